@@ -1,0 +1,292 @@
+// Files and folders on POSIX: stdio files with 64-bit offsets, directory scans, status and tree removal.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
+
+#include "host/sys/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host::sys
+{
+
+namespace
+{
+
+unsigned char foldAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+bool isDotEntry(const char* name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+// Removes the entry `name` of the folder open as dirFd, never following a symbolic link.
+bool removeAt(int dirFd, const char* name)
+{
+    struct stat st;
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+        return errno == ENOENT;
+    }
+    if (!S_ISDIR(st.st_mode))
+    {
+        return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT;
+    }
+    // O_NOFOLLOW: a folder swapped for a link after the status query is not entered.
+    int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ELOOP || errno == ENOTDIR)
+        {
+            return unlinkat(dirFd, name, 0) == 0;
+        }
+        return false;
+    }
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr)
+    {
+        close(fd);
+        return false;
+    }
+    std::vector<std::string> children;
+    while (dirent* entry = readdir(dir))
+    {
+        if (!isDotEntry(entry->d_name))
+        {
+            children.emplace_back(entry->d_name);
+        }
+    }
+    bool ok = true;
+    for (const std::string& child : children)
+    {
+        ok = removeAt(dirfd(dir), child.c_str()) && ok;
+    }
+    closedir(dir);
+    return unlinkat(dirFd, name, AT_REMOVEDIR) == 0 && ok;
+}
+
+} // namespace
+
+std::unique_ptr<File> File::open(const std::string& path, const char* mode)
+{
+    if (path.empty())
+    {
+        errno = ENOENT;
+        return nullptr;
+    }
+    std::FILE* handle = std::fopen(path.c_str(), mode);
+    if (handle == nullptr)
+    {
+        return nullptr;
+    }
+    // fopen opens a folder for reading here, where callers expect a file or a failure.
+    struct stat st;
+    if (fstat(fileno(handle), &st) == 0 && S_ISDIR(st.st_mode))
+    {
+        std::fclose(handle);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return std::unique_ptr<File>(new File(handle));
+}
+
+File::File(std::FILE* handle) : handle(handle) {}
+
+File::~File()
+{
+    std::fclose(handle);
+}
+
+// stdio needs a positioning call between a read and a write on an update stream.
+void File::switchTo(LastOp op)
+{
+    if (lastOp != LastOp::None && lastOp != op)
+    {
+        fseeko(handle, 0, SEEK_CUR);
+    }
+    lastOp = op;
+}
+
+std::size_t File::read(void* buffer, std::size_t count)
+{
+    if (count == 0)
+    {
+        return 0;
+    }
+    switchTo(LastOp::Read);
+    return std::fread(buffer, 1, count, handle);
+}
+
+std::size_t File::write(const void* data, std::size_t count)
+{
+    if (count == 0)
+    {
+        return 0;
+    }
+    switchTo(LastOp::Write);
+    return std::fwrite(data, 1, count, handle);
+}
+
+bool File::seek(std::int64_t offset, SeekOrigin origin)
+{
+    int whence = origin == SeekOrigin::Start ? SEEK_SET : origin == SeekOrigin::End ? SEEK_END : SEEK_CUR;
+    lastOp = LastOp::None;
+    return fseeko(handle, static_cast<off_t>(offset), whence) == 0;
+}
+
+std::int64_t File::tell()
+{
+    off_t position = ftello(handle);
+    return position < 0 ? -1 : static_cast<std::int64_t>(position);
+}
+
+std::int64_t File::size()
+{
+    if (lastOp == LastOp::Write)
+    {
+        std::fflush(handle);
+    }
+    struct stat st;
+    if (fstat(fileno(handle), &st) != 0)
+    {
+        return -1;
+    }
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool File::flush()
+{
+    return std::fflush(handle) == 0;
+}
+
+bool removeFile(const std::string& path)
+{
+    return !path.empty() && unlink(path.c_str()) == 0;
+}
+
+bool makeFolder(const std::string& path)
+{
+    return !path.empty() && mkdir(path.c_str(), 0777) == 0;
+}
+
+bool removeFolder(const std::string& path)
+{
+    return !path.empty() && rmdir(path.c_str()) == 0;
+}
+
+bool canListFolder(const std::string& path)
+{
+    if (path.empty())
+    {
+        return false;
+    }
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr)
+    {
+        return false;
+    }
+    closedir(dir);
+    return true;
+}
+
+bool folderOrderLess(const std::string& a, const std::string& b)
+{
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        unsigned char ca = foldAscii(static_cast<unsigned char>(a[i]));
+        unsigned char cb = foldAscii(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+        {
+            return ca < cb;
+        }
+    }
+    if (a.size() != b.size())
+    {
+        return a.size() < b.size();
+    }
+    return a < b;
+}
+
+bool listFolder(const std::string& path, std::vector<FolderEntry>& entries)
+{
+    entries.clear();
+    if (path.empty())
+    {
+        return false;
+    }
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr)
+    {
+        return false;
+    }
+    int fd = dirfd(dir);
+    while (dirent* entry = readdir(dir))
+    {
+        if (isDotEntry(entry->d_name))
+        {
+            continue;
+        }
+        FolderEntry item;
+        item.name = entry->d_name;
+        struct stat st;
+        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        {
+            item.link = S_ISLNK(st.st_mode);
+            item.folder = S_ISDIR(st.st_mode);
+            if (item.link && fstatat(fd, entry->d_name, &st, 0) == 0)
+            {
+                item.folder = S_ISDIR(st.st_mode);
+            }
+        }
+        entries.push_back(std::move(item));
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return folderOrderLess(a.name, b.name); });
+    return true;
+}
+
+bool fileStatus(const std::string& path, FileStatus& status)
+{
+    status = FileStatus();
+    if (path.empty())
+    {
+        return false;
+    }
+    struct statx stx;
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
+    {
+        return false;
+    }
+    status.size = static_cast<std::int64_t>(stx.stx_size);
+    status.accessTime = stx.stx_atime.tv_sec;
+    status.modificationTime = stx.stx_mtime.tv_sec;
+    status.creationTime = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime.tv_sec : stx.stx_ctime.tv_sec;
+    status.folder = S_ISDIR(stx.stx_mode);
+    return true;
+}
+
+bool removeTree(const std::string& path)
+{
+    if (path.empty())
+    {
+        return false;
+    }
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+    {
+        return false;
+    }
+    return removeAt(AT_FDCWD, path.c_str());
+}
+
+} // namespace host::sys

@@ -1,0 +1,99 @@
+// Files and folders of the host file system: open files with 64-bit positions, folder listings, status.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host::sys
+{
+
+enum class SeekOrigin
+{
+    Start,
+    Current,
+    End
+};
+
+// An open file with buffered reads and writes and 64-bit positions. Closed on destruction.
+class File
+{
+public:
+    // Opens path with a C mode text ("rb", "wb", "ab", "r+b", "w+b", "a+b"). Returns null and leaves
+    // errno set when the file cannot be opened; a folder is refused with EISDIR.
+    static std::unique_ptr<File> open(const std::string& path, const char* mode);
+
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Returns the number of bytes transferred.
+    std::size_t read(void* buffer, std::size_t count);
+    std::size_t write(const void* data, std::size_t count);
+
+    bool seek(std::int64_t offset, SeekOrigin origin);
+    // The current position, -1 when it cannot be told.
+    std::int64_t tell();
+    // The size of the open file in bytes (buffered writes included), -1 on failure.
+    std::int64_t size();
+    bool flush();
+
+private:
+    enum class LastOp
+    {
+        None,
+        Read,
+        Write
+    };
+
+    explicit File(std::FILE* handle);
+    void switchTo(LastOp op);
+
+    std::FILE* handle;
+    LastOp lastOp = LastOp::None;
+};
+
+struct FolderEntry
+{
+    std::string name;
+    // True for a folder, and for a symbolic link that leads to one.
+    bool folder = false;
+    // True when the entry itself is a symbolic link.
+    bool link = false;
+};
+
+struct FileStatus
+{
+    std::int64_t size = 0;
+    // Seconds since 1970-01-01 00:00 UTC. Creation falls back to the status change time where the
+    // file system keeps no birth time.
+    std::int64_t creationTime = 0;
+    std::int64_t accessTime = 0;
+    std::int64_t modificationTime = 0;
+    bool folder = false;
+};
+
+// Removes one file (or symbolic link); folders are refused.
+bool removeFile(const std::string& path);
+// Makes one folder level; its parent must exist.
+bool makeFolder(const std::string& path);
+// Removes one empty folder level.
+bool removeFolder(const std::string& path);
+// Whether the folder can be listed (it exists, is a folder or leads to one, and may be read).
+bool canListFolder(const std::string& path);
+// The entries of a folder without "." and "..", sorted by case-insensitive byte order (ASCII letters
+// folded, ties broken by plain byte order) so that every machine sees the same order. False when the
+// folder cannot be listed.
+bool listFolder(const std::string& path, std::vector<FolderEntry>& entries);
+// Size and times of a file or folder, following symbolic links. False when it cannot be queried.
+bool fileStatus(const std::string& path, FileStatus& status);
+// Removes a file, a symbolic link, or a folder with everything in it. Symbolic links are removed
+// themselves and never followed. True when nothing of the path is left afterwards.
+bool removeTree(const std::string& path);
+// Orders two names the way listFolder does.
+bool folderOrderLess(const std::string& a, const std::string& b);
+
+} // namespace host::sys

@@ -1,0 +1,3 @@
+list(APPEND HOST_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/sys/Files_test.cpp
+)

@@ -1,0 +1,236 @@
+// Tests of host files and folders on a temporary folder.
+#include "host/sys/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace host::sys;
+
+namespace
+{
+
+class HostFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string templ = (fs::temp_directory_path() / "tarn-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        root = templ;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string path(const std::string& name) const { return (root / name).string(); }
+    void writeText(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+
+    fs::path root;
+};
+
+TEST_F(HostFilesTest, ReadsBackWhatWasWrittenAcrossModeSwitches)
+{
+    auto file = File::open(path("f.bin"), "w+b");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->write("hello world", 11), 11u);
+    EXPECT_EQ(file->tell(), 11);
+    EXPECT_EQ(file->size(), 11);
+    ASSERT_TRUE(file->seek(6, SeekOrigin::Start));
+    char buffer[8] = {};
+    EXPECT_EQ(file->read(buffer, 3), 3u);
+    EXPECT_STREQ(buffer, "wor");
+    // A write straight after a read, with no seek in between, lands at the current position.
+    EXPECT_EQ(file->write("LD", 2), 2u);
+    ASSERT_TRUE(file->seek(-5, SeekOrigin::End));
+    std::memset(buffer, 0, sizeof buffer);
+    EXPECT_EQ(file->read(buffer, 8), 5u);
+    EXPECT_STREQ(buffer, "worLD");
+    EXPECT_EQ(file->tell(), 11);
+    ASSERT_TRUE(file->seek(-3, SeekOrigin::Current));
+    EXPECT_EQ(file->tell(), 8);
+}
+
+TEST_F(HostFilesTest, SizesAndPositionsBeyondFourGigabytes)
+{
+    const std::int64_t far = (std::int64_t(5) << 30) + 7;
+    {
+        auto file = File::open(path("sparse.bin"), "wb");
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->seek(far, SeekOrigin::Start));
+        EXPECT_EQ(file->tell(), far);
+        ASSERT_EQ(file->write("z", 1), 1u);
+        EXPECT_EQ(file->size(), far + 1);
+    }
+    FileStatus status;
+    ASSERT_TRUE(fileStatus(path("sparse.bin"), status));
+    EXPECT_EQ(status.size, far + 1);
+    auto file = File::open(path("sparse.bin"), "rb");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->seek(-1, SeekOrigin::End));
+    EXPECT_EQ(file->tell(), far);
+    char c = 0;
+    EXPECT_EQ(file->read(&c, 1), 1u);
+    EXPECT_EQ(c, 'z');
+}
+
+TEST_F(HostFilesTest, OpenFailuresLeaveTheReasonInErrno)
+{
+    errno = 0;
+    EXPECT_FALSE(File::open(path("missing.bin"), "rb"));
+    EXPECT_EQ(errno, ENOENT);
+    ASSERT_TRUE(makeFolder(path("dir")));
+    errno = 0;
+    EXPECT_FALSE(File::open(path("dir"), "rb"));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_FALSE(File::open("", "rb"));
+}
+
+TEST_F(HostFilesTest, ListsSortedIgnoringCaseWithFolderFlags)
+{
+    for (const char* name : {"gamma", "Beta", "alpha", "_u", "Alpha"})
+    {
+        writeText(name, "x");
+    }
+    ASSERT_TRUE(makeFolder(path("delta.d")));
+    fs::create_directory_symlink(path("delta.d"), path("Epsilon"));
+    fs::create_symlink(path("gamma"), path("zeta"));
+
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(listFolder(root.string(), entries));
+    struct Expected
+    {
+        const char* name;
+        bool folder;
+        bool link;
+    };
+    const Expected expected[] = {{"_u", false, false},    {"Alpha", false, false},  {"alpha", false, false},
+                                 {"Beta", false, false},  {"delta.d", true, false}, {"Epsilon", true, true},
+                                 {"gamma", false, false}, {"zeta", false, true}};
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        EXPECT_EQ(entries[i].name, expected[i].name) << i;
+        EXPECT_EQ(entries[i].folder, expected[i].folder) << expected[i].name;
+        EXPECT_EQ(entries[i].link, expected[i].link) << expected[i].name;
+    }
+}
+
+TEST_F(HostFilesTest, FolderOrderTable)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool less;
+    };
+    const Case cases[] = {{"a", "B", true},   {"B", "a", false}, {"A", "a", true},        {"a", "A", false},
+                          {"ab", "AC", true}, {"a", "ab", true}, {"Z", "\xC3\xA4", true}, {"x", "x", false}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(folderOrderLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+    }
+}
+
+TEST_F(HostFilesTest, MissingFolderListsAsFailure)
+{
+    std::vector<FolderEntry> entries{{"stale", false, false}};
+    EXPECT_FALSE(listFolder(path("nope"), entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(listFolder("", entries));
+    EXPECT_FALSE(canListFolder(path("nope")));
+    EXPECT_TRUE(canListFolder(root.string()));
+    writeText("plain", "x");
+    EXPECT_FALSE(canListFolder(path("plain")));
+}
+
+TEST_F(HostFilesTest, MakesAndRemovesOneFolderLevel)
+{
+    EXPECT_FALSE(makeFolder(path("a/b")));
+    EXPECT_TRUE(makeFolder(path("a")));
+    EXPECT_FALSE(makeFolder(path("a")));
+    EXPECT_TRUE(makeFolder(path("a/b")));
+    EXPECT_FALSE(removeFolder(path("a")));
+    EXPECT_TRUE(removeFolder(path("a/b")));
+    EXPECT_TRUE(removeFolder(path("a")));
+    EXPECT_FALSE(fs::exists(path("a")));
+}
+
+TEST_F(HostFilesTest, RemovesFilesButNotFolders)
+{
+    writeText("f", "x");
+    ASSERT_TRUE(makeFolder(path("d")));
+    EXPECT_TRUE(removeFile(path("f")));
+    EXPECT_FALSE(removeFile(path("f")));
+    EXPECT_FALSE(removeFile(path("d")));
+    EXPECT_TRUE(fs::is_directory(path("d")));
+}
+
+TEST_F(HostFilesTest, StatusReportsSizeAndTimes)
+{
+    writeText("f", "twelve bytes");
+    const timespec times[2] = {{1000000000, 0}, {1234567890, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path("f").c_str(), times, 0), 0);
+    FileStatus status;
+    ASSERT_TRUE(fileStatus(path("f"), status));
+    EXPECT_EQ(status.size, 12);
+    EXPECT_EQ(status.accessTime, 1000000000);
+    EXPECT_EQ(status.modificationTime, 1234567890);
+    EXPECT_GT(status.creationTime, 1600000000);
+    EXPECT_LE(status.creationTime, time(nullptr));
+    EXPECT_FALSE(status.folder);
+
+    ASSERT_TRUE(fileStatus(root.string(), status));
+    EXPECT_TRUE(status.folder);
+
+    status.size = 5;
+    EXPECT_FALSE(fileStatus(path("missing"), status));
+    EXPECT_EQ(status.size, 0);
+    EXPECT_EQ(status.modificationTime, 0);
+}
+
+TEST_F(HostFilesTest, TreeRemovalDoesNotFollowLinks)
+{
+    // Outside the tree: a folder and a file the tree links to.
+    ASSERT_TRUE(makeFolder(path("keep")));
+    writeText("keep/precious", "data");
+    writeText("keepfile", "data");
+
+    ASSERT_TRUE(makeFolder(path("tree")));
+    ASSERT_TRUE(makeFolder(path("tree/sub")));
+    writeText("tree/sub/leaf", "x");
+    writeText("tree/top", "x");
+    fs::create_directory_symlink(path("keep"), path("tree/sub/linkdir"));
+    fs::create_symlink(path("keepfile"), path("tree/linkfile"));
+    fs::create_symlink(path("nowhere"), path("tree/dangling"));
+
+    EXPECT_TRUE(removeTree(path("tree")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("tree"))));
+    EXPECT_TRUE(fs::exists(path("keep/precious")));
+    EXPECT_TRUE(fs::exists(path("keepfile")));
+}
+
+TEST_F(HostFilesTest, TreeRemovalOfALinkRemovesOnlyTheLink)
+{
+    ASSERT_TRUE(makeFolder(path("keep")));
+    writeText("keep/precious", "data");
+    fs::create_directory_symlink(path("keep"), path("link"));
+
+    EXPECT_TRUE(removeTree(path("link")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("link"))));
+    EXPECT_TRUE(fs::exists(path("keep/precious")));
+    EXPECT_FALSE(removeTree(path("link")));
+    EXPECT_FALSE(removeTree(""));
+}
+
+} // namespace
