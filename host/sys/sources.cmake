@@ -1,4 +1,12 @@
-# host/sys: clock, threads, locks, files and folders, environment and system facts.
+# host/sys: clock, threads, locks, files and folders, environment, system facts, console, font list.
 target_sources(host PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Console.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Environment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FontList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SystemFacts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Thread.cpp
 )
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(host PRIVATE PkgConfig::FONTCONFIG)
