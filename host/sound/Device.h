@@ -1,0 +1,65 @@
+// The sound device: an output, its mixer and the buffers made on it; faults can be scripted for tests.
+#pragma once
+
+#include "host/sound/Format.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace host::sound
+{
+class Buffer;
+class Mixer;
+class Output;
+
+struct Caps
+{
+    uint32_t maxSecondarySampleRate = 200000;
+};
+
+class Device
+{
+public:
+    // Refusals a real device can give; set by tests to reach their callers' recovery paths.
+    struct Faults
+    {
+        std::atomic<bool> cooperativeLevel{false};
+        std::atomic<bool> caps{false};
+        std::atomic<bool> createBuffer{false};
+        std::atomic<bool> lock{false};
+    };
+    using Opener = std::function<std::unique_ptr<Device>()>;
+
+    // A device on the given output, started; null when the output cannot open.
+    static std::unique_ptr<Device> open(std::unique_ptr<Output> output);
+    // The default device through the installed opener (the SDL output unless replaced).
+    static std::unique_ptr<Device> create();
+    // Replaces the opener and returns the previous one; an empty opener restores the default.
+    static Opener setOpener(Opener opener);
+
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // Binds the device to the game window; sound keeps playing whichever window has focus.
+    bool setCooperativeLevel(void* window);
+    bool getCaps(Caps& caps) const;
+    void setCaps(const Caps& caps);
+    // Null for an invalid format, an empty size or a scripted fault. Buffers must die before the device.
+    std::unique_ptr<Buffer> createBuffer(const Format& format, uint32_t bytes);
+
+    Faults& faults();
+    Output& output();
+    Mixer& mixer();
+
+private:
+    explicit Device(std::unique_ptr<Output> output);
+
+    std::unique_ptr<Output> out;
+    std::unique_ptr<Mixer> mix;
+    Caps capabilities;
+    Faults scripted;
+};
+} // namespace host::sound

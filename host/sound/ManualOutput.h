@@ -1,0 +1,29 @@
+// An output driven by its caller: tests pull mixed frames and compare them sample by sample.
+#pragma once
+
+#include "host/sound/Output.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace host::sound
+{
+class ManualOutput : public Output
+{
+public:
+    explicit ManualOutput(int sampleRate = 44100);
+
+    bool open() override;
+    int sampleRate() const override;
+    void start(Mixer* mixer) override;
+    void stop() override;
+
+    // Mixes the next frames; interleaved left/right, silence while not started.
+    std::vector<int16_t> pull(size_t frames);
+
+private:
+    int rate;
+    Mixer* mixer = nullptr;
+};
+} // namespace host::sound

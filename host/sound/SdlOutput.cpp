@@ -1,0 +1,105 @@
+// SDL2 audio output: interleaved stereo signed 16-bit, SDL converting to whatever the hardware wants.
+#include "host/sound/SdlOutput.h"
+
+#include "host/sound/Mixer.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace host::sound
+{
+SdlOutput::SdlOutput(int requestedRate) : requested(requestedRate) {}
+
+SdlOutput::~SdlOutput()
+{
+    stop();
+    if (deviceId != 0)
+    {
+        SDL_CloseAudioDevice(deviceId);
+    }
+    if (subsystemUp)
+    {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+bool SdlOutput::open()
+{
+    if (deviceId != 0)
+    {
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    {
+        return false;
+    }
+    subsystemUp = true;
+    SDL_AudioSpec want{};
+    want.freq = requested;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &SdlOutput::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (deviceId == 0)
+    {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemUp = false;
+        return false;
+    }
+    rate = have.freq;
+    return true;
+}
+
+int SdlOutput::sampleRate() const
+{
+    return rate;
+}
+
+void SdlOutput::start(Mixer* target)
+{
+    if (deviceId == 0)
+    {
+        return;
+    }
+    SDL_LockAudioDevice(deviceId);
+    mixer = target;
+    SDL_UnlockAudioDevice(deviceId);
+    SDL_PauseAudioDevice(deviceId, 0);
+}
+
+void SdlOutput::stop()
+{
+    if (deviceId == 0)
+    {
+        return;
+    }
+    SDL_PauseAudioDevice(deviceId, 1);
+    // The lock waits for a callback in progress, so the mixer is not touched after this returns.
+    SDL_LockAudioDevice(deviceId);
+    mixer = nullptr;
+    SDL_UnlockAudioDevice(deviceId);
+}
+
+uint64_t SdlOutput::callbackCount() const
+{
+    return callbacks.load();
+}
+
+void SdlOutput::callback(void* self, uint8_t* stream, int bytes)
+{
+    auto* output = static_cast<SdlOutput*>(self);
+    output->callbacks.fetch_add(1);
+    if (output->mixer)
+    {
+        output->mixer->mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 4);
+    }
+    else
+    {
+        std::memset(stream, 0, static_cast<size_t>(bytes));
+    }
+}
+} // namespace host::sound
