@@ -1,0 +1,157 @@
+// The base library's exceptions: message composition and the type names handlers log.
+#include "base/hexception.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace stratum
+{
+namespace
+{
+// Throw sites pass __FILE__ or a bare name; only the last segment, with either separator, is shown.
+String baseName(const String& path)
+{
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : String(path.substr(separator + 1));
+}
+
+String quoted(const String& text)
+{
+    String result = "'";
+    result += text;
+    result += "'";
+    return result;
+}
+} // namespace
+
+_Exception::_Exception(const String& text, const String& sourceFile, int line)
+{
+    setMessage(text, sourceFile, line);
+}
+
+_Exception::~_Exception() = default;
+
+String _Exception::getMessage() const
+{
+    return message;
+}
+
+String _Exception::getType() const
+{
+    return "Exception";
+}
+
+void _Exception::setMessage(const String& text, const String& sourceFile, int line)
+{
+    // Concatenated rather than formatted, so that a very long text is never dropped by format's size limit.
+    String composed = "[";
+    composed += baseName(sourceFile);
+    composed += ":";
+    composed += String(line);
+    composed += "] ";
+    composed += text;
+    message = composed;
+}
+
+_ContainerIndexException::_ContainerIndexException(int index, const String& sourceFile, int line)
+    : _Exception(String(), sourceFile, line)
+{
+    setMessage(format("index '%d' out of range", index), sourceFile, line);
+}
+
+String _ContainerIndexException::getType() const
+{
+    return "ContainerIndexException";
+}
+
+_ContainerEmptyException::_ContainerEmptyException(const String& operation, const String& sourceFile, int line)
+    : _Exception(String(), sourceFile, line)
+{
+    setMessage(quoted(operation) + " cannot be used on a container with size = 0", sourceFile, line);
+}
+
+String _ContainerEmptyException::getType() const
+{
+    return "ContainerEmptyException";
+}
+
+_ContainerElementNotFoundException::_ContainerElementNotFoundException(const String& sourceFile, int line)
+    : _Exception(String(), sourceFile, line)
+{
+    setMessage("element not found in container ", sourceFile, line);
+}
+
+String _ContainerElementNotFoundException::getType() const
+{
+    return "ContainerElementNotFoundException";
+}
+
+_ContainerRangeException::_ContainerRangeException(int start, int count, const String& sourceFile, int line)
+    : _Exception(String(), sourceFile, line)
+{
+    setMessage(format("range 'at %d for %d' out of range", start, count), sourceFile, line);
+}
+
+String _ContainerRangeException::getType() const
+{
+    return "ContainerRangeException";
+}
+
+_ResourceNotExistsException::_ResourceNotExistsException(const String& kind, const String& name,
+                                                         const String& container, const String& sourceFile, int line)
+    : _Exception(String(), sourceFile, line)
+{
+    setMessage(quoted(name) + " " + quoted(kind) + " does not exist in " + quoted(container), sourceFile, line);
+}
+
+String _ResourceNotExistsException::getType() const
+{
+    return "ResourceNotExistsException";
+}
+
+_FileNotOpenException::_FileNotOpenException(const String& fileName, const String& sourceFile, int line)
+    : _Exception(String(), sourceFile, line)
+{
+    setMessage(quoted(fileName) + " is not open!", sourceFile, line);
+}
+
+String _FileNotOpenException::getType() const
+{
+    return "FileNotOpenException";
+}
+
+_FileNotWriteableException::_FileNotWriteableException(const String& fileName, const String& sourceFile, int line)
+    : _Exception(String(), sourceFile, line)
+{
+    setMessage(quoted(fileName) + " is not writeable!", sourceFile, line);
+}
+
+String _FileNotWriteableException::getType() const
+{
+    return "FileNotWriteableException";
+}
+
+// errno is read before anything else runs, so that the system text names the failure that was reported.
+_FileCouldNotOpenException::_FileCouldNotOpenException(const String& fileName, bool resource, const String& sourceFile,
+                                                       int line)
+    : _FileCouldNotOpenException(fileName, resource, sourceFile, line, errno)
+{
+}
+
+_FileCouldNotOpenException::_FileCouldNotOpenException(const String& fileName, bool resource, const String& sourceFile,
+                                                       int line, int errorNumber)
+    : _Exception(String(), sourceFile, line)
+{
+    (void)resource;
+    String text = quoted(fileName) + " could not be opened!";
+    text += " System error: ";
+    text += std::strerror(errorNumber);
+    setMessage(text, sourceFile, line);
+}
+
+String _FileCouldNotOpenException::getType() const
+{
+    return "FileCouldNotOpenException";
+}
+
+} // namespace stratum

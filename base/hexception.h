@@ -1,0 +1,89 @@
+// stratum::_Exception and the base library's exceptions; each message names the throw site's file and line.
+#pragma once
+
+#include "base/hstring.h"
+
+namespace stratum
+{
+// Thrown by value, caught by reference to _Exception; handlers show getMessage.
+class _Exception
+{
+public:
+    _Exception(const String& text, const String& sourceFile, int line);
+    _Exception(const _Exception& other) = default;
+    _Exception& operator=(const _Exception& other) = default;
+    virtual ~_Exception();
+
+    virtual String getMessage() const;
+    virtual String getType() const;
+
+protected:
+    // Stores "[<base name of sourceFile>:<line>] <text>".
+    void setMessage(const String& text, const String& sourceFile, int line);
+
+    String message;
+};
+
+class _ContainerIndexException : public _Exception
+{
+public:
+    _ContainerIndexException(int index, const String& sourceFile, int line);
+    String getType() const override;
+};
+
+class _ContainerEmptyException : public _Exception
+{
+public:
+    _ContainerEmptyException(const String& operation, const String& sourceFile, int line);
+    String getType() const override;
+};
+
+class _ContainerElementNotFoundException : public _Exception
+{
+public:
+    _ContainerElementNotFoundException(const String& sourceFile, int line);
+    String getType() const override;
+};
+
+class _ContainerRangeException : public _Exception
+{
+public:
+    _ContainerRangeException(int start, int count, const String& sourceFile, int line);
+    String getType() const override;
+};
+
+class _ResourceNotExistsException : public _Exception
+{
+public:
+    _ResourceNotExistsException(const String& kind, const String& name, const String& container,
+                                const String& sourceFile, int line);
+    String getType() const override;
+};
+
+class _FileNotOpenException : public _Exception
+{
+public:
+    _FileNotOpenException(const String& fileName, const String& sourceFile, int line);
+    String getType() const override;
+};
+
+class _FileNotWriteableException : public _Exception
+{
+public:
+    _FileNotWriteableException(const String& fileName, const String& sourceFile, int line);
+    String getType() const override;
+};
+
+// The message ends with the system's text for errno as it was when the exception was created.
+class _FileCouldNotOpenException : public _Exception
+{
+public:
+    _FileCouldNotOpenException(const String& fileName, bool resource, const String& sourceFile, int line);
+    String getType() const override;
+
+private:
+    _FileCouldNotOpenException(const String& fileName, bool resource, const String& sourceFile, int line,
+                               int errorNumber);
+};
+
+} // namespace stratum

@@ -1,0 +1,42 @@
+// Tests for stratum::Map: byte order of String keys and the key/value helpers.
+#include "base/hmap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using stratum::Map;
+using stratum::String;
+
+TEST(Map, StringKeysInUnsignedByteOrder)
+{
+    Map<String, int> map;
+    for (const char* key : {"\xC3\xA9t\xC3\xA9", "aa", "a", "B", "Z", "0"})
+    {
+        map[key] = static_cast<int>(map.size());
+    }
+    const harray<String> keys = map.keys();
+    EXPECT_EQ((std::vector<std::string>{"0", "B", "Z", "a", "aa", "\xC3\xA9t\xC3\xA9"}),
+              std::vector<std::string>(keys.begin(), keys.end()));
+    EXPECT_EQ((std::vector<int>{5, 3, 4, 2, 1, 0}), map.values());
+}
+
+TEST(Map, KeyAndValueHelpers)
+{
+    int first = 1, second = 2, absent = 3;
+    Map<String, int*> map;
+    map["one"] = &first;
+    map["two"] = &second;
+    EXPECT_TRUE(map.hasKey("one"));
+    EXPECT_FALSE(map.hasKey("three"));
+    EXPECT_TRUE(map.hasValue(&second));
+    EXPECT_FALSE(map.hasValue(&absent));
+
+    EXPECT_FALSE(map.removeKey("three"));
+    EXPECT_EQ(2u, map.size());
+    EXPECT_TRUE(map.removeKey("one"));
+    EXPECT_FALSE(map.hasKey("one"));
+    EXPECT_EQ(1u, map.size());
+    EXPECT_TRUE((Map<int, int>().keys().empty()));
+}

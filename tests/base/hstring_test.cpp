@@ -1,0 +1,433 @@
+// Tests for stratum::String, format/vformat and the UTF-8/16/32 conversions.
+#include "base/hstring.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using stratum::String;
+using stratum::UnicodeString;
+
+namespace
+{
+std::vector<std::string> plain(const harray<String>& parts)
+{
+    return std::vector<std::string>(parts.begin(), parts.end());
+}
+
+String withZero(const char* before, const char* after)
+{
+    String s = before;
+    s.push_back('\0');
+    s.append(after);
+    return s;
+}
+
+void expectOutOfRange(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+        FAIL() << "no exception";
+    }
+    catch (const std::out_of_range& e)
+    {
+        EXPECT_STREQ("invalid string position", e.what());
+    }
+}
+} // namespace
+
+TEST(StringConstruction, NumbersAndCharacters)
+{
+    EXPECT_EQ("-3", std::string(String(-3)));
+    EXPECT_EQ("1.500000", std::string(String(1.5f)));
+    EXPECT_EQ(1u, String('\0').size());
+    EXPECT_EQ("x", std::string(String('x')));
+    EXPECT_EQ("ab", std::string(String("abcd", 2)));
+    EXPECT_TRUE(String().empty());
+
+    String s;
+    EXPECT_EQ("42", std::string(s = 42));
+    EXPECT_EQ("-0.250000", std::string(s = -0.25f));
+    EXPECT_EQ("a", std::string(s = 'a')); // a character is text, not its code
+    EXPECT_EQ("text", std::string(s = "text"));
+}
+
+TEST(StringConstruction, AssignmentOfStringStopsAtZero)
+{
+    const String source = withZero("ab", "cd");
+    const String copy(source);
+    EXPECT_EQ(5u, copy.size()); // copy construction keeps everything
+    String assigned;
+    assigned = source;
+    EXPECT_EQ("ab", std::string(assigned));
+    String moved;
+    moved = withZero("xy", "z");
+    EXPECT_EQ("xy", std::string(moved));
+}
+
+TEST(StringConcatenation, ZeroCharacterAndStringOperands)
+{
+    String s = "ab";
+    s += '\0';
+    EXPECT_EQ(2u, s.size());
+    EXPECT_EQ(3u, (s + '\0').size());
+    s += withZero("c", "d");
+    EXPECT_EQ("abc", std::string(s));
+    EXPECT_EQ(5u, (String("ab") + withZero("c", "d")).size()); // + takes the whole other String
+    EXPECT_EQ("pre-ab", std::string("pre-" + String("ab")));
+    EXPECT_EQ("abcd", std::string(String("ab") + "cd"));
+    String self = "ha";
+    self += self;
+    EXPECT_EQ("haha", std::string(self));
+}
+
+TEST(StringComparison, ZeroTerminatedAndUnsignedOrder)
+{
+    EXPECT_TRUE(withZero("ab", "x") == String("ab"));
+    EXPECT_TRUE(withZero("ab", "x") == "ab");
+    EXPECT_TRUE(String("ab") != "abc");
+    EXPECT_TRUE(String("abc") != String("ab"));
+    EXPECT_FALSE(String("ab") == static_cast<const char*>(nullptr));
+    EXPECT_TRUE(String("B") < String("a"));
+    EXPECT_TRUE(String("a") < String("aa"));
+    EXPECT_TRUE(String("z") < String("\xC3\xA4")); // bytes compare unsigned
+    EXPECT_FALSE(withZero("a", "b") < String("a"));
+}
+
+TEST(StringSearch, PrefixSuffixContains)
+{
+    struct Case
+    {
+        const char* text;
+        const char* probe;
+        bool starts, ends, contains;
+    };
+    const Case cases[] = {
+        {"hello", "", true, true, true},      {"hello", "he", true, false, true},
+        {"hello", "lo", false, true, true},   {"hello", "hello!", false, false, false},
+        {"hello", "ell", false, false, true}, {"", "", true, true, true},
+        {"lo", "hello", false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.probe);
+        EXPECT_EQ(c.starts, String(c.text).startsWith(c.probe));
+        EXPECT_EQ(c.ends, String(c.text).endsWith(c.probe));
+        EXPECT_EQ(c.contains, String(c.text).contains(c.probe));
+        EXPECT_EQ(c.contains, String(c.text).contains(String(c.probe)));
+    }
+}
+
+TEST(StringNumbers, NumberAndHexTests)
+{
+    const std::map<std::string, bool> numbers = {{"-", true},      {".", true},   {"12", true},   {"-1.5", true},
+                                                 {"1.2.3", false}, {"+1", false}, {"1e5", false}, {"", false},
+                                                 {"--1", false},   {" 1", false}};
+    for (const auto& [text, expected] : numbers)
+    {
+        EXPECT_EQ(expected, String(text).isNumber()) << text;
+    }
+    const std::map<std::string, bool> hex = {
+        {"0x1F", false}, {"1f", true}, {"ABCdef09", true}, {"", false}, {"g", false}};
+    for (const auto& [text, expected] : hex)
+    {
+        EXPECT_EQ(expected, String(text).isHex()) << text;
+    }
+}
+
+TEST(StringNumbers, Conversions)
+{
+    EXPECT_EQ(31u, String("1f").parseHex());
+    EXPECT_EQ(0xDEADBEEFu, String("deadBEEF").parseHex());
+    EXPECT_EQ(0u, String("0x1F").parseHex());
+    EXPECT_EQ(-12, String("-12abc").toInt());
+    EXPECT_EQ(0, String("abc").toInt());
+    EXPECT_EQ(0, String("").toInt());
+    EXPECT_FLOAT_EQ(2.5f, String("2.5").toFloat());
+    EXPECT_FLOAT_EQ(0.0f, String("x").toFloat());
+
+    const std::map<std::string, bool> bools = {{"", false},      {"0", false},     {"false", false},
+                                               {"FALSE", false}, {"fAlSe", false}, {"no", true},
+                                               {"00", true},     {" ", true},      {"1", true}};
+    for (const auto& [text, expected] : bools)
+    {
+        EXPECT_EQ(expected, String(text).toBool()) << "'" << text << "'";
+    }
+}
+
+TEST(StringShape, CaseReverseTrim)
+{
+    EXPECT_EQ("abc\xC3\x84z", std::string(String("AbC\xC3\x84Z").lowerCase())); // only ASCII letters change
+    EXPECT_EQ("ABC\xC3\xA4Z", std::string(String("abc\xC3\xA4z").upperCase()));
+    EXPECT_EQ("\xAC\x82\xE2"
+              "ba",
+              std::string(String("ab\xE2\x82\xAC").reversed()));
+
+    struct Case
+    {
+        const char* text;
+        char ch;
+        const char* left;
+        const char* right;
+        const char* both;
+    };
+    const Case cases[] = {
+        {"  a b  ", ' ', "a b  ", "  a b", "a b"}, {"    ", ' ', "", "", ""},          {"", ' ', "", "", ""},
+        {"xxaxx", 'x', "axx", "xxa", "a"},         {"abc", '\0', "abc", "abc", "abc"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.left, std::string(String(c.text).trimmedLeft(c.ch)));
+        EXPECT_EQ(c.right, std::string(String(c.text).trimmedRight(c.ch)));
+        EXPECT_EQ(c.both, std::string(String(c.text).trimmed(c.ch)));
+    }
+}
+
+TEST(StringShape, Replaced)
+{
+    struct Case
+    {
+        const char* text;
+        const char* what;
+        const char* with;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"aaa", "aa", "b", "ba"}, {"abd", "", "x", "abd"},  {"a.b.c", ".", "::", "a::b::c"},
+        {"abab", "ab", "", ""},   {"xyz", "q", "r", "xyz"}, {"aa", "a", "aa", "aaaa"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const String text = c.text;
+        EXPECT_EQ(c.expected, std::string(text.replaced(c.what, c.with)));
+        EXPECT_EQ(c.expected, std::string(text.replaced(String(c.what), c.with)));
+        EXPECT_EQ(c.expected, std::string(text.replaced(c.what, String(c.with))));
+        EXPECT_EQ(c.expected, std::string(text.replaced(String(c.what), String(c.with))));
+    }
+}
+
+TEST(StringSubstrings, SubstringSliceCharAt)
+{
+    const String s = "abcdef";
+    EXPECT_EQ("cd", std::string(s.substring(2, 2)));
+    EXPECT_EQ("cdef", std::string(s.substring(2, -1)));
+    EXPECT_EQ("", std::string(s.substring(6, 3)));
+    EXPECT_EQ("ab", std::string(withZero("ab", "cd").substring(0, -1))); // read up to the first zero byte
+    expectOutOfRange([&] { (void)s.substring(7, 1); });
+    expectOutOfRange([&] { (void)s.substring(-1, 1); });
+
+    struct Case
+    {
+        int start, count;
+        const char* expected;
+    };
+    const Case slices[] = {{0, -1, "abcdef"}, {0, -2, "abcde"}, {2, -2, "cdef"}, {1, 2, "bc"}, {0, -10, "abcdef"}};
+    for (const Case& c : slices)
+    {
+        EXPECT_EQ(c.expected, std::string(s.slice(c.start, c.count))) << c.start << "," << c.count;
+    }
+    expectOutOfRange([&] { (void)s.slice(9, -1); });
+
+    EXPECT_EQ("f", std::string(s.charAt(5)));
+    expectOutOfRange([&] { (void)s.charAt(6); });
+}
+
+TEST(StringUtf8, LengthSubstringCodePoint)
+{
+    const String s = "a\xE2\x82\xAC"
+                     "b"; // a, euro sign, b
+    EXPECT_EQ(3, s.utf8Length());
+    EXPECT_EQ("\xE2\x82\xAC", std::string(s.utf8Substring(1, 1)));
+    EXPECT_EQ("\xE2\x82\xAC"
+              "b",
+              std::string(s.utf8Substring(1, 10)));
+    EXPECT_EQ("", std::string(s.utf8Substring(5, 1)));
+    int length = 0;
+    EXPECT_EQ(0x20ACu, s.codePointAt(1, &length));
+    EXPECT_EQ(3, length);
+    EXPECT_EQ(0x62u, s.codePointAt(4, nullptr));
+
+    // A sequence cut short by the end of the text is one character and reads nothing beyond the text.
+    const String cut = "a\xE2\x82";
+    EXPECT_EQ(2, cut.utf8Length());
+    EXPECT_EQ(0x2080u, cut.codePointAt(1, &length));
+    EXPECT_EQ(2, length);
+    EXPECT_EQ(2u, cut.toUtf32().size());
+}
+
+TEST(StringSplit, FromTheLeft)
+{
+    struct Case
+    {
+        const char* text;
+        const char* delimiter;
+        int n;
+        bool removeEmpty;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a,,b", ",", -1, false, {"a", "", "b"}},
+        {"a,,b", ",", -1, true, {"a", "b"}},
+        {"a,b,d", ",", 1, false, {"a", "b,d"}},
+        {"", ",", -1, false, {""}},
+        {"", ",", -1, true, {}},
+        {"abd", ",", 0, false, {"abd"}},
+        {"a,b,", ",", -1, false, {"a", "b", ""}},
+        {"a::b::c", "::", -1, false, {"a", "b", "c"}},
+        {"abc", "", -1, false, {"abc"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " at " + c.delimiter + " n=" + std::to_string(c.n));
+        EXPECT_EQ(c.expected, plain(String(c.text).split(c.delimiter, c.n, c.removeEmpty)));
+        EXPECT_EQ(c.expected, plain(String(c.text).split(String(c.delimiter), c.n, c.removeEmpty)));
+        if (std::string(c.delimiter).size() == 1)
+        {
+            EXPECT_EQ(c.expected, plain(String(c.text).split(c.delimiter[0], c.n, c.removeEmpty)));
+        }
+    }
+}
+
+TEST(StringSplit, FromTheRight)
+{
+    struct Case
+    {
+        const char* text;
+        const char* delimiter;
+        int n;
+        bool removeEmpty;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a.b.d", ".", 1, false, {"a.b", "d"}},
+        {"a/b/e/d", "/", 2, false, {"a/b", "e", "d"}},
+        {".abd", ".", 1, false, {"", "abd"}},
+        {"", ".", 1, false, {""}},
+        {"", ".", -1, true, {}},
+        {"a.b.d", ".", 0, false, {"a.b.d"}},
+        {"a.b.d", ".", -1, false, {"a", "b", "d"}},
+        {"a.b.d", ".", 5, false, {"a", "b", "d"}},
+        {"a..b.", ".", -1, true, {"a", "b"}},
+        {"aaa", "aa", 1, false, {"a", ""}}, // occurrences found backwards may overlap
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " at " + c.delimiter + " n=" + std::to_string(c.n));
+        EXPECT_EQ(c.expected, plain(String(c.text).rsplit(c.delimiter, c.n, c.removeEmpty)));
+        if (std::string(c.delimiter).size() == 1)
+        {
+            EXPECT_EQ(c.expected, plain(String(c.text).rsplit(c.delimiter[0], c.n, c.removeEmpty)));
+        }
+    }
+}
+
+TEST(StringSplit, OnceIntoTwo)
+{
+    String left = "untouched", right = "untouched";
+    EXPECT_TRUE(String("x=1=2").split("=", left, right));
+    EXPECT_EQ("x", std::string(left));
+    EXPECT_EQ("1=2", std::string(right));
+    EXPECT_TRUE(String("a.b.d").rsplit('.', left, right));
+    EXPECT_EQ("a.b", std::string(left));
+    EXPECT_EQ("d", std::string(right));
+    EXPECT_TRUE(String("k::v::w").rsplit("::", left, right));
+    EXPECT_EQ("k::v", std::string(left));
+    EXPECT_EQ("w", std::string(right));
+
+    left = "L";
+    right = "R";
+    EXPECT_FALSE(String("abc").split("=", left, right));
+    EXPECT_FALSE(String("abc").split('=', left, right));
+    EXPECT_FALSE(String("abc").rsplit(".", left, right));
+    EXPECT_EQ("L", std::string(left));
+    EXPECT_EQ("R", std::string(right));
+}
+
+TEST(StringUnicode, EncodeCodePoints)
+{
+    struct Case
+    {
+        unsigned int codePoint;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {0x0, ""},
+        {0x41, "A"},
+        {0xE9, "\xC3\xA9"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x200000, "\xF8\x88\x80\x80\x80"},
+        {0x4000000, "\xFC\x84\x80\x80\x80\x80"},
+        {0x80000000u, ""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.bytes, std::string(String::fromCodePoint(c.codePoint))) << std::hex << c.codePoint;
+    }
+    const unsigned int zeroTerminated[] = {0x48, 0x20AC, 0x1F600, 0};
+    EXPECT_EQ("H\xE2\x82\xAC\xF0\x9F\x98\x80", std::string(String::fromUtf32(zeroTerminated)));
+    EXPECT_EQ("", std::string(String::fromUtf32(nullptr)));
+    EXPECT_EQ("ab", std::string(String::fromCodePoints(harray<unsigned int>{0x61, 0, 0x62})));
+}
+
+TEST(StringUnicode, DecodeToUtf32)
+{
+    const String text = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    EXPECT_EQ((UnicodeString{0x41, 0xE9, 0x20AC, 0x1F600}), text.toUtf32());
+    EXPECT_EQ(std::string(text), std::string(String::fromUtf32(text.toUtf32().c_str())));
+    // A stray continuation byte is taken as a four-byte lead, as the lead byte alone decides the length.
+    EXPECT_EQ(1u, String("\x80"
+                         "abc")
+                      .toUtf32()
+                      .size());
+}
+
+TEST(StringUnicode, WideKeepsCharactersBeyondTheBasicPlane)
+{
+    struct Case
+    {
+        const char* utf8;
+        std::u16string wide;
+    };
+    const Case cases[] = {
+        {"", u""},
+        {"abc", u"abc"},
+        {"\xE2\x82\xAC", u"\u20AC"},
+        {"\xF0\x9F\x98\x80", std::u16string{0xD83D, 0xDE00}},
+        {"x\xF4\x8F\xBF\xBFy", std::u16string{u'x', 0xDBFF, 0xDFFF, u'y'}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(c.wide, String(c.utf8).toWide());
+        EXPECT_EQ(c.utf8, std::string(String::fromWide(c.wide.c_str())));
+    }
+    // A lone surrogate has no pair to join and is encoded by itself.
+    const std::u16string lone{0xD83D, u'a'};
+    EXPECT_EQ("\xED\xA0\xBD"
+              "a",
+              std::string(String::fromWide(lone.c_str())));
+    EXPECT_EQ("", std::string(String::fromWide(nullptr)));
+}
+
+TEST(StringFormat, FormatsAndLimits)
+{
+    EXPECT_EQ("a--7-x-1.50", std::string(stratum::format("%s-%d-%c-%.2f", "a", -7, 'x', 1.5)));
+    EXPECT_EQ("", std::string(stratum::format("%s", "")));
+
+    // The buffer grows by doubling: lengths around each limit must all come out whole.
+    for (int length : {255, 256, 257, 511, 512, 4096, 32767})
+    {
+        const std::string text(static_cast<std::size_t>(length), 'q');
+        EXPECT_EQ(text, std::string(stratum::format("%s", text.c_str()))) << length;
+    }
+    const std::string tooLong(32768, 'q');
+    EXPECT_EQ("", std::string(stratum::format("%s", tooLong.c_str())));
+}
