@@ -61,14 +61,13 @@ TEST(HutilTest, MaxPrefersTheSecondUnlessTheFirstIsGreater)
 TEST(HutilTest, GetEnvReturnsTheValueAsUtf8)
 {
     const char* name = "TARN_HUTIL_TEST_VARIABLE";
+    // Two-byte letters and a four-byte symbol outside the Basic Multilingual Plane.
+    const char* value = "gr\xC3\xBC\xC3\x9F"
+                        "e \xF0\x9F\x8E\xB2";
     host::sys::unsetEnvironmentVariable(name);
     EXPECT_EQ(stratum::getEnv(name), stratum::String(""));
-    setenv(name,
-           "gr\xC3\xBC\xC3\x9F"
-           "e \xF0\x9F\x8E\xB2",
-           1);
-    EXPECT_EQ(stratum::getEnv(name), stratum::String("gr\xC3\xBC\xC3\x9F"
-                                                     "e \xF0\x9F\x8E\xB2"));
+    host::sys::setEnvironmentVariable(name, value);
+    EXPECT_EQ(stratum::getEnv(name), stratum::String(value));
     host::sys::unsetEnvironmentVariable(name);
 }
 
