@@ -6,4 +6,6 @@ list(APPEND HOST_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sys/FontList_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sys/SystemFacts_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sys/Thread_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sys/MessageBox_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sys/SingleInstance_test.cpp
 )

@@ -1,0 +1,124 @@
+// Message boxes: the hook, SDL's modal box and the display-less fallback.
+#include "host/sys/MessageBox.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace host::sys
+{
+namespace
+{
+
+std::mutex hookLock;
+
+MessageBoxHook& installedHook()
+{
+    static MessageBoxHook hook;
+    return hook;
+}
+
+bool displayAvailable()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        return false;
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && x[0] != 0) || (wayland != nullptr && wayland[0] != 0);
+}
+
+struct ButtonSpec
+{
+    BoxAnswer answer;
+    const char* label;
+};
+
+} // namespace
+
+BoxAnswer defaultAnswer(BoxButtons buttons)
+{
+    return buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoCancel ? BoxAnswer::Yes : BoxAnswer::Ok;
+}
+
+BoxAnswer systemMessageBox(const BoxRequest& request)
+{
+    if (displayAvailable())
+    {
+        std::vector<ButtonSpec> specs;
+        switch (request.buttons)
+        {
+        case BoxButtons::Ok:
+            specs = {{BoxAnswer::Ok, "OK"}};
+            break;
+        case BoxButtons::OkCancel:
+            specs = {{BoxAnswer::Ok, "OK"}, {BoxAnswer::Cancel, "Cancel"}};
+            break;
+        case BoxButtons::YesNo:
+            specs = {{BoxAnswer::Yes, "Yes"}, {BoxAnswer::No, "No"}};
+            break;
+        case BoxButtons::YesNoCancel:
+            specs = {{BoxAnswer::Yes, "Yes"}, {BoxAnswer::No, "No"}, {BoxAnswer::Cancel, "Cancel"}};
+            break;
+        }
+        std::vector<SDL_MessageBoxButtonData> buttons;
+        for (std::size_t i = 0; i < specs.size(); ++i)
+        {
+            Uint32 flags = 0;
+            if (i == 0)
+                flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+            if (i + 1 == specs.size())
+                flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+            buttons.push_back({flags, static_cast<int>(i), specs[i].label});
+        }
+        Uint32 flags = 0;
+        if (request.icon == BoxIcon::Error)
+            flags = SDL_MESSAGEBOX_ERROR;
+        else if (request.icon == BoxIcon::Warning)
+            flags = SDL_MESSAGEBOX_WARNING;
+        else if (request.icon == BoxIcon::Information || request.icon == BoxIcon::Question)
+            flags = SDL_MESSAGEBOX_INFORMATION; // SDL has no question icon
+        SDL_MessageBoxData data{};
+        data.flags = flags;
+        data.window = static_cast<SDL_Window*>(request.owner);
+        data.title = request.title.c_str();
+        data.message = request.text.c_str();
+        data.numbuttons = static_cast<int>(buttons.size());
+        data.buttons = buttons.data();
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&data, &pressed) == 0)
+        {
+            // Closing the box without a button counts as its escape button.
+            if (pressed < 0 || pressed >= static_cast<int>(specs.size()))
+                pressed = static_cast<int>(specs.size()) - 1;
+            return specs[static_cast<std::size_t>(pressed)].answer;
+        }
+    }
+    std::fprintf(stderr, "%s: %s\n", request.title.c_str(), request.text.c_str());
+    std::fflush(stderr);
+    return defaultAnswer(request.buttons);
+}
+
+BoxAnswer showMessageBox(const BoxRequest& request)
+{
+    MessageBoxHook hook;
+    {
+        std::lock_guard<std::mutex> guard(hookLock);
+        hook = installedHook();
+    }
+    return hook ? hook(request) : systemMessageBox(request);
+}
+
+MessageBoxHook setMessageBoxHook(MessageBoxHook hook)
+{
+    std::lock_guard<std::mutex> guard(hookLock);
+    MessageBoxHook previous = std::move(installedHook());
+    installedHook() = std::move(hook);
+    return previous;
+}
+
+} // namespace host::sys

@@ -1,0 +1,313 @@
+// SDL windows, cursors and event distribution.
+#include "host/window/SdlPlatform.h"
+
+#include "host/window/Cursor.h"
+
+#include <SDL.h>
+
+namespace host::window
+{
+namespace
+{
+
+// One SDL cursor per frame; empty when the video driver cannot show colour cursors (the image is kept anyway).
+class SdlCursor : public Cursor
+{
+public:
+    explicit SdlCursor(CursorImage image) : Cursor(std::move(image)) {}
+    explicit SdlCursor(SDL_Cursor* system) : Cursor(CursorImage{})
+    {
+        if (system)
+            shapes.push_back(system);
+    }
+    ~SdlCursor() override
+    {
+        for (SDL_Cursor* c : shapes)
+            SDL_FreeCursor(c);
+    }
+    std::vector<SDL_Cursor*> shapes;
+};
+
+SDL_Cursor* shapeFor(const Cursor* cursor, std::size_t step)
+{
+    const auto* sdl = static_cast<const SdlCursor*>(cursor);
+    if (sdl->shapes.empty())
+        return nullptr;
+    const auto& steps = cursor->image().steps;
+    std::size_t frame = step < steps.size() ? static_cast<std::size_t>(steps[step].frame) : 0;
+    if (frame >= sdl->shapes.size())
+        frame = 0;
+    return sdl->shapes[frame];
+}
+
+} // namespace
+
+SdlPlatform::SdlPlatform()
+{
+    // The game decides what closing its window means; SDL must not turn it into a second quit request.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+}
+
+SdlPlatform::~SdlPlatform()
+{
+    for (auto& [id, w] : windows)
+        w->owner = nullptr;
+    arrow.reset();
+    if (videoReady)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlPlatform::ensureVideo(std::string& error)
+{
+    if (!videoReady)
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            error = std::string("cannot start the video system: ") + SDL_GetError();
+            return false;
+        }
+        videoReady = true;
+    }
+    return true;
+}
+
+std::unique_ptr<Window> SdlPlatform::createWindow(const WindowParams& params, std::string& error)
+{
+    if (!ensureVideo(error))
+        return nullptr;
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (params.style.frame == Style::Frame::Resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (params.style.frame == Style::Frame::Borderless)
+        flags |= SDL_WINDOW_BORDERLESS;
+    if (params.style.topmost)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    // The graphics device draws with OpenGL into this window; without GL the window can still exist.
+    SDL_Window* w = SDL_CreateWindow(params.title.c_str(), params.x, params.y, params.width, params.height,
+                                     flags | SDL_WINDOW_OPENGL);
+    if (!w)
+        w = SDL_CreateWindow(params.title.c_str(), params.x, params.y, params.width, params.height, flags);
+    if (!w)
+    {
+        error = std::string("cannot create the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<SdlWindow>(*this, w);
+}
+
+std::unique_ptr<Cursor> SdlPlatform::makeCursor(CursorImage image, std::string& error)
+{
+    if (!ensureVideo(error))
+        return nullptr;
+    auto cursor = std::make_unique<SdlCursor>(std::move(image));
+    for (const CursorFrame& f : cursor->image().frames)
+    {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(f.rgba.data()), f.width,
+                                                                  f.height, 32, f.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!surface)
+        {
+            error = std::string("cannot make the cursor image: ") + SDL_GetError();
+            return nullptr;
+        }
+        SDL_Cursor* shape = SDL_CreateColorCursor(surface, f.hotX, f.hotY);
+        SDL_FreeSurface(surface);
+        if (!shape)
+        {
+            // Drivers without pointer support (offscreen) cannot show it; the cursor still exists.
+            for (SDL_Cursor* c : cursor->shapes)
+                SDL_FreeCursor(c);
+            cursor->shapes.clear();
+            break;
+        }
+        cursor->shapes.push_back(shape);
+    }
+    return cursor;
+}
+
+const Cursor* SdlPlatform::arrowCursor()
+{
+    if (!arrow)
+    {
+        std::string error;
+        SDL_Cursor* system = ensureVideo(error) ? SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW) : nullptr;
+        arrow = std::make_unique<SdlCursor>(system);
+    }
+    return arrow.get();
+}
+
+void SdlPlatform::setCursor(const Cursor* cursor)
+{
+    if (cursor == current)
+        return;
+    current = cursor;
+    if (!videoReady)
+        return;
+    if (!cursor)
+    {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    cursorSetAt = SDL_GetTicks64();
+    cursorStep = 0;
+    showStep(0);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlPlatform::showStep(std::size_t step)
+{
+    if (SDL_Cursor* shape = shapeFor(current, step))
+        SDL_SetCursor(shape);
+    else
+        SDL_SetCursor(SDL_GetDefaultCursor());
+}
+
+Extent SdlPlatform::displaySize()
+{
+    std::string error;
+    SDL_DisplayMode mode;
+    if (!ensureVideo(error) || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return {0, 0};
+    return {mode.w, mode.h};
+}
+
+void SdlPlatform::pollEvents()
+{
+    if (!videoReady)
+        return;
+    SDL_PumpEvents();
+    SDL_Event events[64];
+    int count;
+    while ((count = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const std::uint32_t id = eventWindowId(events[i]);
+            for (auto& [windowId, w] : windows)
+            {
+                if (id != 0 && id != windowId)
+                    continue;
+                TranslateContext context;
+                context.keymod = static_cast<std::uint16_t>(SDL_GetModState());
+                SDL_GetWindowSize(w->window, &context.clientWidth, &context.clientHeight);
+                w->scratch.clear();
+                translateEvent(events[i], context, w->touch, w->scratch);
+                for (const Message& m : w->scratch)
+                    w->enqueue(m);
+            }
+        }
+    }
+    if (current && current->image().steps.size() > 1)
+    {
+        const std::size_t step = current->stepAt(SDL_GetTicks64() - cursorSetAt);
+        if (step != cursorStep)
+        {
+            cursorStep = step;
+            showStep(step);
+        }
+    }
+}
+
+SdlWindow::SdlWindow(SdlPlatform& platform, SDL_Window* w) : owner(&platform), window(w), id(SDL_GetWindowID(w))
+{
+    owner->windows[id] = this;
+}
+
+SdlWindow::~SdlWindow()
+{
+    setProcedure(nullptr);
+    destroy();
+}
+
+Extent SdlWindow::clientSize() const
+{
+    Extent e;
+    if (window)
+        SDL_GetWindowSize(window, &e.width, &e.height);
+    return e;
+}
+
+Point SdlWindow::position() const
+{
+    Point p;
+    if (window)
+        SDL_GetWindowPosition(window, &p.x, &p.y);
+    return p;
+}
+
+void SdlWindow::setTitle(const std::string& title)
+{
+    if (window)
+        SDL_SetWindowTitle(window, title.c_str());
+}
+
+void SdlWindow::setStyle(const Style& style)
+{
+    if (!window)
+        return;
+    SDL_SetWindowBordered(window, style.frame == Style::Frame::Borderless ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(window, style.frame == Style::Frame::Resizable ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowAlwaysOnTop(window, style.topmost ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindow::setGeometry(int x, int y, int width, int height)
+{
+    if (!window)
+        return;
+    SDL_SetWindowPosition(window, x, y);
+    SDL_SetWindowSize(window, width, height);
+    const Extent e = clientSize();
+    deliverSize(SizeKind::Restored, e.width, e.height);
+}
+
+void SdlWindow::show()
+{
+    if (!window)
+        return;
+    SDL_ShowWindow(window);
+    const Extent e = clientSize();
+    deliverSize(SizeKind::Restored, e.width, e.height);
+}
+
+Point SdlWindow::cursorPosition() const
+{
+    Point p;
+    if (!window)
+        return p;
+    if (SDL_GetMouseFocus() == window)
+    {
+        SDL_GetMouseState(&p.x, &p.y);
+        return p;
+    }
+    // Outside the window only the desktop position is known.
+    SDL_GetGlobalMouseState(&p.x, &p.y);
+    const Point origin = position();
+    return {p.x - origin.x, p.y - origin.y};
+}
+
+void SdlWindow::setCapture(bool capture)
+{
+    if (window)
+        SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindow::fetch()
+{
+    if (owner)
+        owner->pollEvents();
+}
+
+void SdlWindow::destroyNative()
+{
+    if (owner)
+    {
+        owner->windows.erase(id);
+        owner = nullptr;
+    }
+    if (window)
+    {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+}
+
+} // namespace host::window

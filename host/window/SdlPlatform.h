@@ -1,0 +1,76 @@
+// The SDL window system: SDL windows, colour cursors and the event queue shared by all windows.
+#pragma once
+
+#include "host/window/Platform.h"
+#include "host/window/Translate.h"
+
+#include <cstdint>
+#include <map>
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+namespace host::window
+{
+
+class SdlWindow;
+
+class SdlPlatform : public Platform
+{
+public:
+    SdlPlatform();
+    ~SdlPlatform() override;
+
+    std::unique_ptr<Window> createWindow(const WindowParams& params, std::string& error) override;
+    std::unique_ptr<Cursor> makeCursor(CursorImage image, std::string& error) override;
+    const Cursor* arrowCursor() override;
+    void setCursor(const Cursor* cursor) override;
+    const Cursor* currentCursor() const override { return current; }
+    Extent displaySize() override;
+
+    // Moves SDL's pending events into the queues of the windows they belong to; advances animated cursors.
+    void pollEvents();
+
+private:
+    friend class SdlWindow;
+    bool ensureVideo(std::string& error);
+    void showStep(std::size_t step);
+
+    bool videoReady = false;
+    std::map<std::uint32_t, SdlWindow*> windows;
+    std::unique_ptr<Cursor> arrow;
+    const Cursor* current = nullptr;
+    std::uint64_t cursorSetAt = 0;
+    std::size_t cursorStep = 0;
+};
+
+class SdlWindow : public Window
+{
+public:
+    SdlWindow(SdlPlatform& platform, SDL_Window* window);
+    ~SdlWindow() override;
+
+    Extent clientSize() const override;
+    Point position() const override;
+    void setTitle(const std::string& title) override;
+    void setStyle(const Style& style) override;
+    void setGeometry(int x, int y, int width, int height) override;
+    void show() override;
+    Point cursorPosition() const override;
+    void setCapture(bool capture) override;
+    void* nativeHandle() const override { return window; }
+
+protected:
+    void fetch() override;
+    void destroyNative() override;
+
+private:
+    friend class SdlPlatform;
+    SdlPlatform* owner;
+    SDL_Window* window;
+    std::uint32_t id;
+    TouchState touch;
+    std::vector<Message> scratch;
+};
+
+} // namespace host::window

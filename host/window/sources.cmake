@@ -1,0 +1,13 @@
+# host/window: windows, window messages and cursors over SDL2, plus the display-less backend for tests.
+target_sources(host PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Cursor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NullPlatform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Platform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SdlPlatform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Translate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Window.cpp
+)
+if(NOT TARGET PkgConfig::SDL2)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
+endif()
+target_link_libraries(host PRIVATE PkgConfig::SDL2)
