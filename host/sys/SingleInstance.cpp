@@ -1,8 +1,9 @@
 // Single-instance lock on a file with a non-blocking flock.
 #include "host/sys/SingleInstance.h"
 
+#include "host/sys/Environment.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -15,26 +16,18 @@ namespace
 // Longest name kept in the file name; the tail of longer names is dropped.
 constexpr std::size_t MaxNameLength = 100;
 
-std::string absoluteEnv(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v != nullptr && v[0] == '/' ? std::string(v) : std::string();
-}
-
+// The runtime folder is the user's own; the temp folder is shared with other users.
 bool sharedFolder()
 {
-    return absoluteEnv("XDG_RUNTIME_DIR").empty();
+    const auto runtime = environmentVariable("XDG_RUNTIME_DIR");
+    return !runtime || runtime->empty() || (*runtime)[0] != '/';
 }
 
 } // namespace
 
 std::string InstanceLock::folder()
 {
-    std::string dir = absoluteEnv("XDG_RUNTIME_DIR");
-    if (dir.empty())
-        dir = absoluteEnv("TMPDIR");
-    if (dir.empty())
-        dir = "/tmp";
+    std::string dir = runtimeFolder();
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     return dir;
