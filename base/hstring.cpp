@@ -2,7 +2,6 @@
 #include "base/hstring.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -359,6 +358,13 @@ String String::operator+(const String& other) const
     return result;
 }
 
+String String::operator+(const std::string& other) const
+{
+    String result = *this;
+    result.append(other);
+    return result;
+}
+
 String operator+(const char* text, const String& string)
 {
     String result = text;
@@ -382,6 +388,16 @@ bool String::operator!=(const char* text) const
 }
 
 bool String::operator!=(const String& other) const
+{
+    return !(*this == other);
+}
+
+bool String::operator==(const std::string& other) const
+{
+    return std::strcmp(c_str(), other.c_str()) == 0;
+}
+
+bool String::operator!=(const std::string& other) const
 {
     return !(*this == other);
 }
@@ -461,7 +477,9 @@ bool String::isHex() const
     }
     for (char ch : *this)
     {
-        if (!std::isxdigit(static_cast<unsigned char>(ch)))
+        const bool digit = ch >= '0' && ch <= '9';
+        const bool letter = (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+        if (!digit && !letter)
         {
             return false;
         }
@@ -469,12 +487,16 @@ bool String::isHex() const
     return true;
 }
 
+// Case mapping and digit tests as in the "C" locale, whatever locale the process has set.
 String String::lowerCase() const
 {
     String result = *this;
     for (char& ch : result)
     {
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (ch >= 'A' && ch <= 'Z')
+        {
+            ch = static_cast<char>(ch - 'A' + 'a');
+        }
     }
     return result;
 }
@@ -484,7 +506,10 @@ String String::upperCase() const
     String result = *this;
     for (char& ch : result)
     {
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (ch >= 'a' && ch <= 'z')
+        {
+            ch = static_cast<char>(ch - 'a' + 'A');
+        }
     }
     return result;
 }
@@ -791,6 +816,10 @@ String String::fromWide(const char16_t* text)
 
 String vformat(const char* format, va_list args)
 {
+    if (format == nullptr)
+    {
+        return String();
+    }
     // Limits 256 .. 32768: eight tries, each formatting the same arguments from their start.
     int limit = 256;
     for (int attempt = 0; attempt < 8; ++attempt, limit *= 2)

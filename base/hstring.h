@@ -42,11 +42,15 @@ public:
     String operator+(char ch) const;
     String operator+(const char* text) const;
     String operator+(const String& other) const;
+    String operator+(const std::string& other) const;
 
     bool operator==(const char* text) const;
     bool operator==(const String& other) const;
     bool operator!=(const char* text) const;
     bool operator!=(const String& other) const;
+    // Mixed comparisons with std::string follow the String rule, rather than being ambiguous.
+    bool operator==(const std::string& other) const;
+    bool operator!=(const std::string& other) const;
 
     bool startsWith(const char* prefix) const;
     bool startsWith(const String& prefix) const;

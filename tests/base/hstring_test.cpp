@@ -97,6 +97,9 @@ TEST(StringComparison, ZeroTerminatedAndUnsignedOrder)
     EXPECT_TRUE(String("a") < String("aa"));
     EXPECT_TRUE(String("z") < String("\xC3\xA4")); // bytes compare unsigned
     EXPECT_FALSE(withZero("a", "b") < String("a"));
+    EXPECT_TRUE(withZero("ab", "x") == std::string("ab"));
+    EXPECT_TRUE(std::string("ab") == withZero("ab", "x"));
+    EXPECT_TRUE(String("ab") != std::string("abc"));
 }
 
 TEST(StringSearch, PrefixSuffixContains)
