@@ -1,0 +1,1020 @@
+// The OpenGL 3.3 core backend: fixed-function stages emulated by generated shader programs, draws batched.
+#include "host/gfx/GLDevice.h"
+
+#include <SDL.h>
+
+#include <GL/glcorearb.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host::gfx
+{
+
+namespace
+{
+
+#define TARN_GL_FUNCTIONS(X)                                                                                           \
+    X(PFNGLGETERRORPROC, GetError)                                                                                     \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                               \
+    X(PFNGLVIEWPORTPROC, Viewport)                                                                                     \
+    X(PFNGLDEPTHRANGEPROC, DepthRange)                                                                                 \
+    X(PFNGLSCISSORPROC, Scissor)                                                                                       \
+    X(PFNGLENABLEPROC, Enable)                                                                                         \
+    X(PFNGLDISABLEPROC, Disable)                                                                                       \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                                                                                 \
+    X(PFNGLCLEARDEPTHPROC, ClearDepth)                                                                                 \
+    X(PFNGLCLEARPROC, Clear)                                                                                           \
+    X(PFNGLCOLORMASKPROC, ColorMask)                                                                                   \
+    X(PFNGLDEPTHMASKPROC, DepthMask)                                                                                   \
+    X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                                                   \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                                                   \
+    X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate)                                                           \
+    X(PFNGLCULLFACEPROC, CullFace)                                                                                     \
+    X(PFNGLFRONTFACEPROC, FrontFace)                                                                                   \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                                               \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                                                                                 \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                                                                               \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                                                         \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                                                                               \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                                                 \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                                                           \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                                           \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                                           \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                                                                                 \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                                                           \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                                                                                 \
+    X(PFNGLBUFFERDATAPROC, BufferData)                                                                                 \
+    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                                                                           \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                                                       \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                                                                 \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                                                       \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                                       \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                                               \
+    X(PFNGLCREATESHADERPROC, CreateShader)                                                                             \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                                             \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                                                                           \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                                                               \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                                                                             \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                                                           \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                                                                             \
+    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                                                                 \
+    X(PFNGLBINDFRAGDATALOCATIONPROC, BindFragDataLocation)                                                             \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                                               \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                                             \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                                           \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                                 \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                                 \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                                   \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                                                                                   \
+    X(PFNGLUNIFORM3FPROC, Uniform3f)                                                                                   \
+    X(PFNGLUNIFORM4FPROC, Uniform4f)                                                                                   \
+    X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                                                                 \
+    X(PFNGLUNIFORM4IVPROC, Uniform4iv)                                                                                 \
+    X(PFNGLUNIFORM1IVPROC, Uniform1iv)                                                                                 \
+    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                                                     \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                                       \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                                                 \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                                                       \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                                             \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                                                         \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)
+
+struct GLFunctions
+{
+#define TARN_GL_DECLARE(type, name) type name = nullptr;
+    TARN_GL_FUNCTIONS(TARN_GL_DECLARE)
+#undef TARN_GL_DECLARE
+
+    bool load()
+    {
+#define TARN_GL_LOAD(type, name)                                                                                       \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                                                  \
+    if (!name)                                                                                                         \
+        return false;
+        TARN_GL_FUNCTIONS(TARN_GL_LOAD)
+#undef TARN_GL_LOAD
+        return true;
+    }
+};
+
+// The one vertex layout the GL side draws: every device format is widened to it.
+struct GLVertex
+{
+    float x, y, z;
+    std::uint32_t color; // 0xAARRGGBB, bytes B, G, R, A in memory
+    float u, v;
+};
+static_assert(sizeof(GLVertex) == 24);
+
+const char* const fixedVertexSource = R"(#version 330 core
+in vec3 inPosition;
+in vec4 inColor;
+in vec2 inTexCoord;
+uniform mat4 uMatrix;
+uniform vec3 uPixelFix;
+uniform mat4 uTexMatrix;
+uniform bool uTexTransform;
+out vec4 vColor;
+out vec2 vTexCoord;
+void main()
+{
+    vec4 p = uMatrix * vec4(inPosition, 1.0);
+    // Pixel centres lie on integer coordinates on the device this emulates, half a pixel off GL's.
+    p.xy += uPixelFix.xy * p.w;
+    p.y *= uPixelFix.z;
+    p.z = p.z * 2.0 - p.w;
+    gl_Position = p;
+    vColor = inColor.zyxw;
+    vTexCoord = uTexTransform ? (uTexMatrix * vec4(inTexCoord, 1.0, 0.0)).xy : inTexCoord;
+}
+)";
+
+// Column-major product a * b; the device's row-vector matrices read as column-major are the GL matrices.
+void multiply(const float* a, const float* b, float* out)
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += a[k * 4 + r] * b[c * 4 + k];
+            out[c * 4 + r] = sum;
+        }
+}
+
+GLenum glBlend(std::uint32_t blend)
+{
+    switch (static_cast<Blend>(blend))
+    {
+    case Blend::Zero:
+        return GL_ZERO;
+    case Blend::One:
+        return GL_ONE;
+    case Blend::SrcColor:
+        return GL_SRC_COLOR;
+    case Blend::InvSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::SrcAlpha:
+        return GL_SRC_ALPHA;
+    case Blend::InvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::DestAlpha:
+        return GL_DST_ALPHA;
+    case Blend::InvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case Blend::DestColor:
+        return GL_DST_COLOR;
+    case Blend::InvDestColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    }
+    return GL_ONE;
+}
+
+GLenum glBlendOp(std::uint32_t op)
+{
+    switch (static_cast<BlendOp>(op))
+    {
+    case BlendOp::Subtract:
+        return GL_FUNC_SUBTRACT;
+    case BlendOp::RevSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOp::Add:
+        break;
+    }
+    return GL_FUNC_ADD;
+}
+
+GLint glFilter(std::uint32_t filter)
+{
+    return static_cast<Filter>(filter) == Filter::Linear ? GL_LINEAR : GL_NEAREST;
+}
+
+GLint glAddress(std::uint32_t address)
+{
+    return static_cast<Address>(address) == Address::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+}
+
+struct PixelTransfer
+{
+    GLenum format, type;
+};
+
+PixelTransfer transferFor(Format format)
+{
+    if (bytesPerPixel(format) == 1)
+        return {GL_RED, GL_UNSIGNED_BYTE};
+    return {GL_BGRA, GL_UNSIGNED_BYTE};
+}
+
+const char* argExpression(std::uint32_t arg)
+{
+    switch (static_cast<TextureArg>(arg))
+    {
+    case TextureArg::Texture:
+        return "tex";
+    case TextureArg::TFactor:
+        return "uFactor";
+    case TextureArg::Diffuse:
+    case TextureArg::Current:
+        break;
+    }
+    return "vColor";
+}
+
+std::string opExpression(std::uint32_t op, std::uint32_t arg0, std::uint32_t arg1, std::uint32_t arg2)
+{
+    std::string a0 = argExpression(arg0), a1 = argExpression(arg1), a2 = argExpression(arg2);
+    switch (static_cast<TextureOp>(op))
+    {
+    case TextureOp::SelectArg1:
+        return a1;
+    case TextureOp::SelectArg2:
+        return a2;
+    case TextureOp::Modulate:
+        return "(" + a1 + " * " + a2 + ")";
+    case TextureOp::Lerp:
+        return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
+    case TextureOp::Disable:
+        break;
+    }
+    return "vColor";
+}
+
+const char* compareOperator(std::uint32_t func)
+{
+    switch (static_cast<Compare>(func))
+    {
+    case Compare::Less:
+        return "<";
+    case Compare::Equal:
+        return "==";
+    case Compare::LessEqual:
+        return "<=";
+    case Compare::Greater:
+        return ">";
+    case Compare::NotEqual:
+        return "!=";
+    case Compare::GreaterEqual:
+        return ">=";
+    case Compare::Never:
+    case Compare::Always:
+        break;
+    }
+    return nullptr;
+}
+
+// The fixed-function stage combination a fragment program is generated for.
+struct ProgramKey
+{
+    std::uint32_t colorOp = 0, colorArg0 = 0, colorArg1 = 0, colorArg2 = 0;
+    std::uint32_t alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+    std::uint32_t alphaFunc = 0; // 0 when the alpha test is off
+    bool hasTexture = false;
+    const Shader* pixelShader = nullptr;
+    const Shader* vertexShader = nullptr;
+
+    bool operator==(const ProgramKey& o) const
+    {
+        return colorOp == o.colorOp && colorArg0 == o.colorArg0 && colorArg1 == o.colorArg1 &&
+               colorArg2 == o.colorArg2 && alphaOp == o.alphaOp && alphaArg1 == o.alphaArg1 &&
+               alphaArg2 == o.alphaArg2 && alphaFunc == o.alphaFunc && hasTexture == o.hasTexture &&
+               pixelShader == o.pixelShader && vertexShader == o.vertexShader;
+    }
+};
+
+std::string fragmentSource(const ProgramKey& key)
+{
+    std::string s = "#version 330 core\n"
+                    "in vec4 vColor;\n"
+                    "in vec2 vTexCoord;\n"
+                    "uniform sampler2D uTexture;\n"
+                    "uniform vec4 uFactor;\n"
+                    "uniform float uAlphaRef;\n"
+                    "out vec4 fragColor;\n"
+                    "void main()\n"
+                    "{\n";
+    s += key.hasTexture ? "    vec4 tex = texture(uTexture, vTexCoord);\n" : "    vec4 tex = vec4(1.0);\n";
+    std::string color = opExpression(key.colorOp, key.colorArg0, key.colorArg1, key.colorArg2);
+    std::string alpha = static_cast<TextureOp>(key.colorOp) == TextureOp::Disable
+                            ? std::string("vColor")
+                            : opExpression(key.alphaOp, key.colorArg0, key.alphaArg1, key.alphaArg2);
+    s += "    fragColor = vec4(" + color + ".rgb, " + alpha + ".a);\n";
+    if (key.alphaFunc)
+    {
+        const char* op = compareOperator(key.alphaFunc);
+        if (!op)
+            s += "    discard;\n";
+        else
+            s += std::string("    if (!(floor(fragColor.a * 255.0 + 0.5) ") + op + " uAlphaRef)) discard;\n";
+    }
+    s += "}\n";
+    return s;
+}
+
+class GLDevice;
+
+struct GLSurfaceObject : BackendObject
+{
+    GLDevice* device = nullptr;
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    GLint minFilter = GL_NEAREST, magFilter = GL_NEAREST, wrapS = GL_REPEAT, wrapT = GL_REPEAT;
+    ~GLSurfaceObject() override;
+};
+
+struct GLShaderObject : BackendObject
+{
+    GLDevice* device = nullptr;
+    const Shader* shader = nullptr;
+    GLuint id = 0;
+    ~GLShaderObject() override;
+};
+
+struct Program
+{
+    ProgramKey key;
+    GLuint id = 0;
+    GLint uMatrix = -1, uPixelFix = -1, uTexMatrix = -1, uTexTransform = -1, uTexture = -1, uFactor = -1,
+          uAlphaRef = -1;
+    GLint psC = -1, psCi = -1, psCb = -1, vsC = -1, vsCi = -1, vsCb = -1;
+};
+
+class GLDevice : public Device
+{
+public:
+    GLDevice(std::shared_ptr<FaultScript> faults, const PresentParameters& params, SDL_Window* window,
+             SDL_GLContext context, const GLFunctions& gl, int maxTextureSize)
+        : Device("opengl", std::move(faults), params, 512u << 20, maxTextureSize), window_(window), context_(context),
+          gl_(gl)
+    {
+        gl_.GenVertexArrays(1, &vao_);
+        gl_.BindVertexArray(vao_);
+        gl_.GenBuffers(1, &vbo_);
+        gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+        gl_.EnableVertexAttribArray(0);
+        gl_.EnableVertexAttribArray(1);
+        gl_.EnableVertexAttribArray(2);
+        gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(0));
+        gl_.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GLVertex), reinterpret_cast<void*>(12));
+        gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(16));
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl_.ActiveTexture(GL_TEXTURE0);
+        SDL_GL_SetSwapInterval(params.presentationInterval > 0 ? 1 : 0);
+        initialise();
+    }
+
+    ~GLDevice() override
+    {
+        releaseBackendObjects();
+        for (Program& program : programs_)
+            gl_.DeleteProgram(program.id);
+        gl_.DeleteBuffers(1, &vbo_);
+        gl_.DeleteVertexArrays(1, &vao_);
+        SDL_GL_DeleteContext(context_);
+    }
+
+    const GLFunctions& gl() const { return gl_; }
+
+    void dropPrograms(const Shader* shader)
+    {
+        for (std::size_t i = 0; i < programs_.size();)
+        {
+            if (programs_[i].key.pixelShader == shader || programs_[i].key.vertexShader == shader)
+            {
+                gl_.DeleteProgram(programs_[i].id);
+                programs_.erase(programs_.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            else
+                ++i;
+        }
+        currentProgram_ = -1;
+        gl_.UseProgram(0);
+    }
+
+protected:
+    void flush() override
+    {
+        if (vertices_.empty())
+            return;
+        Surface* target = currentRenderTarget();
+        bindTarget(target);
+        const Viewport& vp = getViewport();
+        int targetHeight = target->getDesc().height;
+        bool flipped = target != backBuffer();
+        gl_.Viewport(vp.x, flipped ? vp.y : targetHeight - vp.y - vp.height, vp.width, vp.height);
+        gl_.DepthRange(vp.minZ, vp.maxZ);
+        applyBlendAndDepth(flipped);
+
+        Texture* texture = getTexture(0);
+        auto* texObject = texture ? dynamic_cast<GLSurfaceObject*>(texture->surface()->backend.get()) : nullptr;
+        ProgramKey key;
+        key.colorOp = getTextureStageState(0, StageState::ColorOp);
+        key.colorArg0 = getTextureStageState(0, StageState::ColorArg0);
+        key.colorArg1 = getTextureStageState(0, StageState::ColorArg1);
+        key.colorArg2 = getTextureStageState(0, StageState::ColorArg2);
+        key.alphaOp = getTextureStageState(0, StageState::AlphaOp);
+        key.alphaArg1 = getTextureStageState(0, StageState::AlphaArg1);
+        key.alphaArg2 = getTextureStageState(0, StageState::AlphaArg2);
+        key.alphaFunc = getRenderState(RenderState::AlphaTestEnable) ? getRenderState(RenderState::AlphaFunc) : 0;
+        if (key.alphaFunc == static_cast<std::uint32_t>(Compare::Always))
+            key.alphaFunc = 0;
+        key.hasTexture = texObject != nullptr;
+        key.pixelShader = getPixelShader();
+        key.vertexShader = getVertexShader();
+        const Program* program = useProgram(key);
+        if (!program)
+        {
+            vertices_.clear();
+            return;
+        }
+        setUniforms(*program, flipped);
+
+        if (texObject)
+        {
+            gl_.BindTexture(GL_TEXTURE_2D, texObject->texture);
+            applySampler(*texObject);
+        }
+
+        std::size_t bytes = vertices_.size() * sizeof(GLVertex);
+        gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+        if (bytes > vboCapacity_)
+        {
+            vboCapacity_ = std::max<std::size_t>(bytes, vboCapacity_ * 2);
+            gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
+        }
+        gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+        gl_.DrawArrays(pendingMode_, 0, static_cast<GLsizei>(vertices_.size()));
+        vertices_.clear();
+    }
+
+    Result backendPresent() override
+    {
+        SDL_GL_SwapWindow(window_);
+        return Result::Ok;
+    }
+
+    void backendClear(const Rect& rect, std::uint32_t flags, std::uint32_t color, float z) override
+    {
+        Surface* target = currentRenderTarget();
+        bindTarget(target);
+        bool flipped = target != backBuffer();
+        int h = target->getDesc().height;
+        gl_.Enable(GL_SCISSOR_TEST);
+        gl_.Scissor(rect.left, flipped ? rect.top : h - rect.bottom, rect.right - rect.left, rect.bottom - rect.top);
+        GLbitfield mask = 0;
+        if (flags & ClearFlag::Target)
+        {
+            gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            gl_.ClearColor(((color >> 16) & 255) / 255.0f, ((color >> 8) & 255) / 255.0f, (color & 255) / 255.0f,
+                           (color >> 24) / 255.0f);
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if (flags & ClearFlag::ZBuffer)
+        {
+            gl_.DepthMask(GL_TRUE);
+            depthWrite_ = -1;
+            gl_.ClearDepth(z);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        gl_.Clear(mask);
+        gl_.Disable(GL_SCISSOR_TEST);
+    }
+
+    void backendDraw(PrimitiveType type, int primitiveCount, const std::uint8_t* data, int stride,
+                     std::uint32_t fvf) override
+    {
+        GLenum mode = type == PrimitiveType::PointList                                      ? GL_POINTS
+                      : type == PrimitiveType::LineList || type == PrimitiveType::LineStrip ? GL_LINES
+                                                                                            : GL_TRIANGLES;
+        if (!vertices_.empty() && mode != pendingMode_)
+            flush();
+        pendingMode_ = mode;
+
+        int colorOffset = (fvf & Fvf::Diffuse) ? 12 : -1;
+        int uvOffset = (fvf & Fvf::Tex1) ? 12 + ((fvf & Fvf::Diffuse) ? 4 : 0) : -1;
+        auto fetch = [&](int i, GLVertex& out)
+        {
+            const std::uint8_t* v = data + std::size_t(i) * stride;
+            std::memcpy(&out.x, v, 12);
+            if (colorOffset >= 0)
+                std::memcpy(&out.color, v + colorOffset, 4);
+            else
+                out.color = 0xFFFFFFFFu;
+            if (uvOffset >= 0)
+                std::memcpy(&out.u, v + uvOffset, 8);
+            else
+                out.u = out.v = 0.0f;
+        };
+
+        std::size_t start = vertices_.size();
+        switch (type)
+        {
+        case PrimitiveType::PointList:
+        case PrimitiveType::LineList:
+        case PrimitiveType::TriangleList:
+        {
+            int n = vertexCount(type, primitiveCount);
+            vertices_.resize(start + n);
+            if (stride == 24 && colorOffset == 12 && uvOffset == 16)
+                std::memcpy(&vertices_[start], data, std::size_t(n) * 24);
+            else
+                for (int i = 0; i < n; ++i)
+                    fetch(i, vertices_[start + i]);
+            break;
+        }
+        case PrimitiveType::LineStrip:
+            vertices_.resize(start + std::size_t(primitiveCount) * 2);
+            for (int i = 0; i < primitiveCount; ++i)
+            {
+                fetch(i, vertices_[start + 2 * i]);
+                fetch(i + 1, vertices_[start + 2 * i + 1]);
+            }
+            break;
+        case PrimitiveType::TriangleStrip:
+        case PrimitiveType::TriangleFan:
+        {
+            vertices_.resize(start + std::size_t(primitiveCount) * 3);
+            GLVertex* out = &vertices_[start];
+            for (int i = 0; i < primitiveCount; ++i, out += 3)
+            {
+                if (type == PrimitiveType::TriangleFan)
+                {
+                    fetch(0, out[0]);
+                    fetch(i + 1, out[1]);
+                    fetch(i + 2, out[2]);
+                }
+                else if (i % 2 == 0) // keep the winding of odd strip triangles
+                {
+                    fetch(i, out[0]);
+                    fetch(i + 1, out[1]);
+                    fetch(i + 2, out[2]);
+                }
+                else
+                {
+                    fetch(i + 1, out[0]);
+                    fetch(i, out[1]);
+                    fetch(i + 2, out[2]);
+                }
+            }
+            break;
+        }
+        }
+    }
+
+    void backendCreateSurface(Surface& surface) override
+    {
+        const SurfaceDesc& desc = surface.getDesc();
+        if (desc.pool == Pool::SystemMem)
+            return;
+        auto object = std::make_unique<GLSurfaceObject>();
+        object->device = this;
+        gl_.GenTextures(1, &object->texture);
+        gl_.BindTexture(GL_TEXTURE_2D, object->texture);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+        GLenum internal = GL_RGBA8;
+        switch (desc.format)
+        {
+        case Format::X8R8G8B8:
+            swizzle[3] = GL_ONE;
+            break;
+        case Format::A8:
+            internal = GL_R8;
+            swizzle[0] = swizzle[1] = swizzle[2] = GL_ONE;
+            swizzle[3] = GL_RED;
+            break;
+        case Format::L8:
+            internal = GL_R8;
+            swizzle[0] = swizzle[1] = swizzle[2] = GL_RED;
+            swizzle[3] = GL_ONE;
+            break;
+        default:
+            break;
+        }
+        for (int i = 0; i < 4; ++i)
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
+        PixelTransfer transfer = transferFor(desc.format);
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, surface.pitch() / bytesPerPixel(desc.format));
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), desc.width, desc.height, 0, transfer.format,
+                       transfer.type, surface.memory());
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        boundTexture_ = 0;
+        surface.backend = std::move(object);
+    }
+
+    void backendUpload(Surface& surface, const Rect& rect) override
+    {
+        auto* object = dynamic_cast<GLSurfaceObject*>(surface.backend.get());
+        if (!object)
+            return;
+        const SurfaceDesc& desc = surface.getDesc();
+        int bpp = bytesPerPixel(desc.format);
+        PixelTransfer transfer = transferFor(desc.format);
+        gl_.BindTexture(GL_TEXTURE_2D, object->texture);
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, surface.pitch() / bpp);
+        gl_.TexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                          transfer.format, transfer.type,
+                          surface.memory() + std::size_t(rect.top) * surface.pitch() + rect.left * bpp);
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+
+    void backendRead(Surface& renderTarget, Surface& destination) override
+    {
+        bindTarget(&renderTarget);
+        const SurfaceDesc& desc = renderTarget.getDesc();
+        int bpp = bytesPerPixel(desc.format);
+        PixelTransfer transfer = transferFor(desc.format);
+        gl_.PixelStorei(GL_PACK_ROW_LENGTH, destination.pitch() / bpp);
+        gl_.ReadPixels(0, 0, desc.width, desc.height, transfer.format, transfer.type, destination.memory());
+        gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        if (&renderTarget == backBuffer())
+        {
+            // GL counts rows from the bottom of the window.
+            std::size_t row = std::size_t(desc.width) * bpp;
+            rowBuffer_.resize(row);
+            for (int top = 0, bottom = desc.height - 1; top < bottom; ++top, --bottom)
+            {
+                std::uint8_t* a = destination.memory() + std::size_t(top) * destination.pitch();
+                std::uint8_t* b = destination.memory() + std::size_t(bottom) * destination.pitch();
+                std::memcpy(rowBuffer_.data(), a, row);
+                std::memcpy(a, b, row);
+                std::memcpy(b, rowBuffer_.data(), row);
+            }
+        }
+    }
+
+    void backendSetRenderTarget(Surface*) override {}
+
+    Result backendCompileShader(Shader& shader) override
+    {
+        GLuint id = compile(shader.kind() == ShaderKind::Pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER,
+                            shader.source().c_str());
+        if (!id)
+            return Result::Fail;
+        auto object = std::make_unique<GLShaderObject>();
+        object->device = this;
+        object->shader = &shader;
+        object->id = id;
+        shader.backend = std::move(object);
+        return Result::Ok;
+    }
+
+    void backendReset(const PresentParameters& params) override
+    {
+        SDL_GL_SetSwapInterval(params.presentationInterval > 0 ? 1 : 0);
+        boundFramebuffer_ = ~0u;
+        depthWrite_ = -1;
+        currentProgram_ = -1;
+        boundTexture_ = 0;
+        gl_.UseProgram(0);
+    }
+
+private:
+    GLuint compile(GLenum kind, const char* source)
+    {
+        GLuint id = gl_.CreateShader(kind);
+        gl_.ShaderSource(id, 1, &source, nullptr);
+        gl_.CompileShader(id);
+        GLint ok = 0;
+        gl_.GetShaderiv(id, GL_COMPILE_STATUS, &ok);
+        if (!ok)
+        {
+            gl_.DeleteShader(id);
+            return 0;
+        }
+        return id;
+    }
+
+    void bindTarget(Surface* target)
+    {
+        GLuint framebuffer = 0;
+        if (target != backBuffer())
+        {
+            auto* object = dynamic_cast<GLSurfaceObject*>(target->backend.get());
+            if (object)
+            {
+                if (!object->framebuffer)
+                {
+                    gl_.GenFramebuffers(1, &object->framebuffer);
+                    gl_.BindFramebuffer(GL_FRAMEBUFFER, object->framebuffer);
+                    gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, object->texture, 0);
+                    boundFramebuffer_ = object->framebuffer;
+                }
+                framebuffer = object->framebuffer;
+            }
+        }
+        if (framebuffer != boundFramebuffer_)
+        {
+            gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            boundFramebuffer_ = framebuffer;
+        }
+    }
+
+    void applyBlendAndDepth(bool flipped)
+    {
+        if (getRenderState(RenderState::AlphaBlendEnable))
+        {
+            gl_.Enable(GL_BLEND);
+            GLenum src = glBlend(getRenderState(RenderState::SrcBlend));
+            GLenum dst = glBlend(getRenderState(RenderState::DestBlend));
+            GLenum op = glBlendOp(getRenderState(RenderState::BlendOp));
+            GLenum srcAlpha = src, dstAlpha = dst, opAlpha = op;
+            if (getRenderState(RenderState::SeparateAlphaBlendEnable))
+            {
+                srcAlpha = glBlend(getRenderState(RenderState::SrcBlendAlpha));
+                dstAlpha = glBlend(getRenderState(RenderState::DestBlendAlpha));
+                opAlpha = glBlendOp(getRenderState(RenderState::BlendOpAlpha));
+            }
+            gl_.BlendFuncSeparate(src, dst, srcAlpha, dstAlpha);
+            gl_.BlendEquationSeparate(op, opAlpha);
+        }
+        else
+            gl_.Disable(GL_BLEND);
+
+        bool depth = presentParameters().enableAutoDepthStencil && getRenderState(RenderState::ZEnable);
+        if (depth)
+        {
+            gl_.Enable(GL_DEPTH_TEST);
+            gl_.DepthFunc(GL_LEQUAL);
+        }
+        else
+            gl_.Disable(GL_DEPTH_TEST);
+        int write = getRenderState(RenderState::ZWriteEnable) ? 1 : 0;
+        if (write != depthWrite_)
+        {
+            gl_.DepthMask(write ? GL_TRUE : GL_FALSE);
+            depthWrite_ = write;
+        }
+
+        auto cull = static_cast<Cull>(getRenderState(RenderState::CullMode));
+        if (cull == Cull::None)
+            gl_.Disable(GL_CULL_FACE);
+        else
+        {
+            // Screen y grows downwards on the emulated device; the back buffer's rows are flipped for GL, a
+            // texture target's are not, so the winding seen by GL flips with the target.
+            GLenum culled = cull == Cull::CounterClockwise ? GL_CW : GL_CCW;
+            if (flipped)
+                culled = culled == GL_CW ? GL_CCW : GL_CW;
+            gl_.Enable(GL_CULL_FACE);
+            gl_.CullFace(GL_BACK);
+            gl_.FrontFace(culled == GL_CW ? GL_CCW : GL_CW);
+        }
+    }
+
+    void applySampler(GLSurfaceObject& object)
+    {
+        GLint minFilter = glFilter(getSamplerState(0, SamplerState::MinFilter));
+        GLint magFilter = glFilter(getSamplerState(0, SamplerState::MagFilter));
+        GLint wrapS = glAddress(getSamplerState(0, SamplerState::AddressU));
+        GLint wrapT = glAddress(getSamplerState(0, SamplerState::AddressV));
+        if (minFilter != object.minFilter)
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, object.minFilter = minFilter);
+        if (magFilter != object.magFilter)
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, object.magFilter = magFilter);
+        if (wrapS != object.wrapS)
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, object.wrapS = wrapS);
+        if (wrapT != object.wrapT)
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, object.wrapT = wrapT);
+    }
+
+    const Program* useProgram(const ProgramKey& key)
+    {
+        if (currentProgram_ >= 0 && programs_[currentProgram_].key == key)
+            return &programs_[currentProgram_];
+        int found = -1;
+        for (std::size_t i = 0; i < programs_.size(); ++i)
+            if (programs_[i].key == key)
+                found = static_cast<int>(i);
+        if (found < 0)
+        {
+            Program program;
+            program.key = key;
+            program.id = link(key);
+            if (!program.id)
+                return nullptr;
+            auto loc = [&](const char* name) { return gl_.GetUniformLocation(program.id, name); };
+            program.uMatrix = loc("uMatrix");
+            program.uPixelFix = loc("uPixelFix");
+            program.uTexMatrix = loc("uTexMatrix");
+            program.uTexTransform = loc("uTexTransform");
+            program.uTexture = loc("uTexture");
+            program.uFactor = loc("uFactor");
+            program.uAlphaRef = loc("uAlphaRef");
+            program.psC = loc("psC");
+            program.psCi = loc("psCi");
+            program.psCb = loc("psCb");
+            program.vsC = loc("vsC");
+            program.vsCi = loc("vsCi");
+            program.vsCb = loc("vsCb");
+            programs_.push_back(program);
+            found = static_cast<int>(programs_.size()) - 1;
+        }
+        currentProgram_ = found;
+        gl_.UseProgram(programs_[found].id);
+        return &programs_[found];
+    }
+
+    GLuint link(const ProgramKey& key)
+    {
+        GLuint vertex = key.vertexShader ? 0 : compile(GL_VERTEX_SHADER, fixedVertexSource);
+        GLuint fragment = 0;
+        if (!key.pixelShader)
+            fragment = compile(GL_FRAGMENT_SHADER, fragmentSource(key).c_str());
+        auto stageId = [](const Shader* shader)
+        {
+            auto* object = dynamic_cast<GLShaderObject*>(shader->backend.get());
+            return object ? object->id : 0u;
+        };
+        GLuint vs = key.vertexShader ? stageId(key.vertexShader) : vertex;
+        GLuint fs = key.pixelShader ? stageId(key.pixelShader) : fragment;
+        GLuint program = 0;
+        if (vs && fs)
+        {
+            program = gl_.CreateProgram();
+            gl_.AttachShader(program, vs);
+            gl_.AttachShader(program, fs);
+            gl_.BindAttribLocation(program, 0, "inPosition");
+            gl_.BindAttribLocation(program, 1, "inColor");
+            gl_.BindAttribLocation(program, 2, "inTexCoord");
+            gl_.BindFragDataLocation(program, 0, "fragColor");
+            gl_.LinkProgram(program);
+            GLint ok = 0;
+            gl_.GetProgramiv(program, GL_LINK_STATUS, &ok);
+            if (!ok)
+            {
+                gl_.DeleteProgram(program);
+                program = 0;
+            }
+        }
+        // Shaders stay alive while a program holds them.
+        if (vertex)
+            gl_.DeleteShader(vertex);
+        if (fragment)
+            gl_.DeleteShader(fragment);
+        return program;
+    }
+
+    void setUniforms(const Program& p, bool flipped)
+    {
+        float view[16], matrix[16];
+        multiply(getTransform(TransformType::View).m, getTransform(TransformType::World).m, view);
+        multiply(getTransform(TransformType::Projection).m, view, matrix);
+        const Viewport& vp = getViewport();
+        if (p.uMatrix >= 0)
+            gl_.UniformMatrix4fv(p.uMatrix, 1, GL_FALSE, matrix);
+        if (p.uPixelFix >= 0)
+            gl_.Uniform3f(p.uPixelFix, vp.width ? 1.0f / vp.width : 0.0f, vp.height ? -1.0f / vp.height : 0.0f,
+                          flipped ? -1.0f : 1.0f);
+        if (p.uTexMatrix >= 0)
+            gl_.UniformMatrix4fv(p.uTexMatrix, 1, GL_FALSE, getTransform(TransformType::Texture0).m);
+        if (p.uTexTransform >= 0)
+            gl_.Uniform1i(p.uTexTransform, getTextureStageState(0, StageState::TextureTransformFlags) ==
+                                               static_cast<std::uint32_t>(TextureTransform::Count2));
+        if (p.uTexture >= 0)
+            gl_.Uniform1i(p.uTexture, 0);
+        std::uint32_t factor = getRenderState(RenderState::TextureFactor);
+        if (p.uFactor >= 0)
+            gl_.Uniform4f(p.uFactor, ((factor >> 16) & 255) / 255.0f, ((factor >> 8) & 255) / 255.0f,
+                          (factor & 255) / 255.0f, (factor >> 24) / 255.0f);
+        if (p.uAlphaRef >= 0)
+            gl_.Uniform1f(p.uAlphaRef, static_cast<float>(getRenderState(RenderState::AlphaRef) & 255));
+        const ShaderConstants& ps = pixelConstants();
+        const ShaderConstants& vs = vertexConstants();
+        if (p.psC >= 0)
+            gl_.Uniform4fv(p.psC, ShaderFloatConstants, &ps.f[0][0]);
+        if (p.psCi >= 0)
+            gl_.Uniform4iv(p.psCi, ShaderIntConstants, &ps.i[0][0]);
+        if (p.psCb >= 0)
+            gl_.Uniform1iv(p.psCb, ShaderBoolConstants, ps.b);
+        if (p.vsC >= 0)
+            gl_.Uniform4fv(p.vsC, ShaderFloatConstants, &vs.f[0][0]);
+        if (p.vsCi >= 0)
+            gl_.Uniform4iv(p.vsCi, ShaderIntConstants, &vs.i[0][0]);
+        if (p.vsCb >= 0)
+            gl_.Uniform1iv(p.vsCb, ShaderBoolConstants, vs.b);
+    }
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    GLFunctions gl_;
+    GLuint vao_ = 0, vbo_ = 0;
+    std::size_t vboCapacity_ = 0;
+    // Reused from flush to flush, so drawing touches no fresh memory once warmed up.
+    std::vector<GLVertex> vertices_;
+    std::vector<std::uint8_t> rowBuffer_;
+    GLenum pendingMode_ = GL_TRIANGLES;
+    std::vector<Program> programs_;
+    int currentProgram_ = -1;
+    GLuint boundFramebuffer_ = ~0u;
+    GLuint boundTexture_ = 0;
+    int depthWrite_ = -1;
+};
+
+GLSurfaceObject::~GLSurfaceObject()
+{
+    if (!device)
+        return;
+    const GLFunctions& gl = device->gl();
+    if (framebuffer)
+    {
+        // The framebuffer may be bound; rebinding happens lazily on the next draw.
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.DeleteFramebuffers(1, &framebuffer);
+    }
+    if (texture)
+        gl.DeleteTextures(1, &texture);
+}
+
+GLShaderObject::~GLShaderObject()
+{
+    if (!device)
+        return;
+    device->dropPrograms(shader);
+    device->gl().DeleteShader(id);
+}
+
+class GLAdapter : public Adapter
+{
+public:
+    explicit GLAdapter(std::shared_ptr<FaultScript> faults) : faults_(std::move(faults))
+    {
+        videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+
+    ~GLAdapter() override
+    {
+        if (videoReady_)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    Result createDevice(VertexProcessing, const PresentParameters& params, std::unique_ptr<Device>& out) override
+    {
+        out.reset();
+        if (faults_)
+        {
+            Result scripted = faults_->take(Op::CreateDevice);
+            if (scripted != Result::Ok)
+                return scripted;
+        }
+        auto* window = static_cast<SDL_Window*>(params.deviceWindow);
+        if (!videoReady_ || !window || params.backBufferWidth <= 0 || params.backBufferHeight <= 0)
+            return Result::InvalidCall;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, params.enableAutoDepthStencil ? 16 : 0);
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context)
+            return Result::NotAvailable;
+        SDL_GL_MakeCurrent(window, context);
+        GLFunctions gl;
+        if (!gl.load())
+        {
+            SDL_GL_DeleteContext(context);
+            return Result::NotAvailable;
+        }
+        GLint maxSize = 0;
+        gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        out = std::make_unique<GLDevice>(faults_, params, window, context, gl, maxSize > 0 ? maxSize : 2048);
+        return Result::Ok;
+    }
+
+    int getAdapterModeCount(Format format) override
+    {
+        if (!videoReady_ || format != Format::X8R8G8B8)
+            return 0;
+        int n = SDL_GetNumDisplayModes(0);
+        return n > 0 ? n : 0;
+    }
+
+    Result enumAdapterModes(Format format, int index, DisplayMode& out) override
+    {
+        SDL_DisplayMode mode;
+        if (!videoReady_ || format != Format::X8R8G8B8 || SDL_GetDisplayMode(0, index, &mode) != 0)
+            return Result::InvalidCall;
+        out = DisplayMode{mode.w, mode.h, mode.refresh_rate ? mode.refresh_rate : 60, Format::X8R8G8B8};
+        return Result::Ok;
+    }
+
+private:
+    std::shared_ptr<FaultScript> faults_;
+    bool videoReady_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Adapter> createGLAdapter(std::shared_ptr<FaultScript> faults)
+{
+    return std::make_unique<GLAdapter>(std::move(faults));
+}
+
+} // namespace host::gfx
