@@ -6,6 +6,9 @@ target_sources(host PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GLDevice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordingDevice.cpp
 )
-pkg_check_modules(TARN_GFX_SDL2 REQUIRED IMPORTED_TARGET sdl2)
-# GL entry points are fetched through SDL at run time; only the GL headers are needed here.
-target_link_libraries(host PUBLIC PkgConfig::TARN_GFX_SDL2)
+if(NOT TARGET PkgConfig::SDL2)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
+endif()
+# GL entry points are fetched through SDL at run time; only the GL headers are needed here. Public, so that the
+# host's GL tests can open their own window.
+target_link_libraries(host PUBLIC PkgConfig::SDL2)
