@@ -1,0 +1,143 @@
+// JPEG decoding through libjpeg, from memory; corrupt or truncated data fails instead of being patched over.
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+#include "base/hlog.h"
+#include "platform/Image.h"
+#include "platform/ImageDecoders.h"
+
+namespace lumen
+{
+namespace decoders
+{
+
+namespace
+{
+
+const char* const kLogTag = "lumen";
+
+// Per decode, so decoder threads never share a failure mark. Plain data only: errors leave through longjmp.
+struct JpegState
+{
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char error[JMSG_LENGTH_MAX];
+};
+
+struct JpegPicture
+{
+    unsigned char* pixels;
+    JDIMENSION width;
+    JDIMENSION height;
+};
+
+void onErrorExit(j_common_ptr info)
+{
+    JpegState* state = (JpegState*)info->err;
+    (*info->err->format_message)(info, state->error);
+    longjmp(state->jump, 1);
+}
+
+// The library only warns about damaged data and fills the gap with grey; a picture with lost pixels is
+// refused. Harmless notes (unknown revision, extra bytes between markers) pass.
+void onMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+    {
+        return;
+    }
+    switch (info->err->msg_code)
+    {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION:
+        onErrorExit(info);
+        break;
+    default:
+        info->err->num_warnings++;
+        break;
+    }
+}
+
+// No object with a destructor may live in this frame.
+bool decode(const unsigned char* bytes, size_t size, JpegState* state, JpegPicture* picture)
+{
+    jpeg_decompress_struct info;
+    unsigned char* volatile pixels = nullptr;
+    info.err = jpeg_std_error(&state->manager);
+    state->manager.error_exit = onErrorExit;
+    state->manager.emit_message = onMessage;
+    jpeg_create_decompress(&info);
+    if (setjmp(state->jump))
+    {
+        jpeg_destroy_decompress(&info);
+        delete[] pixels;
+        return false;
+    }
+    jpeg_mem_src(&info, bytes, (unsigned long)size);
+    jpeg_read_header(&info, TRUE);
+    // Greyscale files would give one byte per pixel; every picture comes out as RGB.
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    const size_t rowBytes = (size_t)info.output_width * 3;
+    if (info.output_components != 3 || (size_t)info.output_width * info.output_height > kMaxPixels)
+    {
+        snprintf(state->error, sizeof(state->error), "Unsupported JPEG picture (%u x %u, %d components)",
+                 info.output_width, info.output_height, info.output_components);
+        longjmp(state->jump, 1);
+    }
+    pixels = new (std::nothrow) unsigned char[rowBytes * info.output_height];
+    if (pixels == nullptr)
+    {
+        snprintf(state->error, sizeof(state->error), "Out of memory for the JPEG picture");
+        longjmp(state->jump, 1);
+    }
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = pixels + (size_t)info.output_scanline * rowBytes;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+        {
+            snprintf(state->error, sizeof(state->error), "JPEG data ended early");
+            longjmp(state->jump, 1);
+        }
+    }
+    jpeg_finish_decompress(&info);
+    picture->pixels = pixels;
+    picture->width = info.output_width;
+    picture->height = info.output_height;
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+Image* decodeJpeg(const unsigned char* bytes, size_t size)
+{
+    JpegState* state = new JpegState();
+    JpegPicture picture = {};
+    const bool decoded = bytes != nullptr && decode(bytes, size, state, &picture);
+    if (!decoded)
+    {
+        stratum::Log::error(kLogTag, bytes != nullptr ? stratum::String(state->error) : "No JPEG data");
+        delete state;
+        return nullptr;
+    }
+    delete state;
+    Image* image = new Image();
+    image->data = picture.pixels;
+    image->width = (int)picture.width;
+    image->height = (int)picture.height;
+    image->format = Image::FORMAT_RGB;
+    return image;
+}
+
+} // namespace decoders
+} // namespace lumen
