@@ -1,0 +1,204 @@
+// stratxml: loading, parse-error texts, the root, typed properties and the wrappers' identity.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/hexception.h"
+#include "base/hresource.h"
+#include "base/xml/Document.h"
+#include "base/xml/Node.h"
+#include "base/xml/Property.h"
+#include "base/xml/XMLException.h"
+
+using stratxml::Document;
+using stratxml::Node;
+
+namespace
+{
+
+// Resource names resolve inside the fixture folder while a test runs.
+class XmlTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous = stratum::Resource::getWorkingDirectory();
+        stratum::Resource::setWorkingDirectory(TARN_TEST_FIXTURES);
+    }
+    void TearDown() override { stratum::Resource::setWorkingDirectory(previous); }
+
+    // The message without its "[file:line] " prefix.
+    static std::string textOf(const stratum::_Exception& e)
+    {
+        const std::string message = e.getMessage();
+        const size_t end = message.find("] ");
+        return end == std::string::npos ? message : message.substr(end + 2);
+    }
+
+private:
+    stratum::String previous;
+};
+
+const std::string kRuler(58, '-');
+
+} // namespace
+
+TEST_F(XmlTest, RootSkipsTheDeclarationAndComments)
+{
+    Document document("xml/valid.xml");
+    EXPECT_EQ(document.getFileName(), "xml/valid.xml");
+    Node* root = document.getRoot("dataset");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getName(), "dataset");
+    EXPECT_TRUE(*root == "dataset");
+    EXPECT_TRUE(*root != stratum::String("Dataset"));
+    EXPECT_EQ(document.getRoot(), root);
+}
+
+TEST_F(XmlTest, ChildrenAreElementsOnlyAndWrappersAreMadeOnce)
+{
+    Document document("xml/valid.xml");
+    Node* root = document.getRoot();
+    Node* object = root->firstChild();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getName(), "object");
+    EXPECT_EQ(root->firstChild(), object);
+    Node* image = object->nextSibling();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getName(), "image");
+    EXPECT_EQ(image->nextSibling(), nullptr);
+    EXPECT_EQ(image->firstChild(), nullptr);
+    EXPECT_EQ(document.wrapNode(object->tinyNode), object);
+    EXPECT_EQ(document.wrapNode(nullptr), nullptr);
+}
+
+TEST_F(XmlTest, PropertiesInOrder)
+{
+    Document document("xml/valid.xml");
+    Node* object = document.getRoot()->firstChild();
+    stratum::String names;
+    for (stratxml::Property* p = object->firstProperty(); p != nullptr; p = p->next())
+    {
+        names += p->getName() + "=" + p->getValue() + ";";
+    }
+    EXPECT_EQ(names, "x=1.5;y=abc;flag=FALSE;zero=0;no=no;empty=;name=lower;name2=second;");
+    EXPECT_EQ(object->firstProperty(), object->firstProperty());
+    EXPECT_EQ(object->firstProperty()->next(), object->firstProperty()->next());
+    EXPECT_EQ(object->wrapProperty(nullptr), nullptr);
+    EXPECT_EQ(document.getRoot()->firstProperty()->next(), nullptr);
+}
+
+TEST_F(XmlTest, TypedGetters)
+{
+    Document document("xml/valid.xml");
+    Node* object = document.getRoot()->firstChild();
+    EXPECT_FLOAT_EQ(object->getPropertyFloatOr("x", 7.0f), 1.5f);
+    EXPECT_FLOAT_EQ(object->getPropertyFloatOr("y", 7.0f), 0.0f);
+    EXPECT_FLOAT_EQ(object->getPropertyFloatOr("z", 7.0f), 7.0f);
+    EXPECT_FLOAT_EQ(object->getPropertyFloat("x"), 1.5f);
+    EXPECT_FALSE(object->getPropertyBool("flag"));
+    EXPECT_FALSE(object->getPropertyBool("zero"));
+    EXPECT_FALSE(object->getPropertyBool("empty"));
+    EXPECT_TRUE(object->getPropertyBool("no"));
+    EXPECT_TRUE(object->getPropertyBoolOr("missing", true));
+    EXPECT_TRUE(object->getPropertyBoolOr("no", false));
+    EXPECT_EQ(object->getPropertyString("name"), "lower");
+    EXPECT_EQ(object->getPropertyStringOr("empty", "default"), "");
+    EXPECT_EQ(object->getPropertyStringOr("Name", "default"), "default");
+}
+
+TEST_F(XmlTest, MissingRequiredPropertyNamesFileAndLine)
+{
+    Document document("xml/valid.xml");
+    Node* object = document.getRoot()->firstChild();
+    for (const char* name : {"Name", "missing"})
+    {
+        SCOPED_TRACE(name);
+        try
+        {
+            object->getPropertyBool(name);
+            FAIL() << "no exception";
+        }
+        catch (const stratxml::_XMLException& e)
+        {
+            EXPECT_EQ(textOf(e), std::string("XML property doesn't exist: ") + name + ", in file xml/valid.xml, line 5");
+            EXPECT_EQ(e.getType(), "XMLException");
+        }
+    }
+    EXPECT_THROW(object->getPropertyString("nope"), stratxml::_XMLException);
+    EXPECT_THROW(object->getPropertyFloat("nope"), stratxml::_XMLException);
+}
+
+TEST_F(XmlTest, ParseErrorQuotesTheLineWithRowAndColumn)
+{
+    try
+    {
+        Document document("xml/./broken.xml");
+        FAIL() << "no exception";
+    }
+    catch (const stratxml::_XMLException& e)
+    {
+        EXPECT_EQ(textOf(e), "An error occcured parsing XML file 'xml/broken.xml': Error reading Attributes. "
+                             "[row 3, column 17]\n" +
+                                 kRuler + "\n<b attr=\"1\" <c/>\n" + kRuler);
+        EXPECT_EQ(std::string(e.getMessage()).rfind("[Document.cpp:", 0), 0u) << e.getMessage();
+    }
+}
+
+TEST_F(XmlTest, EmptyFileHasNoRowToQuote)
+{
+    try
+    {
+        Document document("xml/empty.xml");
+        FAIL() << "no exception";
+    }
+    catch (const stratxml::_XMLException& e)
+    {
+        EXPECT_EQ(textOf(e), "An error occcured parsing XML file 'xml/empty.xml': Error document empty.");
+    }
+}
+
+TEST_F(XmlTest, DocumentWithoutElementsHasNoRoot)
+{
+    Document document("xml/declaration.xml");
+    try
+    {
+        document.getRoot();
+        FAIL() << "no exception";
+    }
+    catch (const stratxml::_XMLException& e)
+    {
+        EXPECT_EQ(textOf(e), "No root node found in XML file 'xml/declaration.xml'!");
+    }
+}
+
+TEST_F(XmlTest, WrongRootTypeThrowsOnlyOnTheFirstCall)
+{
+    Document document("xml/valid.xml");
+    try
+    {
+        document.getRoot("chapter");
+        FAIL() << "no exception";
+    }
+    catch (const stratxml::_XMLException& e)
+    {
+        EXPECT_EQ(textOf(e), "Root node type is not 'chapter' in XML file 'xml/valid.xml'!");
+    }
+    Node* root = document.getRoot("anything");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getName(), "dataset");
+}
+
+TEST_F(XmlTest, MissingFileIsAResourceOpenFailure)
+{
+    try
+    {
+        Document document("xml/missing.xml");
+        FAIL() << "no exception";
+    }
+    catch (const stratum::_FileCouldNotOpenException& e)
+    {
+        EXPECT_EQ(textOf(e).rfind("'xml/missing.xml' could not be opened!", 0), 0u) << e.getMessage();
+        EXPECT_EQ(e.getType(), "FileCouldNotOpenException");
+    }
+}
