@@ -17,8 +17,7 @@ public:
 
     // Opaque white, so an unset colour leaves what it tints unchanged.
     constexpr Color() : r(255), g(255), b(255), a(255) {}
-    constexpr Color(unsigned char r, unsigned char g, unsigned char b, unsigned char a = 255)
-        : r(r), g(g), b(b), a(a)
+    constexpr Color(unsigned char r, unsigned char g, unsigned char b, unsigned char a = 255) : r(r), g(g), b(b), a(a)
     {
     }
     // "RRGGBB" or "RRGGBBAA", optionally behind "0x"; throws on any other text.

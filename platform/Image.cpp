@@ -139,8 +139,8 @@ void convertPixels(const unsigned char* src, Image::Format srcFormat, unsigned c
 }
 
 // Copies rows of a clipped area (all indexes already inside both images).
-void copyArea(int sx, int sy, int sw, int sh, int dx, int dy, const unsigned char* src, int srcW, Image::Format srcFormat,
-              unsigned char* dst, int dstW, Image::Format dstFormat)
+void copyArea(int sx, int sy, int sw, int sh, int dx, int dy, const unsigned char* src, int srcW,
+              Image::Format srcFormat, unsigned char* dst, int dstW, Image::Format dstFormat)
 {
     const size_t srcBpp = (size_t)Image::getFormatBpp(srcFormat);
     const size_t dstBpp = (size_t)Image::getFormatBpp(dstFormat);
@@ -319,8 +319,7 @@ bool Image::write(int sx, int sy, int sw, int sh, int dx, int dy, const unsigned
 }
 
 bool Image::writeStretch(int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh, const unsigned char* src,
-                         int srcW, int srcH, Format srcFormat, unsigned char* dst, int dstW, int dstH,
-                         Format dstFormat)
+                         int srcW, int srcH, Format srcFormat, unsigned char* dst, int dstW, int dstH, Format dstFormat)
 {
     if (sw == dw && sh == dh)
     {

@@ -57,8 +57,7 @@ public:
     // whole file held in memory. The form with a format converts to it when needed; a failed conversion
     // keeps the decoded format.
     static Image* createFromMemory(const unsigned char* bytes, size_t size, const stratum::String& name);
-    static Image* createFromMemory(const unsigned char* bytes, size_t size, const stratum::String& name,
-                                   Format format);
+    static Image* createFromMemory(const unsigned char* bytes, size_t size, const stratum::String& name, Format format);
 
     // Copies width * height pixels; null pixels give an image without data.
     static Image* create(int w, int h, const unsigned char* pixels, Format format);

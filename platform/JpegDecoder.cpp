@@ -1,8 +1,8 @@
 // JPEG decoding through libjpeg, from memory; corrupt or truncated data fails instead of being patched over.
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstring>

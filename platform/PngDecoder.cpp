@@ -196,7 +196,7 @@ Image* decodePng(const unsigned char* bytes, size_t size)
     image->data = picture.pixels;
     image->width = (int)picture.width;
     image->height = (int)picture.height;
-    image->format = picture.channels == 1 ? Image::FORMAT_ALPHA
+    image->format = picture.channels == 1   ? Image::FORMAT_ALPHA
                     : picture.channels == 3 ? Image::FORMAT_RGB
                                             : Image::FORMAT_RGBA;
     return image;

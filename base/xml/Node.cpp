@@ -37,9 +37,7 @@ float readFloat(const char* text)
 
 } // namespace
 
-Node::Node(Document* owner, TiXmlNode* tinyNode) : owner(owner), tinyNode(tinyNode)
-{
-}
+Node::Node(Document* owner, TiXmlNode* tinyNode) : owner(owner), tinyNode(tinyNode) {}
 
 Node::~Node()
 {

@@ -8,9 +8,7 @@
 namespace stratxml
 {
 
-Property::Property(Node* owner, TiXmlAttribute* tinyAttribute) : owner(owner), tinyAttribute(tinyAttribute)
-{
-}
+Property::Property(Node* owner, TiXmlAttribute* tinyAttribute) : owner(owner), tinyAttribute(tinyAttribute) {}
 
 stratum::String Property::getName() const
 {

@@ -9,8 +9,7 @@
 namespace stratxml
 {
 
-_XMLException::_XMLException(const stratum::String& text, const Node* node, const stratum::String& sourceFile,
-                             int line)
+_XMLException::_XMLException(const stratum::String& text, const Node* node, const stratum::String& sourceFile, int line)
     : stratum::_Exception("", sourceFile, line)
 {
     stratum::String message = text;

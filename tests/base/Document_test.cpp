@@ -121,7 +121,8 @@ TEST_F(XmlTest, MissingRequiredPropertyNamesFileAndLine)
         }
         catch (const stratxml::_XMLException& e)
         {
-            EXPECT_EQ(textOf(e), std::string("XML property doesn't exist: ") + name + ", in file xml/valid.xml, line 5");
+            EXPECT_EQ(textOf(e),
+                      std::string("XML property doesn't exist: ") + name + ", in file xml/valid.xml, line 5");
             EXPECT_EQ(e.getType(), "XMLException");
         }
     }

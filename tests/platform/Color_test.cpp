@@ -17,8 +17,7 @@ void expectColor(const Color& c, int r, int g, int b, int a)
     EXPECT_EQ(c.a, a);
 }
 
-const char* const kFormatMessage =
-    "Color format must be either 0xRRGGBBAA or 0xRRGGBB (with or without 0x prefix)";
+const char* const kFormatMessage = "Color format must be either 0xRRGGBBAA or 0xRRGGBB (with or without 0x prefix)";
 
 } // namespace
 
@@ -30,7 +29,7 @@ TEST(Color, ParsesSixAndEightDigitsWithOrWithoutPrefix)
         int r, g, b, a;
     };
     const Case cases[] = {
-        {"FF0000", 255, 0, 0, 255},     {"0xFF0000", 255, 0, 0, 255}, {"80FF00AA", 128, 255, 0, 170},
+        {"FF0000", 255, 0, 0, 255},       {"0xFF0000", 255, 0, 0, 255}, {"80FF00AA", 128, 255, 0, 170},
         {"0x80ff00aa", 128, 255, 0, 170}, {"0a0B0c", 10, 11, 12, 255},
     };
     for (const Case& c : cases)

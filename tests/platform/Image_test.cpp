@@ -122,8 +122,8 @@ TEST(Image, ConvertToFormatRefusesSameFormatsAndUnsupportedPairs)
         EXPECT_TRUE(log.contains("lumen", c.message)) << log.all();
     }
     unsigned char* out = nullptr;
-    EXPECT_TRUE(Image::convertToFormat(1, 1, src.data(), Image::FORMAT_PASSTHROUGH, &out, Image::FORMAT_PASSTHROUGH,
-                                       false));
+    EXPECT_TRUE(
+        Image::convertToFormat(1, 1, src.data(), Image::FORMAT_PASSTHROUGH, &out, Image::FORMAT_PASSTHROUGH, false));
     delete[] out;
 }
 
@@ -136,11 +136,11 @@ TEST(Image, NeedsConversion)
         bool needed;
     };
     const Case cases[] = {
-        {Image::FORMAT_RGBA, Image::FORMAT_RGBA, false},     {Image::FORMAT_RGBA, Image::FORMAT_RGBX, false},
-        {Image::FORMAT_BGRA, Image::FORMAT_BGRX, false},     {Image::FORMAT_ARGB, Image::FORMAT_XRGB, false},
-        {Image::FORMAT_RGBX, Image::FORMAT_RGBA, true},      {Image::FORMAT_RGBA, Image::FORMAT_BGRA, true},
-        {Image::FORMAT_RGBA, Image::FORMAT_ARGB, true},      {Image::FORMAT_XBGR, Image::FORMAT_BGRX, true},
-        {Image::FORMAT_RGBA, Image::FORMAT_RGB, true},       {Image::FORMAT_ALPHA, Image::FORMAT_RGBA, true},
+        {Image::FORMAT_RGBA, Image::FORMAT_RGBA, false},       {Image::FORMAT_RGBA, Image::FORMAT_RGBX, false},
+        {Image::FORMAT_BGRA, Image::FORMAT_BGRX, false},       {Image::FORMAT_ARGB, Image::FORMAT_XRGB, false},
+        {Image::FORMAT_RGBX, Image::FORMAT_RGBA, true},        {Image::FORMAT_RGBA, Image::FORMAT_BGRA, true},
+        {Image::FORMAT_RGBA, Image::FORMAT_ARGB, true},        {Image::FORMAT_XBGR, Image::FORMAT_BGRX, true},
+        {Image::FORMAT_RGBA, Image::FORMAT_RGB, true},         {Image::FORMAT_ALPHA, Image::FORMAT_RGBA, true},
         {Image::FORMAT_ALPHA, Image::FORMAT_GRAYSCALE, false}, {Image::FORMAT_RGB, Image::FORMAT_BGR, true},
         {Image::FORMAT_BGR, Image::FORMAT_BGR, false},
     };
@@ -161,12 +161,9 @@ TEST(Image, WriteClipsToBothImages)
         Bytes firstBytesOfRows; // the red byte of every target pixel, row by row
     };
     const Case cases[] = {
-        {0, 0, true, {1, 2, 0, 3, 4, 0, 0, 0, 0}},
-        {2, 2, true, {0, 0, 0, 0, 0, 0, 0, 0, 1}},
-        {-1, 0, true, {2, 0, 0, 4, 0, 0, 0, 0, 0}},
-        {1, -1, true, {0, 3, 4, 0, 0, 0, 0, 0, 0}},
-        {3, 0, false, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {0, 3, false, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {0, 0, true, {1, 2, 0, 3, 4, 0, 0, 0, 0}},   {2, 2, true, {0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {-1, 0, true, {2, 0, 0, 4, 0, 0, 0, 0, 0}},  {1, -1, true, {0, 3, 4, 0, 0, 0, 0, 0, 0}},
+        {3, 0, false, {0, 0, 0, 0, 0, 0, 0, 0, 0}},  {0, 3, false, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {-2, 0, false, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
@@ -184,40 +181,40 @@ TEST(Image, WriteClipsToBothImages)
         EXPECT_EQ(reds, c.firstBytesOfRows);
     }
     Bytes dst(27, 0);
-    EXPECT_FALSE(Image::write(2, 0, 1, 1, 0, 0, src.data(), 2, 2, Image::FORMAT_RGB, dst.data(), 3, 3,
-                              Image::FORMAT_RGB));
-    EXPECT_FALSE(Image::write(0, -1, 1, 1, 0, 0, src.data(), 2, 2, Image::FORMAT_RGB, dst.data(), 3, 3,
-                              Image::FORMAT_RGB));
+    EXPECT_FALSE(
+        Image::write(2, 0, 1, 1, 0, 0, src.data(), 2, 2, Image::FORMAT_RGB, dst.data(), 3, 3, Image::FORMAT_RGB));
+    EXPECT_FALSE(
+        Image::write(0, -1, 1, 1, 0, 0, src.data(), 2, 2, Image::FORMAT_RGB, dst.data(), 3, 3, Image::FORMAT_RGB));
 }
 
 TEST(Image, WriteConvertsRowByRowIntoAPartOfTheTarget)
 {
     const Bytes src = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
     Bytes dst(3 * 2 * 4, 0);
-    ASSERT_TRUE(Image::write(0, 0, 2, 2, 1, 0, src.data(), 2, 2, Image::FORMAT_RGB, dst.data(), 3, 2,
-                             Image::FORMAT_BGRA));
-    EXPECT_EQ(dst, (Bytes{0, 0, 0, 0, 30, 20, 10, 255, 60, 50, 40, 255, 0, 0, 0, 0, 90, 80, 70, 255, 120, 110, 100,
-                          255}));
+    ASSERT_TRUE(
+        Image::write(0, 0, 2, 2, 1, 0, src.data(), 2, 2, Image::FORMAT_RGB, dst.data(), 3, 2, Image::FORMAT_BGRA));
+    EXPECT_EQ(dst,
+              (Bytes{0, 0, 0, 0, 30, 20, 10, 255, 60, 50, 40, 255, 0, 0, 0, 0, 90, 80, 70, 255, 120, 110, 100, 255}));
 }
 
 TEST(Image, AlphaSourceChangesOnlyTheAlphaOfFourByteTargets)
 {
     const Bytes mask = {7, 8};
     Bytes rgba = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_TRUE(Image::write(0, 0, 2, 1, 0, 0, mask.data(), 2, 1, Image::FORMAT_ALPHA, rgba.data(), 2, 1,
-                             Image::FORMAT_RGBA));
+    EXPECT_TRUE(
+        Image::write(0, 0, 2, 1, 0, 0, mask.data(), 2, 1, Image::FORMAT_ALPHA, rgba.data(), 2, 1, Image::FORMAT_RGBA));
     EXPECT_EQ(rgba, (Bytes{1, 2, 3, 7, 5, 6, 7, 8}));
     Bytes argb = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_TRUE(Image::write(0, 0, 2, 1, 0, 0, mask.data(), 2, 1, Image::FORMAT_ALPHA, argb.data(), 2, 1,
-                             Image::FORMAT_ARGB));
+    EXPECT_TRUE(
+        Image::write(0, 0, 2, 1, 0, 0, mask.data(), 2, 1, Image::FORMAT_ALPHA, argb.data(), 2, 1, Image::FORMAT_ARGB));
     EXPECT_EQ(argb, (Bytes{7, 2, 3, 4, 8, 6, 7, 8}));
     Bytes rgbx = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_TRUE(Image::write(0, 0, 2, 1, 0, 0, mask.data(), 2, 1, Image::FORMAT_ALPHA, rgbx.data(), 2, 1,
-                             Image::FORMAT_RGBX));
+    EXPECT_TRUE(
+        Image::write(0, 0, 2, 1, 0, 0, mask.data(), 2, 1, Image::FORMAT_ALPHA, rgbx.data(), 2, 1, Image::FORMAT_RGBX));
     EXPECT_EQ(rgbx, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
     Bytes rgb = {1, 2, 3, 4, 5, 6};
-    EXPECT_FALSE(Image::write(0, 0, 2, 1, 0, 0, mask.data(), 2, 1, Image::FORMAT_ALPHA, rgb.data(), 2, 1,
-                              Image::FORMAT_RGB));
+    EXPECT_FALSE(
+        Image::write(0, 0, 2, 1, 0, 0, mask.data(), 2, 1, Image::FORMAT_ALPHA, rgb.data(), 2, 1, Image::FORMAT_RGB));
     EXPECT_EQ(rgb, (Bytes{1, 2, 3, 4, 5, 6}));
 }
 
@@ -238,8 +235,8 @@ TEST(Image, WriteStretchSamplesBilinearly)
 {
     const Bytes src = {0, 255};
     Bytes dst(4, 9);
-    ASSERT_TRUE(Image::writeStretch(0, 0, 2, 1, 0, 0, 4, 1, src.data(), 2, 1, Image::FORMAT_GRAYSCALE, dst.data(), 4,
-                                    1, Image::FORMAT_GRAYSCALE));
+    ASSERT_TRUE(Image::writeStretch(0, 0, 2, 1, 0, 0, 4, 1, src.data(), 2, 1, Image::FORMAT_GRAYSCALE, dst.data(), 4, 1,
+                                    Image::FORMAT_GRAYSCALE));
     // Source positions 0, 0.5, 1, 1.5; the right neighbour is clamped to the last column.
     EXPECT_EQ(dst, (Bytes{0, 128, 255, 255}));
 
