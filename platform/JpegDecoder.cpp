@@ -1,8 +1,9 @@
 // JPEG decoding through libjpeg, from memory; corrupt or truncated data fails instead of being patched over.
 #include <cstdio>
 
-#include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h, whose configuration decides which message codes exist.
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstring>
