@@ -275,6 +275,16 @@ bool fileStatus(const std::string& path, FileStatus& status)
     return true;
 }
 
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    if (a.empty() || b.empty() || stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0)
+    {
+        return false;
+    }
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool removeTree(const std::string& path)
 {
     if (path.empty())

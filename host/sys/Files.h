@@ -93,6 +93,8 @@ bool fileStatus(const std::string& path, FileStatus& status);
 // Removes a file, a symbolic link, or a folder with everything in it. Symbolic links are removed
 // themselves and never followed. True when nothing of the path is left afterwards.
 bool removeTree(const std::string& path);
+// Whether both paths name the same existing file (links followed).
+bool sameFile(const std::string& a, const std::string& b);
 // Orders two names the way listFolder does.
 bool folderOrderLess(const std::string& a, const std::string& b);
 

@@ -1,0 +1,306 @@
+// Path text operations and folder operations over host/sys files and folders.
+#include "base/hdir.h"
+
+#include "base/hcontainer.h"
+#include "base/hfile.h"
+#include "host/sys/Files.h"
+
+#include <vector>
+
+namespace stratum
+{
+
+namespace
+{
+
+const char* const uncPrefix = "\\\\";
+// Bounds the collapsing of "//" so that no path can hold the caller.
+const int maxCollapsePasses = 10000;
+
+bool isRoot(const String& path)
+{
+    return path == "/";
+}
+
+} // namespace
+
+String Path::unifySeparators(String path)
+{
+    bool unc = path.startsWith(uncPrefix);
+    if (unc)
+    {
+        path = String(path.substr(2));
+    }
+    path = path.replaced("\\", "/");
+    for (int pass = 0; pass < maxCollapsePasses && path.contains("//"); ++pass)
+    {
+        path = path.replaced("//", "/");
+    }
+    if (unc)
+    {
+        // A network path keeps its two backslashes and never reads as absolute.
+        if (path.startsWith("/"))
+        {
+            path = String(path.substr(1));
+        }
+        path = String(uncPrefix) + path;
+    }
+    return path;
+}
+
+harray<String> Path::splitSegments(String path)
+{
+    String unified = unifySeparators(path);
+    bool absolute = unified.startsWith("/");
+    String rest = absolute ? String(unified.substr(1)) : unified;
+    rest = rest.trimmedRight('/');
+    harray<String> segments;
+    if (absolute)
+    {
+        segments.push_back("/");
+        if (rest.empty())
+        {
+            return segments;
+        }
+    }
+    harray<String> parts = rest.split("/");
+    segments.insert(segments.end(), parts.begin(), parts.end());
+    return segments;
+}
+
+String Path::normalise(String path)
+{
+    harray<String> result;
+    for (const String& segment : splitSegments(path))
+    {
+        if (segment == ".")
+        {
+            continue;
+        }
+        if (segment == "..")
+        {
+            if (!result.empty() && isRoot(result.back()))
+            {
+                continue; // the root has no parent
+            }
+            if (!result.empty() && result.back() != "..")
+            {
+                result.pop_back();
+                continue;
+            }
+        }
+        result.push_back(segment);
+    }
+    if (result.empty())
+    {
+        return ".";
+    }
+    return joinAll(result);
+}
+
+String Path::join(String a, String b, bool unify)
+{
+    String result;
+    if (a.empty())
+    {
+        result = b;
+    }
+    else
+    {
+        bool aSlash = a.endsWith("/");
+        bool bSlash = b.startsWith("/");
+        if (!aSlash && !bSlash)
+        {
+            result = a + "/" + b;
+        }
+        else if (aSlash != bSlash)
+        {
+            result = a + b;
+        }
+        else
+        {
+            result = String(a.substr(0, a.size() - 1)) + b;
+        }
+    }
+    return unify ? unifySeparators(result) : result;
+}
+
+String Path::joinAll(harray<String> segments, bool unify)
+{
+    if (segments.empty())
+    {
+        return "";
+    }
+    String result = segments.back();
+    for (int i = static_cast<int>(segments.size()) - 2; i >= 0; --i)
+    {
+        result = join(segments[i], result, unify);
+    }
+    return result;
+}
+
+String Path::directoryOf(String path)
+{
+    harray<String> segments = splitSegments(path);
+    if (segments.size() <= 1)
+    {
+        return (segments.size() == 1 && isRoot(segments.back())) ? String("/") : String(".");
+    }
+    segments.pop_back();
+    return joinAll(segments);
+}
+
+String Path::fileNameOf(String path)
+{
+    String last = splitSegments(path).back();
+    return isRoot(last) ? String() : last;
+}
+
+String Path::extensionOf(String path)
+{
+    if (!fileNameOf(path).contains("."))
+    {
+        return "";
+    }
+    return String(path.substr(path.rfind('.') + 1));
+}
+
+String Path::withoutExtension(String path)
+{
+    if (!fileNameOf(path).contains("."))
+    {
+        return path;
+    }
+    return String(path.substr(0, path.rfind('.')));
+}
+
+void Path::prefixAll(String folder, harray<String>& names)
+{
+    if (folder.empty())
+    {
+        return;
+    }
+    for (String& name : names)
+    {
+        name = join(folder, name);
+    }
+}
+
+bool Directory::exists(String path, bool caseSensitive)
+{
+    String normalised = Path::normalise(path);
+    if (host::sys::canListFolder(normalised))
+    {
+        return true;
+    }
+    if (caseSensitive || normalised.empty())
+    {
+        return false;
+    }
+    String name = Path::fileNameOf(normalised).lowerCase();
+    for (const String& candidate : directories(Path::directoryOf(normalised)))
+    {
+        if (candidate.lowerCase() == name)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+harray<String> Directory::entries(String path)
+{
+    std::vector<host::sys::FolderEntry> list;
+    harray<String> result;
+    if (host::sys::listFolder(Path::normalise(path), list))
+    {
+        for (const host::sys::FolderEntry& entry : list)
+        {
+            result.push_back(String(entry.name));
+        }
+    }
+    return result;
+}
+
+harray<String> Directory::directories(String path)
+{
+    std::vector<host::sys::FolderEntry> list;
+    harray<String> result;
+    if (host::sys::listFolder(Path::normalise(path), list))
+    {
+        for (const host::sys::FolderEntry& entry : list)
+        {
+            if (entry.folder)
+            {
+                result.push_back(String(entry.name));
+            }
+        }
+    }
+    return result;
+}
+
+harray<String> Directory::files(String path)
+{
+    String normalised = Path::normalise(path);
+    std::vector<host::sys::FolderEntry> list;
+    harray<String> result;
+    if (host::sys::listFolder(normalised, list))
+    {
+        for (const host::sys::FolderEntry& entry : list)
+        {
+            // Only files that can be opened for reading count, as the listing promises.
+            if (!entry.folder && File::exists(Path::join(normalised, String(entry.name))))
+            {
+                result.push_back(String(entry.name));
+            }
+        }
+    }
+    return result;
+}
+
+bool Directory::create(String path)
+{
+    String normalised = Path::normalise(path);
+    if (normalised.empty() || exists(normalised))
+    {
+        return false;
+    }
+    // Each level from the outermost in; levels that exist or cannot be made are passed over, and the
+    // outcome is whether the folder exists afterwards.
+    String current;
+    for (const String& segment : Path::splitSegments(normalised))
+    {
+        current = current.empty() ? segment : Path::join(current, segment);
+        host::sys::makeFolder(current);
+    }
+    return exists(normalised);
+}
+
+bool Directory::remove(String path)
+{
+    String normalised = Path::normalise(path);
+    // The root is never removed (a path naming only the root used to normalise to nothing).
+    if (normalised.empty() || isRoot(normalised) || !exists(normalised))
+    {
+        return false;
+    }
+    host::sys::removeTree(normalised);
+    return !exists(normalised);
+}
+
+bool Directory::clear(String path)
+{
+    String normalised = Path::normalise(path);
+    if (normalised.empty() || isRoot(normalised) || !exists(normalised))
+    {
+        return false;
+    }
+    harray<String> names = entries(normalised);
+    for (const String& name : names)
+    {
+        host::sys::removeTree(Path::join(normalised, name));
+    }
+    return !names.empty();
+}
+
+} // namespace stratum

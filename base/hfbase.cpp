@@ -1,0 +1,122 @@
+// FileBase: opening host files by normalised path, with the stream primitives they share.
+#include "base/hfbase.h"
+
+#include "base/hdir.h"
+#include "base/hexception.h"
+#include "host/sys/Clock.h"
+#include "host/sys/Files.h"
+
+namespace stratum
+{
+
+namespace
+{
+
+// Reported location of an open failure; fixed so the message stays the same from build to build.
+const int openFailureLine = 137;
+
+const char* modeText(FileBase::AccessMode mode)
+{
+    switch (mode)
+    {
+    case FileBase::WRITE:
+        return "wb";
+    case FileBase::APPEND:
+        return "ab";
+    case FileBase::READ_WRITE:
+        return "r+b";
+    case FileBase::READ_WRITE_CREATE:
+        return "w+b";
+    case FileBase::READ_APPEND:
+        return "a+b";
+    default:
+        return "rb";
+    }
+}
+
+} // namespace
+
+FileBase::FileBase() = default;
+
+FileBase::~FileBase() = default;
+
+void FileBase::openFile(const String& filename, AccessMode mode, int retries, float waitMilliseconds)
+{
+    if (isFileOpen())
+    {
+        closeFile();
+    }
+    this->filename = Path::normalise(filename);
+    const char* text = modeText(mode);
+    for (int attempt = 0;; ++attempt)
+    {
+        file = host::sys::File::open(this->filename, text);
+        if (file || attempt >= retries)
+        {
+            break;
+        }
+        host::sys::clock().sleep(waitMilliseconds > 0 ? static_cast<std::uint32_t>(waitMilliseconds) : 0);
+    }
+    if (!file)
+    {
+        throw _FileCouldNotOpenException(getName(), false, "hfbase", openFailureLine);
+    }
+}
+
+void FileBase::closeFile()
+{
+    requireOpen();
+    file.reset();
+    dataSize = 0;
+}
+
+bool FileBase::isFileOpen()
+{
+    return file != nullptr;
+}
+
+String FileBase::getName()
+{
+    return filename;
+}
+
+int FileBase::readData(void* buffer, int count)
+{
+    if (!file || count <= 0)
+    {
+        return 0;
+    }
+    return static_cast<int>(file->read(buffer, static_cast<std::size_t>(count)));
+}
+
+bool FileBase::isDataOpen()
+{
+    return isFileOpen();
+}
+
+int64_t FileBase::getDataPosition()
+{
+    return file ? file->tell() : -1;
+}
+
+bool FileBase::seekData(int64_t offset, SeekMode mode)
+{
+    int64_t base = 0;
+    if (mode == END)
+    {
+        requireOpen();
+        // Counted from the size known since the open and kept up by the writes.
+        base = dataSize;
+    }
+    else if (mode == CURRENT)
+    {
+        base = getDataPosition();
+    }
+    if (!file)
+    {
+        return false;
+    }
+    return file->seek(base + offset, host::sys::SeekOrigin::Start);
+}
+
+} // namespace stratum

@@ -1,0 +1,44 @@
+// stratum::File (read/write disk files and static file operations) and stratum::FileInfo.
+#pragma once
+
+#include "base/hfbase.h"
+
+namespace stratum
+{
+
+// Size and times (seconds since 1970-01-01 00:00 UTC) of a file; all zero when it cannot be queried.
+struct FileInfo
+{
+    int64_t size = 0;
+    int64_t creationTime = 0;
+    int64_t accessTime = 0;
+    int64_t modificationTime = 0;
+};
+
+class File : public FileBase
+{
+public:
+    File();
+    ~File() override;
+
+    void open(const String& filename, AccessMode mode = READ);
+    void close();
+
+    int writeData(const void* data, int count) override;
+
+    // Paths are normalised first, except by getInfo.
+    static bool exists(const String& filename);
+    // Makes an empty file and its missing folders; false when the file existed or cannot be made.
+    static bool create(const String& filename);
+    // Afterwards the file exists and is empty.
+    static bool createNew(const String& filename);
+    static bool clear(const String& filename);
+    static bool remove(const String& filename);
+    // False when the source does not exist; throws when an existing source or the destination cannot be
+    // opened. Copying a file onto itself leaves it untouched.
+    static bool copy(const String& source, const String& destination);
+    static String readText(const String& filename, const String& delimiter = "");
+    static FileInfo getInfo(const String& path);
+};
+
+} // namespace stratum

@@ -1,0 +1,100 @@
+// Resource: read-only game data opened relative to the working directory.
+#include "base/hresource.h"
+
+#include "base/hdir.h"
+#include "base/hexception.h"
+#include "base/hfile.h"
+
+namespace stratum
+{
+
+namespace
+{
+
+// Function-local, so that code running before main finds them initialised.
+String& workingDirectory()
+{
+    static String value = ".";
+    return value;
+}
+
+String& basePath()
+{
+    static String value;
+    return value;
+}
+
+} // namespace
+
+Resource::Resource() = default;
+
+Resource::~Resource() = default;
+
+void Resource::open(const String& name)
+{
+    resourceName = Path::normalise(name);
+    openFile(makeFullPath(name), READ, 0, 100.0f);
+    refreshDataSize();
+}
+
+void Resource::close()
+{
+    closeFile();
+}
+
+int Resource::writeData(const void*, int)
+{
+    throw _FileNotWriteableException(filename, "hresource", __LINE__);
+}
+
+void Resource::refreshDataSize()
+{
+    dataSize = getInfo(resourceName).size;
+}
+
+String Resource::makeFullPath(const String& name)
+{
+    String full = Path::join(workingDirectory(), name);
+    const String& base = basePath();
+    if (!base.empty() && base != ".")
+    {
+        full = Path::join(base, full);
+    }
+    return Path::normalise(full);
+}
+
+bool Resource::exists(const String& name)
+{
+    return File::exists(makeFullPath(name));
+}
+
+String Resource::readText(const String& name, const String& delimiter)
+{
+    Resource resource;
+    resource.open(name);
+    String text = resource.readUntil(delimiter);
+    resource.close();
+    return text;
+}
+
+FileInfo Resource::getInfo(const String& name)
+{
+    return File::getInfo(makeFullPath(name));
+}
+
+String Resource::getWorkingDirectory()
+{
+    return workingDirectory();
+}
+
+void Resource::setWorkingDirectory(const String& directory)
+{
+    workingDirectory() = directory;
+}
+
+String Resource::getBasePath()
+{
+    return basePath();
+}
+
+} // namespace stratum

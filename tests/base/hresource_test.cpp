@@ -1,0 +1,168 @@
+// Tests of Resource: names under the working directory, read-only access and errors.
+#include "base/hexception.h"
+#include "base/hfile.h"
+#include "base/hresource.h"
+#include "base/hstream.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using stratum::File;
+using stratum::Resource;
+using stratum::String;
+
+namespace
+{
+
+class WorkingDirectoryGuard
+{
+public:
+    explicit WorkingDirectoryGuard(const String& directory) : previous(Resource::getWorkingDirectory())
+    {
+        Resource::setWorkingDirectory(directory);
+    }
+    ~WorkingDirectoryGuard() { Resource::setWorkingDirectory(previous); }
+
+private:
+    String previous;
+};
+
+TEST(ResourcePathTest, FullPathTable)
+{
+    EXPECT_EQ(Resource::getWorkingDirectory(), ".");
+    EXPECT_EQ(Resource::getBasePath(), "");
+    struct Case
+    {
+        const char* workingDirectory;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {".", "data\\sub\\..\\a.png", "data/a.png"},
+        {".", "", "."},
+        {".", "./data/../b.xml", "b.xml"},
+        {".", "/abs/y.png", "abs/y.png"},
+        {"", "/abs/y.png", "/abs/y.png"},
+        {"", "rel/y.png", "rel/y.png"},
+        {"/games/tarn", "data/x.dts", "/games/tarn/data/x.dts"},
+        {"game", "../other/x", "other/x"},
+    };
+    for (const Case& c : cases)
+    {
+        WorkingDirectoryGuard guard(c.workingDirectory);
+        EXPECT_EQ(Resource::makeFullPath(c.name), c.expected) << "'" << c.workingDirectory << "' + '" << c.name << "'";
+    }
+}
+
+class ResourceTest : public ::testing::Test
+{
+protected:
+    tarn::test::TempFolder temp;
+    WorkingDirectoryGuard guard{String(temp.path())};
+};
+
+TEST_F(ResourceTest, ReadsTypedDataWrittenByAFile)
+{
+    File::createNew(String(temp.path("data/save.bin")));
+    File file;
+    file.open(String(temp.path("data/save.bin")), File::WRITE);
+    file.writeValue(String("hello"));
+    file.writeValue(uint16_t(513));
+    file.close();
+
+    Resource resource;
+    resource.open("data\\save.bin");
+    EXPECT_EQ(resource.getName(), String(temp.path("data/save.bin")));
+    EXPECT_EQ(resource.size(), 11);
+    EXPECT_EQ(resource.readString(), "hello");
+    EXPECT_EQ(resource.readUint16(), 513);
+    EXPECT_EQ(resource.readUint8(), 0);
+    resource.close();
+    EXPECT_FALSE(resource.isFileOpen());
+    EXPECT_THROW(resource.close(), stratum::_FileNotOpenException);
+}
+
+TEST_F(ResourceTest, WritesAreRefused)
+{
+    temp.write("r.txt", "original");
+    Resource resource;
+    resource.open("r.txt");
+    try
+    {
+        resource.writeValue(int32_t(1));
+        FAIL() << "a resource accepted a write";
+    }
+    catch (const stratum::_FileNotWriteableException& e)
+    {
+        EXPECT_TRUE(e.getMessage().startsWith("[hresource:"));
+        EXPECT_TRUE(e.getMessage().endsWith(("] '" + String(temp.path("r.txt")) + "' is not writeable!").c_str()))
+            << e.getMessage();
+        EXPECT_EQ(e.getType(), "FileNotWriteableException");
+    }
+    EXPECT_THROW(resource.writeValue(String("x")), stratum::_FileNotWriteableException);
+    EXPECT_THROW(resource.writeLine("x"), stratum::_FileNotWriteableException);
+    EXPECT_THROW(resource.writeBytes("x", 1), stratum::_FileNotWriteableException);
+    stratum::Stream source(16);
+    source.writeBytes("abc", 3);
+    source.rewind();
+    EXPECT_THROW(resource.writeFrom(source), stratum::_FileNotWriteableException);
+    resource.close();
+    EXPECT_EQ(temp.read("r.txt"), "original");
+}
+
+TEST_F(ResourceTest, MissingResourceThrowsAndStaysClosed)
+{
+    Resource resource;
+    try
+    {
+        resource.open("data/../missing.png");
+        FAIL() << "a missing resource opened";
+    }
+    catch (const stratum::_FileCouldNotOpenException& e)
+    {
+        EXPECT_EQ(e.getMessage(), "[hfbase:137] '" + String(temp.path("missing.png")) +
+                                      "' could not be opened! File not found! System error: No such file or directory");
+    }
+    EXPECT_FALSE(resource.isFileOpen());
+    EXPECT_THROW(resource.readInt8(), stratum::_FileNotOpenException);
+}
+
+TEST_F(ResourceTest, StaticOperations)
+{
+    temp.write("data/t.txt", "a\r\nb");
+    EXPECT_TRUE(Resource::exists("data/t.txt"));
+    EXPECT_FALSE(Resource::exists("data/u.txt"));
+    EXPECT_FALSE(Resource::exists("data"));
+    EXPECT_EQ(Resource::readText("data/t.txt"), "a\nb");
+    EXPECT_EQ(Resource::readText("data/t.txt", "\n"), "a");
+    EXPECT_EQ(Resource::getInfo("data/t.txt").size, 4);
+    EXPECT_EQ(Resource::getInfo("data/u.txt").size, 0);
+    EXPECT_THROW(Resource::readText("data/u.txt"), stratum::_FileCouldNotOpenException);
+}
+
+TEST_F(ResourceTest, CopiedIntoMemory)
+{
+    temp.write("blob.bin", std::string(10000, 'z'));
+    Resource resource;
+    resource.open("blob.bin");
+    resource.seek(100, stratum::StreamBase::START);
+    stratum::Stream memory(16);
+    EXPECT_EQ(memory.writeFrom(resource), 9900);
+    EXPECT_EQ(memory.size(), 9900);
+    EXPECT_EQ(resource.position(), 100);
+}
+
+TEST_F(ResourceTest, DiagnosisOfAResourceNameListsGameData)
+{
+    temp.write("Data/Pic.png", "x");
+    // The name as the XML and texture loaders report it: a resource name under the working directory.
+    errno = ENOENT;
+    stratum::_FileCouldNotOpenException e("data/Pic.png", true, "Document", 12);
+    EXPECT_EQ(e.getMessage(), "[Document:12] 'data/Pic.png' could not be opened! But part of the path seems to have a "
+                              "different case: Data System error: No such file or directory");
+}
+
+} // namespace
