@@ -1,6 +1,9 @@
 // The base library's exceptions: message composition and the type names handlers log.
 #include "base/hexception.h"
 
+#include "base/hdir.h"
+#include "base/hrdir.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -21,6 +24,78 @@ String quoted(const String& text)
     result += text;
     result += "'";
     return result;
+}
+
+harray<String> listFiles(const String& folder, bool resource)
+{
+    return resource ? ResourceDirectory::files(folder, false) : Directory::files(folder);
+}
+
+harray<String> listDirectories(const String& folder, bool resource)
+{
+    if (resource)
+    {
+        return ResourceDirectory::directories(folder, false);
+    }
+    // A relative path's outermost level lies in the current folder.
+    return Directory::directories(folder.empty() ? String(".") : folder);
+}
+
+bool folderExists(const String& folder, bool resource, bool caseSensitive)
+{
+    return resource ? ResourceDirectory::exists(folder, caseSensitive) : Directory::exists(folder, caseSensitive);
+}
+
+// Why fileName could not be opened, as far as the listings of its folder and the folders above it tell:
+// the file is there (so it is in use), or it or a folder on its path differs only in case.
+String diagnoseOpenFailure(const String& fileName, bool resource)
+{
+    try
+    {
+        const String folder = Path::directoryOf(fileName);
+        const String name = Path::fileNameOf(fileName);
+        const String lowerName = name.lowerCase();
+        for (const String& listed : listFiles(folder, resource))
+        {
+            if (listed == name)
+            {
+                return " File appears to be in use.";
+            }
+            if (listed.lowerCase() == lowerName)
+            {
+                return " But there is a file with a different case: " + Path::join(folder, listed);
+            }
+        }
+        const harray<String> segments = Path::splitSegments(folder);
+        // Longest prefix first: the deepest folder that exists only when case is ignored.
+        for (int count = segments.size(); count > 0; --count)
+        {
+            harray<String> prefix(segments.begin(), segments.begin() + count);
+            const String path = Path::joinAll(prefix);
+            if (folderExists(path, resource, true) || !folderExists(path, resource, false))
+            {
+                continue;
+            }
+            String segment = prefix.back();
+            prefix.pop_back();
+            const String parent = Path::joinAll(prefix);
+            const String lowerSegment = segment.lowerCase();
+            for (const String& listed : listDirectories(parent, resource))
+            {
+                if (listed.lowerCase() == lowerSegment)
+                {
+                    segment = listed;
+                    break;
+                }
+            }
+            return " But part of the path seems to have a different case: " + Path::join(parent, segment);
+        }
+    }
+    catch (const _Exception&)
+    {
+        return "";
+    }
+    return " File not found!";
 }
 } // namespace
 
@@ -142,8 +217,8 @@ _FileCouldNotOpenException::_FileCouldNotOpenException(const String& fileName, b
                                                        int line, int errorNumber)
     : _Exception(String(), sourceFile, line)
 {
-    (void)resource;
     String text = quoted(fileName) + " could not be opened!";
+    text += diagnoseOpenFailure(fileName, resource);
     text += " System error: ";
     text += std::strerror(errorNumber);
     setMessage(text, sourceFile, line);
