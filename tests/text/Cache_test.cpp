@@ -1,0 +1,138 @@
+// Bounded caches: buckets by hash, oldest-first trimming, and the fitting-line key.
+#include <gtest/gtest.h>
+
+#include "text/Cache.h"
+#include "text/CacheEntryLine.h"
+
+namespace
+{
+
+// An entry whose hash the test chooses, to put entries in the same or different buckets.
+struct Probe
+{
+    unsigned int key = 0;
+    int id = 0;
+    int value = 0;
+    unsigned int hash() const { return key; }
+    bool sameKey(const Probe& other) const { return key == other.key && id == other.id; }
+};
+
+Probe probe(unsigned int key, int id, int value = 0)
+{
+    Probe result;
+    result.key = key;
+    result.id = id;
+    result.value = value;
+    return result;
+}
+
+bool has(const scrib::Cache<Probe>& cache, unsigned int key, int id)
+{
+    Probe query = probe(key, id);
+    return cache.get(query);
+}
+
+} // namespace
+
+TEST(Cache, GetCopiesTheValueOfTheFirstEqualEntry)
+{
+    scrib::Cache<Probe> cache;
+    cache.add(probe(7, 1, 10));
+    cache.add(probe(7, 2, 20));
+    Probe query = probe(7, 2);
+    ASSERT_TRUE(cache.get(query));
+    EXPECT_EQ(20, query.value);
+    Probe missing = probe(7, 3);
+    EXPECT_FALSE(cache.get(missing));
+    Probe otherHash = probe(8, 1);
+    EXPECT_FALSE(cache.get(otherHash));
+    // Two entries sharing a hash count once.
+    EXPECT_EQ(1, cache.size());
+}
+
+TEST(Cache, TrimsOldestFirstToTheBound)
+{
+    scrib::Cache<Probe> cache;
+    cache.add(probe(1, 1));
+    cache.add(probe(2, 2));
+    cache.add(probe(3, 3));
+    Probe hit = probe(1, 1);
+    ASSERT_TRUE(cache.get(hit)); // a hit does not refresh the age
+    cache.setMaxSize(2);
+    cache.update();
+    EXPECT_EQ(2, cache.size());
+    EXPECT_FALSE(has(cache, 1, 1));
+    EXPECT_TRUE(has(cache, 2, 2));
+    EXPECT_TRUE(has(cache, 3, 3));
+}
+
+TEST(Cache, NegativeBoundKeepsEverything)
+{
+    scrib::Cache<Probe> cache(-1);
+    for (unsigned int i = 0; i < 2000; ++i)
+    {
+        cache.add(probe(i, 0));
+        cache.update();
+    }
+    EXPECT_EQ(2000, cache.size());
+    EXPECT_TRUE(has(cache, 0, 0));
+}
+
+TEST(Cache, DefaultBoundIsAThousand)
+{
+    scrib::Cache<Probe> cache;
+    for (unsigned int i = 0; i < 1005; ++i)
+    {
+        cache.add(probe(i, 0));
+        cache.update();
+    }
+    EXPECT_EQ(1000, cache.size());
+    EXPECT_FALSE(has(cache, 4, 0));
+    EXPECT_TRUE(has(cache, 5, 0));
+}
+
+TEST(Cache, RemovingFromASharedBucketKeepsTheOthers)
+{
+    scrib::Cache<Probe> cache;
+    cache.add(probe(5, 1));
+    cache.add(probe(5, 2));
+    cache.remove(probe(5, 1));
+    EXPECT_FALSE(has(cache, 5, 1));
+    EXPECT_TRUE(has(cache, 5, 2));
+    // A bucket of one is dropped whole.
+    cache.remove(probe(5, 9));
+    EXPECT_FALSE(has(cache, 5, 2));
+    EXPECT_EQ(0, cache.size());
+    cache.clear();
+    EXPECT_EQ(0, cache.size());
+}
+
+TEST(Cache, HashSignExtendsBytes)
+{
+    EXPECT_EQ(0xFFFFFFFFu ^ 0xFFFFE200u, scrib::hashBytes(0xFFFFFFFFu, stratum::String("\0\xE2", 2)));
+    EXPECT_EQ(0xFFFFFFFFu ^ 0x61u ^ (0x62u << 8) ^ (0x63u << 16) ^ (0x64u << 24) ^ 0x65u,
+              scrib::hashBytes(0xFFFFFFFFu, "abcde"));
+}
+
+TEST(CacheEntryLine, TagsArePartOfTheKey)
+{
+    harray<scrib::FormatTag> plain;
+    plain.add(scrib::FormatTag(scrib::FormatTag::Font, "sans"));
+    harray<scrib::FormatTag> scaled = plain;
+    scaled.add(scrib::FormatTag(scrib::FormatTag::Scale, "2", 0, 5));
+
+    scrib::Cache<scrib::CacheEntryLine> cache;
+    scrib::CacheEntryLine entry;
+    entry.set("ab", "sans", plain, 100000.0f, 1.0f);
+    entry.value.rect.w = 14.0f;
+    cache.add(entry);
+
+    scrib::CacheEntryLine query;
+    query.set("ab", "sans", scaled, 100000.0f, 1.0f);
+    EXPECT_FALSE(cache.get(query));
+    query.set("ab", "sans", plain, 100000.0f, 1.0f);
+    ASSERT_TRUE(cache.get(query));
+    EXPECT_EQ(14.0f, query.value.rect.w);
+    query.set("ab", "sans", plain, 50.0f, 1.0f);
+    EXPECT_FALSE(cache.get(query));
+}

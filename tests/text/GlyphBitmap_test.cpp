@@ -1,0 +1,136 @@
+// Glyph coverage from FreeType bitmaps: pitch, bottom-up rows, packed grey levels, a real font.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "text/ttf/GlyphBitmap.h"
+
+namespace
+{
+
+const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+FT_Bitmap makeBitmap(unsigned char* buffer, unsigned int width, unsigned int rows, int pitch, unsigned char mode)
+{
+    FT_Bitmap bitmap{};
+    bitmap.buffer = buffer;
+    bitmap.width = width;
+    bitmap.rows = rows;
+    bitmap.pitch = pitch;
+    bitmap.pixel_mode = mode;
+    bitmap.num_grays = mode == FT_PIXEL_MODE_GRAY ? 256 : 0;
+    return bitmap;
+}
+
+struct Face
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    Face(int pixels)
+    {
+        EXPECT_EQ(0, FT_Init_FreeType(&library));
+        EXPECT_EQ(0, FT_New_Face(library, dejaVuSans, 0, &face));
+        EXPECT_EQ(0, FT_Set_Pixel_Sizes(face, 0, pixels));
+    }
+    ~Face()
+    {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+};
+
+} // namespace
+
+TEST(GlyphBitmap, PaddedRowsUseThePitch)
+{
+    // Three pixels per row stored in rows of four bytes; the padding byte must not leak into the next row.
+    unsigned char buffer[] = {1, 2, 3, 99, 4, 5, 6, 99};
+    harray<unsigned char> coverage;
+    ASSERT_TRUE(scribttf::copyGlyphCoverage(makeBitmap(buffer, 3, 2, 4, FT_PIXEL_MODE_GRAY), coverage));
+    EXPECT_EQ((harray<unsigned char>{1, 2, 3, 4, 5, 6}), coverage);
+}
+
+TEST(GlyphBitmap, NegativePitchIsBottomUp)
+{
+    unsigned char buffer[] = {4, 5, 6, 0, 1, 2, 3, 0};
+    harray<unsigned char> coverage;
+    ASSERT_TRUE(scribttf::copyGlyphCoverage(makeBitmap(buffer, 3, 2, -4, FT_PIXEL_MODE_GRAY), coverage));
+    EXPECT_EQ((harray<unsigned char>{1, 2, 3, 4, 5, 6}), coverage);
+}
+
+TEST(GlyphBitmap, PackedLevelsWiden)
+{
+    // Ten monochrome pixels need two bytes per row, most significant bit first.
+    unsigned char mono[] = {0xA0, 0x40, 0xFF, 0xC0};
+    harray<unsigned char> coverage;
+    ASSERT_TRUE(scribttf::copyGlyphCoverage(makeBitmap(mono, 10, 2, 2, FT_PIXEL_MODE_MONO), coverage));
+    EXPECT_EQ(
+        (harray<unsigned char>{255, 0, 255, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}),
+        coverage);
+    unsigned char gray2[] = {0x1B}; // levels 0, 1, 2, 3
+    ASSERT_TRUE(scribttf::copyGlyphCoverage(makeBitmap(gray2, 4, 1, 1, FT_PIXEL_MODE_GRAY2), coverage));
+    EXPECT_EQ((harray<unsigned char>{0, 85, 170, 255}), coverage);
+    unsigned char gray4[] = {0x0F, 0x80};
+    ASSERT_TRUE(scribttf::copyGlyphCoverage(makeBitmap(gray4, 3, 1, 2, FT_PIXEL_MODE_GRAY4), coverage));
+    EXPECT_EQ((harray<unsigned char>{0, 255, 136}), coverage);
+}
+
+TEST(GlyphBitmap, ColourBitmapsGiveTheirAlpha)
+{
+    unsigned char bgra[] = {10, 20, 30, 40, 50, 60, 70, 80};
+    harray<unsigned char> coverage;
+    ASSERT_TRUE(scribttf::copyGlyphCoverage(makeBitmap(bgra, 2, 1, 8, FT_PIXEL_MODE_BGRA), coverage));
+    EXPECT_EQ((harray<unsigned char>{40, 80}), coverage);
+    unsigned char lcd[] = {0, 0, 0};
+    EXPECT_FALSE(scribttf::copyGlyphCoverage(makeBitmap(lcd, 3, 1, 3, FT_PIXEL_MODE_LCD), coverage));
+    EXPECT_TRUE(coverage.empty());
+}
+
+TEST(GlyphBitmap, MonochromeGlyphMatchesAntialiasedCoverage)
+{
+    Face font(16);
+    const FT_UInt index = FT_Get_Char_Index(font.face, 'H');
+    ASSERT_NE(0u, index);
+
+    ASSERT_EQ(0, FT_Load_Glyph(font.face, index, FT_LOAD_DEFAULT));
+    ASSERT_EQ(0, FT_Render_Glyph(font.face->glyph, FT_RENDER_MODE_NORMAL));
+    harray<unsigned char> grey;
+    ASSERT_TRUE(scribttf::copyGlyphCoverage(font.face->glyph->bitmap, grey));
+    const unsigned int width = font.face->glyph->bitmap.width;
+    const unsigned int rows = font.face->glyph->bitmap.rows;
+
+    ASSERT_EQ(0, FT_Load_Glyph(font.face, index, FT_LOAD_TARGET_MONO));
+    ASSERT_EQ(0, FT_Render_Glyph(font.face->glyph, FT_RENDER_MODE_MONO));
+    const FT_Bitmap& mono = font.face->glyph->bitmap;
+    harray<unsigned char> solid;
+    ASSERT_TRUE(scribttf::copyGlyphCoverage(mono, solid));
+    ASSERT_EQ(static_cast<int>(mono.width * mono.rows), solid.size());
+
+    // 'H': two full-height stems (edges may be partly covered when antialiased) joined by a bar halfway down, the same
+    // in both renderings.
+    for (const harray<unsigned char>* image : {&grey, &solid})
+    {
+        const unsigned int w = image == &grey ? width : mono.width;
+        const unsigned int h = image == &grey ? rows : mono.rows;
+        ASSERT_GT(w, 4u);
+        const unsigned char* top = image->data();
+        const unsigned char* bottom = image->data() + (h - 1) * w;
+        EXPECT_GT(top[0], 64);
+        EXPECT_GT(top[w - 1], 64);
+        EXPECT_GT(bottom[0], 64);
+        EXPECT_GT(bottom[w - 1], 64);
+        EXPECT_EQ(0, top[w / 2]) << "gap between the stems at the top";
+        int fullRows = 0;
+        for (unsigned int y = h / 4; y < h * 3 / 4; ++y)
+        {
+            int inked = 0;
+            for (unsigned int x = 0; x < w; ++x)
+            {
+                inked += (*image)[static_cast<int>(y * w + x)] > 64 ? 1 : 0;
+            }
+            fullRows += inked == static_cast<int>(w) ? 1 : 0;
+        }
+        EXPECT_GE(fullRows, 1) << "the bar crosses the whole glyph near the middle";
+    }
+}
