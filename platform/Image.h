@@ -53,9 +53,17 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // Decoding by the name's extension (".png", ".jpg", ".jpeg", ".jpt", compared in lower case) of a
-    // whole file held in memory. The form with a format converts to it when needed; a failed conversion
-    // keeps the decoded format.
+    // Decoding by the name's extension (".png", ".jpg", ".jpeg", ".jpt", compared in lower case): null after
+    // a log line when the file cannot be read or decoded. The forms with a format convert to it when needed;
+    // a failed conversion keeps the decoded format.
+    static Image* createFromResource(const stratum::String& name);
+    static Image* createFromResource(const stratum::String& name, Format format);
+    static Image* createFromFile(const stratum::String& name);
+    static Image* createFromFile(const stratum::String& name, Format format);
+    // From the stream's position to its end; name only gives the kind of picture.
+    static Image* createFromStream(stratum::StreamBase& stream, const stratum::String& name);
+    static Image* createFromStream(stratum::StreamBase& stream, const stratum::String& name, Format format);
+    // The same over a whole file held in memory.
     static Image* createFromMemory(const unsigned char* bytes, size_t size, const stratum::String& name);
     static Image* createFromMemory(const unsigned char* bytes, size_t size, const stratum::String& name, Format format);
 
