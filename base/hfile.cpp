@@ -44,6 +44,8 @@ int File::writeData(const void* data, int count)
     return written;
 }
 
+void File::refreshDataSize() {}
+
 bool File::exists(const String& filename)
 {
     return host::sys::File::open(Path::normalise(filename), "rb") != nullptr;

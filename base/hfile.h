@@ -25,6 +25,8 @@ public:
     void close();
 
     int writeData(const void* data, int count) override;
+    // The size is known from the open and kept up by the writes, so there is nothing to measure.
+    void refreshDataSize() override;
 
     // Paths are normalised first, except by getInfo.
     static bool exists(const String& filename);

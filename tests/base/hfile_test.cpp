@@ -4,6 +4,7 @@
 #include "base/hstream.h"
 
 #include "TempFolder.h"
+#include "host/sys/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,25 @@ TEST_F(FileTest, FailedOpenClosesTheFileOpenBefore)
     EXPECT_THROW(file.open(at("missing")), stratum::_FileCouldNotOpenException);
     EXPECT_FALSE(file.isFileOpen());
     EXPECT_EQ(file.size(), 0);
+}
+
+TEST_F(FileTest, RetriesWaitOnTheProcessClock)
+{
+    host::sys::ManualClock clock;
+    host::sys::setClock(&clock);
+    struct Restore
+    {
+        ~Restore() { host::sys::setClock(nullptr); }
+    } restore;
+    File file;
+    EXPECT_THROW(file.openFile(at("missing"), FileBase::READ, 3, 12.9f), stratum::_FileCouldNotOpenException);
+    EXPECT_EQ(clock.sleepCount(), 3);
+    EXPECT_EQ(clock.sleptMilliseconds(), 36.0);
+    EXPECT_THROW(file.openFile(at("missing"), FileBase::READ, 0, 100.0f), stratum::_FileCouldNotOpenException);
+    EXPECT_EQ(clock.sleepCount(), 3);
+    temp.write("there", "x");
+    file.openFile(at("there"), FileBase::READ, 5, 100.0f);
+    EXPECT_EQ(clock.sleepCount(), 3);
 }
 
 TEST_F(FileTest, OpenFailureDiagnosis)
