@@ -2,6 +2,7 @@
 #include "base/hsbase.h"
 
 #include "base/hexception.h"
+#include "base/hlog.h"
 #include "base/hstream.h"
 
 #include <climits>
@@ -125,6 +126,8 @@ bool StreamBase::remainderOf(StreamBase& source, int& count)
     int64_t remainder = source.size() - source.getDataPosition();
     if (remainder > INT_MAX)
     {
+        Log::errorFormatted("stratum", "Data too large for writing in %s: %lld bytes", source.getName().c_str(),
+                            static_cast<long long>(remainder));
         return false;
     }
     count = remainder > 0 ? static_cast<int>(remainder) : 0;

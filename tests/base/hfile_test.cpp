@@ -1,6 +1,7 @@
 // Tests of File on a temporary folder: positions and sizes, static operations, copy, info and errors.
 #include "base/hexception.h"
 #include "base/hfile.h"
+#include "base/hlog.h"
 #include "base/hstream.h"
 
 #include "TempFolder.h"
@@ -332,6 +333,34 @@ TEST_F(FileTest, SizesBeyondFourGigabytes)
     ASSERT_TRUE(file.seek(-3, StreamBase::END));
     EXPECT_EQ(file.position(), far);
     EXPECT_EQ(file.readChars(3), "end");
+}
+
+std::vector<std::pair<std::string, std::string>> loggedLines;
+
+TEST_F(FileTest, CopyingMoreThanTwoGigabytesAtOnceIsRefusedAndLogged)
+{
+    const int64_t big = int64_t(3) << 30;
+    {
+        File file;
+        file.open(at("big.bin"), FileBase::WRITE);
+        ASSERT_TRUE(file.seek(big - 1, StreamBase::START));
+        file.writeBytes("!", 1);
+    }
+    File file;
+    file.open(at("big.bin"));
+    loggedLines.clear();
+    stratum::Log::setCallback([](const String& tag, const String& text) { loggedLines.emplace_back(tag, text); });
+    stratum::Stream target(16);
+    EXPECT_EQ(target.writeFrom(file), 0);
+    stratum::Log::setCallback(nullptr);
+    EXPECT_EQ(target.size(), 0);
+    EXPECT_EQ(file.position(), 0);
+    ASSERT_EQ(loggedLines.size(), 1u);
+    EXPECT_EQ(loggedLines[0].first, "stratum");
+    EXPECT_EQ(loggedLines[0].second,
+              "ERROR: Data too large for writing in " + temp.path("big.bin") + ": 3221225472 bytes");
+    // A counted copy of the same source is still served.
+    EXPECT_EQ(target.writeFrom(file, 5), 5);
 }
 
 } // namespace
