@@ -1,0 +1,130 @@
+// The platform library's globals, start and shut-down, and the system information record.
+#include "platform/lumen.h"
+
+#include "base/hexception.h"
+#include "base/hlog.h"
+#include "host/sys/SystemFacts.h"
+#include "host/window/Platform.h"
+#include "platform/RenderSystemSeam.h"
+#include "platform/Win32_Window.h"
+
+namespace lumen
+{
+
+Window* mainWindow = nullptr;
+RenderSystem* mainRenderSystem = nullptr;
+stratum::String logTag = "lumen";
+SystemInfo systemInfo;
+harray<stratum::String> textureExtensions;
+
+void init()
+{
+    const SystemInfo info = getSystemInfo();
+    stratum::Log::writePlain(logTag, stratum::format("Initializing LUMEN. (Platform: %s %s, %d bit)", "Win32",
+                                                     info.architecture.c_str(), info.architectureBits));
+    textureExtensions.add(".jpt");
+    textureExtensions.add(".png");
+    textureExtensions.add(".jpg");
+}
+
+void createRenderSystem()
+{
+    if (mainRenderSystem)
+        return;
+    mainRenderSystem = newRenderSystem();
+    if (!mainRenderSystem)
+        throw stratum::_Exception("Could not create given rendersystem!", __FILE__, __LINE__);
+}
+
+void createWindow()
+{
+    if (mainWindow)
+        return;
+    mainWindow = new Win32_Window();
+    if (!mainWindow)
+        throw stratum::_Exception("Could not create given windowsystem!", __FILE__, __LINE__);
+}
+
+void logStartupInfo()
+{
+    stratum::Log::writePlain(logTag, stratum::format("OS Version: %.2f", getSystemInfo().osVersion));
+    const stratum::String renderName = mainRenderSystem ? renderSystemName(mainRenderSystem) : stratum::String();
+    const stratum::String windowName = mainWindow ? mainWindow->getName() : stratum::String();
+    stratum::Log::writePlain(logTag, stratum::format("Using: %s, %s", renderName.c_str(), windowName.c_str()));
+}
+
+void destroy()
+{
+    if (!mainWindow && !mainRenderSystem)
+        return;
+    stratum::Log::writePlain(logTag, "Destroying LUMEN.");
+    if (mainWindow)
+        mainWindow->prepareDestroy();
+    if (mainWindow && mainRenderSystem)
+    {
+        destroyRenderSystem(mainRenderSystem);
+        mainWindow->destroy();
+    }
+    if (mainWindow)
+    {
+        delete mainWindow;
+        mainWindow = nullptr;
+    }
+    if (mainRenderSystem)
+    {
+        deleteRenderSystem(mainRenderSystem);
+        mainRenderSystem = nullptr;
+    }
+}
+
+SystemInfo getSystemInfo()
+{
+    if (systemInfo.locale == "")
+    {
+        systemInfo.name = host::sys::osName();
+        systemInfo.architecture = host::sys::architecture();
+        systemInfo.architectureBits = host::sys::wordBits();
+        const host::sys::OsVersion version = host::sys::osVersion();
+        systemInfo.osVersion = stratum::format("%d.%d", version.major, version.minor).toFloat();
+        systemInfo.cpuCores = host::sys::cpuCores();
+        systemInfo.ram = static_cast<int>(static_cast<std::uint32_t>(host::sys::physicalMemoryBytes() >> 20));
+        const host::window::Extent display = host::window::platform().displaySize();
+        systemInfo.displayResolution.set(static_cast<float>(display.width), static_cast<float>(display.height));
+        systemInfo.displayDpi = 96.0f;
+        systemInfo.locale = "en";
+        host::sys::Locale locale;
+        if (host::sys::userLocale(locale))
+        {
+            systemInfo.locale = locale.language;
+            systemInfo.localeVariant = locale.country;
+        }
+        if (systemInfo.locale == "")
+            systemInfo.locale = "en";
+        systemInfo.locale = systemInfo.locale.lowerCase();
+        systemInfo.localeVariant = systemInfo.localeVariant.upperCase();
+    }
+    return systemInfo;
+}
+
+stratum::String getWindowSystemName()
+{
+    return mainWindow->getName();
+}
+
+stratum::String getRenderSystemName()
+{
+    return renderSystemName(mainRenderSystem);
+}
+
+harray<stratum::String> getTextureExtensions()
+{
+    return textureExtensions;
+}
+
+stratum::String getPackageName()
+{
+    stratum::Log::warning(logTag, "Cannot use getPackageName() on this platform.");
+    return "";
+}
+
+} // namespace lumen
