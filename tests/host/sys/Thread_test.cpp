@@ -54,16 +54,25 @@ TEST(Thread, RunsTheBodyUnderItsNameAndJoins)
     }
 }
 
-TEST(Thread, UnnamedThreadRunsAndMayBeStartedAgainAfterJoin)
+TEST(Thread, UnnamedThreadIsNotRenamedAndMayBeStartedAgainAfterJoin)
 {
     Thread thread;
     std::atomic<int> runs{0};
+    std::string seen;
     for (int i = 0; i < 2; ++i)
     {
-        ASSERT_TRUE(thread.start([&] { ++runs; }, ""));
+        ASSERT_TRUE(thread.start(
+            [&]
+            {
+                seen = host::sys::currentThreadName();
+                ++runs;
+            },
+            ""));
         thread.join();
     }
     EXPECT_EQ(runs.load(), 2);
+    // A new thread starts with its creator's name; an empty name leaves it so.
+    EXPECT_EQ(seen, host::sys::currentThreadName());
 }
 
 TEST(Thread, SecondStartBeforeJoinIsRefused)
