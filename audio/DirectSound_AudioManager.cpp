@@ -1,0 +1,63 @@
+// vox::DirectSound_AudioManager: opens the default sound device; stays disabled when it cannot.
+#include "audio/DirectSound_AudioManager.h"
+
+#include "audio/DirectSound_Player.h"
+#include "audio/vox.h"
+#include "base/hlog.h"
+#include "host/sound/Device.h"
+
+namespace vox
+{
+namespace
+{
+constexpr unsigned int fallbackMaxSampleRate = 100000;
+}
+
+DirectSound_AudioManager::DirectSound_AudioManager(void* backendHandle, float updateTime,
+                                                   const stratum::String& deviceName)
+    : AudioManager(backendHandle, updateTime, deviceName)
+{
+    name = "DirectSound";
+    stratum::Log::writePlain(logTag, "Initializing DirectSound.");
+    device = host::sound::Device::create();
+    if (!device)
+    {
+        stratum::Log::error(logTag, "Could not create device!");
+        return;
+    }
+    if (!device->setCooperativeLevel(backendHandle))
+    {
+        device.reset();
+        stratum::Log::error(logTag, "Could not set cooperative level!");
+        return;
+    }
+    capabilities = std::make_unique<host::sound::Caps>();
+    if (!device->getCaps(*capabilities))
+    {
+        capabilities->maxSecondarySampleRate = fallbackMaxSampleRate;
+        stratum::Log::error(logTag, "Failed fetching DirectSound device caps");
+    }
+    else
+    {
+        stratum::Log::writeFormatted(logTag, "DirectSound device caps: { maxSampleRate = %u }",
+                                     capabilities->maxSecondarySampleRate);
+    }
+    enabled = true;
+}
+
+DirectSound_AudioManager::~DirectSound_AudioManager()
+{
+    stratum::Log::writePlain(logTag, "Destroying DirectSound.");
+    device.reset();
+}
+
+Player* DirectSound_AudioManager::_createSystemPlayer(Sound* sound)
+{
+    return new DirectSound_Player(sound);
+}
+
+unsigned int DirectSound_AudioManager::getMaxSampleRate() const
+{
+    return capabilities ? capabilities->maxSecondarySampleRate : fallbackMaxSampleRate;
+}
+} // namespace vox
