@@ -2,6 +2,7 @@
 #include "base/hexception.h"
 
 #include "base/hdir.h"
+#include "base/hlog.h"
 #include "base/hrdir.h"
 
 #include <cerrno>
@@ -126,6 +127,10 @@ void _Exception::setMessage(const String& text, const String& sourceFile, int li
     composed += "] ";
     composed += text;
     message = composed;
+    if (!text.empty() && Log::isDebugMode())
+    {
+        Log::printToConsole("FATAL", message, Log::ERROR);
+    }
 }
 
 _ContainerIndexException::_ContainerIndexException(int index, const String& sourceFile, int line)

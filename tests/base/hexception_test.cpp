@@ -1,5 +1,6 @@
 // Tests for the exception family: message composition, exact texts and type names.
 #include "base/hexception.h"
+#include "base/hlog.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +80,23 @@ TEST(Exception, CouldNotOpenEndsWithTheSystemErrorOfItsCreation)
     ASSERT_GE(message.size(), expectedEnd.size());
     EXPECT_EQ(expectedEnd, message.substr(message.size() - expectedEnd.size())) << message;
     EXPECT_EQ("FileCouldNotOpenException", std::string(e.getType()));
+}
+
+TEST(Exception, DebugModePrintsEachComposedMessageOnceUnderFatal)
+{
+    struct Cases
+    {
+        bool debug;
+        const char* printed;
+    };
+    for (const Cases& c : {Cases{false, ""}, Cases{true, "[FATAL] [stream:3] index '7' out of range\n"}})
+    {
+        stratum::Log::setDebugMode(c.debug);
+        testing::internal::CaptureStdout();
+        stratum::_ContainerIndexException e(7, "src/stream", 3);
+        stratum::_Exception empty("", "src/stream", 4);
+        const std::string out = testing::internal::GetCapturedStdout();
+        stratum::Log::setDebugMode(false);
+        EXPECT_EQ(c.printed, out) << "debug " << c.debug;
+    }
 }
