@@ -19,7 +19,7 @@ class Image
 {
 public:
     // Rows run top to bottom, each exactly width * bytes-per-pixel long. X is a byte without meaning.
-    enum Format
+    enum Format : int
     {
         FORMAT_INVALID = 0,
         FORMAT_RGBA = 1,
@@ -34,7 +34,7 @@ public:
         FORMAT_BGR = 10,
         FORMAT_ALPHA = 11,
         FORMAT_GRAYSCALE = 12,
-        // Opaque data handed through unchanged (0 bytes per pixel).
+        // Opaque data handed through unchanged (0 bytes per pixel). Any other value is a format of 0 bytes.
         FORMAT_PASSTHROUGH = 13
     };
 

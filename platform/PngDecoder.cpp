@@ -94,6 +94,8 @@ bool decode(PngState* state, PngPicture* picture)
     }
     // Damaged chunks of any kind make the file unusable instead of being skipped with a warning.
     png_set_benign_errors(png, 0);
+    // Colour profiles are never applied, so a profile libpng knows to be slightly wrong is no reason to fail.
+    png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
     png_set_read_fn(png, state, readBytes);
     png_read_info(png, info);
