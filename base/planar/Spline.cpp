@@ -91,6 +91,13 @@ double Spline::setControlPoints(const harray<Vector2>& points, bool closed, doub
         double running = 0.0;
         for (int k = 0; k < segments; ++k)
         {
+            // A segment without length (a point given twice) covers no stretch of the path; entered under
+            // the key of the segment before it, it would take that segment's stretch over and hold the
+            // position still at the repeated point.
+            if (segmentLengths[k] <= 0.0)
+            {
+                continue;
+            }
             const double key = running + segmentLengths[k] / totalLength;
             lengthTable[key] = k;
             running = key;

@@ -134,6 +134,25 @@ TEST(SplineTest, CoincidentPointsStayOnTheFirstPoint)
     EXPECT_EQ(single.calcPosition(1.0), Vector2(3.0f, 4.0f));
 }
 
+TEST(SplineTest, RepeatedPointDoesNotStopTheMovementBeforeIt)
+{
+    // (10, 0) twice: the middle segment has no length and must not take over the stretch of the first.
+    // Within a segment the curve parameter, not the distance, follows the fraction: hence the tolerance.
+    Spline spline;
+    build(spline, {{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 0.0f}, {20.0f, 0.0f}});
+    struct Case
+    {
+        double t;
+        float x;
+    };
+    const Case cases[] = {{0.0, 0.0f}, {0.25, 5.0f}, {0.5, 10.0f}, {0.75, 15.0f}, {1.0, 20.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.t);
+        expectNear(spline.calcPosition(c.t), Vector2(c.x, 0.0f), 1.0f);
+    }
+}
+
 TEST(SplineTest, TangentNearTheEndOfAnOpenPathKeepsTheLastDirection)
 {
     Spline spline;
