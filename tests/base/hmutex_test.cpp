@@ -48,7 +48,9 @@ protected:
     }
 };
 
-// Whether another thread can take the mutex within a second (a wrongly held mutex would block it forever).
+// Whether another thread can take the mutex within a second. Called by the thread that last held it: when
+// that thread still holds it, it lets go level by level so that the other thread ends and the test fails
+// instead of hanging.
 bool otherThreadCanLock(Mutex& mutex)
 {
     auto done = std::async(std::launch::async,
@@ -57,12 +59,15 @@ bool otherThreadCanLock(Mutex& mutex)
                                mutex.lock();
                                mutex.unlock();
                            });
-    if (done.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
+    if (done.wait_for(std::chrono::seconds(1)) == std::future_status::ready)
     {
-        done.wait(); // the test fails below; let the thread finish once the mutex is freed
-        return false;
+        return true;
     }
-    return true;
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+    {
+        mutex.unlock();
+    }
+    return false;
 }
 
 String addressName(const void* address)
