@@ -1,6 +1,6 @@
 // Tests of stratum::Mutex, its re-entry report and stratum::Mutex::ScopeLock.
-#include "base/hlog.h"
 #include "base/hmutex.h"
+#include "tests/base/LogRecorder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -11,7 +11,6 @@
 namespace
 {
 
-using stratum::Log;
 using stratum::Mutex;
 using stratum::String;
 
@@ -25,27 +24,14 @@ void throwDeadlocked(Mutex& mutex)
     throw Deadlocked{&mutex};
 }
 
-harray<String> logged;
-
-void recordLine(const String& tag, const String& text)
-{
-    logged.add("[" + tag + "] " + text);
-}
+harray<String>& logged = tarn::test::LogRecorder::lines();
 
 class MutexTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Mutex::setDeadlockHandler(throwDeadlocked);
-        logged.clear();
-        Log::setCallback(recordLine);
-    }
-    void TearDown() override
-    {
-        Log::setCallback(nullptr);
-        Mutex::setDeadlockHandler(nullptr);
-    }
+    void SetUp() override { Mutex::setDeadlockHandler(throwDeadlocked); }
+    void TearDown() override { Mutex::setDeadlockHandler(nullptr); }
+    tarn::test::LogRecorder recorder;
 };
 
 // Whether another thread can take the mutex within a second. Called by the thread that last held it: when

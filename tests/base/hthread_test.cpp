@@ -1,7 +1,7 @@
 // Tests of stratum::Thread: running, joining, restarting, failures and the destructor's last resort.
-#include "base/hlog.h"
 #include "base/hthread.h"
 #include "host/sys/Thread.h"
+#include "tests/base/LogRecorder.h"
 
 #include <atomic>
 #include <cerrno>
@@ -12,30 +12,16 @@
 namespace
 {
 
-using stratum::Log;
 using stratum::String;
 using stratum::Thread;
 
-harray<String> logged;
-
-void recordLine(const String& tag, const String& text)
-{
-    logged.add("[" + tag + "] " + text);
-}
+harray<String>& logged = tarn::test::LogRecorder::lines();
 
 class ThreadTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        logged.clear();
-        Log::setCallback(recordLine);
-    }
-    void TearDown() override
-    {
-        Log::setCallback(nullptr);
-        host::sys::Thread::setStartFault(0);
-    }
+    void TearDown() override { host::sys::Thread::setStartFault(0); }
+    tarn::test::LogRecorder recorder;
 };
 
 // Waits up to five seconds for a condition that another thread makes true.
