@@ -6,6 +6,8 @@
 #include "host/sys/Clock.h"
 #include "host/sys/Files.h"
 
+#include <cstdint>
+
 namespace stratum
 {
 
@@ -14,6 +16,21 @@ namespace
 
 // Reported location of an open failure; fixed so the message stays the same from build to build.
 const int openFailureLine = 137;
+
+// The wait in whole milliseconds, truncated; a wait beyond what one sleep takes is cut to the longest one
+// (converting it unchecked would be undefined).
+std::uint32_t wholeMilliseconds(float wait)
+{
+    if (!(wait > 0.0f))
+    {
+        return 0;
+    }
+    if (wait >= 4294967296.0f)
+    {
+        return UINT32_MAX;
+    }
+    return static_cast<std::uint32_t>(wait);
+}
 
 const char* modeText(FileBase::AccessMode mode)
 {
@@ -55,7 +72,7 @@ void FileBase::openFile(const String& filename, AccessMode mode, int retries, fl
         {
             break;
         }
-        host::sys::clock().sleep(waitMilliseconds > 0 ? static_cast<std::uint32_t>(waitMilliseconds) : 0);
+        host::sys::clock().sleep(wholeMilliseconds(waitMilliseconds));
     }
     if (!file)
     {

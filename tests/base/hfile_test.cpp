@@ -161,6 +161,10 @@ TEST_F(FileTest, RetriesWaitOnTheProcessClock)
     temp.write("there", "x");
     file.openFile(at("there"), FileBase::READ, 5, 100.0f);
     EXPECT_EQ(clock.sleepCount(), 3);
+    // A wait longer than one sleep can take is cut to the longest sleep.
+    EXPECT_THROW(file.openFile(at("missing"), FileBase::READ, 1, 1e12f), stratum::_FileCouldNotOpenException);
+    EXPECT_EQ(clock.sleepCount(), 4);
+    EXPECT_EQ(clock.sleptMilliseconds(), 36.0 + 4294967295.0);
 }
 
 TEST_F(FileTest, OpenFailureDiagnosis)
