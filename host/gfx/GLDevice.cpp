@@ -5,6 +5,7 @@
 
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -80,7 +81,8 @@ namespace
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                                                       \
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                                             \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                                                         \
-    X(PFNGLDRAWARRAYSPROC, DrawArrays)
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                                                 \
+    X(PFNGLFLUSHPROC, Flush)
 
 struct GLFunctions
 {
@@ -99,6 +101,10 @@ struct GLFunctions
         return true;
     }
 };
+
+// Vertices per GL draw call: a multiple of 6, so triangles, lines and points never straddle two calls.
+constexpr int drawChunk = 6 * 1024;
+constexpr int chunksPerFlush = 8;
 
 // The one vertex layout the GL side draws: every device format is widened to it.
 struct GLVertex
@@ -301,7 +307,10 @@ std::string fragmentSource(const ProgramKey& key)
     std::string alpha = static_cast<TextureOp>(key.colorOp) == TextureOp::Disable
                             ? std::string("vColor")
                             : opExpression(key.alphaOp, key.colorArg0, key.alphaArg1, key.alphaArg2);
-    s += "    fragColor = vec4(" + color + ".rgb, " + alpha + ".a);\n";
+    if (color == alpha)
+        s += "    fragColor = " + color + ";\n";
+    else
+        s += "    fragColor = vec4(" + color + ".rgb, " + alpha + ".a);\n";
     if (key.alphaFunc)
     {
         const char* op = compareOperator(key.alphaFunc);
@@ -447,7 +456,16 @@ protected:
             gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
         }
         gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
-        gl_.DrawArrays(pendingMode_, 0, static_cast<GLsizei>(vertices_.size()));
+        // Bounded draws keep the driver's per-draw scratch memory small enough to be reused rather than freshly
+        // mapped (and page-faulted) for every frame.
+        const GLsizei total = static_cast<GLsizei>(vertices_.size());
+        // A flush now and then lets the rasteriser's threads start on what is binned while the rest is binned.
+        for (GLsizei first = 0, chunks = 0; first < total; first += drawChunk)
+        {
+            gl_.DrawArrays(pendingMode_, first, std::min<GLsizei>(drawChunk, total - first));
+            if (++chunks % chunksPerFlush == 0 && first + drawChunk < total)
+                gl_.Flush();
+        }
         vertices_.clear();
     }
 
@@ -598,8 +616,10 @@ protected:
         default:
             break;
         }
-        for (int i = 0; i < 4; ++i)
-            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
+        // Only formats that need it get a swizzle: the rasteriser's fast paths want the identity.
+        if (desc.format != Format::A8R8G8B8)
+            for (int i = 0; i < 4; ++i)
+                gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
         PixelTransfer transfer = transferFor(desc.format);
         gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, surface.pitch() / bytesPerPixel(desc.format));
         gl_.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), desc.width, desc.height, 0, transfer.format,
