@@ -22,6 +22,24 @@ bool isRoot(const String& path)
     return path == "/";
 }
 
+// The names in the folder's listing that keep accepts, in listing order; none when it cannot be listed.
+template <typename Keep> harray<String> listedNames(const String& folder, Keep keep)
+{
+    std::vector<host::sys::FolderEntry> list;
+    harray<String> result;
+    if (host::sys::listFolder(folder, list))
+    {
+        for (const host::sys::FolderEntry& entry : list)
+        {
+            if (keep(entry))
+            {
+                result.push_back(String(entry.name));
+            }
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 String Path::unifySeparators(String path)
@@ -210,52 +228,20 @@ bool Directory::exists(String path, bool caseSensitive)
 
 harray<String> Directory::entries(String path)
 {
-    std::vector<host::sys::FolderEntry> list;
-    harray<String> result;
-    if (host::sys::listFolder(Path::normalise(path), list))
-    {
-        for (const host::sys::FolderEntry& entry : list)
-        {
-            result.push_back(String(entry.name));
-        }
-    }
-    return result;
+    return listedNames(Path::normalise(path), [](const host::sys::FolderEntry&) { return true; });
 }
 
 harray<String> Directory::directories(String path)
 {
-    std::vector<host::sys::FolderEntry> list;
-    harray<String> result;
-    if (host::sys::listFolder(Path::normalise(path), list))
-    {
-        for (const host::sys::FolderEntry& entry : list)
-        {
-            if (entry.folder)
-            {
-                result.push_back(String(entry.name));
-            }
-        }
-    }
-    return result;
+    return listedNames(Path::normalise(path), [](const host::sys::FolderEntry& entry) { return entry.folder; });
 }
 
 harray<String> Directory::files(String path)
 {
-    String normalised = Path::normalise(path);
-    std::vector<host::sys::FolderEntry> list;
-    harray<String> result;
-    if (host::sys::listFolder(normalised, list))
-    {
-        for (const host::sys::FolderEntry& entry : list)
-        {
-            // Only files that can be opened for reading count, as the listing promises.
-            if (!entry.folder && File::exists(Path::join(normalised, String(entry.name))))
-            {
-                result.push_back(String(entry.name));
-            }
-        }
-    }
-    return result;
+    const String normalised = Path::normalise(path);
+    // Only files that can be opened for reading count, as the listing promises.
+    return listedNames(normalised, [&](const host::sys::FolderEntry& entry)
+                       { return !entry.folder && File::exists(Path::join(normalised, String(entry.name))); });
 }
 
 bool Directory::create(String path)
