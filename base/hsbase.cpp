@@ -76,12 +76,17 @@ int StreamBase::writeFrom(Stream& source)
     return remainderOf(source, count) ? writeFrom(source, count) : 0;
 }
 
-int StreamBase::writeFrom(Stream& source, int count)
+int64_t StreamBase::copyCount(StreamBase& source, int count)
 {
     requireOpen();
     source.requireOpen();
     int64_t available = source.size() - source.getDataPosition();
-    int64_t wanted = count < available ? count : available;
+    return count < available ? count : available;
+}
+
+int StreamBase::writeFrom(Stream& source, int count)
+{
+    int64_t wanted = copyCount(source, count);
     if (wanted <= 0)
     {
         return 0;
@@ -100,10 +105,7 @@ int StreamBase::writeFrom(StreamBase& source)
 
 int StreamBase::writeFrom(StreamBase& source, int count)
 {
-    requireOpen();
-    source.requireOpen();
-    int64_t available = source.size() - source.getDataPosition();
-    int64_t wanted = count < available ? count : available;
+    int64_t wanted = copyCount(source, count);
     if (wanted <= 0)
     {
         return 0;

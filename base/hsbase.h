@@ -93,6 +93,10 @@ public:
     virtual bool seekData(int64_t offset, SeekMode mode) = 0;
 
 protected:
+    // Requires this stream and the source to be open, then cuts count to the bytes the source holds beyond its
+    // position (0 or less: nothing to copy).
+    int64_t copyCount(StreamBase& source, int count);
+
     int64_t dataSize = 0;
 
 private:

@@ -158,14 +158,8 @@ bool Stream::truncate(int64_t newSize)
 
 int Stream::writeFrom(StreamBase& source, int count)
 {
-    requireOpen();
-    source.requireOpen();
     // Room is made only for what the source still holds.
-    int64_t wanted = source.size() - source.getDataPosition();
-    if (count < wanted)
-    {
-        wanted = count;
-    }
+    int64_t wanted = copyCount(source, count);
     if (wanted <= 0)
     {
         return 0;
