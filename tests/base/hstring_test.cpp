@@ -265,17 +265,21 @@ TEST(StringUtf8, LengthSubstringCodePoint)
     EXPECT_EQ(2u, cut.toUtf32().size());
 }
 
+namespace
+{
+struct SplitCase
+{
+    const char* text;
+    const char* delimiter;
+    int n;
+    bool removeEmpty;
+    std::vector<std::string> expected;
+};
+} // namespace
+
 TEST(StringSplit, FromTheLeft)
 {
-    struct Case
-    {
-        const char* text;
-        const char* delimiter;
-        int n;
-        bool removeEmpty;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
+    const SplitCase cases[] = {
         {"a,,b", ",", -1, false, {"a", "", "b"}},
         {"a,,b", ",", -1, true, {"a", "b"}},
         {"a,b,d", ",", 1, false, {"a", "b,d"}},
@@ -286,7 +290,7 @@ TEST(StringSplit, FromTheLeft)
         {"a::b::c", "::", -1, false, {"a", "b", "c"}},
         {"abc", "", -1, false, {"abc"}},
     };
-    for (const Case& c : cases)
+    for (const SplitCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.text) + " at " + c.delimiter + " n=" + std::to_string(c.n));
         EXPECT_EQ(c.expected, plain(String(c.text).split(c.delimiter, c.n, c.removeEmpty)));
@@ -300,15 +304,7 @@ TEST(StringSplit, FromTheLeft)
 
 TEST(StringSplit, FromTheRight)
 {
-    struct Case
-    {
-        const char* text;
-        const char* delimiter;
-        int n;
-        bool removeEmpty;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
+    const SplitCase cases[] = {
         {"a.b.d", ".", 1, false, {"a.b", "d"}},
         {"a/b/e/d", "/", 2, false, {"a/b", "e", "d"}},
         {".abd", ".", 1, false, {"", "abd"}},
@@ -320,7 +316,7 @@ TEST(StringSplit, FromTheRight)
         {"a..b.", ".", -1, true, {"a", "b"}},
         {"aaa", "aa", 1, false, {"a", ""}}, // occurrences found backwards may overlap
     };
-    for (const Case& c : cases)
+    for (const SplitCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.text) + " at " + c.delimiter + " n=" + std::to_string(c.n));
         EXPECT_EQ(c.expected, plain(String(c.text).rsplit(c.delimiter, c.n, c.removeEmpty)));
