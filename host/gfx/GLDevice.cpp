@@ -481,8 +481,14 @@ protected:
         bindTarget(target);
         bool flipped = target != backBuffer();
         int h = target->getDesc().height;
-        gl_.Enable(GL_SCISSOR_TEST);
-        gl_.Scissor(rect.left, flipped ? rect.top : h - rect.bottom, rect.right - rect.left, rect.bottom - rect.top);
+        // A clear of the whole target stays unscissored: the rasteriser then clears without drawing anything.
+        bool whole = rect.left == 0 && rect.top == 0 && rect.right == target->getDesc().width && rect.bottom == h;
+        if (!whole)
+        {
+            gl_.Enable(GL_SCISSOR_TEST);
+            gl_.Scissor(rect.left, flipped ? rect.top : h - rect.bottom, rect.right - rect.left,
+                        rect.bottom - rect.top);
+        }
         GLbitfield mask = 0;
         if (flags & ClearFlag::Target)
         {
@@ -499,7 +505,8 @@ protected:
             mask |= GL_DEPTH_BUFFER_BIT;
         }
         gl_.Clear(mask);
-        gl_.Disable(GL_SCISSOR_TEST);
+        if (!whole)
+            gl_.Disable(GL_SCISSOR_TEST);
     }
 
     void backendDraw(PrimitiveType type, int primitiveCount, const std::uint8_t* data, int stride,
