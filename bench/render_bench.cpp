@@ -1,0 +1,156 @@
+// Sprites through the render system: N alpha-blended, rotating 64x64 quads per frame in a 1024x768 window,
+// each frame ended by a one-pixel read-back so that it is really drawn. Prints the median frame time.
+//   render_bench [N...]      (default 1000 5000 20000; SDL_VIDEODRIVER=offscreen for a headless run)
+#include "base/hlog.h"
+#include "host/sys/Clock.h"
+#include "platform/RenderSystem.h"
+#include "platform/Texture.h"
+#include "platform/Win32_Window.h"
+#include "platform/lumen.h"
+#include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+constexpr int Width = 1024;
+constexpr int Height = 768;
+constexpr int Warmup = 10;
+constexpr int Frames = 120;
+
+// A 64 x 64 dot: a colour gradient with alpha falling off from the centre, so every texel blends.
+std::vector<unsigned char> softDot()
+{
+    const int size = 64;
+    std::vector<unsigned char> pixels(size * size * 4);
+    const float c = (size - 1) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            float r = std::sqrt((x - c) * (x - c) + (y - c) * (y - c)) / (size / 2.0f);
+            unsigned char* p = &pixels[(y * size + x) * 4];
+            p[0] = 255;
+            p[1] = static_cast<unsigned char>(x * 255 / (size - 1));
+            p[2] = static_cast<unsigned char>(y * 255 / (size - 1));
+            p[3] = static_cast<unsigned char>(std::max(0.0f, 1.0f - r) * 255.0f + 0.5f);
+        }
+    return pixels;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+void run(int count, lumen::RenderSystem* rs, lumen::Window* window)
+{
+    std::vector<unsigned char> pixels = softDot();
+    lumen::Texture* sprite = rs->newTexture(false);
+    sprite->create(64, 64, pixels.data(), lumen::Image::FORMAT_RGBA, lumen::Texture::TYPE_MANAGED);
+    lumen::Texture* probe = rs->newTexture(false);
+    probe->create(1, 1, lumen::Color::Clear, lumen::Image::FORMAT_RGBA, lumen::Texture::TYPE_RENDER_TARGET);
+
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<float> xs(count), ys(count), angles(count);
+    for (int i = 0; i < count; ++i)
+    {
+        xs[i] = unit(random) * Width;
+        ys[i] = unit(random) * Height;
+        angles[i] = unit(random) * 6.28f;
+    }
+
+    host::sys::Clock& clock = host::sys::clock();
+    std::vector<double> times;
+    double t = 0.0;
+    lumen::ColoredTexturedVertex quad[4];
+    const float cornerX[4] = {-32, 32, -32, 32}, cornerY[4] = {-32, -32, 32, 32};
+    const float us[4] = {0, 1, 0, 1}, vs[4] = {0, 0, 1, 1};
+    for (int frame = 0; frame < Warmup + Frames; ++frame)
+    {
+        double start = clock.milliseconds();
+        window->checkEvents();
+        t += 1.0 / 60.0;
+        rs->setOrthoProjection(planar::Rectangle(0, 0, Width, Height));
+        rs->clear(false, planar::Rectangle(0, 0, Width, Height), lumen::Color(25, 25, 25, 255));
+        rs->setTextureBlendMode(lumen::BlendMode::Alpha);
+        rs->setTextureColorMode(lumen::ColorMode::Multiply);
+        rs->setTexture(sprite);
+        const float dx = static_cast<float>(t * 60.0), dr = static_cast<float>(t);
+        for (int i = 0; i < count; ++i)
+        {
+            float x = std::fmod(xs[i] + dx, static_cast<float>(Width)), y = ys[i];
+            float c = std::cos(angles[i] + dr), s = std::sin(angles[i] + dr);
+            for (int k = 0; k < 4; ++k)
+                quad[k] = {x + cornerX[k] * c - cornerY[k] * s,
+                           y + cornerX[k] * s + cornerY[k] * c,
+                           0.0f,
+                           0xFFFFFFFFu,
+                           us[k],
+                           vs[k]};
+            rs->render(lumen::RenderOperation::TriangleStrip, quad, 4);
+        }
+        rs->presentFrame();
+        // The read-back waits until everything queued before it is drawn.
+        rs->setRenderTarget(probe);
+        rs->clear(true, false);
+        rs->setRenderTarget(nullptr);
+        lumen::Texture::Lock lock = probe->tryLockSystem(0, 0, 1, 1);
+        probe->unlockSystem(lock, false);
+        if (frame >= Warmup)
+            times.push_back(clock.milliseconds() - start);
+    }
+    double sum = 0.0;
+    for (double time : times)
+        sum += time;
+    double mean = sum / times.size();
+    std::printf("BENCH name=tarn_sprites_draw_n%d_64px frames=%d mean_ms=%.3f median_ms=%.3f items_per_s=%.1f\n", count,
+                Frames, mean, median(times), count / (mean / 1000.0));
+    std::fflush(stdout);
+    delete probe;
+    delete sprite;
+}
+
+void quietLog(const stratum::String&, const stratum::String&) {}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atoi(argv[i]));
+    if (counts.empty())
+        counts = {1000, 5000, 20000};
+    stratum::Log::setTagFilter(harray<stratum::String>{"bench"});
+    stratum::Log::setCallback(&quietLog);
+    lumen::init();
+    auto* window = new lumen::Win32_Window();
+    lumen::mainWindow = window;
+    if (!window->create(Width, Height, false, "render bench", lumen::Window::Options()))
+    {
+        std::fprintf(stderr, "no window\n");
+        return 1;
+    }
+    auto* rs = new lumen::DirectX9_RenderSystem();
+    lumen::mainRenderSystem = rs;
+    rs->create(lumen::RenderSystem::Options());
+    rs->assignWindow(window);
+    rs->setViewport(planar::Rectangle(0, 0, Width, Height));
+    for (int count : counts)
+        run(count, rs, window);
+    delete rs;
+    lumen::mainRenderSystem = nullptr;
+    window->destroy();
+    delete window;
+    lumen::mainWindow = nullptr;
+    return 0;
+}

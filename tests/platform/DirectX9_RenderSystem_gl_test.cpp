@@ -1,0 +1,154 @@
+// The render system's pixels on the GL device in an offscreen window: the pixel offset, blend and colour modes.
+#include "platform/Texture.h"
+#include "platform/Win32_Window.h"
+#include "platform/lumen.h"
+#include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+
+class RenderGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        window = new lumen::Win32_Window();
+        lumen::mainWindow = window;
+        ASSERT_TRUE(window->create(80, 60, false, "render test", lumen::Window::Options()));
+        rs = new lumen::DirectX9_RenderSystem();
+        lumen::mainRenderSystem = rs;
+        ASSERT_TRUE(rs->create(lumen::RenderSystem::Options()));
+        rs->assignWindow(window);
+        rs->setOrthoProjection(planar::Rectangle(0, 0, 80, 60));
+    }
+
+    void TearDown() override
+    {
+        delete rs;
+        lumen::mainRenderSystem = nullptr;
+        window->destroy();
+        delete window;
+        lumen::mainWindow = nullptr;
+    }
+
+    // The screen as RGBA bytes.
+    std::vector<int> pixel(int x, int y)
+    {
+        lumen::Image* image = rs->takeScreenshot(lumen::Image::FORMAT_RGBA);
+        EXPECT_NE(image, nullptr);
+        if (!image)
+            return {};
+        const unsigned char* p = image->data + (y * image->width + x) * 4;
+        std::vector<int> result{p[0], p[1], p[2]};
+        delete image;
+        return result;
+    }
+
+    static void expectNear(const std::vector<int>& actual, const std::vector<int>& expected)
+    {
+        ASSERT_EQ(actual.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(actual[i], expected[i], 1) << "channel " << i;
+    }
+
+    lumen::Win32_Window* window = nullptr;
+    lumen::DirectX9_RenderSystem* rs = nullptr;
+};
+
+TEST_F(RenderGLTest, TexelsLandOnPixelsOneToOneThroughTheOrthoProjection)
+{
+    const int n = 6;
+    std::vector<unsigned char> texels(n * n * 4);
+    for (int i = 0; i < n * n; ++i)
+    {
+        texels[i * 4 + 0] = static_cast<unsigned char>((i % n) * 40);
+        texels[i * 4 + 1] = static_cast<unsigned char>((i / n) * 40);
+        texels[i * 4 + 2] = static_cast<unsigned char>(i % 2 ? 255 : 0);
+        texels[i * 4 + 3] = 255;
+    }
+    lumen::Texture* texture = rs->newTexture(false);
+    ASSERT_TRUE(texture->create(n, n, texels.data(), lumen::Image::FORMAT_RGBA, lumen::Texture::TYPE_MANAGED));
+    rs->clear(false, planar::Rectangle(0, 0, 80, 60), lumen::Color(0, 0, 0, 255));
+    rs->setTexture(texture);
+    rs->drawTexturedRect(planar::Rectangle(20, 10, n, n), planar::Rectangle(0, 0, 1, 1));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            const unsigned char* t = &texels[(y * n + x) * 4];
+            expectNear(pixel(20 + x, 10 + y), {t[0], t[1], t[2]});
+        }
+    expectNear(pixel(19, 10), {0, 0, 0});
+    expectNear(pixel(26, 16), {0, 0, 0});
+}
+
+TEST_F(RenderGLTest, BlendAndColourModesCombineAsTheirTablesSay)
+{
+    lumen::Texture* texture = rs->newTexture(false);
+    ASSERT_TRUE(texture->create(4, 4, lumen::Color(200, 100, 40, 255), lumen::Image::FORMAT_RGBA,
+                                lumen::Texture::TYPE_MANAGED));
+    struct Case
+    {
+        const char* name;
+        lumen::BlendMode blend;
+        lumen::ColorMode color;
+        float factor;
+        lumen::Color vertex;
+        std::vector<int> expected; // over a (40, 80, 160) background
+    };
+    auto over = [](int s, int d, double a) { return int(s * a + d * (1 - a) + 0.5); };
+    const double a = 128 / 255.0;
+    const Case cases[] = {
+        {"alpha multiply",
+         lumen::BlendMode::Alpha,
+         lumen::ColorMode::Multiply,
+         1.0f,
+         lumen::Color(255, 128, 255, 128),
+         {over(200, 40, a), over(50, 80, a), over(40, 160, a)}},
+        {"additive",
+         lumen::BlendMode::Add,
+         lumen::ColorMode::Multiply,
+         1.0f,
+         lumen::Color(255, 255, 255, 128),
+         {int(200 * a + 40 + 0.5), int(100 * a + 80 + 0.5), std::min(255, int(40 * a + 160 + 0.5))}},
+        {"subtract",
+         lumen::BlendMode::Subtract,
+         lumen::ColorMode::Multiply,
+         1.0f,
+         lumen::Color(255, 255, 255, 128),
+         {0, int(80 - 100 * a + 0.5), int(160 - 40 * a + 0.5)}},
+        {"overwrite lerp",
+         lumen::BlendMode::Overwrite,
+         lumen::ColorMode::Lerp,
+         0.5f,
+         lumen::Color(0, 0, 255, 255),
+         {int(200 * (1 - 127 / 255.0) + 0.5), int(100 * (1 - 127 / 255.0) + 0.5),
+          int(127 / 255.0 * 255 + 40 * (1 - 127 / 255.0) + 0.5)}},
+        {"alpha map",
+         lumen::BlendMode::Overwrite,
+         lumen::ColorMode::AlphaMap,
+         1.0f,
+         lumen::Color(10, 20, 30, 255),
+         {10, 20, 30}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        rs->setTextureBlendMode(lumen::BlendMode::Overwrite);
+        rs->clear(false, planar::Rectangle(0, 0, 80, 60), lumen::Color(40, 80, 160, 255));
+        rs->setTextureBlendMode(c.blend);
+        rs->setTextureColorMode(c.color, c.factor);
+        rs->setTexture(texture);
+        lumen::TexturedVertex quad[4] = {{0, 0, 0, 0, 0}, {4, 0, 0, 1, 0}, {0, 4, 0, 0, 1}, {4, 4, 0, 1, 1}};
+        rs->render(lumen::RenderOperation::TriangleStrip, quad, 4, c.vertex);
+        expectNear(pixel(1, 1), c.expected);
+    }
+}
+
+} // namespace

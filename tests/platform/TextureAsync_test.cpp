@@ -1,0 +1,156 @@
+// The background texture loader: many textures, failures on the worker threads, waits, discards, priorities.
+#include "RenderFixture.h"
+
+#include "platform/TextureAsync.h"
+#include "platform/rendersystems/DirectX/9/DirectX9_Texture.h"
+
+#include <fstream>
+
+using lumen::Texture;
+using lumen::TextureAsync;
+using lumen_test::RenderFixture;
+
+namespace
+{
+
+// A texture whose lock a test can hold, to keep the loader busy for as long as it likes.
+class HeldTexture : public lumen::DirectX9_Texture
+{
+public:
+    HeldTexture() : lumen::DirectX9_Texture(false) {}
+    stratum::Mutex& textureMutex() { return mutex; }
+};
+
+class AsyncFixture : public RenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        host::sys::setClock(nullptr); // the loader's threads work in real time
+    }
+
+    void TearDown() override
+    {
+        lumen::RenderSystem::waitForAsyncTextures(0.0f);
+        RenderFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(AsyncFixture, TwoHundredTexturesLoadAndFailuresStayOnTheirTexture)
+{
+    const int count = 200;
+    std::vector<Texture*> textures;
+    for (int i = 0; i < count; ++i)
+    {
+        stratum::String file = copyPng(i % 2 ? "basn6a08.png" : "basn2c08.png", "t" + std::to_string(i) + ".png");
+        Texture* texture = rs->createTexture(false, file, Texture::LOAD_ON_DEMAND);
+        ASSERT_NE(texture, nullptr);
+        textures.push_back(texture);
+    }
+    // One file vanishes after its texture was made, one holds bytes that are no picture.
+    std::filesystem::remove(folder / "t17.png");
+    std::ofstream(folder / "t42.png", std::ios::trunc) << "not a png at all";
+    for (Texture* texture : textures)
+        EXPECT_TRUE(texture->loadAsync());
+
+    lumen::RenderSystem::waitForAsyncTextures(10.0f);
+    EXPECT_FALSE(TextureAsync::isRunning());
+    TextureAsync::update();
+    for (int i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(textures[i]->isAsyncLoadQueued());
+        if (i == 17 || i == 42)
+        {
+            EXPECT_FALSE(textures[i]->isLoaded());
+            EXPECT_TRUE(textures[i]->isAsyncLoadFailed());
+        }
+        else
+        {
+            EXPECT_TRUE(textures[i]->isLoaded());
+            EXPECT_EQ(textures[i]->getWidth(), 32);
+        }
+    }
+    EXPECT_TRUE(log.contains("lumen", "Failed to load async texture: '"));
+    EXPECT_FALSE(textures[17]->load()) << "a later load reports its own failure";
+    EXPECT_TRUE(log.contains("lumen", "Failed to load texture: '"));
+}
+
+TEST_F(AsyncFixture, LoadOfAQueuedTextureWhoseDecodeFailsReportsFailure)
+{
+    std::ofstream(folder / "broken.png") << "garbage bytes";
+    stratum::String file = (folder / "broken.png").string().c_str();
+    Texture* texture = rs->createTexture(false, file, Texture::LOAD_ASYNC);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->load());
+    EXPECT_FALSE(texture->isLoaded());
+    EXPECT_FALSE(texture->isAsyncLoadQueued());
+}
+
+TEST_F(AsyncFixture, LoadOfAQueuedTextureWaitsAndUploads)
+{
+    stratum::String file = copyPng("basn6a08.png", "wait.png");
+    Texture* texture = rs->createTexture(false, file, Texture::LOAD_ASYNC_ON_DEMAND);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->load());
+    EXPECT_TRUE(texture->isLoaded());
+    EXPECT_EQ(texture->getWidth(), 32);
+}
+
+TEST_F(AsyncFixture, OnDemandTexturesDecodeButUploadOnFirstUse)
+{
+    stratum::String file = copyPng("basn6a08.png", "demand.png");
+    Texture* texture = rs->createTexture(false, file, Texture::LOAD_ASYNC_ON_DEMAND);
+    ASSERT_NE(texture, nullptr);
+    lumen::RenderSystem::waitForAsyncTextures(10.0f);
+    TextureAsync::update();
+    EXPECT_FALSE(texture->isLoaded());
+    EXPECT_TRUE(texture->isLoadedAsync());
+    EXPECT_GT(texture->getCurrentAsyncRamSize(), 0);
+    rs->setTexture(texture);
+    EXPECT_TRUE(texture->isLoaded());
+    EXPECT_EQ(texture->getCurrentAsyncRamSize(), 0);
+}
+
+TEST_F(AsyncFixture, UnloadingAQueuedTextureDiscardsItsLoad)
+{
+    HeldTexture* texture = new HeldTexture();
+    ASSERT_TRUE(texture->create(copyPng("basn6a08.png", "discard.png"), Texture::TYPE_IMMUTABLE, Texture::LOAD_ASYNC));
+    ASSERT_TRUE(texture->loadAsync());
+    texture->unload(); // marks the queued load discarded
+    lumen::RenderSystem::waitForAsyncTextures(10.0f);
+    TextureAsync::update();
+    EXPECT_FALSE(texture->isLoaded());
+    EXPECT_FALSE(texture->isLoadedAsync());
+    EXPECT_FALSE(texture->isAsyncLoadQueued());
+    EXPECT_EQ(TextureAsync::getQueueSize(), 0);
+}
+
+TEST_F(AsyncFixture, WaitLimitIsWallClockTime)
+{
+    // A texture the render system does not know, whose lock the test holds: the loader blocks on it.
+    lumen::RenderSystem* saved = lumen::mainRenderSystem;
+    lumen::mainRenderSystem = nullptr;
+    HeldTexture* blocker = new HeldTexture();
+    lumen::mainRenderSystem = saved;
+    ASSERT_TRUE(blocker->create(copyPng("basn6a08.png", "blocker.png"), Texture::TYPE_IMMUTABLE, Texture::LOAD_ASYNC));
+    blocker->textureMutex().lock();
+    ASSERT_TRUE(TextureAsync::queueLoad(blocker));
+
+    host::sys::setClock(&clock);
+    const double start = clock.milliseconds();
+    lumen::RenderSystem::waitForAsyncTextures(2.0f);
+    EXPECT_NEAR(clock.milliseconds() - start, 2000.0, 1.0) << "two seconds, not 20000 passes";
+    EXPECT_TRUE(TextureAsync::isRunning());
+    host::sys::setClock(nullptr);
+
+    blocker->textureMutex().unlock(); // not queued on the texture itself, so the loader drops it
+    lumen::RenderSystem::waitForAsyncTextures(10.0f);
+    EXPECT_FALSE(TextureAsync::isRunning());
+    lumen::mainRenderSystem = nullptr;
+    delete blocker;
+    lumen::mainRenderSystem = saved;
+}
