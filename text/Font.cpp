@@ -1,0 +1,90 @@
+// Fonts: character lookup, texture containers and clipping of character quads.
+#include "text/Font.h"
+
+#include "base/planar/Vector2.h"
+#include "platform/Texture.h"
+
+namespace scrib
+{
+
+Font::Font(const stratum::String& name) : name(name)
+{
+}
+
+Font::~Font()
+{
+    characters.clear();
+    destroyTextureContainers();
+}
+
+void Font::destroyTextureContainers()
+{
+    for (TextureContainer* container : textureContainers)
+    {
+        delete container->texture;
+        delete container;
+    }
+    textureContainers.clear();
+}
+
+lumen::Texture* Font::getTexture(unsigned int code)
+{
+    for (TextureContainer* container : textureContainers)
+    {
+        for (unsigned int character : container->characters)
+        {
+            if (character == code)
+            {
+                return container->texture;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool Font::hasChar(unsigned int code)
+{
+    return characters.find(code) != characters.end();
+}
+
+RenderRectangle Font::getCharacterRect(const planar::Rectangle& drawRect, unsigned int code,
+                                       const planar::Rectangle& rect)
+{
+    RenderRectangle result;
+    result.dest = rect;
+    if (!(rect.x < drawRect.x + drawRect.w && drawRect.x < rect.x + rect.w && rect.y < drawRect.y + drawRect.h &&
+          drawRect.y < rect.y + rect.h))
+    {
+        return result;
+    }
+    lumen::Texture* texture = getTexture(code);
+    auto found = characters.find(code);
+    if (texture == nullptr || found == characters.end())
+    {
+        return result;
+    }
+    const float width = static_cast<float>(texture->getWidth());
+    const float height = static_cast<float>(texture->getHeight());
+    const planar::Vector2 inverse(width > 0.0f ? 1.0f / width : 0.0f, height > 0.0f ? 1.0f / height : 0.0f);
+    const planar::Rectangle& cell = found->second.rect;
+
+    const float left = drawRect.x <= rect.x ? 1.0f : (rect.x + rect.w - drawRect.x) / rect.w;
+    const float top = drawRect.y <= rect.y ? 1.0f : (rect.y + rect.h - drawRect.y) / rect.h;
+    const float right = rect.x + rect.w <= drawRect.x + drawRect.w ? 1.0f : (drawRect.x + drawRect.w - rect.x) / rect.w;
+    const float bottom =
+        rect.y + rect.h <= drawRect.y + drawRect.h ? 1.0f : (drawRect.y + drawRect.h - rect.y) / rect.h;
+    const float keptW = left + right - 1.0f;
+    const float keptH = top + bottom - 1.0f;
+
+    result.dest.x = rect.x + rect.w * (1.0f - left);
+    result.dest.y = rect.y + rect.h * (1.0f - top);
+    result.dest.w = rect.w * keptW;
+    result.dest.h = rect.h * keptH;
+    result.src.x = (cell.x + cell.w * (1.0f - left)) * inverse.x;
+    result.src.y = (cell.y + cell.h * (1.0f - top)) * inverse.y;
+    result.src.w = cell.w * keptW * inverse.x;
+    result.src.h = cell.h * keptH * inverse.y;
+    return result;
+}
+
+} // namespace scrib

@@ -1,0 +1,210 @@
+// scrib::Renderer: the text renderer of the process, with its font registry, colour names, effect
+// settings, caches and the working state of one layout or drawing pass.
+#pragma once
+
+#include <map>
+
+#include "base/hcontainer.h"
+#include "base/hmap.h"
+#include "base/hstring.h"
+#include "base/planar/Rectangle.h"
+#include "base/planar/Vector2.h"
+#include "platform/Color.h"
+#include "text/Cache.h"
+#include "text/CacheEntry.h"
+#include "text/CacheEntryLine.h"
+#include "text/FormatTag.h"
+#include "text/RenderLine.h"
+#include "text/RenderText.h"
+
+namespace lumen
+{
+class Texture;
+}
+
+namespace scrib
+{
+
+class CharacterDefinition;
+class RenderRectangle;
+class Font;
+
+class Renderer
+{
+public:
+    // What is drawn around glyphs while a render pass runs.
+    enum Effect
+    {
+        EffectNone = 0,
+        EffectShadow = 1,
+        EffectBorder = 2
+    };
+
+    Renderer();
+    ~Renderer();
+
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void registerFont(Font* font, bool setAsDefault);
+    void unregisterFont(Font* font);
+    void destroyFont(Font* font);
+    void destroyAllFonts();
+    // "name", "" for the default font, or "name:scale", which sets the shared font's scale.
+    Font* getFont(const stratum::String& name);
+    bool hasFont(const stratum::String& name) const;
+    void setDefaultFont(const stratum::String& name);
+    stratum::String getDefaultFontName() const;
+
+    const stratum::Map<stratum::String, stratum::String>& getColors() const { return colors; }
+    planar::Vector2 getShadowOffset() const { return shadowOffset; }
+    void setShadowOffset(const planar::Vector2& value);
+    lumen::Color getShadowColor() const { return shadowColor; }
+    float getBorderOffset() const { return borderOffset; }
+    void setBorderOffset(float value);
+    lumen::Color getBorderColor() const { return borderColor; }
+    bool getUseIdeographWords() const { return useIdeographWords; }
+    void setUseIdeographWords(bool value);
+
+    void clearCache();
+    void setCacheSize(int value);
+
+    void drawText(const stratum::String& fontName, const stratum::String& text, Horizontal horizontal,
+                  Vertical vertical, const lumen::Color& color, const planar::Rectangle& rect,
+                  const planar::Vector2& offset = planar::Vector2());
+    harray<RenderLine> makeRenderLines(const stratum::String& fontName, const stratum::String& text,
+                                       Horizontal horizontal, Vertical vertical, const lumen::Color& color,
+                                       const planar::Rectangle& rect, const planar::Vector2& offset = planar::Vector2());
+    // The same, with the text's tags drawn as characters.
+    harray<RenderLine> makeRenderLinesUnformatted(const stratum::String& fontName, const stratum::String& text,
+                                                  Horizontal horizontal, Vertical vertical, const lumen::Color& color,
+                                                  const planar::Rectangle& rect,
+                                                  const planar::Vector2& offset = planar::Vector2());
+    float getTextWidth(const stratum::String& fontName, const stratum::String& text);
+    float getTextHeight(const stratum::String& fontName, const stratum::String& text, float maxWidth);
+
+    // Formatting tags.
+    stratum::String parseFormatTags(const stratum::String& text, harray<FormatTag>& tags);
+    // Replaces text by its plain form; the list starts with the Font and Color tags.
+    harray<FormatTag> prepareFormatting(stratum::String& text, const stratum::String& fontName,
+                                        const lumen::Color& color);
+    harray<FormatTag> prepareUnformatted(const stratum::String& fontName, const lumen::Color& color);
+    stratum::String prepareMeasuring(const stratum::String& fontName, const stratum::String& text,
+                                     harray<FormatTag>& tags);
+    void initializeFormatTags(const harray<FormatTag>& tags);
+    void processFormatTags(const stratum::String& text, int byteIndex);
+    void processRenderFormatTags(int byteIndex);
+
+    // Layout.
+    void preloadCharacters(const stratum::String& fontName, const stratum::String& text);
+    harray<RenderWord> createWords(const stratum::String& text, const harray<FormatTag>& tags, float x, float y,
+                                   float maxWidth);
+    harray<RenderLine> createRenderLines(const stratum::String& text, const harray<FormatTag>& tags,
+                                         Horizontal horizontal, Vertical vertical, const planar::Rectangle& rect,
+                                         const planar::Vector2& offset);
+    harray<RenderLine> alignVertical(Vertical vertical, harray<RenderLine> lines, const planar::Rectangle& rect,
+                                     const planar::Vector2& offset);
+    harray<RenderLine> cullLines(harray<RenderLine> lines, const planar::Rectangle& rect);
+    harray<RenderLine> alignHorizontal(Horizontal horizontal, harray<RenderLine> lines,
+                                       const planar::Rectangle& rect, const planar::Vector2& offset);
+    RenderLine calculateFittingLine(const stratum::String& text, const harray<FormatTag>& tags,
+                                    const planar::Rectangle& rect);
+    RenderLine getFittingLine(const stratum::String& fontName, const stratum::String& text,
+                              const harray<FormatTag>& tags, const planar::Rectangle& rect);
+    void initializeLineProcessing(const harray<RenderLine>& lines = harray<RenderLine>());
+
+    // Render sequences.
+    RenderText createRenderSequences(const stratum::String& text, const harray<RenderLine>& lines,
+                                     const harray<FormatTag>& tags, const planar::Rectangle& rect);
+    void initializeRenderSequences();
+    void checkSequenceSwitch();
+    harray<RenderSequence> optimizeSequences(harray<RenderSequence> sequences);
+    void drawRenderText(const RenderText& renderText, const lumen::Color& color);
+    void drawRenderSequence(const RenderSequence& sequence, const lumen::Color& color);
+
+    // Working state, readable for callers that inspect a pass (and tests).
+    float getTextHeightMetric() const { return textHeight; }
+    float getLineHeightMetric() const { return lineHeight; }
+    float getTextScale() const { return textScale; }
+    float getTagScale() const { return tagScale; }
+    Font* getCurrentFont() const { return font; }
+    lumen::Color getTextColor() const { return textColor; }
+    Effect getEffect() const { return effect; }
+    lumen::Color getCurrentShadowColor() const { return currentShadowColor; }
+    lumen::Color getCurrentBorderColor() const { return currentBorderColor; }
+
+private:
+    stratum::Map<stratum::String, Font*> fonts;
+    Font* defaultFont = nullptr;
+    stratum::Map<stratum::String, stratum::String> colors;
+    planar::Vector2 shadowOffset;
+    lumen::Color shadowColor;
+    float borderOffset = 1.0f;
+    lumen::Color borderColor;
+    bool useIdeographWords = false;
+
+    Cache<CacheEntryText>* textCache = nullptr;
+    Cache<CacheEntryText>* textUnformattedCache = nullptr;
+    Cache<CacheEntryLines>* linesCache = nullptr;
+    Cache<CacheEntryLines>* linesUnformattedCache = nullptr;
+    Cache<CacheEntryLine>* lineCache = nullptr;
+    CacheEntryText cacheEntryText;
+    CacheEntryLines cacheEntryLines;
+    CacheEntryLine cacheEntryLine;
+
+    // Tag processing.
+    harray<FormatTag> tags;
+    int tagIndex = 0;
+    FormatTag nextTag;
+    harray<FormatTag> stack;
+    FormatTag currentTag;
+    stratum::String fontName;
+    Font* font = nullptr;
+    const std::map<unsigned int, CharacterDefinition>* characters = nullptr;
+    float textScale = 1.0f;
+    float tagScale = 1.0f;
+    float textHeight = 0.0f;
+    float lineHeight = 0.0f;
+    float lineOffset = 0.0f;
+    float descender = 0.0f;
+    lumen::Color textColor;
+    lumen::Color currentShadowColor;
+    lumen::Color currentBorderColor;
+    stratum::String colorText;
+    Effect effect = EffectNone;
+    // Advance of the last measured character that the font had.
+    float lastAdvance = 0.0f;
+
+    // Line processing.
+    harray<RenderLine> lines;
+    RenderLine line;
+    RenderWord word;
+
+    // Render sequences.
+    harray<RenderSequence> textSequences;
+    harray<RenderSequence> shadowSequences;
+    harray<RenderSequence> borderSequences;
+    RenderSequence textSequence;
+    RenderSequence shadowSequence;
+    RenderSequence borderSequence;
+    lumen::Texture* texture = nullptr;
+    unsigned int code = 0;
+    lumen::TexturedVertex vertices[6];
+
+    void advanceTag();
+    void applyFontRecord(const FormatTag& record);
+    void applyFontTag(const FormatTag& tag);
+    void applyScale(const stratum::String& data);
+    // The colour table's value for a name, else the text itself.
+    stratum::String lookUpColor(const stratum::String& data) const;
+    // Sets color from a table name or 6/8 hex digits; false when the text is neither.
+    bool applyColor(const stratum::String& data, lumen::Color& color);
+    void measureCharacter(unsigned int code, float pen, float& advance, float& width);
+    int textLength(const stratum::String& text) const;
+    void finishLine(bool wrapped, const planar::Rectangle& rect);
+    void addRenderLine(bool wrapped, const planar::Rectangle& rect, bool terminated, float& lineWidth);
+    void addQuad(RenderSequence& sequence, const RenderRectangle& area);
+    bool checkTextures();
+};
+
+} // namespace scrib

@@ -1,0 +1,311 @@
+// TrueType fonts: opening the face, sizing it and packing rendered glyphs into textures.
+#include "text/ttf/FontTtf.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "base/hfile.h"
+#include "base/hresource.h"
+#include "platform/Image.h"
+#include "platform/Texture.h"
+#include "text/scribLog.h"
+#include "text/ttf/GlyphBitmap.h"
+#include "text/ttf/scribttf.h"
+
+namespace scribttf
+{
+
+namespace
+{
+
+const char* const logTag = "scribttf";
+
+int roundUpPixels(FT_Pos value)
+{
+    return static_cast<int>((value + 63) >> 6);
+}
+
+} // namespace
+
+FontTtf::FontTtf(const stratum::String& fontFile, const stratum::String& name, float height, float scale,
+                 float lineHeight)
+    : scrib::Font(name), fontFile(fontFile)
+{
+    initialize(name, height, scale, lineHeight);
+    load();
+}
+
+FontTtf::FontTtf(const stratum::String& fontFile, const stratum::String& name, float height, float scale,
+                 float lineHeight, float lineOffset)
+    : scrib::Font(name), fontFile(fontFile)
+{
+    initialize(name, height, scale, lineHeight);
+    this->lineOffset = lineOffset;
+    lineOffsetGiven = true;
+    load();
+}
+
+FontTtf::FontTtf(stratum::Stream& data, const stratum::String& name, float height, float scale, float lineHeight,
+                 float lineOffset)
+    : scrib::Font(name)
+{
+    initialize(name, height, scale, lineHeight);
+    this->lineOffset = lineOffset;
+    lineOffsetGiven = true;
+    fontData.writeFrom(data);
+    fontData.rewind();
+    load();
+}
+
+FontTtf::~FontTtf()
+{
+    destroyTextureContainers();
+    removeFace(this);
+    fontData.clear();
+}
+
+void FontTtf::initialize(const stratum::String& newName, float newHeight, float newScale, float newLineHeight)
+{
+    name = newName;
+    height = newHeight;
+    scale = newScale;
+    baseScale = newScale;
+    lineHeight = newLineHeight;
+    lineOffset = 0.0f;
+    descender = 0.0f;
+    penX = 0;
+    penY = 0;
+    rowHeight = 0;
+    preloadAscii = true;
+}
+
+void FontTtf::load()
+{
+    if (fontData.size() == 0)
+    {
+        if (fontFile == "")
+        {
+            fontFile = findSystemFontFile(name);
+            if (fontFile == "")
+            {
+                return;
+            }
+        }
+        if (!stratum::Resource::exists(fontFile) && !stratum::File::exists(fontFile))
+        {
+            scrib::logError(logTag, "Could not find: " + fontFile);
+            return;
+        }
+    }
+    if (lineHeight == 0.0f)
+    {
+        lineHeight = height;
+    }
+    FT_Library library = getLibrary();
+    if (fontData.size() == 0)
+    {
+        if (stratum::Resource::exists(fontFile))
+        {
+            stratum::Resource file;
+            file.open(fontFile);
+            fontData.writeFrom(file);
+        }
+        else
+        {
+            stratum::File file;
+            file.open(fontFile);
+            fontData.writeFrom(file);
+        }
+        fontData.rewind();
+    }
+    FT_Open_Args arguments{};
+    arguments.flags = FT_OPEN_MEMORY;
+    arguments.memory_base = fontData.data();
+    arguments.memory_size = static_cast<FT_Long>(fontData.size());
+    FT_Face face = nullptr;
+    const FT_Error error = FT_Open_Face(library, &arguments, 0, &face);
+    if (error == FT_Err_Unknown_File_Format)
+    {
+        scrib::logError(logTag, "Format not supported in: " + fontFile);
+        fontData.clear();
+        return;
+    }
+    if (error != 0)
+    {
+        scrib::logError(logTag, "Could not read face 0 in: " + fontFile + "; Error code: " + stratum::String(error));
+        fontData.clear();
+        return;
+    }
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    request.width = 0;
+    request.height = static_cast<FT_Long>(std::floor(height + 0.5f)) * 64;
+    if (FT_Request_Size(face, &request) != 0)
+    {
+        scrib::logError(logTag, "Could not set font size in: " + fontFile);
+        fontData.clear();
+        FT_Done_Face(face);
+        return;
+    }
+    descender = static_cast<float>(-roundUpPixels(face->size->metrics.descender));
+    if (!lineOffsetGiven)
+    {
+        lineOffset = descender;
+    }
+    addFace(this, face);
+    createFirstTexture();
+    loaded = true;
+}
+
+void FontTtf::createFirstTexture()
+{
+    scrib::TextureContainer* container = new scrib::TextureContainer();
+    container->texture = createGlyphTexture();
+    textureContainers.add(container);
+    penX = 0;
+    penY = 0;
+    rowHeight = 0;
+    if (preloadAscii)
+    {
+        if (container->texture != nullptr)
+        {
+            container->texture->lock();
+        }
+        for (unsigned int each = 32; each <= 127; ++each)
+        {
+            loadGlyph(each, true);
+        }
+        lumen::Texture* last = textureContainers[textureContainers.size() - 1]->texture;
+        if (last != nullptr)
+        {
+            last->unlock();
+        }
+    }
+}
+
+lumen::Texture* FontTtf::getTexture(unsigned int code)
+{
+    return loadGlyph(code, false) ? scrib::Font::getTexture(code) : nullptr;
+}
+
+bool FontTtf::hasChar(unsigned int code)
+{
+    loadGlyph(code, false);
+    return characters.find(code) != characters.end();
+}
+
+bool FontTtf::loadGlyph(unsigned int code, bool batch)
+{
+    if (characters.find(code) != characters.end())
+    {
+        return true;
+    }
+    FT_Face face = getFace(this);
+    FT_UInt index = 0;
+    if (face != nullptr && face->charmap != nullptr)
+    {
+        index = FT_Get_Char_Index(face, code == 0xA0 ? 0x20 : code);
+    }
+    if (index == 0)
+    {
+        if (!batch && code > 31)
+        {
+            scrib::logDebug(logTag, stratum::format("Character '0x%X' does not exist in: %s", code, fontFile.c_str()));
+        }
+        return false;
+    }
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
+    {
+        scrib::logError(logTag, "Could not load glyph from: " + fontFile);
+        return false;
+    }
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+    {
+        scrib::logError(logTag, "Could not render glyph from: " + fontFile);
+        return false;
+    }
+    scrib::TextureContainer* container = textureContainers.size() > 0 ? textureContainers[-1] : nullptr;
+    lumen::Texture* texture = container != nullptr ? container->texture : nullptr;
+    if (texture != nullptr && !texture->isLoaded())
+    {
+        texture->load();
+        if (batch)
+        {
+            texture->lock();
+        }
+    }
+    if (slot->bitmap_left > 0)
+    {
+        penX += slot->bitmap_left;
+    }
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const int bitmapWidth = static_cast<int>(bitmap.width);
+    const int bitmapRows = static_cast<int>(bitmap.rows);
+    const int baseline = static_cast<int>(height) + roundUpPixels(face->size->metrics.descender);
+    const int ascent = roundUpPixels(face->size->metrics.ascender);
+    const int top = baseline - slot->bitmap_top;
+    const int overshoot = std::max(0, -top);
+    const int topOffset = std::max(0, top);
+    const int cellWidth = bitmapWidth + 4;
+    const int cellHeight = bitmapRows + 4 + topOffset;
+
+    const int textureWidth = texture != nullptr ? texture->getWidth() : 1024;
+    const int textureHeight = texture != nullptr ? texture->getHeight() : 1024;
+    if (textureWidth < penX + cellWidth)
+    {
+        penY += rowHeight;
+        penX = 0;
+        rowHeight = cellHeight;
+    }
+    else
+    {
+        rowHeight = std::max(rowHeight, cellHeight);
+    }
+    if (textureHeight < penY + rowHeight)
+    {
+        scrib::logDebug(logTag, stratum::format("Font '%s': character 0x%X does not fit, creating new texture.",
+                                                name.c_str(), code));
+        if (batch && texture != nullptr)
+        {
+            texture->unlock();
+        }
+        container = new scrib::TextureContainer();
+        container->texture = createGlyphTexture();
+        textureContainers.add(container);
+        texture = container->texture;
+        if (batch && texture != nullptr)
+        {
+            texture->lock();
+        }
+        penX = 0;
+        penY = 0;
+    }
+    if (bitmapWidth > 0 && bitmapRows > 0 && texture != nullptr)
+    {
+        harray<unsigned char> coverage;
+        if (copyGlyphCoverage(bitmap, coverage))
+        {
+            texture->write(0, 0, bitmapWidth, bitmapRows, penX + 2, penY + topOffset + 2, coverage.data(),
+                           bitmapWidth, bitmapRows, lumen::Image::FORMAT_ALPHA);
+        }
+    }
+    scrib::CharacterDefinition definition;
+    definition.rect = planar::Rectangle(static_cast<float>(penX), static_cast<float>(penY),
+                                        static_cast<float>(cellWidth), static_cast<float>(cellHeight));
+    definition.bearingX = static_cast<float>(roundUpPixels(slot->metrics.horiBearingX));
+    definition.offsetY = static_cast<float>(baseline + overshoot - ascent);
+    definition.advance = static_cast<float>(roundUpPixels(slot->metrics.horiAdvance));
+    characters[code] = definition;
+    penX += cellWidth;
+    if (container != nullptr)
+    {
+        container->characters.add(code);
+    }
+    return true;
+}
+
+} // namespace scribttf

@@ -1,0 +1,182 @@
+// The TrueType module's FreeType handle, face registry, system font table and glyph textures.
+#include "text/ttf/scribttf.h"
+
+#include <map>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "base/hexception.h"
+#include "host/sys/FontList.h"
+#include "platform/Color.h"
+#include "platform/Image.h"
+#include "platform/RenderSystem.h"
+#include "platform/lumen.h"
+#include "platform/Texture.h"
+#include "text/Font.h"
+#include "text/scribLog.h"
+
+namespace scribttf
+{
+
+namespace
+{
+
+const char* const logTag = "scribttf";
+constexpr int glyphTextureSize = 1024;
+
+FT_Library library = nullptr;
+std::map<scrib::Font*, FT_Face> faces;
+bool systemFontsRead = false;
+std::map<stratum::String, stratum::String> systemFonts;
+
+void readSystemFonts()
+{
+    if (systemFontsRead)
+    {
+        return;
+    }
+    systemFontsRead = true;
+    std::vector<host::sys::SystemFont> list;
+    if (!host::sys::listSystemFonts(list))
+    {
+        scrib::logError(logTag, "Could not read the system font list!");
+        return;
+    }
+    // The list is sorted by name, then file: the first file of a name wins.
+    for (const host::sys::SystemFont& font : list)
+    {
+        systemFonts.emplace(stratum::String(font.name), stratum::String(font.file));
+    }
+}
+
+} // namespace
+
+void init()
+{
+    scrib::logPlain(logTag, "Initializing ScribTTF");
+    if (FT_Init_FreeType(&library) != 0)
+    {
+        library = nullptr;
+        scrib::logError(logTag, "Could not initialize FreeType library!");
+    }
+}
+
+void destroy()
+{
+    scrib::logPlain(logTag, "Destroying ScribTTF");
+    for (auto& entry : faces)
+    {
+        FT_Done_Face(entry.second);
+    }
+    faces.clear();
+    if (library != nullptr)
+    {
+        FT_Done_FreeType(library);
+        library = nullptr;
+    }
+    else
+    {
+        scrib::logError(logTag, "ERROR: Could not finalize FreeType library!");
+    }
+}
+
+FT_Library getLibrary()
+{
+    if (library == nullptr)
+    {
+        throw stratum::_Exception("ScribTTF not initialized!", "scribttf", 193);
+    }
+    return library;
+}
+
+void addFace(scrib::Font* font, FT_Face face)
+{
+    if (faces.find(font) != faces.end())
+    {
+        scrib::logError(logTag, "Cannot add Face for Font Resource: " + font->getName());
+        return;
+    }
+    faces[font] = face;
+}
+
+void removeFace(scrib::Font* font)
+{
+    auto found = faces.find(font);
+    if (found == faces.end())
+    {
+        scrib::logWarning(logTag, "WARNING: No Face registered for Font: " + font->getName());
+        return;
+    }
+    FT_Done_Face(found->second);
+    faces.erase(found);
+}
+
+FT_Face getFace(scrib::Font* font)
+{
+    auto found = faces.find(font);
+    return found != faces.end() ? found->second : nullptr;
+}
+
+harray<stratum::String> getSystemFonts()
+{
+    readSystemFonts();
+    harray<stratum::String> result;
+    for (const auto& entry : systemFonts)
+    {
+        result.add(entry.first);
+    }
+    return result;
+}
+
+stratum::String findSystemFontFile(const stratum::String& name)
+{
+    readSystemFonts();
+    auto found = systemFonts.find(name);
+    return found != systemFonts.end() ? found->second : stratum::String();
+}
+
+lumen::Texture* createGlyphTexture()
+{
+    lumen::RenderSystem* system = lumen::mainRenderSystem;
+    if (system == nullptr)
+    {
+        return nullptr;
+    }
+    const lumen::RenderSystem::Caps caps = system->getCaps();
+    bool alpha = false;
+    for (lumen::Image::Format format : caps.textureFormats)
+    {
+        alpha = alpha || format == lumen::Image::FORMAT_ALPHA;
+    }
+    if (alpha)
+    {
+        lumen::Texture* texture = system->newTexture(false);
+        if (!texture->create(glyphTextureSize, glyphTextureSize, lumen::Color(0, 0, 0, 0), lumen::Image::FORMAT_ALPHA,
+                             lumen::Texture::TYPE_MANAGED))
+        {
+            delete texture;
+            texture = nullptr;
+        }
+        if (texture != nullptr && texture->isLoaded())
+        {
+            return texture;
+        }
+        if (texture != nullptr)
+        {
+            delete texture;
+            scrib::logWarning(logTag, "Could not create alpha texture for font, trying an RGBA format.");
+        }
+    }
+    lumen::Texture* texture = system->newTexture(false);
+    if (!texture->create(glyphTextureSize, glyphTextureSize, lumen::Color(255, 255, 255, 0),
+                         system->getNativeTextureFormat(lumen::Image::FORMAT_RGBA), lumen::Texture::TYPE_MANAGED))
+    {
+        delete texture;
+        return nullptr;
+    }
+    return texture;
+}
+
+} // namespace scribttf
