@@ -36,10 +36,9 @@ unsigned int CacheEntryBasicText::hash() const
 {
     unsigned int h = hashBytes(0xFFFFFFFFu, text);
     h = hashBytes(h, fontName);
-    const unsigned int colorBits = (static_cast<unsigned int>(color.b) << 24) ^
-                                   (static_cast<unsigned int>(color.g) << 16) ^
-                                   (static_cast<unsigned int>(color.r) << 8) ^
-                                   (static_cast<unsigned int>(vertical) & 0xFFFFu);
+    const unsigned int colorBits =
+        (static_cast<unsigned int>(color.b) << 24) ^ (static_cast<unsigned int>(color.g) << 16) ^
+        (static_cast<unsigned int>(color.r) << 8) ^ (static_cast<unsigned int>(vertical) & 0xFFFFu);
     h ^= bits(rect.x) ^ bits(rect.y) ^ bits(rect.w) ^ bits(rect.h) ^ colorBits ^ bits(offset.x) ^ bits(offset.y);
     return h;
 }

@@ -7,9 +7,7 @@
 namespace scrib
 {
 
-Font::Font(const stratum::String& name) : name(name)
-{
-}
+Font::Font(const stratum::String& name) : name(name) {}
 
 Font::~Font()
 {

@@ -50,9 +50,9 @@ void Renderer::drawText(const stratum::String& name, const stratum::String& text
 
 bool Renderer::checkTextures()
 {
-    for (const harray<RenderSequence>* list : {&cacheEntryText.value.textSequences,
-                                               &cacheEntryText.value.shadowSequences,
-                                               &cacheEntryText.value.borderSequences})
+    for (const harray<RenderSequence>* list :
+         {&cacheEntryText.value.textSequences, &cacheEntryText.value.shadowSequences,
+          &cacheEntryText.value.borderSequences})
     {
         for (const RenderSequence& sequence : *list)
         {
@@ -147,10 +147,10 @@ RenderText Renderer::createRenderSequences(const stratum::String& text, const ha
                 }
                 const CharacterDefinition& definition = found->second;
                 const float s = textScale * tagScale;
-                planar::Rectangle destination(
-                    word.rect.x + std::max(0.0f, pen + definition.bearingX * s),
-                    word.rect.y + (lineHeight - textHeight) * 0.5f + (1.0f - tagScale) * lineHeight * 0.5f,
-                    definition.rect.w * s, definition.rect.h * s);
+                planar::Rectangle destination(word.rect.x + std::max(0.0f, pen + definition.bearingX * s),
+                                              word.rect.y + (lineHeight - textHeight) * 0.5f +
+                                                  (1.0f - tagScale) * lineHeight * 0.5f,
+                                              definition.rect.w * s, definition.rect.h * s);
                 pen += -(definition.bearingX * s) > pen ? (definition.advance - definition.bearingX) * s
                                                         : definition.advance * s;
                 if (font == nullptr)
@@ -240,10 +240,9 @@ void Renderer::drawRenderText(const RenderText& renderText, const lumen::Color& 
     }
     for (const RenderSequence& sequence : renderText.borderSequences)
     {
-        drawRenderSequence(sequence,
-                           lumen::Color(sequence.color.r, sequence.color.g, sequence.color.b,
-                                        static_cast<unsigned char>(sequence.color.a * (ca * alphaFactor) *
-                                                                   (ca * alphaFactor))));
+        drawRenderSequence(sequence, lumen::Color(sequence.color.r, sequence.color.g, sequence.color.b,
+                                                  static_cast<unsigned char>(sequence.color.a * (ca * alphaFactor) *
+                                                                             (ca * alphaFactor))));
     }
     for (const RenderSequence& sequence : renderText.textSequences)
     {
@@ -259,9 +258,8 @@ void Renderer::drawRenderSequence(const RenderSequence& sequence, const lumen::C
     }
     lumen::RenderSystem* system = lumen::mainRenderSystem;
     system->setTexture(sequence.texture);
-    system->setTextureColorMode(sequence.texture->getFormat() == lumen::Image::FORMAT_ALPHA
-                                    ? lumen::ColorMode::AlphaMap
-                                    : lumen::ColorMode::Default,
+    system->setTextureColorMode(sequence.texture->getFormat() == lumen::Image::FORMAT_ALPHA ? lumen::ColorMode::AlphaMap
+                                                                                            : lumen::ColorMode::Default,
                                 1.0f);
     lumen::TexturedVertex* data = const_cast<lumen::TexturedVertex*>(sequence.vertices.data());
     if (color == lumen::Color(255, 255, 255, 255))

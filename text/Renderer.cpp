@@ -26,12 +26,12 @@ struct Hue
 };
 
 constexpr Hue hues[] = {
-    {"grey", "7F7F7FFF", "BFBFBFFF", "3F3F3FFF"},    {"red", "FF0000FF", "FF7F7FFF", "7F0000FF"},
-    {"green", "00FF00FF", "7FFF7FFF", "007F00FF"},   {"blue", "0000FFFF", "7F7FFFFF", "00007FFF"},
-    {"yellow", "FFFF00FF", "FFFF7FFF", "7F7F00FF"},  {"magenta", "FF00FFFF", "FF7FFFFF", "7F007FFF"},
-    {"cyan", "00FFFFFF", "7FFFFFFF", "007F7FFF"},    {"orange", "FF7F00FF", "FFBF7FFF", "7F3F00FF"},
-    {"pink", "FF007FFF", "FF7FBFFF", "7F003FFF"},    {"teal", "00FF7FFF", "7FFFBFFF", "007F3FFF"},
-    {"neon", "7FFF00FF", "BFFF7FFF", "3F7F00FF"},    {"purple", "7F00FFFF", "BF7FFFFF", "3F007FFF"},
+    {"grey", "7F7F7FFF", "BFBFBFFF", "3F3F3FFF"},   {"red", "FF0000FF", "FF7F7FFF", "7F0000FF"},
+    {"green", "00FF00FF", "7FFF7FFF", "007F00FF"},  {"blue", "0000FFFF", "7F7FFFFF", "00007FFF"},
+    {"yellow", "FFFF00FF", "FFFF7FFF", "7F7F00FF"}, {"magenta", "FF00FFFF", "FF7FFFFF", "7F007FFF"},
+    {"cyan", "00FFFFFF", "7FFFFFFF", "007F7FFF"},   {"orange", "FF7F00FF", "FFBF7FFF", "7F3F00FF"},
+    {"pink", "FF007FFF", "FF7FBFFF", "7F003FFF"},   {"teal", "00FF7FFF", "7FFFBFFF", "007F3FFF"},
+    {"neon", "7FFF00FF", "BFFF7FFF", "3F7F00FF"},   {"purple", "7F00FFFF", "BF7FFFFF", "3F007FFF"},
     {"aqua", "007FFFFF", "7FBFFFFF", "003F7FFF"},
 };
 
@@ -83,8 +83,8 @@ void Renderer::registerFont(Font* newFont, bool setAsDefault)
     logPlain(logTag, "Registering font: " + name);
     if (fonts.hasKey(name))
     {
-        throw stratum::_Exception(
-            stratum::format("'%s' '%s' already exists in '%s'", name.c_str(), "font", "scrib"), "Renderer", 279);
+        throw stratum::_Exception(stratum::format("'%s' '%s' already exists in '%s'", name.c_str(), "font", "scrib"),
+                                  "Renderer", 279);
     }
     clearCache();
     fonts[name] = newFont;
@@ -642,8 +642,8 @@ harray<RenderWord> Renderer::createWords(const stratum::String& text, const harr
                 bool endsRun = false;
                 if (useIdeographWords)
                 {
-                    endsRun = (isIdeograph(character) || isClosingPunctuation(character)) &&
-                              !isClosingPunctuation(next);
+                    endsRun =
+                        (isIdeograph(character) || isClosingPunctuation(character)) && !isClosingPunctuation(next);
                 }
                 else
                 {
@@ -726,8 +726,8 @@ void Renderer::addRenderLine(bool wrapped, const planar::Rectangle& rect, bool t
 }
 
 harray<RenderLine> Renderer::createRenderLines(const stratum::String& text, const harray<FormatTag>& tagList,
-                                               Horizontal horizontal, Vertical vertical,
-                                               const planar::Rectangle& rect, const planar::Vector2& offset)
+                                               Horizontal horizontal, Vertical vertical, const planar::Rectangle& rect,
+                                               const planar::Vector2& offset)
 {
     preloadCharacters(tagList.size() > 0 ? tagList[0].data : stratum::String(), text);
     harray<RenderWord> words = createWords(text, tagList, rect.x, rect.y, rect.w);
@@ -1019,9 +1019,9 @@ float Renderer::getTextHeight(const stratum::String& name, const stratum::String
     {
         return 0.0f;
     }
-    const harray<RenderLine> lineList = createRenderLines(plain, tagList, Horizontal::LeftWrapped, Vertical::Top,
-                                                          planar::Rectangle(0.0f, 0.0f, maxWidth, 100000.0f),
-                                                          planar::Vector2());
+    const harray<RenderLine> lineList =
+        createRenderLines(plain, tagList, Horizontal::LeftWrapped, Vertical::Top,
+                          planar::Rectangle(0.0f, 0.0f, maxWidth, 100000.0f), planar::Vector2());
     Font* found = getFont(name);
     if (found == nullptr)
     {

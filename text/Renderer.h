@@ -74,7 +74,8 @@ public:
                   const planar::Vector2& offset = planar::Vector2());
     harray<RenderLine> makeRenderLines(const stratum::String& fontName, const stratum::String& text,
                                        Horizontal horizontal, Vertical vertical, const lumen::Color& color,
-                                       const planar::Rectangle& rect, const planar::Vector2& offset = planar::Vector2());
+                                       const planar::Rectangle& rect,
+                                       const planar::Vector2& offset = planar::Vector2());
     // The same, with the text's tags drawn as characters.
     harray<RenderLine> makeRenderLinesUnformatted(const stratum::String& fontName, const stratum::String& text,
                                                   Horizontal horizontal, Vertical vertical, const lumen::Color& color,
@@ -105,8 +106,8 @@ public:
     harray<RenderLine> alignVertical(Vertical vertical, harray<RenderLine> lines, const planar::Rectangle& rect,
                                      const planar::Vector2& offset);
     harray<RenderLine> cullLines(harray<RenderLine> lines, const planar::Rectangle& rect);
-    harray<RenderLine> alignHorizontal(Horizontal horizontal, harray<RenderLine> lines,
-                                       const planar::Rectangle& rect, const planar::Vector2& offset);
+    harray<RenderLine> alignHorizontal(Horizontal horizontal, harray<RenderLine> lines, const planar::Rectangle& rect,
+                                       const planar::Vector2& offset);
     RenderLine calculateFittingLine(const stratum::String& text, const harray<FormatTag>& tags,
                                     const planar::Rectangle& rect);
     RenderLine getFittingLine(const stratum::String& fontName, const stratum::String& text,

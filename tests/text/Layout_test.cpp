@@ -84,9 +84,16 @@ TEST_F(Layout, SplitsIntoSpaceRunsWordsAndLineFeeds)
         {"\n\n", {"\n", "\n"}},
         {"[c:red]ab[/c] c", {"ab", " ", "c"}},
         // Closing punctuation ends a run of two or more characters, not a run it starts.
-        {"ab\xEF\xBC\x8C" "cd", {"ab\xEF\xBC\x8C", "cd"}},
-        {"\xEF\xBC\x8C" "ab", {"\xEF\xBC\x8C" "ab"}},
-        {"a\xEF\xBC\x8C" "b", {"a\xEF\xBC\x8C", "b"}},
+        {"ab\xEF\xBC\x8C"
+         "cd",
+         {"ab\xEF\xBC\x8C", "cd"}},
+        {"\xEF\xBC\x8C"
+         "ab",
+         {"\xEF\xBC\x8C"
+          "ab"}},
+        {"a\xEF\xBC\x8C"
+         "b",
+         {"a\xEF\xBC\x8C", "b"}},
         // Without the switch ideographs stay together.
         {"\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", {"\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97"}},
     };
@@ -103,8 +110,10 @@ TEST_F(Layout, IdeographsBreakAsWordsWhenSwitchedOn)
     EXPECT_EQ((Texts{"\xE4\xB8\xAD", "\xE6\x96\x87", "\xE5\xAD\x97\xE3\x80\x82"}),
               wordTexts("\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE3\x80\x82"));
     // Latin letters still run together; punctuation after them ends the run.
-    EXPECT_EQ((Texts{"ab\xEF\xBC\x8C", "cd"}), wordTexts("ab\xEF\xBC\x8C" "cd"));
-    EXPECT_EQ((Texts{"a\xEF\xBC\x8C", "b"}), wordTexts("a\xEF\xBC\x8C" "b"));
+    EXPECT_EQ((Texts{"ab\xEF\xBC\x8C", "cd"}), wordTexts("ab\xEF\xBC\x8C"
+                                                         "cd"));
+    EXPECT_EQ((Texts{"a\xEF\xBC\x8C", "b"}), wordTexts("a\xEF\xBC\x8C"
+                                                       "b"));
 }
 
 TEST_F(Layout, WordFields)
@@ -238,11 +247,15 @@ TEST_F(Layout, EveryAlignment)
         float y;
     };
     const std::vector<Case> cases = {
-        {Horizontal::Left, Vertical::Top, 8, 17},           {Horizontal::LeftWrapped, Vertical::Top, 8, 17},
-        {Horizontal::Center, Vertical::Top, 43, 17},        {Horizontal::CenterWrapped, Vertical::Top, 43, 17},
-        {Horizontal::Right, Vertical::Top, 78, 17},         {Horizontal::RightWrapped, Vertical::Top, 78, 17},
+        {Horizontal::Left, Vertical::Top, 8, 17},
+        {Horizontal::LeftWrapped, Vertical::Top, 8, 17},
+        {Horizontal::Center, Vertical::Top, 43, 17},
+        {Horizontal::CenterWrapped, Vertical::Top, 43, 17},
+        {Horizontal::Right, Vertical::Top, 78, 17},
+        {Horizontal::RightWrapped, Vertical::Top, 78, 17},
         // Centre: (1 * 24 - 50 + 4) / 2 + 3 = -8; bottom: 24 - 50 + 5 + 3 = -18.
-        {Horizontal::Left, Vertical::Center, 8, 28},        {Horizontal::Left, Vertical::Bottom, 8, 38},
+        {Horizontal::Left, Vertical::Center, 8, 28},
+        {Horizontal::Left, Vertical::Bottom, 8, 38},
         // A single justified line is the last one: left, without the offset.
         {Horizontal::Justified, Vertical::Top, 10, 17},
     };
@@ -298,8 +311,8 @@ TEST_F(Layout, Justification)
     EXPECT_FLOAT_EQ(45.0f, lines[0].words[2].rect.x);
 
     // A line without spaces is centred; a line ended by a line feed is left alone.
-    lines = layout("abcdefghij klm\nab cd\nx", Horizontal::Justified, Vertical::Top,
-                   planar::Rectangle(0, 0, 105, 100), offset);
+    lines = layout("abcdefghij klm\nab cd\nx", Horizontal::Justified, Vertical::Top, planar::Rectangle(0, 0, 105, 100),
+                   offset);
     ASSERT_EQ((Texts{"abcdefghij", "klm", "ab cd", "x"}), lineTexts(lines));
     EXPECT_FLOAT_EQ(-4.5f, lines[0].rect.x);
     EXPECT_FLOAT_EQ(0.0f, lines[1].rect.x);
@@ -310,8 +323,8 @@ TEST_F(Layout, CullsLinesOutsideTheRectangle)
 {
     harray<RenderLine> lines = layout("a\nb\nc", Horizontal::Left, Vertical::Top, planar::Rectangle(0, 0, 100, 30));
     EXPECT_EQ((Texts{"a", "b"}), lineTexts(lines));
-    lines = layout("a\nb\nc", Horizontal::Left, Vertical::Top, planar::Rectangle(0, 0, 100, 30),
-                   planar::Vector2(0, 24));
+    lines =
+        layout("a\nb\nc", Horizontal::Left, Vertical::Top, planar::Rectangle(0, 0, 100, 30), planar::Vector2(0, 24));
     EXPECT_EQ((Texts{"b", "c"}), lineTexts(lines));
     // Empty lines have no width and are never culled.
     lines = layout("a\n\n\n\nb", Horizontal::Left, Vertical::Top, planar::Rectangle(0, 0, 100, 30));
@@ -371,9 +384,8 @@ TEST_F(Layout, TextHeight)
 TEST_F(Layout, RenderLinesAreCachedWithoutAlpha)
 {
     const planar::Rectangle rect(0, 0, 55, 100);
-    harray<RenderLine> first =
-        renderer.makeRenderLines("f", "Hello world", Horizontal::LeftWrapped, Vertical::Top, lumen::Color(1, 2, 3, 255),
-                                 rect);
+    harray<RenderLine> first = renderer.makeRenderLines("f", "Hello world", Horizontal::LeftWrapped, Vertical::Top,
+                                                        lumen::Color(1, 2, 3, 255), rect);
     ASSERT_EQ(2, first.size());
     // A font change reaches only new layouts, so a changed font shows whether the cache answered.
     font->addCharacter('H', 40.0f);
@@ -381,12 +393,12 @@ TEST_F(Layout, RenderLinesAreCachedWithoutAlpha)
                                                         lumen::Color(1, 2, 3, 7), rect);
     ASSERT_EQ(2, again.size());
     EXPECT_FLOAT_EQ(50.0f, again[0].rect.w);
-    harray<RenderLine> other = renderer.makeRenderLines("f", "Hello world", Horizontal::LeftWrapped,
-                                                        Vertical::Top, lumen::Color(1, 2, 4, 255), rect);
+    harray<RenderLine> other = renderer.makeRenderLines("f", "Hello world", Horizontal::LeftWrapped, Vertical::Top,
+                                                        lumen::Color(1, 2, 4, 255), rect);
     ASSERT_EQ(3, other.size());
     // The unformatted form draws the brackets.
-    harray<RenderLine> raw = renderer.makeRenderLinesUnformatted("f", "[x:2]a", Horizontal::Left, Vertical::Top,
-                                                                 lumen::Color(), rect);
+    harray<RenderLine> raw =
+        renderer.makeRenderLinesUnformatted("f", "[x:2]a", Horizontal::Left, Vertical::Top, lumen::Color(), rect);
     ASSERT_EQ(1, raw.size());
     EXPECT_EQ(std::string("[x:2]a"), std::string(raw[0].text));
 }

@@ -142,7 +142,8 @@ TEST_F(RenderSequences, ColourTextForms)
 
 TEST_F(RenderSequences, CharactersWithoutGlyphsTakeNoQuad)
 {
-    const scrib::RenderText result = build("a\xE2\x98\x83" "b");
+    const scrib::RenderText result = build("a\xE2\x98\x83"
+                                           "b");
     ASSERT_EQ(1, result.textSequences.size());
     EXPECT_EQ(12, result.textSequences[0].vertices.size());
     // The pen did not move for the missing character while drawing.

@@ -150,9 +150,8 @@ TEST(Renderer, ColourNames)
     const auto& colors = renderer.getColors();
     EXPECT_EQ(41u, colors.size());
     const std::vector<std::pair<const char*, const char*>> expected = {
-        {"white", "FFFFFFFF"},     {"black", "000000FF"},     {"light_grey", "BFBFBFFF"},
-        {"dark_aqua", "003F7FFF"}, {"orange", "FF7F00FF"},    {"dark_pink", "7F003FFF"},
-        {"light_neon", "BFFF7FFF"}, {"purple", "7F00FFFF"},
+        {"white", "FFFFFFFF"},  {"black", "000000FF"},     {"light_grey", "BFBFBFFF"}, {"dark_aqua", "003F7FFF"},
+        {"orange", "FF7F00FF"}, {"dark_pink", "7F003FFF"}, {"light_neon", "BFFF7FFF"}, {"purple", "7F00FFFF"},
     };
     for (const auto& [name, hex] : expected)
     {

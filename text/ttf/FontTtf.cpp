@@ -289,8 +289,8 @@ bool FontTtf::loadGlyph(unsigned int code, bool batch)
         harray<unsigned char> coverage;
         if (copyGlyphCoverage(bitmap, coverage))
         {
-            texture->write(0, 0, bitmapWidth, bitmapRows, penX + 2, penY + topOffset + 2, coverage.data(),
-                           bitmapWidth, bitmapRows, lumen::Image::FORMAT_ALPHA);
+            texture->write(0, 0, bitmapWidth, bitmapRows, penX + 2, penY + topOffset + 2, coverage.data(), bitmapWidth,
+                           bitmapRows, lumen::Image::FORMAT_ALPHA);
         }
     }
     scrib::CharacterDefinition definition;

@@ -13,10 +13,9 @@ class FontTtf : public scrib::Font
 public:
     // A lineHeight of 0 stands for the font's height. An empty file name looks the name up among the
     // system's fonts.
-    FontTtf(const stratum::String& fontFile, const stratum::String& name, float height, float scale,
-            float lineHeight);
-    FontTtf(const stratum::String& fontFile, const stratum::String& name, float height, float scale,
-            float lineHeight, float lineOffset);
+    FontTtf(const stratum::String& fontFile, const stratum::String& name, float height, float scale, float lineHeight);
+    FontTtf(const stratum::String& fontFile, const stratum::String& name, float height, float scale, float lineHeight,
+            float lineOffset);
     // Copies the bytes of data from its position to its end.
     FontTtf(stratum::Stream& data, const stratum::String& name, float height, float scale, float lineHeight,
             float lineOffset);

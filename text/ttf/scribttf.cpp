@@ -12,8 +12,8 @@
 #include "platform/Color.h"
 #include "platform/Image.h"
 #include "platform/RenderSystem.h"
-#include "platform/lumen.h"
 #include "platform/Texture.h"
+#include "platform/lumen.h"
 #include "text/Font.h"
 #include "text/scribLog.h"
 

@@ -1,0 +1,219 @@
+// TrueType fonts from files, memory and the system list, with DejaVu; glyph placement without a device.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "LogCapture.h"
+#include "base/hexception.h"
+#include "base/hfile.h"
+#include "base/hstream.h"
+#include "host/sys/Environment.h"
+#include "text/Renderer.h"
+#include "text/ttf/FontTtf.h"
+#include "text/ttf/scribttf.h"
+
+namespace
+{
+
+const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The system font table is read once per process: point fontconfig at the fixture before anything asks.
+const bool fontConfigSet = host::sys::setEnvironmentVariable("FONTCONFIG_FILE", TARN_TEST_FIXTURES "/fonts.conf");
+
+class FontTtf : public ::testing::Test
+{
+protected:
+    void SetUp() override { scribttf::init(); }
+    void TearDown() override { scribttf::destroy(); }
+};
+
+// Pixel advance of a character as FreeType gives it at a pixel height.
+int freeTypeAdvance(unsigned int code, int pixels)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Init_FreeType(&library);
+    FT_New_Face(library, dejaVuSans, 0, &face);
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    request.height = pixels * 64;
+    FT_Request_Size(face, &request);
+    FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT);
+    const int advance = static_cast<int>((face->glyph->metrics.horiAdvance + 63) >> 6);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return advance;
+}
+
+} // namespace
+
+TEST_F(FontTtf, LoadsAFileAndPlacesPrintableAscii)
+{
+    ASSERT_TRUE(fontConfigSet);
+    scribttf::FontTtf font(dejaVuSans, "sans", 16.0f, 1.0f, 0.0f);
+    ASSERT_TRUE(font.isLoaded());
+    EXPECT_FLOAT_EQ(16.0f, font.getLineHeight());
+    EXPECT_GT(font.getDescender(), 0.0f);
+    EXPECT_FLOAT_EQ(font.getDescender(), font.getLineOffset());
+    const auto& characters = font.getCharacters();
+    for (unsigned int code = 32; code < 127; ++code)
+    {
+        EXPECT_TRUE(characters.count(code) == 1) << code;
+    }
+    EXPECT_FLOAT_EQ(static_cast<float>(freeTypeAdvance('W', 16)), characters.at('W').advance);
+    // Cells never overlap and keep their margins.
+    const auto& a = characters.at('A').rect;
+    const auto& b = characters.at('B').rect;
+    EXPECT_TRUE(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y);
+    EXPECT_EQ(1u, font.getTextureContainers().size());
+}
+
+TEST_F(FontTtf, LineOffsetGivenIsKept)
+{
+    scribttf::FontTtf font(dejaVuSans, "sans", 16.0f, 2.0f, 20.0f, 7.0f);
+    EXPECT_FLOAT_EQ(7.0f, font.getLineOffset());
+    EXPECT_FLOAT_EQ(20.0f, font.getLineHeight());
+    EXPECT_FLOAT_EQ(2.0f, font.getScale());
+    EXPECT_FLOAT_EQ(2.0f, font.getBaseScale());
+}
+
+TEST_F(FontTtf, RendersEachCharacterOnceAndMapsNoBreakSpace)
+{
+    scribttf::FontTtf font(dejaVuSans, "sans", 16.0f, 1.0f, 0.0f);
+    EXPECT_TRUE(font.hasChar(0xE4));
+    EXPECT_TRUE(font.hasChar(0xE4));
+    int placed = 0;
+    for (unsigned int code : font.getTextureContainers()[0]->characters)
+    {
+        placed += code == 0xE4 ? 1 : 0;
+    }
+    EXPECT_EQ(1, placed);
+    ASSERT_TRUE(font.hasChar(0xA0));
+    EXPECT_FLOAT_EQ(font.getCharacters().at(' ').advance, font.getCharacters().at(0xA0).advance);
+    // DejaVu Sans has no CJK ideographs.
+    EXPECT_FALSE(font.hasChar(0x4E2D));
+}
+
+TEST_F(FontTtf, HalfPixelSizesRoundUp)
+{
+    scribttf::FontTtf half(dejaVuSans, "half", 44.5f, 1.0f, 0.0f);
+    scribttf::FontTtf whole(dejaVuSans, "whole", 45.0f, 1.0f, 0.0f);
+    scribttf::FontTtf below(dejaVuSans, "below", 44.0f, 1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(whole.getCharacters().at('W').advance, half.getCharacters().at('W').advance);
+    EXPECT_EQ(freeTypeAdvance('W', 45), static_cast<int>(half.getCharacters().at('W').advance));
+    EXPECT_NE(below.getCharacters().at('m').rect.w + below.getCharacters().at('W').advance,
+              half.getCharacters().at('m').rect.w + half.getCharacters().at('W').advance);
+}
+
+TEST_F(FontTtf, FullTextureStartsANewOneAtTheOrigin)
+{
+    scribttf::FontTtf font(dejaVuSans, "huge", 200.0f, 1.0f, 0.0f);
+    ASSERT_GE(font.getTextureContainers().size(), 2);
+    const scrib::TextureContainer* second = font.getTextureContainers()[1];
+    ASSERT_FALSE(second->characters.empty());
+    const auto& first = font.getCharacters().at(second->characters[0]).rect;
+    EXPECT_FLOAT_EQ(0.0f, first.x);
+    EXPECT_FLOAT_EQ(0.0f, first.y);
+    // Every cell of the first texture lies inside it.
+    for (unsigned int code : font.getTextureContainers()[0]->characters)
+    {
+        const auto& rect = font.getCharacters().at(code).rect;
+        EXPECT_LE(rect.x + rect.w, 1024.0f) << code;
+        EXPECT_LE(rect.y + rect.h, 1024.0f) << code;
+    }
+}
+
+TEST_F(FontTtf, LoadsFromMemory)
+{
+    stratum::File file;
+    file.open(dejaVuSans);
+    stratum::Stream data;
+    data.writeValue(static_cast<uint32_t>(0xDEADBEEF)); // skipped: only the bytes after the position count
+    const int64_t start = data.position();
+    data.writeFrom(file);
+    data.seek(start, stratum::StreamBase::START);
+    scribttf::FontTtf font(data, "memory", 16.0f, 1.0f, 0.0f, 3.0f);
+    ASSERT_TRUE(font.isLoaded());
+    EXPECT_EQ(std::string(""), std::string(font.getFontFile()));
+    EXPECT_FLOAT_EQ(static_cast<float>(freeTypeAdvance('W', 16)), font.getCharacters().at('W').advance);
+}
+
+TEST_F(FontTtf, FailuresLeaveAnEmptyFont)
+{
+    LogCapture log;
+    {
+        scribttf::FontTtf missing("/nonexistent/font.ttf", "missing", 16.0f, 1.0f, 0.0f);
+        EXPECT_FALSE(missing.isLoaded());
+        EXPECT_FALSE(missing.hasChar('a'));
+        EXPECT_EQ(nullptr, missing.getTexture('a'));
+        scribttf::FontTtf garbage(TARN_TEST_FIXTURES "/not-a-font.ttf", "garbage", 16.0f, 1.0f, 0.0f);
+        EXPECT_FALSE(garbage.isLoaded());
+        // A font cut short after its header is recognised but cannot be read.
+        stratum::File whole;
+        whole.open(dejaVuSans);
+        stratum::Stream head;
+        head.writeFrom(whole, 64);
+        head.rewind();
+        scribttf::FontTtf cut(head, "cut", 16.0f, 1.0f, 0.0f, 0.0f);
+        EXPECT_FALSE(cut.isLoaded());
+        EXPECT_FALSE(cut.hasChar('a'));
+    }
+    const auto errors = log.texts(scrib::LogLevel::Error);
+    ASSERT_EQ(3u, errors.size());
+    EXPECT_EQ(std::string("Could not find: /nonexistent/font.ttf"), std::string(errors[0]));
+    EXPECT_EQ(std::string("Format not supported in: " TARN_TEST_FIXTURES "/not-a-font.ttf"), std::string(errors[1]));
+    EXPECT_TRUE(errors[2].startsWith("Could not read face 0 in: ; Error code: ")) << errors[2];
+    EXPECT_EQ(std::string("scribttf"), std::string(log.lines[0].tag));
+}
+
+TEST_F(FontTtf, SystemFontsByName)
+{
+    const harray<stratum::String> names = scribttf::getSystemFonts();
+    ASSERT_FALSE(names.empty());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), stratum::String("DejaVu Sans Mono")));
+    const stratum::String path = scribttf::findSystemFontFile("DejaVu Sans Mono");
+    EXPECT_EQ(std::string("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"), std::string(path));
+    EXPECT_EQ(std::string(""), std::string(scribttf::findSystemFontFile("No Such Font")));
+
+    scribttf::FontTtf mono("", "DejaVu Sans Mono", 16.0f, 1.0f, 0.0f);
+    ASSERT_TRUE(mono.isLoaded());
+    EXPECT_EQ(std::string(path), std::string(mono.getFontFile()));
+    // Monospaced: every printable character advances alike.
+    EXPECT_FLOAT_EQ(mono.getCharacters().at('i').advance, mono.getCharacters().at('W').advance);
+
+    // A name that is no installed font leaves the font empty without a message.
+    LogCapture log;
+    scribttf::FontTtf none("", "No Such Font", 16.0f, 1.0f, 0.0f);
+    EXPECT_FALSE(none.isLoaded());
+    EXPECT_TRUE(log.texts(scrib::LogLevel::Error).empty());
+}
+
+TEST_F(FontTtf, LaysOutWithRealMetrics)
+{
+    scrib::Renderer renderer;
+    renderer.registerFont(new scribttf::FontTtf(dejaVuSans, "sans", 16.0f, 1.0f, 0.0f), true);
+    int expected = 0;
+    for (char c : std::string("Hello"))
+    {
+        expected += freeTypeAdvance(static_cast<unsigned char>(c), 16);
+    }
+    // The last character counts with its visible width, which for 'o' is at most its advance plus a margin.
+    const float width = renderer.getTextWidth("sans", "Hello");
+    EXPECT_GE(width, expected - freeTypeAdvance('o', 16));
+    EXPECT_LE(width, expected + 4.0f);
+    EXPECT_FLOAT_EQ(2.0f * width, renderer.getTextWidth("sans:2", "Hello"));
+}
+
+TEST(FontTtfModule, LibraryMustBeInitialised)
+{
+    EXPECT_THROW(scribttf::getLibrary(), stratum::_Exception);
+    LogCapture log;
+    scribttf::destroy();
+    const auto errors = log.texts(scrib::LogLevel::Error);
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ(std::string("ERROR: Could not finalize FreeType library!"), std::string(errors[0]));
+}
