@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "text/scribLog.h"
+#include "base/hlog.h"
 
 namespace scrib
 {
@@ -112,8 +112,9 @@ stratum::String parseFormatTags(const stratum::String& text, harray<FormatTag>& 
             }
             else
             {
-                logWarning("scrib", stratum::format("Closing tag that was not opened ('[/%s]' in '%s')!",
-                                                    stratum::String::fromCodePoint(third).c_str(), text.c_str()));
+                stratum::Log::warning("scrib",
+                                      stratum::format("Closing tag that was not opened ('[/%s]' in '%s')!",
+                                                      stratum::String::fromCodePoint(third).c_str(), text.c_str()));
             }
         }
         else

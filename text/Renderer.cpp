@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "base/hexception.h"
+#include "base/hlog.h"
 #include "text/Font.h"
 #include "text/WordBreaking.h"
-#include "text/scribLog.h"
 
 namespace scrib
 {
@@ -80,7 +80,7 @@ Renderer::~Renderer()
 void Renderer::registerFont(Font* newFont, bool setAsDefault)
 {
     const stratum::String name = newFont->getName();
-    logPlain(logTag, "Registering font: " + name);
+    stratum::Log::writePlain(logTag, "Registering font: " + name);
     if (fonts.hasKey(name))
     {
         throw stratum::_Exception(stratum::format("'%s' '%s' already exists in '%s'", name.c_str(), "font", "scrib"),
@@ -96,7 +96,7 @@ void Renderer::registerFont(Font* newFont, bool setAsDefault)
 
 void Renderer::unregisterFont(Font* oldFont)
 {
-    logPlain(logTag, "Unregistering font: " + oldFont->getName());
+    stratum::Log::writePlain(logTag, "Unregistering font: " + oldFont->getName());
     if (!fonts.hasValue(oldFont))
     {
         throw stratum::_ResourceNotExistsException("font", oldFont->getName(), "scrib", "Renderer", 294);
@@ -240,7 +240,7 @@ void Renderer::clearCache()
     {
         if (cache->size() > 0)
         {
-            logPlain(logTag, stratum::format(format, cache->size()));
+            stratum::Log::writePlain(logTag, stratum::format(format, cache->size()));
             cache->clear();
         }
     };
@@ -373,7 +373,7 @@ void Renderer::applyFontTag(const FormatTag& tag)
     }
     else
     {
-        logWarning(logTag, stratum::format("Font '%s' does not exist!", tag.data.c_str()));
+        stratum::Log::warning(logTag, stratum::format("Font '%s' does not exist!", tag.data.c_str()));
         font = nullptr;
         characters = nullptr;
     }
@@ -483,7 +483,7 @@ void Renderer::processRenderFormatTags(int byteIndex)
             stack.add(FormatTag(FormatTag::Color, textColor.hex()));
             if (!applyColor(nextTag.data, textColor))
             {
-                logWarning(logTag, stratum::format("Color '%s' does not exist!", colorText.c_str()));
+                stratum::Log::warning(logTag, stratum::format("Color '%s' does not exist!", colorText.c_str()));
             }
             break;
         case FormatTag::Scale:
@@ -510,7 +510,7 @@ void Renderer::processRenderFormatTags(int byteIndex)
             color = shadow ? shadowColor : borderColor;
             if (nextTag.data != "" && !applyColor(nextTag.data, color))
             {
-                logWarning(logTag, stratum::format("Color '%s' does not exist!", colorText.c_str()));
+                stratum::Log::warning(logTag, stratum::format("Color '%s' does not exist!", colorText.c_str()));
             }
             break;
         }
@@ -582,7 +582,8 @@ int Renderer::textLength(const stratum::String& text) const
     const std::size_t zero = text.find('\0');
     if (zero != std::string::npos && zero < text.size())
     {
-        logWarning(logTag, stratum::format("Text '%s' has \\0 character before the actual end!", text.c_str()));
+        stratum::Log::warning(logTag,
+                              stratum::format("Text '%s' has \\0 character before the actual end!", text.c_str()));
         return static_cast<int>(zero);
     }
     return static_cast<int>(text.size());
@@ -626,7 +627,7 @@ harray<RenderWord> Renderer::createWords(const stratum::String& text, const harr
             {
                 if (index == run.start)
                 {
-                    logWarning(logTag, "String does not fit in rect: " + text);
+                    stratum::Log::warning(logTag, "String does not fit in rect: " + text);
                     return words;
                 }
                 break;

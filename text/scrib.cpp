@@ -1,8 +1,8 @@
 // Creation and destruction of the process's text renderer.
 #include "text/scrib.h"
 
+#include "base/hlog.h"
 #include "text/Renderer.h"
-#include "text/scribLog.h"
 
 namespace scrib
 {
@@ -11,7 +11,7 @@ Renderer* mainRenderer = nullptr;
 
 void init()
 {
-    logPlain("scrib", "Initializing Scrib.");
+    stratum::Log::writePlain("scrib", "Initializing Scrib.");
     mainRenderer = new Renderer();
 }
 
@@ -19,7 +19,7 @@ void destroy()
 {
     if (mainRenderer != nullptr)
     {
-        logPlain("scrib", "Destroying Scrib.");
+        stratum::Log::writePlain("scrib", "Destroying Scrib.");
         delete mainRenderer;
         mainRenderer = nullptr;
     }

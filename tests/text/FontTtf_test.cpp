@@ -161,7 +161,7 @@ TEST_F(FontTtf, FailuresLeaveAnEmptyFont)
         EXPECT_FALSE(cut.isLoaded());
         EXPECT_FALSE(cut.hasChar('a'));
     }
-    const auto errors = log.texts(scrib::LogLevel::Error);
+    const auto errors = log.texts(LogCapture::Error);
     ASSERT_EQ(3u, errors.size());
     EXPECT_EQ(std::string("Could not find: /nonexistent/font.ttf"), std::string(errors[0]));
     EXPECT_EQ(std::string("Format not supported in: " TARN_TEST_FIXTURES "/not-a-font.ttf"), std::string(errors[1]));
@@ -189,7 +189,7 @@ TEST_F(FontTtf, SystemFontsByName)
     LogCapture log;
     scribttf::FontTtf none("", "No Such Font", 16.0f, 1.0f, 0.0f);
     EXPECT_FALSE(none.isLoaded());
-    EXPECT_TRUE(log.texts(scrib::LogLevel::Error).empty());
+    EXPECT_TRUE(log.texts(LogCapture::Error).empty());
 }
 
 TEST_F(FontTtf, LaysOutWithRealMetrics)
@@ -213,7 +213,7 @@ TEST(FontTtfModule, LibraryMustBeInitialised)
     EXPECT_THROW(scribttf::getLibrary(), stratum::_Exception);
     LogCapture log;
     scribttf::destroy();
-    const auto errors = log.texts(scrib::LogLevel::Error);
+    const auto errors = log.texts(LogCapture::Error);
     ASSERT_EQ(1u, errors.size());
-    EXPECT_EQ(std::string("ERROR: Could not finalize FreeType library!"), std::string(errors[0]));
+    EXPECT_EQ(std::string("Could not finalize FreeType library!"), std::string(errors[0]));
 }

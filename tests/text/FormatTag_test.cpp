@@ -94,7 +94,7 @@ TEST(FormatTag, UnmatchedClosingStaysAndWarns)
     EXPECT_EQ(std::string("ab[/c]c"), std::string(plain));
     ASSERT_EQ(1, tags.size());
     EXPECT_EQ(FormatTag::Scale, tags[0].type);
-    const auto warnings = log.texts(scrib::LogLevel::Warning);
+    const auto warnings = log.texts(LogCapture::Warning);
     ASSERT_EQ(1u, warnings.size());
     EXPECT_EQ(std::string("Closing tag that was not opened ('[/c]' in 'a[x:2]b[/c]c')!"), std::string(warnings[0]));
     EXPECT_EQ(std::string("scrib"), std::string(log.lines[0].tag));

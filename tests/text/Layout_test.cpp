@@ -173,7 +173,7 @@ TEST_F(Layout, UnknownFontTagWarnsAndKeepsMeasuring)
     ASSERT_EQ(1, list.size());
     // Without a font the line's half text height is used.
     EXPECT_EQ((harray<float>{10.0f, 10.0f, 10.0f}), list[0].charWidths);
-    const auto warnings = log.texts(scrib::LogLevel::Warning);
+    const auto warnings = log.texts(LogCapture::Warning);
     ASSERT_EQ(1u, warnings.size());
     EXPECT_EQ(std::string("Font 'nosuch' does not exist!"), std::string(warnings[0]));
 }
@@ -184,7 +184,7 @@ TEST_F(Layout, CutsWordsThatDoNotFit)
     LogCapture log;
     EXPECT_TRUE(wordTexts("abc", 5.0f).empty());
     EXPECT_TRUE(wordTexts(" a", 5.0f).empty());
-    const auto warnings = log.texts(scrib::LogLevel::Warning);
+    const auto warnings = log.texts(LogCapture::Warning);
     ASSERT_EQ(2u, warnings.size());
     EXPECT_EQ(std::string("String does not fit in rect: abc"), std::string(warnings[0]));
 }
@@ -193,7 +193,7 @@ TEST_F(Layout, StopsAtAZeroByte)
 {
     LogCapture log;
     EXPECT_EQ((Texts{"ab"}), wordTexts(stratum::String("ab\0cd", 5)));
-    const auto warnings = log.texts(scrib::LogLevel::Warning);
+    const auto warnings = log.texts(LogCapture::Warning);
     ASSERT_EQ(1u, warnings.size());
     EXPECT_EQ(std::string("Text 'ab' has \\0 character before the actual end!"), std::string(warnings[0]));
 }

@@ -1,40 +1,67 @@
-// Collects the text library's log lines while a test runs.
+// Collects the log lines written while a test runs, through the log's callback.
 #pragma once
 
+#include <cstring>
 #include <vector>
 
-#include "text/scribLog.h"
+#include "base/hlog.h"
 
-struct LogCapture
+class LogCapture
 {
+public:
+    enum Level
+    {
+        Plain,
+        Warning,
+        Error
+    };
+
     struct Line
     {
-        scrib::LogLevel level;
         stratum::String tag;
         stratum::String text;
     };
     std::vector<Line> lines;
-    scrib::LogSink previous;
 
     LogCapture()
     {
-        previous = scrib::setLogSink(
-            [this](scrib::LogLevel level, const stratum::String& tag, const stratum::String& text) {
-                lines.push_back({level, tag, text});
-            });
+        current() = this;
+        stratum::Log::setCallback(&LogCapture::receive);
     }
-    ~LogCapture() { scrib::setLogSink(previous); }
-
-    std::vector<stratum::String> texts(scrib::LogLevel level) const
+    ~LogCapture()
     {
+        stratum::Log::setCallback(nullptr);
+        current() = nullptr;
+    }
+
+    // The texts of one level without their level prefix.
+    std::vector<stratum::String> texts(Level level) const
+    {
+        const char* prefix = level == Warning ? "WARNING: " : level == Error ? "ERROR: " : nullptr;
         std::vector<stratum::String> result;
         for (const Line& line : lines)
         {
-            if (line.level == level)
+            const bool warning = line.text.startsWith("WARNING: ");
+            const bool error = line.text.startsWith("ERROR: ");
+            if (prefix == nullptr ? !warning && !error : line.text.startsWith(prefix))
             {
-                result.push_back(line.text);
+                result.push_back(prefix == nullptr ? line.text : line.text.substring(std::strlen(prefix), -1));
             }
         }
         return result;
+    }
+
+private:
+    static LogCapture*& current()
+    {
+        static LogCapture* capture = nullptr;
+        return capture;
+    }
+    static void receive(const stratum::String& tag, const stratum::String& text)
+    {
+        if (current() != nullptr)
+        {
+            current()->lines.push_back({tag, text});
+        }
     }
 };

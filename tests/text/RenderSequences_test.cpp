@@ -119,7 +119,7 @@ TEST_F(RenderSequences, ColoursSwitchAndMergeIgnoringAlpha)
     EXPECT_EQ(12, result.textSequences[0].vertices.size());
     EXPECT_EQ("00FF00C8", colorOf(result.textSequences[1]));
     EXPECT_EQ(12, result.textSequences[1].vertices.size());
-    const auto warnings = log.texts(scrib::LogLevel::Warning);
+    const auto warnings = log.texts(LogCapture::Warning);
     ASSERT_EQ(1u, warnings.size());
     EXPECT_EQ(std::string("Color 'nosuch' does not exist!"), std::string(warnings[0]));
 }
@@ -137,7 +137,7 @@ TEST_F(RenderSequences, ColourTextForms)
         ASSERT_EQ(1, result.textSequences.size()) << text;
         EXPECT_EQ(hex, colorOf(result.textSequences[0])) << text;
     }
-    EXPECT_EQ(2u, log.texts(scrib::LogLevel::Warning).size());
+    EXPECT_EQ(2u, log.texts(LogCapture::Warning).size());
 }
 
 TEST_F(RenderSequences, CharactersWithoutGlyphsTakeNoQuad)

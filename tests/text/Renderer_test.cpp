@@ -169,7 +169,7 @@ TEST(Renderer, ModuleCreatesAndDestroysTheRenderer)
     scrib::destroy();
     EXPECT_EQ(nullptr, scrib::mainRenderer);
     scrib::destroy();
-    const auto lines = log.texts(scrib::LogLevel::Plain);
+    const auto lines = log.texts(LogCapture::Plain);
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ(std::string("Initializing Scrib."), std::string(lines[0]));
     EXPECT_EQ(std::string("Destroying Scrib."), std::string(lines[1]));
@@ -191,7 +191,7 @@ TEST(Renderer, SettingsClearTheCachesOnlyWhenTheyChange)
     auto clears = [&]
     {
         int count = 0;
-        for (const auto& text : log.texts(scrib::LogLevel::Plain))
+        for (const auto& text : log.texts(LogCapture::Plain))
         {
             count += text.startsWith("Clearing ") ? 1 : 0;
         }
@@ -213,7 +213,7 @@ TEST(Renderer, SettingsClearTheCachesOnlyWhenTheyChange)
     log.lines.clear();
     fill();
     renderer.setUseIdeographWords(true);
-    const auto texts = log.texts(scrib::LogLevel::Plain);
+    const auto texts = log.texts(LogCapture::Plain);
     ASSERT_EQ(2u, texts.size());
     EXPECT_EQ(std::string("Clearing 1 lines cache entries..."), std::string(texts[0]));
     EXPECT_EQ(std::string("Clearing 1 line calculation cache entries..."), std::string(texts[1]));

@@ -8,10 +8,10 @@
 #include FT_FREETYPE_H
 
 #include "base/hfile.h"
+#include "base/hlog.h"
 #include "base/hresource.h"
 #include "platform/Image.h"
 #include "platform/Texture.h"
-#include "text/scribLog.h"
 #include "text/ttf/GlyphBitmap.h"
 #include "text/ttf/scribttf.h"
 
@@ -96,7 +96,7 @@ void FontTtf::load()
         }
         if (!stratum::Resource::exists(fontFile) && !stratum::File::exists(fontFile))
         {
-            scrib::logError(logTag, "Could not find: " + fontFile);
+            stratum::Log::error(logTag, "Could not find: " + fontFile);
             return;
         }
     }
@@ -129,13 +129,14 @@ void FontTtf::load()
     const FT_Error error = FT_Open_Face(library, &arguments, 0, &face);
     if (error == FT_Err_Unknown_File_Format)
     {
-        scrib::logError(logTag, "Format not supported in: " + fontFile);
+        stratum::Log::error(logTag, "Format not supported in: " + fontFile);
         fontData.clear();
         return;
     }
     if (error != 0)
     {
-        scrib::logError(logTag, "Could not read face 0 in: " + fontFile + "; Error code: " + stratum::String(error));
+        stratum::Log::error(logTag,
+                            "Could not read face 0 in: " + fontFile + "; Error code: " + stratum::String(error));
         fontData.clear();
         return;
     }
@@ -145,7 +146,7 @@ void FontTtf::load()
     request.height = static_cast<FT_Long>(std::floor(height + 0.5f)) * 64;
     if (FT_Request_Size(face, &request) != 0)
     {
-        scrib::logError(logTag, "Could not set font size in: " + fontFile);
+        stratum::Log::error(logTag, "Could not set font size in: " + fontFile);
         fontData.clear();
         FT_Done_Face(face);
         return;
@@ -213,19 +214,20 @@ bool FontTtf::loadGlyph(unsigned int code, bool batch)
     {
         if (!batch && code > 31)
         {
-            scrib::logDebug(logTag, stratum::format("Character '0x%X' does not exist in: %s", code, fontFile.c_str()));
+            stratum::Log::debug(logTag,
+                                stratum::format("Character '0x%X' does not exist in: %s", code, fontFile.c_str()));
         }
         return false;
     }
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
     {
-        scrib::logError(logTag, "Could not load glyph from: " + fontFile);
+        stratum::Log::error(logTag, "Could not load glyph from: " + fontFile);
         return false;
     }
     FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
     {
-        scrib::logError(logTag, "Could not render glyph from: " + fontFile);
+        stratum::Log::error(logTag, "Could not render glyph from: " + fontFile);
         return false;
     }
     scrib::TextureContainer* container = textureContainers.size() > 0 ? textureContainers[-1] : nullptr;
@@ -267,8 +269,8 @@ bool FontTtf::loadGlyph(unsigned int code, bool batch)
     }
     if (textureHeight < penY + rowHeight)
     {
-        scrib::logDebug(logTag, stratum::format("Font '%s': character 0x%X does not fit, creating new texture.",
-                                                name.c_str(), code));
+        stratum::Log::debug(logTag, stratum::format("Font '%s': character 0x%X does not fit, creating new texture.",
+                                                    name.c_str(), code));
         if (batch && texture != nullptr)
         {
             texture->unlock();

@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 
 #include "base/hexception.h"
+#include "base/hlog.h"
 #include "host/sys/FontList.h"
 #include "platform/Color.h"
 #include "platform/Image.h"
@@ -15,7 +16,6 @@
 #include "platform/Texture.h"
 #include "platform/lumen.h"
 #include "text/Font.h"
-#include "text/scribLog.h"
 
 namespace scribttf
 {
@@ -41,7 +41,7 @@ void readSystemFonts()
     std::vector<host::sys::SystemFont> list;
     if (!host::sys::listSystemFonts(list))
     {
-        scrib::logError(logTag, "Could not read the system font list!");
+        stratum::Log::error(logTag, "Could not read the system font list!");
         return;
     }
     // The list is sorted by name, then file: the first file of a name wins.
@@ -55,17 +55,17 @@ void readSystemFonts()
 
 void init()
 {
-    scrib::logPlain(logTag, "Initializing ScribTTF");
+    stratum::Log::writePlain(logTag, "Initializing ScribTTF");
     if (FT_Init_FreeType(&library) != 0)
     {
         library = nullptr;
-        scrib::logError(logTag, "Could not initialize FreeType library!");
+        stratum::Log::error(logTag, "Could not initialize FreeType library!");
     }
 }
 
 void destroy()
 {
-    scrib::logPlain(logTag, "Destroying ScribTTF");
+    stratum::Log::writePlain(logTag, "Destroying ScribTTF");
     for (auto& entry : faces)
     {
         FT_Done_Face(entry.second);
@@ -78,7 +78,7 @@ void destroy()
     }
     else
     {
-        scrib::logError(logTag, "ERROR: Could not finalize FreeType library!");
+        stratum::Log::error(logTag, "Could not finalize FreeType library!");
     }
 }
 
@@ -95,7 +95,7 @@ void addFace(scrib::Font* font, FT_Face face)
 {
     if (faces.find(font) != faces.end())
     {
-        scrib::logError(logTag, "Cannot add Face for Font Resource: " + font->getName());
+        stratum::Log::error(logTag, "Cannot add Face for Font Resource: " + font->getName());
         return;
     }
     faces[font] = face;
@@ -106,7 +106,7 @@ void removeFace(scrib::Font* font)
     auto found = faces.find(font);
     if (found == faces.end())
     {
-        scrib::logWarning(logTag, "WARNING: No Face registered for Font: " + font->getName());
+        stratum::Log::warning(logTag, "No Face registered for Font: " + font->getName());
         return;
     }
     FT_Done_Face(found->second);
@@ -166,7 +166,7 @@ lumen::Texture* createGlyphTexture()
         if (texture != nullptr)
         {
             delete texture;
-            scrib::logWarning(logTag, "Could not create alpha texture for font, trying an RGBA format.");
+            stratum::Log::warning(logTag, "Could not create alpha texture for font, trying an RGBA format.");
         }
     }
     lumen::Texture* texture = system->newTexture(false);
