@@ -49,20 +49,31 @@ public:
     // On a hit copies the cached value into entry.
     bool get(Entry& entry) const
     {
-        auto bucket = data.find(entry.hash());
-        if (bucket == data.end())
+        const Entry* found = find(entry);
+        if (found == nullptr)
         {
             return false;
         }
+        entry.value = found->value;
+        return true;
+    }
+
+    // The cached entry equal to key, without copying its value; valid until the cache changes.
+    const Entry* find(const Entry& key) const
+    {
+        auto bucket = data.find(key.hash());
+        if (bucket == data.end())
+        {
+            return nullptr;
+        }
         for (const Entry& candidate : bucket->second)
         {
-            if (candidate.sameKey(entry))
+            if (candidate.sameKey(key))
             {
-                entry.value = candidate.value;
-                return true;
+                return &candidate;
             }
         }
-        return false;
+        return nullptr;
     }
 
     void remove(const Entry& entry)

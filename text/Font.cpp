@@ -64,7 +64,9 @@ RenderRectangle Font::getCharacterRect(const planar::Rectangle& drawRect, unsign
     const float width = static_cast<float>(texture->getWidth());
     const float height = static_cast<float>(texture->getHeight());
     const planar::Vector2 inverse(width > 0.0f ? 1.0f / width : 0.0f, height > 0.0f ? 1.0f / height : 0.0f);
-    const planar::Rectangle& cell = found->second.rect;
+    const float margin = found->second.margin;
+    const planar::Rectangle cell(found->second.rect.x + margin, found->second.rect.y + margin,
+                                 found->second.rect.w - 2.0f * margin, found->second.rect.h - 2.0f * margin);
 
     const float left = drawRect.x <= rect.x ? 1.0f : (rect.x + rect.w - drawRect.x) / rect.w;
     const float top = drawRect.y <= rect.y ? 1.0f : (rect.y + rect.h - drawRect.y) / rect.h;

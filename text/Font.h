@@ -24,6 +24,8 @@ public:
     // Subtracted from the drawn y.
     float offsetY = 0.0f;
     float advance = 0.0f;
+    // Texels along each edge of the cell that hold no coverage and are left out of the drawn quad.
+    float margin = 0.0f;
 };
 
 class TextureContainer

@@ -27,32 +27,35 @@ void Renderer::drawText(const stratum::String& name, const stratum::String& text
                         const planar::Vector2& offset)
 {
     cacheEntryText.set(text, name, rect, horizontal, vertical, color, offset);
-    if (!textCache->get(cacheEntryText) || !checkTextures())
+    // Drawn straight from the cache: a label redrawn every frame copies no vertices.
+    const CacheEntryText* cached = textCache->find(cacheEntryText);
+    if (cached != nullptr && checkTextures(cached->value))
     {
-        stratum::String plain = text;
-        const harray<FormatTag> tagList = prepareFormatting(plain, name, color);
-        harray<RenderLine> lineList;
-        cacheEntryLines.set(text, name, rect, horizontal, vertical, color, offset);
-        if (linesCache->get(cacheEntryLines))
-        {
-            lineList = cacheEntryLines.value;
-        }
-        else
-        {
-            lineList = createRenderLines(plain, tagList, horizontal, vertical, rect, offset);
-        }
-        cacheEntryText.value = createRenderSequences(text, lineList, tagList, rect);
-        textCache->add(cacheEntryText);
-        textCache->update();
+        drawRenderText(cached->value, color);
+        return;
     }
+    stratum::String plain = text;
+    const harray<FormatTag> tagList = prepareFormatting(plain, name, color);
+    harray<RenderLine> lineList;
+    cacheEntryLines.set(text, name, rect, horizontal, vertical, color, offset);
+    if (linesCache->get(cacheEntryLines))
+    {
+        lineList = std::move(cacheEntryLines.value);
+    }
+    else
+    {
+        lineList = createRenderLines(plain, tagList, horizontal, vertical, rect, offset);
+    }
+    cacheEntryText.value = createRenderSequences(text, lineList, tagList, rect);
+    textCache->add(cacheEntryText);
+    textCache->update();
     drawRenderText(cacheEntryText.value, color);
 }
 
-bool Renderer::checkTextures()
+bool Renderer::checkTextures(const RenderText& renderText)
 {
     for (const harray<RenderSequence>* list :
-         {&cacheEntryText.value.textSequences, &cacheEntryText.value.shadowSequences,
-          &cacheEntryText.value.borderSequences})
+         {&renderText.textSequences, &renderText.shadowSequences, &renderText.borderSequences})
     {
         for (const RenderSequence& sequence : *list)
         {
@@ -91,7 +94,7 @@ void Renderer::checkSequenceSwitch()
         {
             if (sequence.vertices.size() > 0)
             {
-                list.add(sequence);
+                list.add(std::move(sequence));
                 sequence.vertices.clear();
             }
             sequence.texture = texture;
@@ -147,10 +150,11 @@ RenderText Renderer::createRenderSequences(const stratum::String& text, const ha
                 }
                 const CharacterDefinition& definition = found->second;
                 const float s = textScale * tagScale;
-                planar::Rectangle destination(word.rect.x + std::max(0.0f, pen + definition.bearingX * s),
-                                              word.rect.y + (lineHeight - textHeight) * 0.5f +
-                                                  (1.0f - tagScale) * lineHeight * 0.5f,
-                                              definition.rect.w * s, definition.rect.h * s);
+                const float inset = definition.margin * s;
+                planar::Rectangle destination(
+                    word.rect.x + std::max(0.0f, pen + definition.bearingX * s) + inset,
+                    word.rect.y + (lineHeight - textHeight) * 0.5f + (1.0f - tagScale) * lineHeight * 0.5f + inset,
+                    definition.rect.w * s - 2.0f * inset, definition.rect.h * s - 2.0f * inset);
                 pen += -(definition.bearingX * s) > pen ? (definition.advance - definition.bearingX) * s
                                                         : definition.advance * s;
                 if (font == nullptr)
@@ -206,26 +210,28 @@ RenderText Renderer::createRenderSequences(const stratum::String& text, const ha
 
 harray<RenderSequence> Renderer::optimizeSequences(harray<RenderSequence> sequences)
 {
+    // Each sequence joins the first earlier one of its texture and red, green and blue; the groups are few.
     harray<RenderSequence> result;
-    std::vector<bool> taken(sequences.size(), false);
-    for (int i = 0; i < sequences.size(); ++i)
+    for (RenderSequence& sequence : sequences)
     {
-        if (taken[i])
+        RenderSequence* group = nullptr;
+        for (RenderSequence& candidate : result)
         {
-            continue;
-        }
-        RenderSequence merged = std::move(sequences[i]);
-        for (int k = i + 1; k < sequences.size(); ++k)
-        {
-            const RenderSequence& other = sequences[k];
-            if (!taken[k] && other.texture == merged.texture && other.color.r == merged.color.r &&
-                other.color.g == merged.color.g && other.color.b == merged.color.b)
+            if (candidate.texture == sequence.texture && candidate.color.r == sequence.color.r &&
+                candidate.color.g == sequence.color.g && candidate.color.b == sequence.color.b)
             {
-                merged.vertices.insert(merged.vertices.end(), other.vertices.begin(), other.vertices.end());
-                taken[k] = true;
+                group = &candidate;
+                break;
             }
         }
-        result.add(std::move(merged));
+        if (group == nullptr)
+        {
+            result.add(std::move(sequence));
+        }
+        else
+        {
+            group->vertices.insert(group->vertices.end(), sequence.vertices.begin(), sequence.vertices.end());
+        }
     }
     return result;
 }

@@ -205,7 +205,8 @@ private:
     void finishLine(bool wrapped, const planar::Rectangle& rect);
     void addRenderLine(bool wrapped, const planar::Rectangle& rect, bool terminated, float& lineWidth);
     void addQuad(RenderSequence& sequence, const RenderRectangle& area);
-    bool checkTextures();
+    // False, after clearing every cache, when a texture of the text was unloaded.
+    bool checkTextures(const RenderText& renderText);
 };
 
 } // namespace scrib

@@ -253,7 +253,7 @@ bool FontTtf::loadGlyph(unsigned int code, bool batch)
     const int overshoot = std::max(0, -top);
     const int topOffset = std::max(0, top);
     const int cellWidth = bitmapWidth + 4;
-    const int cellHeight = bitmapRows + 4 + topOffset;
+    const int cellHeight = bitmapRows + 4;
 
     const int textureWidth = texture != nullptr ? texture->getWidth() : 1024;
     const int textureHeight = texture != nullptr ? texture->getHeight() : 1024;
@@ -291,19 +291,22 @@ bool FontTtf::loadGlyph(unsigned int code, bool batch)
         harray<unsigned char> coverage;
         if (copyGlyphCoverage(bitmap, coverage))
         {
-            texture->write(0, 0, bitmapWidth, bitmapRows, penX + 2, penY + topOffset + 2, coverage.data(), bitmapWidth,
-                           bitmapRows, lumen::Image::FORMAT_ALPHA);
+            texture->write(0, 0, bitmapWidth, bitmapRows, penX + 2, penY + 2, coverage.data(), bitmapWidth, bitmapRows,
+                           lumen::Image::FORMAT_ALPHA);
         }
     }
     scrib::CharacterDefinition definition;
     definition.rect = planar::Rectangle(static_cast<float>(penX), static_cast<float>(penY),
                                         static_cast<float>(cellWidth), static_cast<float>(cellHeight));
     definition.bearingX = static_cast<float>(roundUpPixels(slot->metrics.horiBearingX));
-    definition.offsetY = static_cast<float>(baseline + overshoot - ascent);
+    definition.offsetY = static_cast<float>(baseline + overshoot - ascent - topOffset);
     definition.advance = static_cast<float>(roundUpPixels(slot->metrics.horiAdvance));
+    // The outer texel of the two-texel margin never reaches a filtered sample at scales of one half and up.
+    definition.margin = 1.0f;
     characters[code] = definition;
     penX += cellWidth;
-    if (container != nullptr)
+    // A glyph without pixels (a space) has no texture, so no draw call spends time on its empty quad.
+    if (container != nullptr && bitmapWidth > 0 && bitmapRows > 0)
     {
         container->characters.add(code);
     }

@@ -1,0 +1,214 @@
+// Glyph textures from a real font and drawing through the render system on the recording device.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "DeviceFixture.h"
+#include "LogCapture.h"
+#include "TestFont.h"
+#include "platform/Texture.h"
+#include "text/ttf/FontTtf.h"
+#include "text/ttf/GlyphBitmap.h"
+
+using scrib::Horizontal;
+using scrib::Vertical;
+
+namespace
+{
+
+const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Total coverage of a glyph rendered by FreeType directly, at the size the font requests.
+long freeTypeCoverage(unsigned int code, int pixels)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Init_FreeType(&library);
+    FT_New_Face(library, dejaVuSans, 0, &face);
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    request.height = pixels * 64;
+    FT_Request_Size(face, &request);
+    FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT);
+    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+    harray<unsigned char> coverage;
+    scribttf::copyGlyphCoverage(face->glyph->bitmap, coverage);
+    long sum = 0;
+    for (unsigned char value : coverage)
+    {
+        sum += value;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return sum;
+}
+
+// Sum of a texture's bytes over a cell (one byte per texel).
+long cellCoverage(lumen::Texture* texture, const planar::Rectangle& cell)
+{
+    const unsigned char* data = texture->getData();
+    long sum = 0;
+    for (int y = static_cast<int>(cell.y); y < static_cast<int>(cell.y + cell.h); ++y)
+    {
+        for (int x = static_cast<int>(cell.x); x < static_cast<int>(cell.x + cell.w); ++x)
+        {
+            sum += data[y * texture->getWidth() + x];
+        }
+    }
+    return sum;
+}
+
+class Drawing : public DeviceFixture
+{
+protected:
+    scribttf::FontTtf* font = nullptr;
+
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        renderer = new scrib::Renderer();
+        font = new scribttf::FontTtf(dejaVuSans, "sans", 32.0f, 1.0f, 0.0f);
+        renderer->registerFont(font, true);
+        takeDraws();
+    }
+};
+
+} // namespace
+
+TEST_F(Drawing, GlyphTexturesHoldTheRenderedCoverage)
+{
+    ASSERT_EQ(1, font->getTextureContainers().size());
+    lumen::Texture* texture = font->getTextureContainers()[0]->texture;
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(lumen::Image::FORMAT_ALPHA, texture->getFormat());
+    EXPECT_EQ(1024, texture->getWidth());
+    EXPECT_EQ(1024, texture->getHeight());
+    ASSERT_NE(nullptr, texture->getData());
+    // The batch of printable ASCII and a glyph written alone afterwards.
+    for (unsigned int code : {unsigned('H'), unsigned('g'), unsigned('@'), 0xE4u})
+    {
+        ASSERT_EQ(texture, font->getTexture(code)) << code;
+        const planar::Rectangle& cell = font->getCharacters().at(code).rect;
+        const long expected = freeTypeCoverage(code, 32);
+        EXPECT_GT(expected, 0) << code;
+        EXPECT_EQ(expected, cellCoverage(texture, cell)) << code;
+        // The two-texel margin stays empty.
+        EXPECT_EQ(0, cellCoverage(texture, planar::Rectangle(cell.x, cell.y + cell.h - 2, cell.w, 2))) << code;
+        EXPECT_EQ(0, cellCoverage(texture, planar::Rectangle(cell.x + cell.w - 2, cell.y, 2, cell.h))) << code;
+    }
+    EXPECT_EQ(0, cellCoverage(texture, font->getCharacters().at(' ').rect));
+}
+
+TEST_F(Drawing, TextIsBuiltOnceAndDrawnWithTheCallersAlpha)
+{
+    const planar::Rectangle rect(0, 0, 400, 100);
+    renderer->drawText("sans", "Hello", Horizontal::Left, Vertical::Top, lumen::Color(255, 255, 255, 255), rect);
+    std::vector<host::gfx::CallLog::Draw> draws = takeDraws();
+    ASSERT_EQ(1u, draws.size());
+    EXPECT_EQ(20, draws[0].stride); // white text goes without a colour
+    EXPECT_EQ(30, vertexCount(draws[0]));
+    EXPECT_EQ(10, draws[0].primitiveCount);
+
+    renderer->drawText("sans", "Hello", Horizontal::Left, Vertical::Top, lumen::Color(255, 255, 255, 128), rect);
+    draws = takeDraws();
+    ASSERT_EQ(1u, draws.size());
+    EXPECT_EQ(0x80FFFFFFu, vertexColor(draws[0], 0));
+
+    LogCapture log;
+    renderer->clearCache();
+    const auto lines = log.texts(LogCapture::Plain);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::string("Clearing 1 text cache entries..."), std::string(lines[0]));
+}
+
+TEST_F(Drawing, ShadowComesBeforeTheText)
+{
+    renderer->drawText("sans", "[s]H", Horizontal::Left, Vertical::Top, lumen::Color(255, 0, 0, 255),
+                       planar::Rectangle(0, 0, 400, 100));
+    const std::vector<host::gfx::CallLog::Draw> draws = takeDraws();
+    ASSERT_EQ(2u, draws.size());
+    EXPECT_EQ(0xFF000000u, vertexColor(draws[0], 0));
+    EXPECT_EQ(0xFFFF0000u, vertexColor(draws[1], 0));
+    EXPECT_FLOAT_EQ(vertexX(draws[1], 0) + 1.0f, vertexX(draws[0], 0));
+}
+
+TEST_F(Drawing, EffectAlphasFollowTheDrawAlpha)
+{
+    const planar::Rectangle rect(0, 0, 400, 100);
+    renderer->drawText("sans", "[b]H", Horizontal::Left, Vertical::Top, lumen::Color(255, 255, 255, 128), rect);
+    std::vector<host::gfx::CallLog::Draw> draws = takeDraws();
+    ASSERT_EQ(2u, draws.size());
+    EXPECT_EQ(48, vertexCount(draws[0]));
+    // trunc(255 * 0.5019608 * 0.5019608) = 64
+    EXPECT_EQ(0x40000000u, vertexColor(draws[0], 0));
+    EXPECT_EQ(0x80FFFFFFu, vertexColor(draws[1], 0));
+
+    renderer->drawText("sans", "[s]H", Horizontal::Left, Vertical::Top, lumen::Color(255, 255, 255, 128), rect);
+    draws = takeDraws();
+    ASSERT_EQ(2u, draws.size());
+    EXPECT_EQ(0x80000000u, vertexColor(draws[0], 0));
+
+    // Nothing is drawn at alpha 0.
+    renderer->drawText("sans", "[s]H", Horizontal::Left, Vertical::Top, lumen::Color(255, 255, 255, 0), rect);
+    EXPECT_TRUE(takeDraws().empty());
+}
+
+TEST_F(Drawing, UnloadedTexturesRebuildTheText)
+{
+    const planar::Rectangle rect(0, 0, 400, 100);
+    renderer->drawText("sans", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(), rect);
+    takeDraws();
+    font->getTextureContainers()[0]->texture->unload();
+    LogCapture log;
+    renderer->drawText("sans", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(), rect);
+    const auto lines = log.texts(LogCapture::Plain);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::string("Clearing 1 text cache entries..."), std::string(lines[0]));
+    const std::vector<host::gfx::CallLog::Draw> draws = takeDraws();
+    ASSERT_EQ(1u, draws.size());
+    EXPECT_EQ(12, vertexCount(draws[0]));
+    EXPECT_TRUE(font->getTextureContainers()[0]->texture->isLoaded());
+}
+
+TEST_F(Drawing, CharacterRectanglesAreClipped)
+{
+    // The test font's cells sit at (0, 0); give 'a' a texture and a cell at (100, 200).
+    lumen::Texture* texture = rs->newTexture(false);
+    ASSERT_TRUE(texture->create(1024, 1024, lumen::Color(0, 0, 0, 0), lumen::Image::FORMAT_ALPHA));
+    struct Access : TestFont
+    {
+        using TestFont::TestFont;
+        void place(lumen::Texture* texture)
+        {
+            characters['a'].rect = planar::Rectangle(100, 200, 20, 40);
+            scrib::TextureContainer* container = new scrib::TextureContainer();
+            container->texture = texture;
+            container->characters.add('a');
+            textureContainers.add(container);
+        }
+    };
+    Access font("access");
+    font.addCharacter('a', 20.0f);
+    font.place(texture);
+
+    const planar::Rectangle glyph(100, 10, 20, 40);
+    // Half outside on the right: the left halves of quad and cell remain.
+    scrib::RenderRectangle right = font.getCharacterRect(planar::Rectangle(0, 0, 110, 100), 'a', glyph);
+    EXPECT_FLOAT_EQ(100.0f, right.dest.x);
+    EXPECT_FLOAT_EQ(10.0f, right.dest.w);
+    EXPECT_FLOAT_EQ(100.0f / 1024.0f, right.src.x);
+    EXPECT_FLOAT_EQ(10.0f / 1024.0f, right.src.w);
+    EXPECT_FLOAT_EQ(40.0f / 1024.0f, right.src.h);
+    // Half outside at the top: the lower halves remain.
+    scrib::RenderRectangle top = font.getCharacterRect(planar::Rectangle(0, 30, 500, 500), 'a', glyph);
+    EXPECT_FLOAT_EQ(30.0f, top.dest.y);
+    EXPECT_FLOAT_EQ(20.0f, top.dest.h);
+    EXPECT_FLOAT_EQ(220.0f / 1024.0f, top.src.y);
+    EXPECT_FLOAT_EQ(20.0f / 1024.0f, top.src.h);
+    // Touching edges do not overlap: the quad stays whole with an empty texture cell.
+    scrib::RenderRectangle outside = font.getCharacterRect(planar::Rectangle(0, 0, 100, 100), 'a', glyph);
+    EXPECT_FLOAT_EQ(20.0f, outside.dest.w);
+    EXPECT_FLOAT_EQ(0.0f, outside.src.w);
+    EXPECT_FLOAT_EQ(0.0f, outside.src.h);
+}

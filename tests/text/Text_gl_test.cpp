@@ -1,0 +1,142 @@
+// Text drawn by the real device in an offscreen window and read back from a render target.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "base/hlog.h"
+#include "host/sys/Environment.h"
+#include "platform/RenderSystem.h"
+#include "platform/Texture.h"
+#include "platform/Win32_Window.h"
+#include "platform/lumen.h"
+#include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+#include "text/Renderer.h"
+#include "text/ttf/FontTtf.h"
+#include "text/ttf/scribttf.h"
+
+namespace
+{
+
+const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Width and height of the pixels of a glyph covered more than half, as FreeType renders it.
+void freeTypeExtent(unsigned int code, int pixels, int& width, int& height)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Init_FreeType(&library);
+    FT_New_Face(library, dejaVuSans, 0, &face);
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    request.height = pixels * 64;
+    FT_Request_Size(face, &request);
+    FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT);
+    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    for (int y = 0; y < static_cast<int>(bitmap.rows); ++y)
+    {
+        for (int x = 0; x < static_cast<int>(bitmap.width); ++x)
+        {
+            if (bitmap.buffer[y * bitmap.pitch + x] > 127)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    width = right - left + 1;
+    height = bottom - top + 1;
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+} // namespace
+
+TEST(TextOffscreen, GlyphsReachTheScreen)
+{
+    host::sys::setEnvironmentVariable("SDL_VIDEODRIVER", "offscreen");
+    auto* window = new lumen::Win32_Window();
+    lumen::mainWindow = window;
+    ASSERT_TRUE(window->create(256, 128, false, "text", lumen::Window::Options()));
+    auto* rs = new lumen::DirectX9_RenderSystem();
+    lumen::mainRenderSystem = rs;
+    ASSERT_TRUE(rs->create(lumen::RenderSystem::Options()));
+    rs->assignWindow(window);
+    scribttf::init();
+    {
+        scrib::Renderer renderer;
+        renderer.registerFont(new scribttf::FontTtf(dejaVuSans, "sans", 32.0f, 1.0f, 0.0f), true);
+        const int width = 64;
+        const int height = 48;
+        lumen::Texture* target = rs->newTexture(false);
+        ASSERT_TRUE(target->create(width, height, lumen::Color::Clear, lumen::Image::FORMAT_RGBA,
+                                   lumen::Texture::TYPE_RENDER_TARGET));
+        rs->setRenderTarget(target);
+        rs->setViewport(planar::Rectangle(0, 0, width, height));
+        rs->setOrthoProjection(planar::Rectangle(0, 0, width, height));
+        rs->clear(false, planar::Rectangle(0, 0, width, height), lumen::Color(0, 0, 0, 255));
+        rs->setTextureBlendMode(lumen::BlendMode::Alpha);
+        renderer.drawText("sans", "H", scrib::Horizontal::Left, scrib::Vertical::Top, lumen::Color(255, 0, 0, 255),
+                          planar::Rectangle(4, 4, 56, 40));
+        rs->setRenderTarget(nullptr);
+
+        lumen::Texture::Lock lock = target->tryLockSystem(0, 0, width, height);
+        ASSERT_FALSE(lock.failed);
+        const int bpp = lumen::Image::getFormatBpp(lock.format);
+        ASSERT_EQ(4, bpp);
+        // Red coverage per column and row, whatever the channel order of the read-back.
+        auto red = [&](int x, int y)
+        {
+            const unsigned char* p = lock.data + (static_cast<std::size_t>(y) * lock.dataWidth + x) * bpp;
+            const bool bgr = lock.format == lumen::Image::FORMAT_BGRA || lock.format == lumen::Image::FORMAT_BGRX;
+            return static_cast<int>(p[bgr ? 2 : 0]);
+        };
+        auto blueOrGreen = [&](int x, int y)
+        {
+            const unsigned char* p = lock.data + (static_cast<std::size_t>(y) * lock.dataWidth + x) * bpp;
+            return static_cast<int>(p[1]);
+        };
+        int left = width;
+        int right = -1;
+        int top = height;
+        int bottom = -1;
+        long total = 0;
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                EXPECT_EQ(0, blueOrGreen(x, y));
+                if (red(x, y) > 127)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+                total += red(x, y);
+            }
+        }
+        target->unlockSystem(lock, false);
+        // The 'H' arrives whole, at the glyph's own size, inside the rectangle, in the text colour only.
+        int glyphWidth = 0;
+        int glyphHeight = 0;
+        freeTypeExtent('H', 32, glyphWidth, glyphHeight);
+        ASSERT_GE(right, left);
+        EXPECT_GE(left, 4);
+        EXPECT_GE(top, 4);
+        EXPECT_EQ(glyphWidth, right - left + 1);
+        EXPECT_EQ(glyphHeight, bottom - top + 1);
+        EXPECT_GT(total, 255L * glyphHeight * 4);
+        delete target;
+    }
+    scribttf::destroy();
+    delete rs;
+    lumen::mainRenderSystem = nullptr;
+    window->destroy();
+    delete window;
+    lumen::mainWindow = nullptr;
+}
