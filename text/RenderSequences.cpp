@@ -125,18 +125,19 @@ RenderText Renderer::createRenderSequences(const stratum::String& text, const ha
     preloadCharacters(tagList.size() > 0 ? tagList[0].data : stratum::String(), text);
     initializeFormatTags(tagList);
     initializeRenderSequences();
-    initializeLineProcessing(lineList);
-    for (const RenderLine& eachLine : lines)
+    // The lines are walked where they are; the tag processor needs only the current word's start.
+    initializeLineProcessing();
+    for (const RenderLine& eachLine : lineList)
     {
         for (const RenderWord& eachWord : eachLine.words)
         {
-            word = eachWord;
+            word.start = eachWord.start;
             float pen = 0.0f;
-            const int size = static_cast<int>(word.text.size());
+            const int size = static_cast<int>(eachWord.text.size());
             for (int j = 0; j < size;)
             {
                 int bytes = 0;
-                code = word.text.codePointAt(j, &bytes);
+                code = eachWord.text.codePointAt(j, &bytes);
                 processRenderFormatTags(j);
                 j += bytes > 0 ? bytes : 1;
                 if (characters == nullptr)
@@ -152,8 +153,8 @@ RenderText Renderer::createRenderSequences(const stratum::String& text, const ha
                 const float s = textScale * tagScale;
                 const float inset = definition.margin * s;
                 planar::Rectangle destination(
-                    word.rect.x + std::max(0.0f, pen + definition.bearingX * s) + inset,
-                    word.rect.y + (lineHeight - textHeight) * 0.5f + (1.0f - tagScale) * lineHeight * 0.5f + inset,
+                    eachWord.rect.x + std::max(0.0f, pen + definition.bearingX * s) + inset,
+                    eachWord.rect.y + (lineHeight - textHeight) * 0.5f + (1.0f - tagScale) * lineHeight * 0.5f + inset,
                     definition.rect.w * s - 2.0f * inset, definition.rect.h * s - 2.0f * inset);
                 pen += -(definition.bearingX * s) > pen ? (definition.advance - definition.bearingX) * s
                                                         : definition.advance * s;

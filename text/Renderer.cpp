@@ -662,7 +662,7 @@ harray<RenderWord> Renderer::createWords(const stratum::String& text, const harr
             run.text = stratum::String(text.data() + run.start, run.count);
             run.rect = planar::Rectangle(x, y, pen, 0.0f);
             run.spaces = spaceRun ? run.count : 0;
-            words.add(std::move(run));
+            words.push_back(std::move(run));
         }
         spaceRun = !spaceRun;
     }
@@ -714,7 +714,7 @@ void Renderer::addRenderLine(bool wrapped, const planar::Rectangle& rect, bool t
     line.rect.y = rect.y + lines.size() * lineHeight;
     if (words.size() > 0 || line.terminated)
     {
-        lines.add(line);
+        lines.push_back(line);
     }
     line.text = "";
     line.start = 0;
@@ -763,7 +763,7 @@ harray<RenderLine> Renderer::createRenderLines(const stratum::String& text, cons
         each.rect.y += lines.size() * lineHeight;
         lineWidth += each.rect.w;
         line.count += each.count;
-        line.words.add(each);
+        line.words.push_back(std::move(each));
         if (finishAfter)
         {
             addRenderLine(wrapped, rect, false, lineWidth);

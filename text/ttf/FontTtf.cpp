@@ -189,7 +189,12 @@ void FontTtf::createFirstTexture()
 
 lumen::Texture* FontTtf::getTexture(unsigned int code)
 {
-    return loadGlyph(code, false) ? scrib::Font::getTexture(code) : nullptr;
+    if (!loadGlyph(code, false))
+    {
+        return nullptr;
+    }
+    auto found = glyphTextures.find(code);
+    return found != glyphTextures.end() ? found->second : nullptr;
 }
 
 bool FontTtf::hasChar(unsigned int code)
@@ -309,6 +314,7 @@ bool FontTtf::loadGlyph(unsigned int code, bool batch)
     if (container != nullptr && bitmapWidth > 0 && bitmapRows > 0)
     {
         container->characters.add(code);
+        glyphTextures[code] = container->texture;
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // scribttf::FontTtf: a TrueType/OpenType face whose glyphs are rendered on demand into 1024 x 1024 textures.
 #pragma once
 
+#include <map>
+
 #include "base/hstream.h"
 #include "base/hstring.h"
 #include "text/Font.h"
@@ -34,6 +36,8 @@ protected:
     stratum::String fontFile;
     stratum::Stream fontData;
     bool preloadAscii = true;
+    // The texture each placed glyph was written to, so drawing finds it without scanning the containers.
+    std::map<unsigned int, lumen::Texture*> glyphTextures;
 
     void load();
     void createFirstTexture();
