@@ -2,7 +2,7 @@
 #include "platform/ControllerDelegate.h"
 #include "platform/KeyboardDelegate.h"
 #include "platform/MouseDelegate.h"
-#include "platform/RenderSystemSeam.h"
+#include "platform/RenderSystem.h"
 #include "platform/SystemDelegate.h"
 #include "platform/TouchDelegate.h"
 #include "platform/UpdateDelegate.h"
@@ -32,7 +32,8 @@ bool UpdateDelegate::onUpdate(float)
 
 void UpdateDelegate::onPresent()
 {
-    presentMainRenderSystem();
+    if (mainRenderSystem)
+        mainRenderSystem->presentFrame();
 }
 
 KeyboardDelegate::~KeyboardDelegate() = default;

@@ -5,7 +5,7 @@
 #include "host/window/Keys.h"
 #include "host/window/Message.h"
 #include "host/window/Platform.h"
-#include "platform/RenderSystemSeam.h"
+#include "platform/RenderSystem.h"
 #include "platform/Win32_Cursor.h"
 #include "platform/lumen.h"
 
@@ -233,7 +233,8 @@ void Win32_Window::processWindowMessage(const host::window::Message& m)
         {
             w->applyResolution(w->getWidth(), w->getHeight(), false);
             w->performUpdate(0.0f);
-            presentMainRenderSystem();
+            if (mainRenderSystem)
+                mainRenderSystem->presentFrame();
         }
         w->firstSize = false;
         break;

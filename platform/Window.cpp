@@ -9,8 +9,9 @@
 #include "platform/Cursor.h"
 #include "platform/KeyboardDelegate.h"
 #include "platform/MouseDelegate.h"
-#include "platform/RenderSystemSeam.h"
+#include "platform/RenderSystem.h"
 #include "platform/SystemDelegate.h"
+#include "platform/TextureAsync.h"
 #include "platform/TouchDelegate.h"
 #include "platform/UpdateDelegate.h"
 #include "platform/lumen.h"
@@ -203,7 +204,7 @@ planar::Vector2 Window::getSize()
 
 bool Window::updateOneFrame()
 {
-    updateAsyncTextures();
+    TextureAsync::update();
     const float timeDelta = calculateTimeDelta();
     if (!focused)
         host::sys::sleep(UnfocusedSleepMs);
@@ -525,7 +526,8 @@ bool Window::performUpdate(float timeDelta)
     }
     if (updateDelegate)
         return updateDelegate->onUpdate(timeDelta);
-    clearMainRenderSystem();
+    if (mainRenderSystem)
+        mainRenderSystem->clear(true, false);
     return true;
 }
 
@@ -545,7 +547,8 @@ void Window::applyResolution(int width, int height, bool value)
 {
     stratum::Log::writePlain(logTag, stratum::format("Setting window resolution: (%d,%d); fullscreen: %s", width,
                                                      height, value ? "yes" : "no"));
-    resizeMainRenderSystem(width, height, value);
+    if (mainRenderSystem)
+        mainRenderSystem->setResolution(width, height, value);
     if (systemDelegate)
         systemDelegate->onWindowSizeChanged(width, height, value);
 }

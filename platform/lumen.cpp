@@ -1,12 +1,15 @@
 // The platform library's globals, start and shut-down, and the system information record.
 #include "platform/lumen.h"
 
+#include <new>
+
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "host/sys/SystemFacts.h"
 #include "host/window/Platform.h"
-#include "platform/RenderSystemSeam.h"
+#include "platform/RenderSystem.h"
 #include "platform/Win32_Window.h"
+#include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
 
 namespace lumen
 {
@@ -31,7 +34,7 @@ void createRenderSystem()
 {
     if (mainRenderSystem)
         return;
-    mainRenderSystem = newRenderSystem();
+    mainRenderSystem = new (std::nothrow) DirectX9_RenderSystem();
     if (!mainRenderSystem)
         throw stratum::_Exception("Could not create given rendersystem!", __FILE__, __LINE__);
 }
@@ -48,7 +51,7 @@ void createWindow()
 void logStartupInfo()
 {
     stratum::Log::writePlain(logTag, stratum::format("OS Version: %.2f", getSystemInfo().osVersion));
-    const stratum::String renderName = mainRenderSystem ? renderSystemName(mainRenderSystem) : stratum::String();
+    const stratum::String renderName = mainRenderSystem ? mainRenderSystem->getName() : stratum::String();
     const stratum::String windowName = mainWindow ? mainWindow->getName() : stratum::String();
     stratum::Log::writePlain(logTag, stratum::format("Using: %s, %s", renderName.c_str(), windowName.c_str()));
 }
@@ -62,7 +65,7 @@ void destroy()
         mainWindow->prepareDestroy();
     if (mainWindow && mainRenderSystem)
     {
-        destroyRenderSystem(mainRenderSystem);
+        mainRenderSystem->destroy();
         mainWindow->destroy();
     }
     if (mainWindow)
@@ -72,7 +75,7 @@ void destroy()
     }
     if (mainRenderSystem)
     {
-        deleteRenderSystem(mainRenderSystem);
+        delete mainRenderSystem;
         mainRenderSystem = nullptr;
     }
 }
@@ -113,7 +116,7 @@ stratum::String getWindowSystemName()
 
 stratum::String getRenderSystemName()
 {
-    return renderSystemName(mainRenderSystem);
+    return mainRenderSystem->getName();
 }
 
 harray<stratum::String> getTextureExtensions()
