@@ -1,37 +1,13 @@
 // lumen::DirectX9_VertexShader: vertex shaders from game data or plain files, and their constants.
 #include "platform/rendersystems/DirectX/9/DirectX9_VertexShader.h"
 
-#include "base/hexception.h"
-#include "base/hfile.h"
 #include "base/hlog.h"
-#include "base/hresource.h"
 #include "host/gfx/Device.h"
 #include "platform/lumen.h"
-#include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+#include "platform/rendersystems/DirectX/9/DirectX9_ShaderBytes.h"
 
 namespace lumen
 {
-
-namespace
-{
-
-host::gfx::Device* device()
-{
-    auto* rs = dynamic_cast<DirectX9_RenderSystem*>(mainRenderSystem);
-    return rs ? rs->getDevice() : nullptr;
-}
-
-harray<unsigned char> readAll(stratum::StreamBase& stream)
-{
-    harray<unsigned char> bytes;
-    unsigned char buffer[4096];
-    int read;
-    while ((read = stream.readData(buffer, sizeof buffer)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + read);
-    return bytes;
-}
-
-} // namespace
 
 DirectX9_VertexShader::DirectX9_VertexShader() = default;
 
@@ -39,7 +15,7 @@ DirectX9_VertexShader::~DirectX9_VertexShader() = default;
 
 bool DirectX9_VertexShader::createFromBytes(const harray<unsigned char>& bytes)
 {
-    host::gfx::Device* dev = device();
+    host::gfx::Device* dev = shaderDevice();
     std::unique_ptr<host::gfx::Shader> created;
     if (!dev || bytes.size() == 0 ||
         dev->createVertexShader(bytes.data(), bytes.size(), created) != host::gfx::Result::Ok)
@@ -53,63 +29,33 @@ bool DirectX9_VertexShader::createFromBytes(const harray<unsigned char>& bytes)
 
 bool DirectX9_VertexShader::loadFile(const stratum::String& filename)
 {
-    if (!stratum::File::exists(filename))
-    {
-        stratum::Log::error(logTag, "Shader file not found: " + filename);
-        return false;
-    }
     harray<unsigned char> bytes;
-    try
-    {
-        stratum::File file;
-        file.open(filename, stratum::File::READ);
-        bytes = readAll(file);
-    }
-    catch (const stratum::_Exception& e)
-    {
-        stratum::Log::error(logTag, e.getMessage());
-    }
-    return createFromBytes(bytes);
+    return readShaderBytes(filename, false, bytes) && createFromBytes(bytes);
 }
 
 bool DirectX9_VertexShader::loadResource(const stratum::String& filename)
 {
-    if (!stratum::File::exists(stratum::Resource::makeFullPath(filename)))
-    {
-        stratum::Log::error(logTag, "Shader file not found: " + filename);
-        return false;
-    }
     harray<unsigned char> bytes;
-    try
-    {
-        stratum::Resource resource;
-        resource.open(filename);
-        bytes = readAll(resource);
-    }
-    catch (const stratum::_Exception& e)
-    {
-        stratum::Log::error(logTag, e.getMessage());
-    }
-    return createFromBytes(bytes);
+    return readShaderBytes(filename, true, bytes) && createFromBytes(bytes);
 }
 
 void DirectX9_VertexShader::setConstantsB(const int* quads, unsigned int count)
 {
-    host::gfx::Device* dev = device();
+    host::gfx::Device* dev = shaderDevice();
     for (unsigned int i = 0; dev && i < count; ++i)
         dev->setVertexShaderConstantB(int(i), quads + i * 4, 1);
 }
 
 void DirectX9_VertexShader::setConstantsI(const int* quads, unsigned int count)
 {
-    host::gfx::Device* dev = device();
+    host::gfx::Device* dev = shaderDevice();
     for (unsigned int i = 0; dev && i < count; ++i)
         dev->setVertexShaderConstantI(int(i), quads + i * 4, 1);
 }
 
 void DirectX9_VertexShader::setConstantsF(const float* quads, unsigned int count)
 {
-    host::gfx::Device* dev = device();
+    host::gfx::Device* dev = shaderDevice();
     for (unsigned int i = 0; dev && i < count; ++i)
         dev->setVertexShaderConstantF(int(i), quads + i * 4, 1);
 }
