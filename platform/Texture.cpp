@@ -116,11 +116,11 @@ bool Texture::create(const stratum::String& name, Type newType, LoadMode mode)
     return create(name, Image::FORMAT_INVALID, newType, mode);
 }
 
-bool Texture::create(int w, int h, const Color& color, Image::Format requested, Type newType)
+bool Texture::prepareBlank(int w, int h, Image::Format requested, Type newType, const char* sizeError)
 {
     if (w == 0 || h == 0)
     {
-        stratum::Log::errorFormatted(logTag, "Cannot create texture with dimensions %d,%d!", w, h);
+        stratum::Log::errorFormatted(logTag, sizeError, w, h);
         return false;
     }
     filename = "";
@@ -144,6 +144,13 @@ bool Texture::create(int w, int h, const Color& color, Image::Format requested, 
     stratum::Log::writePlain(logTag, "Creating texture: " + toString());
     dataFormat = 0;
     assignFormat();
+    return true;
+}
+
+bool Texture::create(int w, int h, const Color& color, Image::Format requested, Type newType)
+{
+    if (!prepareBlank(w, h, requested, newType, "Cannot create texture with dimensions %d,%d!"))
+        return false;
     bool ok = createDeviceTexture(data, getByteSize(), newType);
     {
         stratum::Mutex::ScopeLock lock(&mutex);
@@ -157,32 +164,8 @@ bool Texture::create(int w, int h, const Color& color, Image::Format requested, 
 
 bool Texture::create(int w, int h, const unsigned char* pixels, Image::Format requested, Type newType)
 {
-    if (w == 0 || h == 0)
-    {
-        stratum::Log::errorFormatted(logTag, "Cannot create texture with dimentions %d,%d!", w, h);
+    if (!prepareBlank(w, h, requested, newType, "Cannot create texture with dimentions %d,%d!"))
         return false;
-    }
-    filename = "";
-    width = w;
-    height = h;
-    loadMode = LOAD_IMMEDIATE;
-    delete[] data;
-    data = nullptr;
-    if (newType == TYPE_VOLATILE || newType == TYPE_RENDER_TARGET)
-    {
-        format = requested;
-        format = nativeFormat();
-        type = newType;
-    }
-    else
-    {
-        format = requested;
-        data = new unsigned char[getByteSize()]();
-        type = TYPE_MANAGED;
-    }
-    stratum::Log::writePlain(logTag, "Creating texture: " + toString());
-    dataFormat = 0;
-    assignFormat();
     bool ok = createDeviceTexture(const_cast<unsigned char*>(pixels), getByteSize(), newType);
     {
         stratum::Mutex::ScopeLock lock(&mutex);

@@ -127,6 +127,9 @@ public:
     void decodeAsync(stratum::Stream* stream);
 
 protected:
+    // Shared start of the blank and from-pixels creations: checks the size and sets up the record and
+    // the memory copy. sizeError is the log format for a zero size.
+    bool prepareBlank(int w, int h, Image::Format requested, Type newType, const char* sizeError);
     stratum::String filename;
     Type type = TYPE_IMMUTABLE;
     bool loaded = false;
