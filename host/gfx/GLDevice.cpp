@@ -105,6 +105,8 @@ struct GLFunctions
 // Vertices per GL draw call: a multiple of 6, so triangles, lines and points never straddle two calls.
 constexpr int drawChunk = 6 * 1024;
 constexpr int chunksPerFlush = 8;
+// Queued vertices that are drawn and submitted without waiting for a state change or the end of the frame.
+constexpr std::size_t submitVertices = 3072;
 
 // The one vertex layout the GL side draws: every device format is widened to it.
 struct GLVertex
@@ -587,6 +589,13 @@ protected:
             }
             break;
         }
+        }
+        // Hand a long run of draws to the driver part by part: the rasteriser's threads then draw the first part
+        // while the rest is still being built, instead of everything waiting for the end of the frame.
+        if (vertices_.size() >= submitVertices)
+        {
+            flush();
+            gl_.Flush();
         }
     }
 
