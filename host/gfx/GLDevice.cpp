@@ -474,6 +474,7 @@ protected:
     Result backendPresent() override
     {
         SDL_GL_SwapWindow(window_);
+        submitAt_ = submitVertices;
         return Result::Ok;
     }
 
@@ -591,11 +592,13 @@ protected:
         }
         }
         // Hand a long run of draws to the driver part by part: the rasteriser's threads then draw the first part
-        // while the rest is still being built, instead of everything waiting for the end of the frame.
-        if (vertices_.size() >= submitVertices)
+        // while the rest is still being built, instead of everything waiting for the end of the frame. Each
+        // submission costs the rasteriser a pass over the target, so the parts double in size within a frame.
+        if (vertices_.size() >= submitAt_)
         {
             flush();
             gl_.Flush();
+            submitAt_ *= 2;
         }
     }
 
@@ -945,6 +948,7 @@ private:
     std::size_t vboCapacity_ = 0;
     // Reused from flush to flush, so drawing touches no fresh memory once warmed up.
     std::vector<GLVertex> vertices_;
+    std::size_t submitAt_ = submitVertices;
     std::vector<std::uint8_t> rowBuffer_;
     GLenum pendingMode_ = GL_TRIANGLES;
     std::vector<Program> programs_;
