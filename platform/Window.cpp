@@ -101,6 +101,12 @@ bool Window::create(int width, int height, bool fullscreen, const stratum::Strin
             windowedHeight = static_cast<int>(display.y * 0.6666667f);
         }
     }
+    resetRuntimeState();
+    return true;
+}
+
+void Window::resetRuntimeState()
+{
     fps = 0;
     fpsFrameCount = 0;
     fpsTimer = 0.0f;
@@ -110,7 +116,6 @@ bool Window::create(int width, int height, bool fullscreen, const stratum::Strin
     virtualKeyboardVisible = false;
     virtualKeyboardHeightRatio = 0.0f;
     inputMode = InputMode::MOUSE;
-    return true;
 }
 
 bool Window::destroy()
@@ -119,15 +124,7 @@ bool Window::destroy()
         return false;
     stratum::Log::writePlain(logTag, stratum::format("Destroying window '%s'.", name.c_str()));
     created = false;
-    fps = 0;
-    fpsFrameCount = 0;
-    fpsTimer = 0.0f;
-    fpsResolution = 0.5f;
-    multiTouchActive = false;
-    cursor = nullptr;
-    virtualKeyboardVisible = false;
-    virtualKeyboardHeightRatio = 0.0f;
-    inputMode = InputMode::MOUSE;
+    resetRuntimeState();
     updateDelegate = nullptr;
     keyboardDelegate = nullptr;
     mouseDelegate = nullptr;

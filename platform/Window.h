@@ -202,6 +202,8 @@ public:
     void setSystemDelegate(SystemDelegate* value) { systemDelegate = value; }
 
 protected:
+    // FPS counting, touch, cursor, virtual keyboard and input mode as a new or destroyed window has them.
+    void resetRuntimeState();
     bool created = false;
     stratum::String name = "Generic";
     stratum::String title;
