@@ -2,6 +2,7 @@
 // each frame ended by a one-pixel read-back so that it is really drawn. Prints the median frame time.
 //   render_bench [N...]      (default 1000 5000 20000; SDL_VIDEODRIVER=offscreen for a headless run)
 #include "base/hlog.h"
+#include "bench/BenchStage.h"
 #include "host/sys/Clock.h"
 #include "platform/RenderSystem.h"
 #include "platform/Texture.h"
@@ -41,13 +42,6 @@ std::vector<unsigned char> softDot()
             p[3] = static_cast<unsigned char>(std::max(0.0f, 1.0f - r) * 255.0f + 0.5f);
         }
     return pixels;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 void run(int count, lumen::RenderSystem* rs, lumen::Window* window)
@@ -113,13 +107,11 @@ void run(int count, lumen::RenderSystem* rs, lumen::Window* window)
         sum += time;
     double mean = sum / times.size();
     std::printf("BENCH name=tarn_sprites_draw_n%d_64px frames=%d mean_ms=%.3f median_ms=%.3f items_per_s=%.1f\n", count,
-                Frames, mean, median(times), count / (mean / 1000.0));
+                Frames, mean, bench::median(times), count / (mean / 1000.0));
     std::fflush(stdout);
     delete probe;
     delete sprite;
 }
-
-void quietLog(const stratum::String&, const stratum::String&) {}
 
 } // namespace
 
@@ -130,27 +122,12 @@ int main(int argc, char** argv)
         counts.push_back(std::atoi(argv[i]));
     if (counts.empty())
         counts = {1000, 5000, 20000};
-    stratum::Log::setTagFilter(harray<stratum::String>{"bench"});
-    stratum::Log::setCallback(&quietLog);
-    lumen::init();
-    auto* window = new lumen::Win32_Window();
-    lumen::mainWindow = window;
-    if (!window->create(Width, Height, false, "render bench", lumen::Window::Options()))
-    {
-        std::fprintf(stderr, "no window\n");
+    bench::Stage stage(Width, Height, "render bench");
+    if (!stage.ok())
         return 1;
-    }
-    auto* rs = new lumen::DirectX9_RenderSystem();
-    lumen::mainRenderSystem = rs;
-    rs->create(lumen::RenderSystem::Options());
-    rs->assignWindow(window);
-    rs->setViewport(planar::Rectangle(0, 0, Width, Height));
+    lumen::DirectX9_RenderSystem* rs = stage.renderSystem;
+    lumen::Win32_Window* window = stage.window;
     for (int count : counts)
         run(count, rs, window);
-    delete rs;
-    lumen::mainRenderSystem = nullptr;
-    window->destroy();
-    delete window;
-    lumen::mainWindow = nullptr;
     return 0;
 }

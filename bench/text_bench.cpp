@@ -4,6 +4,7 @@
 // with the caches off so that every frame lays the text out again ("layout").
 //   text_bench [cached|layout...]      (default both; SDL_VIDEODRIVER=offscreen for a headless run)
 #include "base/hlog.h"
+#include "bench/BenchStage.h"
 #include "host/sys/Clock.h"
 #include "platform/RenderSystem.h"
 #include "platform/Texture.h"
@@ -34,13 +35,6 @@ const char* const Words[] = {"the",     "old",   "lighthouse", "keeper",     "fo
                              "under",   "dusty", "map",        "of",         "harbour", "while",   "storm", "rolled",
                              "in",      "from",  "north",      "and",        "gulls",   "circled", "above", "quiet",
                              "village", "where", "nobody",     "remembered", "ship"};
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 struct Text
 {
@@ -130,12 +124,10 @@ void run(const char* mode, scrib::Renderer* renderer, const Text& text, lumen::R
     const double mean = sum / times.size();
     std::printf("BENCH name=tarn_text_%s frames=%d mean_ms=%.3f median_ms=%.3f items_per_s=%.1f chars_per_line=%.3f "
                 "lines=200\n",
-                mode, Frames, mean, median(times), text.chars / (mean / 1000.0), text.chars / 200.0);
+                mode, Frames, mean, bench::median(times), text.chars / (mean / 1000.0), text.chars / 200.0);
     std::fflush(stdout);
     delete probe;
 }
-
-void quietLog(const stratum::String&, const stratum::String&) {}
 
 } // namespace
 
@@ -150,21 +142,11 @@ int main(int argc, char** argv)
     {
         modes = {"cached", "layout"};
     }
-    stratum::Log::setTagFilter(harray<stratum::String>{"bench"});
-    stratum::Log::setCallback(&quietLog);
-    lumen::init();
-    auto* window = new lumen::Win32_Window();
-    lumen::mainWindow = window;
-    if (!window->create(Width, Height, false, "text bench", lumen::Window::Options()))
-    {
-        std::fprintf(stderr, "no window\n");
+    bench::Stage stage(Width, Height, "text bench");
+    if (!stage.ok())
         return 1;
-    }
-    auto* rs = new lumen::DirectX9_RenderSystem();
-    lumen::mainRenderSystem = rs;
-    rs->create(lumen::RenderSystem::Options());
-    rs->assignWindow(window);
-    rs->setViewport(planar::Rectangle(0, 0, Width, Height));
+    lumen::DirectX9_RenderSystem* rs = stage.renderSystem;
+    lumen::Win32_Window* window = stage.window;
     scrib::init();
     scribttf::init();
     scrib::mainRenderer->registerFont(new scribttf::FontTtf(FontFile, "sans", 16.0f, 1.0f, 0.0f), true);
@@ -175,10 +157,5 @@ int main(int argc, char** argv)
     }
     scrib::destroy();
     scribttf::destroy();
-    delete rs;
-    lumen::mainRenderSystem = nullptr;
-    window->destroy();
-    delete window;
-    lumen::mainWindow = nullptr;
     return 0;
 }
