@@ -4,6 +4,7 @@
 #include "host/gfx/GLDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -38,7 +39,22 @@ bool validRect(const Rect& r, int width, int height)
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width && r.bottom <= height;
 }
 
+std::atomic<DiagnosticSink> diagnosticSink{nullptr};
+
 } // namespace
+
+void setDiagnosticSink(DiagnosticSink sink)
+{
+    diagnosticSink.store(sink);
+}
+
+void reportDiagnostic(Severity severity, const std::string& text)
+{
+    if (DiagnosticSink sink = diagnosticSink.load())
+        sink(severity, text);
+    else
+        std::fprintf(stderr, "%s: %s\n", severity == Severity::Error ? "ERROR" : "WARNING", text.c_str());
+}
 
 // ---- Surface --------------------------------------------------------------------------------------------------
 
@@ -168,6 +184,13 @@ void Device::log(const std::string& line)
 {
     if (log_)
         log_->calls.push_back(line);
+}
+
+void Device::report(Severity severity, const std::string& text)
+{
+    if (severity == Severity::Error)
+        lastError_ = text;
+    reportDiagnostic(severity, text);
 }
 
 void Device::setDefaultStates()
@@ -468,9 +491,15 @@ Result Device::createTexture(int width, int height, int levels, std::uint32_t us
     }
     auto texture = std::unique_ptr<Texture>(new Texture());
     texture->surface_.reset(new Surface(this, desc, texture.get()));
+    Result made = backendCreateSurface(*texture->surface_);
+    if (made != Result::Ok)
+    {
+        texture->surface_->device_ = nullptr;
+        log(std::string("CreateTexture failed ") + toString(made));
+        return made;
+    }
     memoryUsed_ += bytes;
     surfaces_.push_back(texture->surface_.get());
-    backendCreateSurface(*texture->surface_);
     if (logging())
         log("CreateTexture " + std::to_string(width) + "x" + std::to_string(height) + " " + toString(format) + " " +
             toString(pool) + " usage=" + std::to_string(usage));
@@ -750,6 +779,12 @@ std::unique_ptr<Adapter> Adapter::create()
     if (installedFactory)
         return installedFactory(installedContext);
     return createGLAdapter(nullptr);
+}
+
+void Adapter::fail(const std::string& reason)
+{
+    lastError_ = reason;
+    reportDiagnostic(Severity::Error, reason);
 }
 
 void Adapter::setFactory(Factory factory, void* context)

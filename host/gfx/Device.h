@@ -16,6 +16,18 @@ namespace host::gfx
 class Device;
 class Texture;
 
+// What the backends report when something goes wrong: shader compiler and linker messages, GL errors, why a
+// device could not be made. The render system routes it into its log; without a sink it goes to standard error.
+enum class Severity
+{
+    Warning,
+    Error
+};
+using DiagnosticSink = void (*)(Severity severity, const std::string& text);
+// Installs the sink (null restores standard error); any thread.
+void setDiagnosticSink(DiagnosticSink sink);
+void reportDiagnostic(Severity severity, const std::string& text);
+
 // Backend-owned object behind a surface or shader (a GL texture, a compiled shader, ...).
 struct BackendObject
 {
@@ -187,6 +199,9 @@ public:
     Result setVertexShaderConstantI(int start, const int* data, int count);
     Result setVertexShaderConstantB(int start, const int* data, int count);
 
+    // The last error this device reported (a compiler or linker message, a GL error), empty when none.
+    const std::string& lastError() const { return lastError_; }
+
     FaultScript& faults() { return *faults_; }
     // Every call that reaches the device is appended here while set (null stops logging).
     void setCallLog(CallLog* log) { log_ = log; }
@@ -222,7 +237,8 @@ protected:
     virtual void backendClear(const Rect& rect, std::uint32_t flags, std::uint32_t color, float z) = 0;
     virtual void backendDraw(PrimitiveType type, int primitiveCount, const std::uint8_t* vertices, int stride,
                              std::uint32_t fvf) = 0;
-    virtual void backendCreateSurface(Surface& surface) = 0;
+    // Makes the backend's object; OutOfVideoMemory when the driver has no room.
+    virtual Result backendCreateSurface(Surface& surface) = 0;
     // Memory of rect has changed: bring it to the device copy.
     virtual void backendUpload(Surface& surface, const Rect& rect) = 0;
     // Render-target contents into the destination's memory.
@@ -235,6 +251,8 @@ protected:
     // Drops every backend object of live surfaces and shaders; a backend calls it while its context still exists.
     void releaseBackendObjects();
     void log(const std::string& line);
+    // Reports through the diagnostic sink and keeps an error as lastError().
+    void report(Severity severity, const std::string& text);
     bool logging() const { return log_ != nullptr; }
     CallLog* callLog() const { return log_; }
 
@@ -245,6 +263,7 @@ private:
     std::uint64_t surfaceBytes(const SurfaceDesc& desc) const;
 
     const char* backendName_;
+    std::string lastError_;
     std::shared_ptr<FaultScript> faults_;
     CallLog* log_ = nullptr;
     PresentParameters params_;
@@ -287,6 +306,13 @@ public:
                                 std::unique_ptr<Device>& out) = 0;
     virtual int getAdapterModeCount(Format format) = 0;
     virtual Result enumAdapterModes(Format format, int index, DisplayMode& out) = 0;
+    // Why the last createDevice failed (the system's and the driver's words), empty after a success.
+    const std::string& lastError() const { return lastError_; }
+
+protected:
+    // Reports the reason through the diagnostic sink and keeps it as lastError().
+    void fail(const std::string& reason);
+    std::string lastError_;
 };
 
 } // namespace host::gfx

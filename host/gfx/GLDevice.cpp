@@ -6,6 +6,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@ namespace
 
 #define TARN_GL_FUNCTIONS(X)                                                                                           \
     X(PFNGLGETERRORPROC, GetError)                                                                                     \
+    X(PFNGLGETSTRINGPROC, GetString)                                                                                   \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                               \
     X(PFNGLVIEWPORTPROC, Viewport)                                                                                     \
     X(PFNGLDEPTHRANGEPROC, DepthRange)                                                                                 \
@@ -58,6 +60,7 @@ namespace
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                                             \
     X(PFNGLCOMPILESHADERPROC, CompileShader)                                                                           \
     X(PFNGLGETSHADERIVPROC, GetShaderiv)                                                                               \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                                                                     \
     X(PFNGLDELETESHADERPROC, DeleteShader)                                                                             \
     X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                                                           \
     X(PFNGLATTACHSHADERPROC, AttachShader)                                                                             \
@@ -65,6 +68,7 @@ namespace
     X(PFNGLBINDFRAGDATALOCATIONPROC, BindFragDataLocation)                                                             \
     X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                                               \
     X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                                             \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                                                   \
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                                           \
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                                 \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                                 \
@@ -101,6 +105,54 @@ struct GLFunctions
         return true;
     }
 };
+
+const char* glErrorName(GLenum error)
+{
+    switch (error)
+    {
+    case GL_INVALID_ENUM:
+        return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE:
+        return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION:
+        return "GL_INVALID_OPERATION";
+    case GL_INVALID_FRAMEBUFFER_OPERATION:
+        return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    case GL_OUT_OF_MEMORY:
+        return "GL_OUT_OF_MEMORY";
+    default:
+        return "GL error";
+    }
+}
+
+// What the compiler or linker wrote about a shader or program, without trailing line breaks and zeros.
+std::string infoLog(const GLFunctions& gl, GLuint id, bool program)
+{
+    GLint length = 0;
+    if (program)
+        gl.GetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
+    else
+        gl.GetShaderiv(id, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1)
+        return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    GLsizei written = 0;
+    if (program)
+        gl.GetProgramInfoLog(id, length, &written, text.data());
+    else
+        gl.GetShaderInfoLog(id, length, &written, text.data());
+    text.resize(static_cast<std::size_t>(std::max<GLsizei>(written, 0)));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
+    return text;
+}
+
+// Debug builds look for GL errors after each group of GL calls and report them with the place in the source.
+#ifndef NDEBUG
+#define TARN_GL_CHECK(what) checkErrors(what, __FILE__, __LINE__)
+#else
+#define TARN_GL_CHECK(what) ((void)0)
+#endif
 
 // Vertices per GL draw call: a multiple of 6, so triangles, lines and points never straddle two calls.
 constexpr int drawChunk = 6 * 1024;
@@ -469,11 +521,13 @@ protected:
                 gl_.Flush();
         }
         vertices_.clear();
+        TARN_GL_CHECK("drawing");
     }
 
     Result backendPresent() override
     {
         SDL_GL_SwapWindow(window_);
+        TARN_GL_CHECK("presenting");
         submitAt_ = submitVertices;
         return Result::Ok;
     }
@@ -510,6 +564,7 @@ protected:
         gl_.Clear(mask);
         if (!whole)
             gl_.Disable(GL_SCISSOR_TEST);
+        TARN_GL_CHECK("clearing");
     }
 
     void backendDraw(PrimitiveType type, int primitiveCount, const std::uint8_t* data, int stride,
@@ -602,11 +657,11 @@ protected:
         }
     }
 
-    void backendCreateSurface(Surface& surface) override
+    Result backendCreateSurface(Surface& surface) override
     {
         const SurfaceDesc& desc = surface.getDesc();
         if (desc.pool == Pool::SystemMem)
-            return;
+            return Result::Ok;
         auto object = std::make_unique<GLSurfaceObject>();
         object->device = this;
         gl_.GenTextures(1, &object->texture);
@@ -645,7 +700,11 @@ protected:
                        transfer.type, surface.memory());
         gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         boundTexture_ = 0;
+        // Checked in every build: the driver's own out-of-memory is the only reason a texture creation fails.
+        if (checkErrors("creating a texture", __FILE__, __LINE__))
+            return Result::OutOfVideoMemory;
         surface.backend = std::move(object);
+        return Result::Ok;
     }
 
     void backendUpload(Surface& surface, const Rect& rect) override
@@ -662,6 +721,7 @@ protected:
                           transfer.format, transfer.type,
                           surface.memory() + std::size_t(rect.top) * surface.pitch() + rect.left * bpp);
         gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        TARN_GL_CHECK("uploading pixels");
     }
 
     void backendRead(Surface& renderTarget, Surface& destination) override
@@ -673,6 +733,7 @@ protected:
         gl_.PixelStorei(GL_PACK_ROW_LENGTH, destination.pitch() / bpp);
         gl_.ReadPixels(0, 0, desc.width, desc.height, transfer.format, transfer.type, destination.memory());
         gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        TARN_GL_CHECK("reading pixels");
         if (&renderTarget == backBuffer())
         {
             // GL counts rows from the bottom of the window.
@@ -693,8 +754,9 @@ protected:
 
     Result backendCompileShader(Shader& shader) override
     {
-        GLuint id = compile(shader.kind() == ShaderKind::Pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER,
-                            shader.source().c_str());
+        bool pixel = shader.kind() == ShaderKind::Pixel;
+        GLuint id = compile(pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER, shader.source().c_str(),
+                            pixel ? "Pixel shader" : "Vertex shader");
         if (!id)
             return Result::Fail;
         auto object = std::make_unique<GLShaderObject>();
@@ -716,18 +778,44 @@ protected:
     }
 
 private:
-    GLuint compile(GLenum kind, const char* source)
+    // Reports every pending GL error with where it was noticed; true when one of them was GL_OUT_OF_MEMORY.
+    bool checkErrors(const char* what, const char* file, int line)
+    {
+        bool outOfMemory = false;
+        // A lost context can repeat its error forever: a bounded number is enough to tell.
+        for (int i = 0; i < 8; ++i)
+        {
+            GLenum error = gl_.GetError();
+            if (error == GL_NO_ERROR)
+                break;
+            outOfMemory = outOfMemory || error == GL_OUT_OF_MEMORY;
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04X", error);
+            report(Severity::Error, std::string(glErrorName(error)) + " (" + code + ") after " + what + " at " + file +
+                                        ":" + std::to_string(line));
+        }
+        return outOfMemory;
+    }
+
+    // what names the stage in messages ("Pixel shader"); the compiler's messages are reported, failed or not.
+    GLuint compile(GLenum kind, const char* source, const char* what)
     {
         GLuint id = gl_.CreateShader(kind);
         gl_.ShaderSource(id, 1, &source, nullptr);
         gl_.CompileShader(id);
         GLint ok = 0;
         gl_.GetShaderiv(id, GL_COMPILE_STATUS, &ok);
+        std::string messages = infoLog(gl_, id, false);
+        TARN_GL_CHECK("compiling a shader");
         if (!ok)
         {
+            report(Severity::Error, std::string(what) + " failed to compile: " +
+                                        (messages.empty() ? std::string("no message from the compiler") : messages));
             gl_.DeleteShader(id);
             return 0;
         }
+        if (!messages.empty())
+            report(Severity::Warning, std::string(what) + " compiled with warnings: " + messages);
         return id;
     }
 
@@ -838,7 +926,11 @@ private:
             program.key = key;
             program.id = link(key);
             if (!program.id)
+            {
+                // Remembered, so the failure is reported once and not linked again at every flush.
+                programs_.push_back(program);
                 return nullptr;
+            }
             auto loc = [&](const char* name) { return gl_.GetUniformLocation(program.id, name); };
             program.uMatrix = loc("uMatrix");
             program.uPixelFix = loc("uPixelFix");
@@ -856,6 +948,8 @@ private:
             programs_.push_back(program);
             found = static_cast<int>(programs_.size()) - 1;
         }
+        if (!programs_[found].id)
+            return nullptr;
         currentProgram_ = found;
         gl_.UseProgram(programs_[found].id);
         return &programs_[found];
@@ -863,10 +957,10 @@ private:
 
     GLuint link(const ProgramKey& key)
     {
-        GLuint vertex = key.vertexShader ? 0 : compile(GL_VERTEX_SHADER, fixedVertexSource);
+        GLuint vertex = key.vertexShader ? 0 : compile(GL_VERTEX_SHADER, fixedVertexSource, "Fixed-function vertex stage");
         GLuint fragment = 0;
         if (!key.pixelShader)
-            fragment = compile(GL_FRAGMENT_SHADER, fragmentSource(key).c_str());
+            fragment = compile(GL_FRAGMENT_SHADER, fragmentSource(key).c_str(), "Fixed-function pixel stage");
         auto stageId = [](const Shader* shader)
         {
             auto* object = dynamic_cast<GLShaderObject*>(shader->backend.get());
@@ -887,11 +981,21 @@ private:
             gl_.LinkProgram(program);
             GLint ok = 0;
             gl_.GetProgramiv(program, GL_LINK_STATUS, &ok);
+            std::string messages = infoLog(gl_, program, true);
+            TARN_GL_CHECK("linking a program");
+            std::string what = std::string("Program of the ") +
+                               (key.pixelShader ? "pixel shader" : "fixed-function pixel stage") + " and the " +
+                               (key.vertexShader ? "vertex shader" : "fixed-function vertex stage");
             if (!ok)
             {
+                report(Severity::Error,
+                       what + " failed to link, its draws are dropped: " +
+                           (messages.empty() ? std::string("no message from the linker") : messages));
                 gl_.DeleteProgram(program);
                 program = 0;
             }
+            else if (!messages.empty())
+                report(Severity::Warning, what + " linked with warnings: " + messages);
         }
         // Shaders stay alive while a program holds them.
         if (vertex)
@@ -1005,8 +1109,16 @@ public:
                 return scripted;
         }
         auto* window = static_cast<SDL_Window*>(params.deviceWindow);
-        if (!videoReady_ || !window || params.backBufferWidth <= 0 || params.backBufferHeight <= 0)
+        if (!videoReady_)
+        {
+            fail(std::string("Could not start SDL's video: ") + SDL_GetError());
+            return Result::NotAvailable;
+        }
+        if (!window || params.backBufferWidth <= 0 || params.backBufferHeight <= 0)
+        {
+            fail("No window or no back-buffer size for the OpenGL device");
             return Result::InvalidCall;
+        }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -1014,14 +1126,20 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, params.enableAutoDepthStencil ? 16 : 0);
         SDL_GLContext context = SDL_GL_CreateContext(window);
         if (!context)
+        {
+            std::string reason = SDL_GetError();
+            fail("Could not create an OpenGL 3.3 core context: " + reason + "; " + versionFound(window));
             return Result::NotAvailable;
+        }
         SDL_GL_MakeCurrent(window, context);
         GLFunctions gl;
         if (!gl.load())
         {
             SDL_GL_DeleteContext(context);
+            fail("The OpenGL 3.3 core context lacks functions it must have (" + std::string(SDL_GetError()) + ")");
             return Result::NotAvailable;
         }
+        lastError_.clear();
         GLint maxSize = 0;
         gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
         out = std::make_unique<GLDevice>(faults_, params, window, context, gl, maxSize > 0 ? maxSize : 2048);
@@ -1046,6 +1164,24 @@ public:
     }
 
 private:
+    // What the system offers when no 3.3 core context can be had: a context of any version, asked for its version.
+    static std::string versionFound(SDL_Window* window)
+    {
+        SDL_GL_ResetAttributes();
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context)
+            return std::string("no OpenGL context of any version either (") + SDL_GetError() + ")";
+        SDL_GL_MakeCurrent(window, context);
+        auto getString = reinterpret_cast<PFNGLGETSTRINGPROC>(SDL_GL_GetProcAddress("glGetString"));
+        const char* version = getString ? reinterpret_cast<const char*>(getString(GL_VERSION)) : nullptr;
+        const char* renderer = getString ? reinterpret_cast<const char*>(getString(GL_RENDERER)) : nullptr;
+        std::string found = std::string("the system offers OpenGL ") + (version ? version : "of an unknown version") +
+                            " on " + (renderer ? renderer : "an unknown renderer") + ", 3.3 core is needed";
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(context);
+        return found;
+    }
+
     std::shared_ptr<FaultScript> faults_;
     bool videoReady_ = false;
 };

@@ -44,7 +44,7 @@ protected:
     }
 
     void backendDraw(PrimitiveType, int, const std::uint8_t*, int, std::uint32_t) override {}
-    void backendCreateSurface(Surface&) override {}
+    Result backendCreateSurface(Surface&) override { return Result::Ok; }
     void backendUpload(Surface&, const Rect&) override {}
 
     void backendRead(Surface& renderTarget, Surface& destination) override

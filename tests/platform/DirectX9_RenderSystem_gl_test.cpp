@@ -1,4 +1,6 @@
 // The render system's pixels on the GL device in an offscreen window: the pixel offset, blend and colour modes.
+#include "LogCapture.h"
+#include "platform/PixelShader.h"
 #include "platform/Texture.h"
 #include "platform/Win32_Window.h"
 #include "platform/lumen.h"
@@ -7,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <vector>
 
 namespace
@@ -18,6 +23,8 @@ protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // Mesa's shader cache hides the messages of programs linked in an earlier run.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         window = new lumen::Win32_Window();
         lumen::mainWindow = window;
         ASSERT_TRUE(window->create(80, 60, false, "render test", lumen::Window::Options()));
@@ -149,6 +156,31 @@ TEST_F(RenderGLTest, BlendAndColourModesCombineAsTheirTablesSay)
         rs->render(lumen::RenderOperation::TriangleStrip, quad, 4, c.vertex);
         expectNear(pixel(1, 1), c.expected);
     }
+}
+
+TEST_F(RenderGLTest, ShaderThatCannotLinkIsLoggedOnceWithTheLinkersMessage)
+{
+    LogCapture log;
+    // The vertex stage hands over vec4 vColor; a vec3 input makes the link fail.
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("tarn-mismatch-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                  ".glsl");
+    std::ofstream(file) << "#version 330 core\nin vec3 vColor;\nout vec4 fragColor;\n"
+                           "void main() { fragColor = vec4(vColor, 1.0); }\n";
+    std::unique_ptr<lumen::PixelShader> shader(rs->createPixelShader());
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->loadFile(file.string().c_str()));
+    std::filesystem::remove(file);
+    rs->setPixelShader(shader.get());
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        lumen::PlainVertex quad[4] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}};
+        rs->render(lumen::RenderOperation::TriangleStrip, quad, 4, lumen::Color(255, 255, 255, 255));
+        rs->presentFrame();
+    }
+    rs->setPixelShader(nullptr);
+    EXPECT_EQ(log.count("lumen", "failed to link"), 1) << log.all();
+    EXPECT_EQ(log.count("lumen", "vColor"), 1) << log.all();
 }
 
 } // namespace

@@ -28,6 +28,14 @@ public:
         }
         return false;
     }
+    // How many lines under the tag contain the text.
+    int count(const char* tag, const char* text) const
+    {
+        int n = 0;
+        for (const stratum::String& line : lines())
+            n += line.startsWith((stratum::String(tag) + "|").c_str()) && line.contains(text);
+        return n;
+    }
     bool empty() const { return lines().empty(); }
     stratum::String all() const
     {

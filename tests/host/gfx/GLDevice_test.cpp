@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace host::gfx
@@ -29,12 +31,32 @@ struct Rgba
 constexpr int Width = 64;
 constexpr int Height = 48;
 
+// What the device reported while a test ran.
+std::vector<std::pair<Severity, std::string>> diagnostics;
+
+void collectDiagnostic(Severity severity, const std::string& text)
+{
+    diagnostics.emplace_back(severity, text);
+}
+
+int reportsContaining(const std::string& text)
+{
+    int n = 0;
+    for (const auto& [severity, line] : diagnostics)
+        n += line.find(text) != std::string::npos;
+    return n;
+}
+
 class GLDeviceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // Mesa's shader cache hides the messages of programs linked in an earlier run.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        diagnostics.clear();
+        setDiagnosticSink(&collectDiagnostic);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("gfx test", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -67,6 +89,7 @@ protected:
         if (window)
             SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        setDiagnosticSink(nullptr);
     }
 
     void quad(float x, float y, float w, float h, std::uint32_t color, float u0 = 0, float v0 = 0, float u1 = 1,
@@ -366,6 +389,70 @@ TEST_F(GLDeviceTest, PixelShaderSourceCompilesAndReadsConstants)
     std::unique_ptr<Shader> bad;
     EXPECT_EQ(device->createPixelShader(broken, sizeof broken, bad), Result::Fail);
     EXPECT_EQ(bad, nullptr);
+    // The compiler's own words, under the shader's kind.
+    EXPECT_EQ(reportsContaining("Pixel shader failed to compile: "), 1);
+    EXPECT_NE(device->lastError().find("Pixel shader failed to compile: "), std::string::npos);
+    EXPECT_GT(device->lastError().size(), std::string("Pixel shader failed to compile: ").size() + 5);
+}
+
+TEST_F(GLDeviceTest, ProgramThatFailsToLinkIsReportedOnceAndNotLinkedAgain)
+{
+    // The fixed vertex stage writes vec4 vColor: a vec3 input is a link failure, not a compile failure.
+    const char mismatched[] = "#version 330 core\n"
+                              "in vec3 vColor;\n"
+                              "out vec4 fragColor;\n"
+                              "void main() { fragColor = vec4(vColor, 1.0); }\n";
+    std::unique_ptr<Shader> shader;
+    ASSERT_EQ(device->createPixelShader(mismatched, sizeof mismatched, shader), Result::Ok);
+    EXPECT_EQ(device->lastError(), "");
+    device->setPixelShader(shader.get());
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        clear(0xFF000000u);
+        quad(0, 0, 4, 4, 0xFFFFFFFFu);
+        // Reading back flushes the draw, which needs the program.
+        readBack();
+    }
+    ASSERT_EQ(reportsContaining("failed to link"), 1);
+    const std::string& error = device->lastError();
+    EXPECT_NE(error.find("Program of the pixel shader and the fixed-function vertex stage failed to link"),
+              std::string::npos)
+        << error;
+    // The linker's message follows the colon; it names the variable it stumbled on.
+    EXPECT_NE(error.find("vColor", error.find(": ")), std::string::npos) << error;
+
+    // The fixed-function stages still draw afterwards.
+    device->setPixelShader(nullptr);
+    clear(0xFF000000u);
+    quad(0, 0, 4, 4, 0xFF00FF00u);
+    expectNear(readBack()[0], {0, 255, 0, 255});
+    EXPECT_EQ(reportsContaining("failed to link"), 1);
+}
+
+TEST(GLAdapterTest, CreationFailureSaysWhy)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    diagnostics.clear();
+    setDiagnosticSink(&collectDiagnostic);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // A window made without OpenGL cannot carry a context: SDL says so.
+    SDL_Window* window = SDL_CreateWindow("no gl", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    auto adapter = createGLAdapter(nullptr);
+    PresentParameters params;
+    params.backBufferWidth = params.backBufferHeight = 32;
+    params.deviceWindow = window;
+    std::unique_ptr<Device> device;
+    EXPECT_NE(adapter->createDevice(VertexProcessing::Hardware, params, device), Result::Ok);
+    EXPECT_EQ(device, nullptr);
+    const std::string reason = adapter->lastError();
+    EXPECT_EQ(reason.rfind("Could not create an OpenGL 3.3 core context: ", 0), 0u) << reason;
+    EXPECT_GT(reason.size(), std::string("Could not create an OpenGL 3.3 core context: ; ").size()) << reason;
+    EXPECT_EQ(reportsContaining("Could not create an OpenGL 3.3 core context"), 1);
+    adapter.reset();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    setDiagnosticSink(nullptr);
 }
 
 TEST_F(GLDeviceTest, ScriptedLossWorksOnTheGLDeviceToo)

@@ -81,6 +81,15 @@ gfx::Matrix toDevice(const planar::Matrix4x4& matrix)
     return result;
 }
 
+// The device's compiler, linker and GL messages reach the log.
+void logDeviceDiagnostic(gfx::Severity severity, const std::string& text)
+{
+    if (severity == gfx::Severity::Error)
+        stratum::Log::error(logTag, text.c_str());
+    else
+        stratum::Log::warning(logTag, text.c_str());
+}
+
 } // namespace
 
 DirectX9_RenderSystem::DirectX9_RenderSystem()
@@ -103,6 +112,7 @@ bool DirectX9_RenderSystem::create(Options options)
     d3d.reset();
     backBuffer = nullptr;
     activeTexture = renderTarget = nullptr;
+    gfx::setDiagnosticSink(&logDeviceDiagnostic);
     d3d = gfx::Adapter::create();
     if (!d3d)
     {
