@@ -26,21 +26,34 @@ namespace fs = std::filesystem;
 namespace
 {
 
+// A fixture's bytes; a missing or unreadable file fails the test with its path instead of handing on
+// an empty buffer that later indexing would run past.
 Bytes readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        ADD_FAILURE() << "missing test fixture: " << path.string();
+        return {};
+    }
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<fs::path> pngFiles(const char* folder)
 {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(TARN_SHARED_TESTDATA) / folder))
+    const fs::path root = fs::path(TARN_TEST_DATA) / folder;
+    std::error_code error;
+    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
     {
-        if (entry.path().extension() == ".png")
+        if (it->path().extension() == ".png")
         {
-            files.push_back(entry.path());
+            files.push_back(it->path());
         }
+    }
+    if (error)
+    {
+        ADD_FAILURE() << "missing test fixture folder: " << root.string() << " (" << error.message() << ")";
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -241,6 +254,7 @@ TEST(ImageDecoders, PngSuiteMatchesLibpngsReader)
     {
         SCOPED_TRACE(path.filename().string());
         const Bytes bytes = readFile(path);
+        ASSERT_GT(bytes.size(), 33u);
         const int colorType = bytes[25];
         const bool interlaced = bytes[28] != 0;
         const bool transparency = hasChunk(bytes, "tRNS");
@@ -303,7 +317,7 @@ TEST(ImageDecoders, TruncatedPngsAreRefusedAtEveryLength)
 {
     for (const char* name : {"basn0g01.png", "basn3p02.png", "ibasn6a16.png"})
     {
-        const Bytes whole = readFile(fs::path(TARN_SHARED_TESTDATA) / "pngsuite" / name);
+        const Bytes whole = readFile(fs::path(TARN_TEST_DATA) / "pngsuite" / name);
         ASSERT_GT(whole.size(), 100u);
         for (size_t length = 0; length < whole.size(); ++length)
         {
@@ -327,7 +341,8 @@ TEST(ImageDecoders, NotAPng)
 
 TEST(ImageDecoders, CorruptPngDataIsRefused)
 {
-    const Bytes whole = readFile(fs::path(TARN_SHARED_TESTDATA) / "pngsuite" / "basn2c08.png");
+    const Bytes whole = readFile(fs::path(TARN_TEST_DATA) / "pngsuite" / "basn2c08.png");
+    ASSERT_GT(whole.size(), 100u);
     // Flip one byte of the image data: its checksum no longer matches.
     Bytes flipped = whole;
     flipped[whole.size() - 40] ^= 0x5A;

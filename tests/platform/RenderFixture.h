@@ -90,8 +90,13 @@ protected:
     stratum::String copyPng(const char* suiteName, const std::string& name)
     {
         std::filesystem::path target = folder / name;
-        std::filesystem::copy_file(std::filesystem::path(TARN_SHARED_TESTDATA) / "pngsuite" / suiteName, target,
-                                   std::filesystem::copy_options::overwrite_existing);
+        const std::filesystem::path source = std::filesystem::path(TARN_TEST_DATA) / "pngsuite" / suiteName;
+        std::error_code error;
+        std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
+        {
+            ADD_FAILURE() << "missing test fixture: " << source.string() << " (" << error.message() << ")";
+        }
         return target.string().c_str();
     }
 
