@@ -1,22 +1,39 @@
 #!/bin/bash
-# Runs the text benchmark and the peer's text benchmark side by side, alternating, RUNS times each, and
-# prints the median of the per-run medians with the ratio tarn / peer for both modes.
-#   bench/run_text_vs_peer.sh BUILD_DIR      (needs `love` and the peer scripts beside the repository)
+# Runs the text benchmark and the peer's text benchmark side by side and prints a table row per case:
+# medians with min–max of both sides, the pairwise ratio tarn / peer, and peak resident memory. Text laid
+# out every frame is compared with the peer's printf both malloc-tuned (the bar) and untuned.
+#   [CPUS=0,1] [PAIRS=7] bench/run_text_vs_peer.sh BUILD_DIR [bbox] [cached] [layout]
+# bbox compares the bounding boxes of the drawn text on both sides (same glyph size: they agree within a
+# few pixels) from a read-back of tarn's frame and a screenshot of the peer's.
+# Needs the peer program `love` (installed by hand; scripts/setup does not) and its benchmark scripts
+# beside the repository (PEER=... to point elsewhere). See bench/compare.sh for the settings.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:?build directory}
-peer=${PEER:-$here/../../shared/peers/love-bench/text}
-RUNS=${RUNS:-3}
-export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
-med() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-printf "%-30s %10s %10s %8s\n" mode tarn_ms peer_ms ratio
-for pair in "cached text" "layout printf"; do
-  set -- $pair
-  ours=() theirs=()
-  for _ in $(seq "$RUNS"); do
-    ours+=("$("$build/bench/text_bench" "$1" | sed -n 's/.*median_ms=\([0-9.]*\).*/\1/p')")
-    theirs+=("$(love "$peer" "$2" 2>/dev/null | sed -n 's/.*median_ms=\([0-9.]*\).*/\1/p')")
-  done
-  a=$(printf "%s\n" "${ours[@]}" | med); b=$(printf "%s\n" "${theirs[@]}" | med)
-  printf "%-30s %10.3f %10.3f %8.3f\n" "$1 (peer: love text $2)" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN {print a / b}')"
+source "$here/compare.sh" # first: it may start the script again pinned to CPUS
+build=$(cd "${1:?build directory}" && pwd)
+shift
+modes=("${@:-bbox cached layout}")
+peer=$(peer_dir text)
+for mode in ${modes[*]}; do
+  case $mode in
+  bbox)
+    shot=$(mktemp --suffix=.png)
+    BENCH_SHOT=$shot love "$peer" text > /dev/null 2>&1
+    echo "text block, tarn: $("$build/bench/text_bench" bbox | grep '^BBOX')" | tee -a "$LOG"
+    echo "text block, peer: $("$build/bench/text_bench" bbox "$shot" | grep '^BBOX')" | tee -a "$LOG"
+    rm -f "$shot"
+    continue
+    ;;
+  esac
+  [ -n "${headed:-}" ] || { header; headed=1; }
+  case $mode in
+  cached) compare "cached text" "$build/bench/text_bench cached" "love $peer text" ;;
+  layout)
+    PEER_NAMES=("printf malloc-tuned" "printf untuned")
+    compare "text laid out every frame" "$build/bench/text_bench layout" "$MALLOC_TUNED love $peer printf" \
+      "love $peer printf"
+    PEER_NAMES=()
+    ;;
+  *) echo "unknown mode: $mode" >&2; exit 2 ;;
+  esac
 done
