@@ -19,7 +19,7 @@ void quietLog(const stratum::String&, const stratum::String&) {}
 
 } // namespace
 
-Stage::Stage(int width, int height, const char* title)
+Stage::Stage(int width, int height, const char* title, bool vsync)
 {
     stratum::Log::setTagFilter(harray<stratum::String>{"bench"});
     stratum::Log::setCallback(&quietLog);
@@ -34,6 +34,7 @@ Stage::Stage(int width, int height, const char* title)
     renderSystem = new lumen::DirectX9_RenderSystem();
     lumen::mainRenderSystem = renderSystem;
     renderSystem->create(lumen::RenderSystem::Options());
+    renderSystem->setPresentationInterval(vsync ? 1 : 0);
     renderSystem->assignWindow(window);
     renderSystem->setViewport(planar::Rectangle(0, 0, static_cast<float>(width), static_cast<float>(height)));
 }

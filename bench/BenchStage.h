@@ -13,11 +13,12 @@ namespace bench
 {
 
 // Opens a width x height window with the render system as the main window and render system, and
-// silences the log. Check ok() before drawing; the destructor takes both down again.
+// silences the log. Frames are presented without waiting for the display's refresh unless vsync is set (the
+// game itself keeps waiting). Check ok() before drawing; the destructor takes both down again.
 class Stage
 {
 public:
-    Stage(int width, int height, const char* title);
+    Stage(int width, int height, const char* title, bool vsync = false);
     ~Stage();
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;

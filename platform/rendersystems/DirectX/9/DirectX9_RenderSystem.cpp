@@ -149,7 +149,7 @@ void DirectX9_RenderSystem::assignWindow(Window* window)
     params.windowed = !window->isFullscreen();
     params.enableAutoDepthStencil = depthBufferOption;
     params.autoDepthStencilFormat = depthBufferOption ? gfx::Format::D16 : gfx::Format::Unknown;
-    params.presentationInterval = 1;
+    params.presentationInterval = presentationInterval;
     if (!d3d)
         d3d = gfx::Adapter::create();
     if (d3d->createDevice(gfx::VertexProcessing::Hardware, params, device) != gfx::Result::Ok &&

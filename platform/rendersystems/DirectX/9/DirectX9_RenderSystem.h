@@ -25,6 +25,9 @@ public:
     bool create(Options options) override;
     bool destroy() override;
     void assignWindow(Window* window) override;
+    // 1 (the default) waits for the display's refresh when presenting, 0 does not; read when a window is
+    // assigned. Benchmarks turn it off to measure frames rather than the refresh rate.
+    void setPresentationInterval(int value) { presentationInterval = value; }
     void reset() override;
     float getPixelOffset() override;
     int getVRam() override;
@@ -67,6 +70,7 @@ public:
     Texture* getActiveTexture() const { return activeTexture; }
 
 protected:
+    int presentationInterval = 1;
     std::unique_ptr<host::gfx::Adapter> d3d;
     std::unique_ptr<host::gfx::Device> device;
     Texture* activeTexture = nullptr;
