@@ -1,6 +1,8 @@
 // lumen::Color: hexadecimal parsing and printing, saturating arithmetic and the named colours.
 #include "platform/Color.h"
 
+#include <cstdio>
+
 #include <algorithm>
 
 #include "base/hexception.h"
@@ -102,11 +104,17 @@ void Color::set(const stratum::String& hex)
 
 stratum::String Color::hex(bool rgbOnly) const
 {
+    // Short enough to stay in the string itself: text drawing asks for it every frame.
+    char digits[9] = {};
     if (rgbOnly)
     {
-        return stratum::format("%02X%02X%02X", r, g, b);
+        std::snprintf(digits, sizeof(digits), "%02X%02X%02X", r, g, b);
     }
-    return stratum::format("%02X%02X%02X%02X", r, g, b, a);
+    else
+    {
+        std::snprintf(digits, sizeof(digits), "%02X%02X%02X%02X", r, g, b, a);
+    }
+    return stratum::String(digits);
 }
 
 unsigned int Color::toUInt() const

@@ -1,6 +1,9 @@
 // scrib::Cache: a bounded cache of layout results, bucketed by key hash and trimmed oldest first.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <list>
 #include <map>
 
@@ -28,22 +31,30 @@ inline bool sameBytes(const stratum::String& a, const stratum::String& b)
     return static_cast<const std::string&>(a) == static_cast<const std::string&>(b);
 }
 
-// Entry needs: unsigned int hash() const, bool sameKey(const Entry&) const and a copyable value member.
+// Entry needs: unsigned int hash() const, bool sameKey(const Entry&) const and a copyable value member. An entry
+// with size_t bytes() const (the memory it holds) is also bounded by memory.
 template <typename Entry> class Cache
 {
 public:
-    explicit Cache(int maxSize = 1000) : maxSize(maxSize) {}
+    explicit Cache(int maxSize = 1000, size_t maxBytes = 0) : maxSize(maxSize), maxBytes(maxBytes) {}
 
     int getMaxSize() const { return maxSize; }
     void setMaxSize(int value) { maxSize = value; }
+    // 0: no bound by memory.
+    size_t getMaxBytes() const { return maxBytes; }
+    void setMaxBytes(size_t value) { maxBytes = value; }
     // The number of distinct hashes held.
     int size() const { return static_cast<int>(data.size()); }
+    // The memory the entries hold, as they report it.
+    size_t bytes() const { return heldBytes; }
 
     // Adds a copy without looking for an equal entry.
-    void add(const Entry& entry)
+    void add(const Entry& entry) { add(Entry(entry)); }
+    void add(Entry&& entry)
     {
-        data[entry.hash()].add(entry);
-        entries.push_back(entry);
+        entries.push_back(std::move(entry));
+        data[entries.back().hash()].add(std::prev(entries.end()));
+        heldBytes += bytesOf(entries.back());
     }
 
     // On a hit copies the cached value into entry.
@@ -66,16 +77,17 @@ public:
         {
             return nullptr;
         }
-        for (const Entry& candidate : bucket->second)
+        for (const auto& candidate : bucket->second)
         {
-            if (candidate.sameKey(key))
+            if (candidate->sameKey(key))
             {
-                return &candidate;
+                return &*candidate;
             }
         }
         return nullptr;
     }
 
+    // A bucket of one is dropped whole.
     void remove(const Entry& entry)
     {
         auto bucket = data.find(entry.hash());
@@ -83,40 +95,37 @@ public:
         {
             return;
         }
-        if (bucket->second.size() == 1)
+        harray<Position>& positions = bucket->second;
+        for (int i = 0; i < positions.size(); ++i)
+        {
+            if (positions.size() == 1 || positions[i]->sameKey(entry))
+            {
+                erase(positions[i]);
+                positions.erase(positions.begin() + i);
+                break;
+            }
+        }
+        if (positions.size() == 0)
         {
             data.erase(bucket);
         }
-        else
-        {
-            for (auto it = bucket->second.begin(); it != bucket->second.end(); ++it)
-            {
-                if (it->sameKey(entry))
-                {
-                    bucket->second.erase(it);
-                    break;
-                }
-            }
-        }
-        entries.remove_if([&entry](const Entry& other) { return other.sameKey(entry); });
     }
 
-    // Drops the oldest entries while more hashes are held than the bound allows; a negative bound keeps all.
+    // Drops the oldest entries while more hashes are held than the bound allows, then while they hold more
+    // memory than its bound; a negative bound keeps all.
     void update()
     {
-        if (maxSize < 0 || size() <= maxSize)
+        if (maxSize < 0)
         {
             return;
         }
-        int excess = size() - maxSize;
-        harray<Entry> oldest;
-        for (auto it = entries.begin(); it != entries.end() && excess > 0; ++it, --excess)
+        for (int excess = size() - maxSize; excess > 0 && !entries.empty(); --excess)
         {
-            oldest.add(*it);
+            removeOldest();
         }
-        for (const Entry& entry : oldest)
+        while (maxBytes > 0 && heldBytes > maxBytes && !entries.empty())
         {
-            remove(entry);
+            removeOldest();
         }
     }
 
@@ -124,12 +133,49 @@ public:
     {
         data.clear();
         entries.clear();
+        heldBytes = 0;
     }
 
 private:
+    using Position = typename std::list<Entry>::iterator;
+
     int maxSize;
-    std::map<unsigned int, harray<Entry>> data;
+    size_t maxBytes;
+    size_t heldBytes = 0;
+    // Entries in insertion order, and where each is by hash.
     std::list<Entry> entries;
+    std::map<unsigned int, harray<Position>> data;
+
+    static size_t bytesOf(const Entry& entry)
+    {
+        if constexpr (requires { entry.bytes(); })
+        {
+            return entry.bytes();
+        }
+        else
+        {
+            return sizeof(Entry);
+        }
+    }
+
+    void removeOldest()
+    {
+        const Position oldest = entries.begin();
+        auto bucket = data.find(oldest->hash());
+        harray<Position>& positions = bucket->second;
+        positions.erase(std::find(positions.begin(), positions.end(), oldest));
+        if (positions.size() == 0)
+        {
+            data.erase(bucket);
+        }
+        erase(oldest);
+    }
+
+    void erase(Position position)
+    {
+        heldBytes -= bytesOf(*position);
+        entries.erase(position);
+    }
 };
 
 } // namespace scrib

@@ -16,14 +16,62 @@ unsigned int bits(float value)
     return std::bit_cast<unsigned int>(value);
 }
 
+size_t sequenceBytes(const harray<RenderSequence>& list)
+{
+    size_t result = list.capacity() * sizeof(RenderSequence);
+    for (const RenderSequence& sequence : list)
+    {
+        result += sequence.vertices.capacity() * sizeof(lumen::TexturedVertex);
+    }
+    return result;
+}
+
 } // namespace
+
+size_t heapBytes(const stratum::String& text)
+{
+    static const size_t inPlace = std::string().capacity();
+    return text.capacity() > inPlace ? text.capacity() + 1 : 0;
+}
+
+size_t heapBytes(const RenderLine& line)
+{
+    size_t result = heapBytes(line.text) + line.words.capacity() * sizeof(RenderWord);
+    for (const RenderWord& word : line.words)
+    {
+        result += heapBytes(word.text) + word.charWidths.capacity() * sizeof(float);
+    }
+    return result;
+}
+
+size_t CacheEntryBasicText::keyBytes() const
+{
+    return heapBytes(text) + heapBytes(fontName);
+}
+
+size_t CacheEntryText::bytes() const
+{
+    return sizeof(*this) + keyBytes() + sequenceBytes(value.textSequences) + sequenceBytes(value.shadowSequences) +
+           sequenceBytes(value.borderSequences);
+}
+
+size_t CacheEntryLines::bytes() const
+{
+    size_t result = sizeof(*this) + keyBytes() + value.capacity() * sizeof(RenderLine);
+    for (const RenderLine& line : value)
+    {
+        result += heapBytes(line);
+    }
+    return result;
+}
 
 void CacheEntryBasicText::set(const stratum::String& newText, const stratum::String& newFontName,
                               const planar::Rectangle& newRect, Horizontal newHorizontal, Vertical newVertical,
                               const lumen::Color& newColor, const planar::Vector2& newOffset)
 {
-    text = newText;
-    fontName = newFontName;
+    // Through std::string: String's assignment hands back a copy, and drawing sets a key every call.
+    static_cast<std::string&>(text) = newText;
+    static_cast<std::string&>(fontName) = newFontName;
     rect = newRect;
     horizontal = newHorizontal;
     vertical = newVertical;

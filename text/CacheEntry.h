@@ -1,6 +1,8 @@
 // Cache entries keyed by text, font, rectangle, alignments, colour without alpha and offset.
 #pragma once
 
+#include <cstddef>
+
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 #include "base/planar/Rectangle.h"
@@ -11,6 +13,10 @@
 
 namespace scrib
 {
+
+// The memory held outside the object itself (a text longer than fits in place; buffers of a line and its words).
+size_t heapBytes(const stratum::String& text);
+size_t heapBytes(const RenderLine& line);
 
 class CacheEntryBasicText
 {
@@ -31,18 +37,27 @@ public:
     // The horizontal alignment and the alpha do not enter the hash.
     unsigned int hash() const;
     bool sameKey(const CacheEntryBasicText& other) const;
+
+protected:
+    size_t keyBytes() const;
 };
 
 class CacheEntryText : public CacheEntryBasicText
 {
 public:
     RenderText value;
+
+    // The memory the entry holds: the object, its key and its vertices.
+    size_t bytes() const;
 };
 
 class CacheEntryLines : public CacheEntryBasicText
 {
 public:
     harray<RenderLine> value;
+
+    // The memory the entry holds: the object, its key and its lines with their words.
+    size_t bytes() const;
 };
 
 } // namespace scrib

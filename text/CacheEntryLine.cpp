@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "text/Cache.h"
+#include "text/CacheEntry.h"
 
 namespace scrib
 {
@@ -48,6 +49,17 @@ bool CacheEntryLine::sameKey(const CacheEntryLine& other) const
         }
     }
     return true;
+}
+
+size_t CacheEntryLine::bytes() const
+{
+    size_t result = sizeof(*this) + heapBytes(text) + heapBytes(fontName) + tags.capacity() * sizeof(FormatTag) +
+                    heapBytes(value);
+    for (const FormatTag& tag : tags)
+    {
+        result += heapBytes(tag.data);
+    }
+    return result;
 }
 
 } // namespace scrib

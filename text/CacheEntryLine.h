@@ -1,6 +1,8 @@
 // scrib::CacheEntryLine: a cached fitting line, keyed by text, font, tags and the available size.
 #pragma once
 
+#include <cstddef>
+
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 #include "text/FormatTag.h"
@@ -24,6 +26,8 @@ public:
              float height);
     unsigned int hash() const;
     bool sameKey(const CacheEntryLine& other) const;
+    // The memory the entry holds: the object, its key and its line.
+    size_t bytes() const;
 };
 
 } // namespace scrib

@@ -34,22 +34,37 @@ void Renderer::drawText(const stratum::String& name, const stratum::String& text
         drawRenderText(cached->value, color);
         return;
     }
-    stratum::String plain = text;
-    const harray<FormatTag> tagList = prepareFormatting(plain, name, color);
-    harray<RenderLine> lineList;
+    // Laid out in the renderer's own buffers, which the next layout reuses; with caching off nothing is copied.
+    plainText.assign(text);
+    drawTags.clear();
+    drawTags.add(FormatTag(FormatTag::Font, name));
+    drawTags.add(FormatTag(FormatTag::Color, color.hex()));
+    if (text.find('[') != std::string::npos)
+    {
+        static_cast<std::string&>(plainText) = parseFormatTags(text, drawTags);
+    }
+    const harray<RenderLine>* lineList = &lines;
     cacheEntryLines.set(text, name, rect, horizontal, vertical, color, offset);
     if (linesCache->get(cacheEntryLines))
     {
-        lineList = std::move(cacheEntryLines.value);
+        lineList = &cacheEntryLines.value;
     }
     else
     {
-        lineList = createRenderLines(plain, tagList, horizontal, vertical, rect, offset);
+        layOutLines(plainText, drawTags, horizontal, vertical, rect, offset);
     }
-    cacheEntryText.value = createRenderSequences(text, lineList, tagList, rect);
-    textCache->add(cacheEntryText);
-    textCache->update();
-    drawRenderText(cacheEntryText.value, color);
+    if (lineList != &lines || plainText.size() != text.size())
+    {
+        preloadCharacters(name, text); // tag letters, or text whose lines came from the cache
+    }
+    buildRenderText(*lineList, drawTags, rect, drawnText);
+    drawRenderText(drawnText, color);
+    if (textCache->getMaxSize() != 0)
+    {
+        cacheEntryText.value = drawnText;
+        textCache->add(std::move(cacheEntryText));
+        textCache->update();
+    }
 }
 
 bool Renderer::checkTextures(const RenderText& renderText)
@@ -71,9 +86,6 @@ bool Renderer::checkTextures(const RenderText& renderText)
 
 void Renderer::initializeRenderSequences()
 {
-    textSequences.clear();
-    shadowSequences.clear();
-    borderSequences.clear();
     textSequence = RenderSequence();
     shadowSequence = RenderSequence();
     shadowSequence.color = shadowColor;
@@ -88,26 +100,48 @@ void Renderer::initializeRenderSequences()
 
 void Renderer::checkSequenceSwitch()
 {
-    auto check = [this](RenderSequence& sequence, harray<RenderSequence>& list, const lumen::Color& color)
+    auto check = [this](RenderSequence& sequence, int& group, const lumen::Color& color)
     {
         if (sequence.texture != texture || !(sequence.color == color))
         {
-            if (sequence.vertices.size() > 0)
-            {
-                list.add(std::move(sequence));
-                sequence.vertices.clear();
-            }
             sequence.texture = texture;
             sequence.color = color;
+            group = -1;
         }
     };
-    check(textSequence, textSequences, textColor);
-    check(shadowSequence, shadowSequences, currentShadowColor);
-    check(borderSequence, borderSequences, currentBorderColor);
+    check(textSequence, currentGroups[0], textColor);
+    check(shadowSequence, currentGroups[1], currentShadowColor);
+    check(borderSequence, currentGroups[2], currentBorderColor);
 }
 
-void Renderer::addQuad(RenderSequence& sequence, const RenderRectangle& area)
+void Renderer::addQuad(int kind, const RenderRectangle& area)
 {
+    static constexpr harray<RenderSequence> RenderText::*lists[] = {
+        &RenderText::textSequences, &RenderText::shadowSequences, &RenderText::borderSequences};
+    const RenderSequence& key = kind == 0 ? textSequence : kind == 1 ? shadowSequence : borderSequence;
+    harray<RenderSequence>& list = output->*lists[kind];
+    int& group = currentGroups[kind];
+    int& count = groupCounts[kind];
+    // A run joins the first group of its texture and red, green and blue, so each group is drawn once.
+    for (int i = 0; group < 0 && i < count; ++i)
+    {
+        if (list[i].texture == key.texture && list[i].color.r == key.color.r && list[i].color.g == key.color.g &&
+            list[i].color.b == key.color.b)
+        {
+            group = i;
+        }
+    }
+    if (group < 0)
+    {
+        if (count == list.size())
+        {
+            list.emplace_back();
+        }
+        group = count++;
+        list[group].texture = key.texture;
+        list[group].color = key.color;
+        list[group].vertices.clear();
+    }
     const planar::Rectangle& d = area.dest;
     const planar::Rectangle& s = area.src;
     vertices[0] = {d.x, d.y, 0.0f, s.x, s.y};
@@ -116,17 +150,29 @@ void Renderer::addQuad(RenderSequence& sequence, const RenderRectangle& area)
     vertices[3] = {d.x + d.w, d.y, 0.0f, s.x + s.w, s.y};
     vertices[4] = {d.x + d.w, d.y + d.h, 0.0f, s.x + s.w, s.y + s.h};
     vertices[5] = {d.x, d.y + d.h, 0.0f, s.x, s.y + s.h};
-    sequence.vertices.insert(sequence.vertices.end(), vertices, vertices + 6);
+    harray<lumen::TexturedVertex>& target = list[group].vertices;
+    target.insert(target.end(), vertices, vertices + 6);
 }
 
 RenderText Renderer::createRenderSequences(const stratum::String& text, const harray<RenderLine>& lineList,
                                            const harray<FormatTag>& tagList, const planar::Rectangle& rect)
 {
     preloadCharacters(tagList.size() > 0 ? tagList[0].data : stratum::String(), text);
+    RenderText result;
+    buildRenderText(lineList, tagList, rect, result);
+    return result;
+}
+
+void Renderer::buildRenderText(const harray<RenderLine>& lineList, const harray<FormatTag>& tagList,
+                               const planar::Rectangle& rect, RenderText& result)
+{
     initializeFormatTags(tagList);
     initializeRenderSequences();
-    // The lines are walked where they are; the tag processor needs only the current word's start.
-    initializeLineProcessing();
+    // Quads go straight into result's groups, whose buffers are reused when result was drawn before.
+    output = &result;
+    groupCounts[0] = groupCounts[1] = groupCounts[2] = 0;
+    currentGroups[0] = currentGroups[1] = currentGroups[2] = -1;
+    word.start = 0;
     for (const RenderLine& eachLine : lineList)
     {
         for (const RenderWord& eachWord : eachLine.words)
@@ -165,13 +211,13 @@ RenderText Renderer::createRenderSequences(const stratum::String& text, const ha
                 RenderRectangle area = font->getCharacterRect(
                     planar::Rectangle(rect.x, rect.y, rect.w, rect.h + definition.offsetY * s), code, destination);
                 area.dest.y -= definition.offsetY * s;
-                addQuad(textSequence, area);
+                addQuad(0, area);
                 if (effect == EffectShadow)
                 {
                     RenderRectangle shadow = area;
                     shadow.dest.x += shadowOffset.x * s;
                     shadow.dest.y += shadowOffset.y * s;
-                    addQuad(shadowSequence, shadow);
+                    addQuad(1, shadow);
                 }
                 else if (effect == EffectBorder)
                 {
@@ -180,33 +226,16 @@ RenderText Renderer::createRenderSequences(const stratum::String& text, const ha
                         RenderRectangle border = area;
                         border.dest.x += borderOffset * s * direction.x;
                         border.dest.y += borderOffset * s * direction.y;
-                        addQuad(borderSequence, border);
+                        addQuad(2, border);
                     }
                 }
             }
         }
     }
-    if (textSequence.vertices.size() > 0)
-    {
-        textSequences.add(textSequence);
-    }
-    if (shadowSequence.vertices.size() > 0)
-    {
-        shadowSequences.add(shadowSequence);
-    }
-    if (borderSequence.vertices.size() > 0)
-    {
-        borderSequences.add(borderSequence);
-    }
-    RenderText result;
-    result.textSequences = optimizeSequences(std::move(textSequences));
-    result.shadowSequences = optimizeSequences(std::move(shadowSequences));
-    result.borderSequences = optimizeSequences(std::move(borderSequences));
-    textSequences.clear();
-    shadowSequences.clear();
-    borderSequences.clear();
-    lines.clear();
-    return result;
+    result.textSequences.resize(groupCounts[0]);
+    result.shadowSequences.resize(groupCounts[1]);
+    result.borderSequences.resize(groupCounts[2]);
+    output = nullptr;
 }
 
 harray<RenderSequence> Renderer::optimizeSequences(harray<RenderSequence> sequences)

@@ -16,6 +16,9 @@ namespace
 {
 
 const char* const logTag = "scrib";
+// Each cache's memory bound. An entry for a 60-character line takes a few kilobytes, so a thousand of them stay
+// well below it; a paragraph of thousands of characters takes hundreds of kilobytes, and those are what it caps.
+constexpr size_t cacheMemoryBound = size_t(16) << 20;
 
 struct Hue
 {
@@ -34,6 +37,29 @@ constexpr Hue hues[] = {
     {"neon", "7FFF00FF", "BFFF7FFF", "3F7F00FF"},   {"purple", "7F00FFFF", "BF7FFFFF", "3F007FFF"},
     {"aqua", "007FFFFF", "7FBFFFFF", "003F7FFF"},
 };
+
+// Swaps without String's assignment, which hands back a copy: the layout reuses these objects every frame.
+void swapWords(RenderWord& a, RenderWord& b)
+{
+    static_cast<std::string&>(a.text).swap(b.text);
+    std::swap(a.rect, b.rect);
+    std::swap(a.start, b.start);
+    std::swap(a.count, b.count);
+    std::swap(a.spaces, b.spaces);
+    std::swap(a.fullWidth, b.fullWidth);
+    a.charWidths.swap(b.charWidths);
+}
+
+void swapLines(RenderLine& a, RenderLine& b)
+{
+    static_cast<std::string&>(a.text).swap(b.text);
+    std::swap(a.rect, b.rect);
+    std::swap(a.start, b.start);
+    std::swap(a.count, b.count);
+    std::swap(a.spaces, b.spaces);
+    std::swap(a.terminated, b.terminated);
+    a.words.swap(b.words);
+}
 
 bool isColorText(const stratum::String& text)
 {
@@ -58,11 +84,11 @@ Renderer::Renderer() : shadowOffset(1.0f, 1.0f), shadowColor(0, 0, 0, 255), bord
     {
         colors[stratum::String("dark_") + hue.name] = hue.dark;
     }
-    textCache = new Cache<CacheEntryText>(1000);
-    textUnformattedCache = new Cache<CacheEntryText>(1000);
-    linesCache = new Cache<CacheEntryLines>(1000);
-    linesUnformattedCache = new Cache<CacheEntryLines>(1000);
-    lineCache = new Cache<CacheEntryLine>(1000);
+    textCache = new Cache<CacheEntryText>(1000, cacheMemoryBound);
+    textUnformattedCache = new Cache<CacheEntryText>(1000, cacheMemoryBound);
+    linesCache = new Cache<CacheEntryLines>(1000, cacheMemoryBound);
+    linesUnformattedCache = new Cache<CacheEntryLines>(1000, cacheMemoryBound);
+    lineCache = new Cache<CacheEntryLine>(1000, cacheMemoryBound);
 }
 
 Renderer::~Renderer()
@@ -249,6 +275,7 @@ void Renderer::clearCache()
     clearOne(linesCache, "Clearing %d lines cache entries...");
     clearOne(linesUnformattedCache, "Clearing %d unformatted lines cache entries...");
     clearOne(lineCache, "Clearing %d line calculation cache entries...");
+    releaseLayoutBuffers();
 }
 
 void Renderer::setCacheSize(int value)
@@ -592,14 +619,92 @@ int Renderer::textLength(const stratum::String& text) const
 harray<RenderWord> Renderer::createWords(const stratum::String& text, const harray<FormatTag>& tagList, float x,
                                          float y, float maxWidth)
 {
+    fillWords(text, tagList, x, y, maxWidth);
+    return wordPool;
+}
+
+RenderWord& Renderer::nextWord()
+{
+    if (spareWords.size() > 0)
+    {
+        wordPool.push_back(std::move(spareWords.back()));
+        spareWords.pop_back();
+    }
+    else
+    {
+        wordPool.emplace_back();
+    }
+    RenderWord& result = wordPool.back();
+    // Every reused word can hold the longest yet, so which spare serves which word does not matter.
+    result.charWidths.reserve(longestWord);
+    result.text.clear();
+    result.rect = planar::Rectangle();
+    result.start = 0;
+    result.count = 0;
+    result.spaces = 0;
+    result.fullWidth = 0.0f;
+    result.charWidths.clear();
+    return result;
+}
+
+void Renderer::dropLastWord()
+{
+    spareWords.push_back(std::move(wordPool.back()));
+    wordPool.pop_back();
+}
+
+void Renderer::recycleLine(RenderLine& each)
+{
+    for (RenderWord& part : each.words)
+    {
+        spareWords.push_back(std::move(part));
+    }
+    each.words.clear();
+    spareLines.push_back(std::move(each));
+}
+
+void Renderer::recycleLayout()
+{
+    for (RenderLine& each : lines)
+    {
+        recycleLine(each);
+    }
+    lines.clear();
+    // Words moved into lines left empty shells behind; the others still hold their buffers.
+    for (RenderWord& each : wordPool)
+    {
+        if (each.charWidths.capacity() > 0)
+        {
+            spareWords.push_back(std::move(each));
+        }
+    }
+    wordPool.clear();
+}
+
+void Renderer::releaseLayoutBuffers()
+{
+    lines = harray<RenderLine>();
+    wordPool = harray<RenderWord>();
+    spareWords = harray<RenderWord>();
+    spareLines = harray<RenderLine>();
+    line = RenderLine();
+    longestLine = 0;
+    longestWord = 0;
+    plainText = stratum::String();
+    drawnText = RenderText();
+}
+
+void Renderer::fillWords(const stratum::String& text, const harray<FormatTag>& tagList, float x, float y,
+                         float maxWidth)
+{
+    recycleLayout();
     initializeFormatTags(tagList);
     const int length = textLength(text);
-    harray<RenderWord> words;
     bool spaceRun = true;
     int index = 0;
     while (index < length)
     {
-        RenderWord run;
+        RenderWord& run = nextWord();
         run.start = index;
         float pen = 0.0f;
         int characterCount = 0;
@@ -628,7 +733,8 @@ harray<RenderWord> Renderer::createWords(const stratum::String& text, const harr
                 if (index == run.start)
                 {
                     stratum::Log::warning(logTag, "String does not fit in rect: " + text);
-                    return words;
+                    dropLastWord();
+                    return;
                 }
                 break;
             }
@@ -659,14 +765,17 @@ harray<RenderWord> Renderer::createWords(const stratum::String& text, const harr
         if (index > run.start)
         {
             run.count = index - run.start;
-            run.text = stratum::String(text.data() + run.start, run.count);
+            run.text.assign(text.data() + run.start, run.count);
+            longestWord = std::max(longestWord, characterCount);
             run.rect = planar::Rectangle(x, y, pen, 0.0f);
             run.spaces = spaceRun ? run.count : 0;
-            words.push_back(std::move(run));
+        }
+        else
+        {
+            dropLastWord();
         }
         spaceRun = !spaceRun;
     }
-    return words;
 }
 
 void Renderer::initializeLineProcessing(const harray<RenderLine>& newLines)
@@ -692,10 +801,20 @@ void Renderer::addRenderLine(bool wrapped, const planar::Rectangle& rect, bool t
         {
             --last;
         }
-        if (first > 0 || last < words.size())
+        // Trimmed words keep their buffers for the next layout.
+        for (int i = last; i < words.size(); ++i)
         {
-            words = harray<RenderWord>(words.begin() + first, words.begin() + last);
+            spareWords.push_back(std::move(words[i]));
         }
+        for (int i = 0; i < first; ++i)
+        {
+            spareWords.push_back(std::move(words[i]));
+        }
+        for (int i = first; i < last; ++i)
+        {
+            swapWords(words[i - first], words[i]);
+        }
+        words.resize(last - first);
     }
     if (words.size() > 0)
     {
@@ -714,9 +833,14 @@ void Renderer::addRenderLine(bool wrapped, const planar::Rectangle& rect, bool t
     line.rect.y = rect.y + lines.size() * lineHeight;
     if (words.size() > 0 || line.terminated)
     {
-        lines.push_back(line);
+        // The finished line goes in whole; the next one continues in a spare line's buffers.
+        longestLine = std::max(longestLine, static_cast<int>(line.text.size()));
+        lines.push_back(takeSpareLine());
+        swapLines(lines.back(), line);
+        line.rect = lines.back().rect;
+        line.words.clear();
     }
-    line.text = "";
+    line.text.clear();
     line.start = 0;
     line.count = 0;
     line.spaces = 0;
@@ -730,12 +854,40 @@ harray<RenderLine> Renderer::createRenderLines(const stratum::String& text, cons
                                                Horizontal horizontal, Vertical vertical, const planar::Rectangle& rect,
                                                const planar::Vector2& offset)
 {
+    layOutLines(text, tagList, horizontal, vertical, rect, offset);
+    harray<RenderLine> result = std::move(lines);
+    lines.clear();
+    return result;
+}
+
+RenderLine Renderer::takeSpareLine()
+{
+    RenderLine result;
+    if (spareLines.size() > 0)
+    {
+        swapLines(result, spareLines.back());
+        spareLines.pop_back();
+    }
+    // The line the layout continues in can hold the longest yet, whichever spare it is.
+    result.text.reserve(longestLine);
+    return result;
+}
+
+void Renderer::layOutLines(const stratum::String& text, const harray<FormatTag>& tagList, Horizontal horizontal,
+                           Vertical vertical, const planar::Rectangle& rect, const planar::Vector2& offset)
+{
     preloadCharacters(tagList.size() > 0 ? tagList[0].data : stratum::String(), text);
-    harray<RenderWord> words = createWords(text, tagList, rect.x, rect.y, rect.w);
-    initializeLineProcessing();
+    fillWords(text, tagList, rect.x, rect.y, rect.w);
+    harray<RenderWord>& words = wordPool;
+    line.text.clear();
+    line.words.clear();
+    line.start = 0;
+    line.count = 0;
+    line.spaces = 0;
+    line.terminated = false;
+    word.start = 0;
     const bool wrapped = isWrapped(horizontal);
-    line.rect.x = rect.x;
-    line.rect.h = textHeight;
+    line.rect = planar::Rectangle(rect.x, 0.0f, 0.0f, textHeight);
     float lineWidth = 0.0f;
     for (int i = 0; i < words.size(); ++i)
     {
@@ -770,18 +922,15 @@ harray<RenderLine> Renderer::createRenderLines(const stratum::String& text, cons
         }
     }
     addRenderLine(wrapped, rect, false, lineWidth);
-    harray<RenderLine> result = std::move(lines);
-    lines.clear();
-    if (result.size() > 0)
+    if (lines.size() > 0)
     {
-        result = alignVertical(vertical, std::move(result), rect, offset);
-        result = cullLines(std::move(result), rect);
-        if (result.size() > 0)
+        lines = alignVertical(vertical, std::move(lines), rect, offset);
+        lines = cullLines(std::move(lines), rect);
+        if (lines.size() > 0)
         {
-            result = alignHorizontal(horizontal, std::move(result), rect, offset);
+            lines = alignHorizontal(horizontal, std::move(lines), rect, offset);
         }
     }
-    return result;
 }
 
 harray<RenderLine> Renderer::alignVertical(Vertical vertical, harray<RenderLine> lineList,
@@ -814,18 +963,27 @@ harray<RenderLine> Renderer::alignVertical(Vertical vertical, harray<RenderLine>
 
 harray<RenderLine> Renderer::cullLines(harray<RenderLine> lineList, const planar::Rectangle& rect)
 {
-    harray<RenderLine> result;
-    result.reserve(lineList.size());
-    for (RenderLine& each : lineList)
+    // Kept lines move up in place; culled ones keep their buffers for the next layout.
+    int kept = 0;
+    for (int i = 0; i < lineList.size(); ++i)
     {
-        const planar::Rectangle& r = each.rect;
+        const planar::Rectangle& r = lineList[i].rect;
         if (r.w == 0.0f || r.h == 0.0f ||
             (r.x + r.w > rect.x && rect.x + rect.w > r.x && r.y + r.h > rect.y && rect.y + rect.h > r.y))
         {
-            result.add(std::move(each));
+            if (kept != i)
+            {
+                swapLines(lineList[kept], lineList[i]);
+            }
+            ++kept;
         }
     }
-    return result;
+    while (lineList.size() > kept)
+    {
+        recycleLine(lineList.back());
+        lineList.pop_back();
+    }
+    return lineList;
 }
 
 harray<RenderLine> Renderer::alignHorizontal(Horizontal horizontal, harray<RenderLine> lineList,
@@ -874,14 +1032,19 @@ harray<RenderLine> Renderer::alignHorizontal(Horizontal horizontal, harray<Rende
             }
             const float perSpace = (rect.w - sum) / each.spaces;
             float shift = 0.0f;
-            harray<RenderWord> kept;
-            kept.reserve(each.words.size());
-            for (RenderWord& part : each.words)
+            // Words move up in place; the spaces keep their buffers for the next layout.
+            int kept = 0;
+            for (int k = 0; k < each.words.size(); ++k)
             {
+                RenderWord& part = each.words[k];
                 if (part.spaces == 0)
                 {
                     part.rect.x += std::floor(shift + 0.5f);
-                    kept.add(std::move(part));
+                    if (kept != k)
+                    {
+                        swapWords(each.words[kept], part);
+                    }
+                    ++kept;
                 }
                 else
                 {
@@ -889,7 +1052,11 @@ harray<RenderLine> Renderer::alignHorizontal(Horizontal horizontal, harray<Rende
                     shift += perSpace * part.spaces - part.rect.w;
                 }
             }
-            each.words = std::move(kept);
+            while (each.words.size() > kept)
+            {
+                spareWords.push_back(std::move(each.words.back()));
+                each.words.pop_back();
+            }
             break;
         }
         default:

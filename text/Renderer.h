@@ -181,13 +181,27 @@ private:
     RenderLine line;
     RenderWord word;
 
-    // Render sequences.
-    harray<RenderSequence> textSequences;
-    harray<RenderSequence> shadowSequences;
-    harray<RenderSequence> borderSequences;
+    // Render sequences: the texture and colour of the current run of text, shadow and border quads, the group
+    // of the output each run adds to (-1 until its first quad) and the number of groups in each output list.
     RenderSequence textSequence;
     RenderSequence shadowSequence;
     RenderSequence borderSequence;
+    RenderText* output = nullptr;
+    int currentGroups[3] = {-1, -1, -1};
+    int groupCounts[3] = {0, 0, 0};
+
+    // Buffers kept from one layout to the next, so that text laid out again every frame allocates nothing
+    // once it has been seen: the words of the text being laid out, word and line objects (with their
+    // buffers) waiting for reuse, and the plain text, tags and quads of the text being drawn.
+    harray<RenderWord> wordPool;
+    harray<RenderWord> spareWords;
+    harray<RenderLine> spareLines;
+    // Bytes of the longest line and characters of the longest word laid out since the buffers were released.
+    int longestLine = 0;
+    int longestWord = 0;
+    stratum::String plainText;
+    harray<FormatTag> drawTags;
+    RenderText drawnText;
     lumen::Texture* texture = nullptr;
     unsigned int code = 0;
     lumen::TexturedVertex vertices[6];
@@ -204,7 +218,23 @@ private:
     int textLength(const stratum::String& text) const;
     void finishLine(bool wrapped, const planar::Rectangle& rect);
     void addRenderLine(bool wrapped, const planar::Rectangle& rect, bool terminated, float& lineWidth);
-    void addQuad(RenderSequence& sequence, const RenderRectangle& area);
+    // kind: 0 text, 1 shadow, 2 border.
+    void addQuad(int kind, const RenderRectangle& area);
+    // The words of text into wordPool.
+    void fillWords(const stratum::String& text, const harray<FormatTag>& tags, float x, float y, float maxWidth);
+    RenderWord& nextWord();
+    void dropLastWord();
+    RenderLine takeSpareLine();
+    void recycleLine(RenderLine& each);
+    // Hands the words and lines of the last layout back for reuse.
+    void recycleLayout();
+    void releaseLayoutBuffers();
+    // createRenderLines into lines.
+    void layOutLines(const stratum::String& text, const harray<FormatTag>& tags, Horizontal horizontal,
+                     Vertical vertical, const planar::Rectangle& rect, const planar::Vector2& offset);
+    // createRenderSequences into result, reusing its buffers.
+    void buildRenderText(const harray<RenderLine>& lines, const harray<FormatTag>& tags, const planar::Rectangle& rect,
+                         RenderText& result);
     // False, after clearing every cache, when a texture of the text was unloaded.
     bool checkTextures(const RenderText& renderText);
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "text/Cache.h"
+#include "text/CacheEntry.h"
 #include "text/CacheEntryLine.h"
 
 namespace
@@ -30,6 +31,27 @@ bool has(const scrib::Cache<Probe>& cache, unsigned int key, int id)
 {
     Probe query = probe(key, id);
     return cache.get(query);
+}
+
+// An entry that reports the memory it holds.
+struct Sized : Probe
+{
+    size_t size = 0;
+    size_t bytes() const { return size; }
+    bool sameKey(const Sized& other) const { return Probe::sameKey(other); }
+};
+
+Sized sized(unsigned int key, size_t size)
+{
+    Sized result;
+    result.key = key;
+    result.size = size;
+    return result;
+}
+
+bool has(const scrib::Cache<Sized>& cache, unsigned int key)
+{
+    return cache.find(sized(key, 0)) != nullptr;
 }
 
 } // namespace
@@ -105,6 +127,80 @@ TEST(Cache, RemovingFromASharedBucketKeepsTheOthers)
     EXPECT_EQ(0, cache.size());
     cache.clear();
     EXPECT_EQ(0, cache.size());
+}
+
+TEST(Cache, MemoryBoundDropsOldestEntriesAsWellAsTheCountBound)
+{
+    scrib::Cache<Sized> cache(3, 100);
+    cache.add(sized(1, 40));
+    cache.add(sized(2, 40));
+    cache.update();
+    EXPECT_EQ(80u, cache.bytes());
+    cache.add(sized(3, 40));
+    cache.update();
+    EXPECT_EQ(80u, cache.bytes());
+    EXPECT_FALSE(has(cache, 1));
+    EXPECT_TRUE(has(cache, 2));
+    EXPECT_TRUE(has(cache, 3));
+    // Small entries still stop at the count bound.
+    for (unsigned int key = 4; key < 8; ++key)
+    {
+        cache.add(sized(key, 1));
+        cache.update();
+    }
+    EXPECT_EQ(3, cache.size());
+    EXPECT_EQ(3u, cache.bytes());
+    // One entry over the memory bound is not kept, nor anything older.
+    cache.add(sized(9, 150));
+    cache.update();
+    EXPECT_EQ(0, cache.size());
+    EXPECT_EQ(0u, cache.bytes());
+}
+
+TEST(Cache, HeldMemoryFollowsRemovalAndClearing)
+{
+    scrib::Cache<Sized> cache(-1, 10);
+    cache.add(sized(1, 40));
+    cache.add(sized(2, 50));
+    cache.update(); // a negative count bound keeps everything, whatever it holds
+    EXPECT_EQ(90u, cache.bytes());
+    cache.remove(sized(1, 0));
+    EXPECT_EQ(50u, cache.bytes());
+    EXPECT_TRUE(has(cache, 2));
+    cache.clear();
+    EXPECT_EQ(0u, cache.bytes());
+}
+
+TEST(CacheEntry, BytesCountVerticesWordsAndLongKeys)
+{
+    const std::string longText(200, 'a');
+    scrib::CacheEntryText text;
+    text.set(longText, "sans", planar::Rectangle(), scrib::Horizontal::Left, scrib::Vertical::Top, lumen::Color(),
+             planar::Vector2());
+    const size_t empty = text.bytes();
+    EXPECT_GE(empty, sizeof(text) + longText.size());
+    text.value.textSequences.resize(1);
+    text.value.textSequences[0].vertices.resize(600);
+    text.value.borderSequences.resize(1);
+    text.value.borderSequences[0].vertices.resize(100);
+    EXPECT_GE(text.bytes(), empty + 700 * sizeof(lumen::TexturedVertex));
+
+    scrib::CacheEntryLines lines;
+    lines.set("ab", "sans", planar::Rectangle(), scrib::Horizontal::Left, scrib::Vertical::Top, lumen::Color(),
+              planar::Vector2());
+    const size_t noLines = lines.bytes();
+    lines.value.resize(2);
+    lines.value[1].words.resize(3);
+    lines.value[1].words[2].charWidths.resize(50);
+    lines.value[1].words[2].text = longText;
+    EXPECT_GE(lines.bytes(), noLines + 2 * sizeof(scrib::RenderLine) + 3 * sizeof(scrib::RenderWord) +
+                                 50 * sizeof(float) + longText.size());
+
+    scrib::CacheEntryLine line;
+    harray<scrib::FormatTag> tags;
+    tags.add(scrib::FormatTag(scrib::FormatTag::Font, "sans"));
+    line.set(longText, "sans", tags, 10.0f, 10.0f);
+    EXPECT_GE(line.bytes(), sizeof(line) + sizeof(scrib::FormatTag) + longText.size());
 }
 
 TEST(Cache, HashSignExtendsBytes)

@@ -402,3 +402,70 @@ TEST_F(Layout, RenderLinesAreCachedWithoutAlpha)
     ASSERT_EQ(1, raw.size());
     EXPECT_EQ(std::string("[x:2]a"), std::string(raw[0].text));
 }
+
+namespace
+{
+
+// Every field of the lines and their words, to compare layouts.
+std::string describe(const harray<RenderLine>& lines)
+{
+    std::string result;
+    for (const RenderLine& each : lines)
+    {
+        result += stratum::format("[%s] %g %g %g %g %d %d %d %d:", each.text.c_str(), each.rect.x, each.rect.y,
+                                  each.rect.w, each.rect.h, each.start, each.count, each.spaces, each.terminated);
+        for (const RenderWord& part : each.words)
+        {
+            result += stratum::format(" (%s %g %g %g %d %d %d %g", part.text.c_str(), part.rect.x, part.rect.y,
+                                      part.rect.w, part.start, part.count, part.spaces, part.fullWidth);
+            for (float width : part.charWidths)
+            {
+                result += stratum::format(" %g", width);
+            }
+            result += ")";
+        }
+        result += "\n";
+    }
+    return result;
+}
+
+} // namespace
+
+TEST_F(Layout, LayoutsInReusedBuffersMatchFreshOnes)
+{
+    struct Case
+    {
+        const char* text;
+        Horizontal horizontal;
+        planar::Rectangle rect;
+    };
+    const std::vector<Case> cases = {
+        {"aaa bbb  ccc dddd e ff ggg", Horizontal::LeftWrapped, planar::Rectangle(0, 0, 75, 500)},
+        {"aa  bb cc\ndd ee ffff gg hh", Horizontal::Justified, planar::Rectangle(5, 5, 90, 500)},
+        {"one two three four five six seven", Horizontal::CenterWrapped, planar::Rectangle(0, 30, 60, 50)},
+        {"  lead and trail  ", Horizontal::RightWrapped, planar::Rectangle(0, 0, 1000, 100)},
+        {"x", Horizontal::Left, planar::Rectangle(0, 0, 100, 100)},
+        {"longerwordthanfits and more", Horizontal::LeftWrapped, planar::Rectangle(0, 0, 80, 500)},
+    };
+    std::vector<std::string> fresh;
+    for (const Case& each : cases)
+    {
+        scrib::Renderer other;
+        TestFont* otherFont = new TestFont("f");
+        otherFont->addAscii();
+        other.registerFont(otherFont, true);
+        stratum::String plain = each.text;
+        const harray<scrib::FormatTag> tags = other.prepareFormatting(plain, "f", lumen::Color());
+        fresh.push_back(describe(other.createRenderLines(plain, tags, each.horizontal, Vertical::Top, each.rect,
+                                                         planar::Vector2())));
+    }
+    // One renderer lays every case out three times over, in turn, reusing what earlier layouts left behind.
+    for (int round = 0; round < 3; ++round)
+    {
+        for (size_t i = 0; i < cases.size(); ++i)
+        {
+            EXPECT_EQ(fresh[i], describe(layout(cases[i].text, cases[i].horizontal, Vertical::Top, cases[i].rect)))
+                << round << " " << cases[i].text;
+        }
+    }
+}

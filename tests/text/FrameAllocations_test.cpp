@@ -1,0 +1,144 @@
+// Text laid out again every frame (caching off) allocates nothing once its buffers have grown: counted by
+// replacing the global allocation functions of this test program.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "DeviceFixture.h"
+#include "text/ttf/FontTtf.h"
+
+namespace
+{
+
+std::atomic<long> allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* result = std::malloc(size > 0 ? size : 1))
+    {
+        return result;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* pointer) noexcept
+{
+    std::free(pointer);
+}
+
+void operator delete(void* pointer, std::size_t) noexcept
+{
+    std::free(pointer);
+}
+
+namespace
+{
+
+using scrib::Horizontal;
+using scrib::Vertical;
+
+const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class FrameAllocations : public DeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        makeRenderer();
+    }
+
+    void makeRenderer()
+    {
+        delete renderer;
+        renderer = new scrib::Renderer();
+        renderer->registerFont(new scribttf::FontTtf(dejaVuSans, "sans", 19.0f, 1.0f, 0.0f), true);
+        takeDraws();
+    }
+
+    // Wrapped, justified (spaces dropped), a line feed, a run of spaces and lines culled below the rectangle.
+    void draw(int which)
+    {
+        const lumen::Color white(255, 255, 255, 255);
+        switch (which)
+        {
+        case 0:
+            renderer->drawText("sans", "the old lighthouse keeper found a brass key under the dusty map of the harbour",
+                               Horizontal::LeftWrapped, Vertical::Top, white, planar::Rectangle(10, 10, 200, 400));
+            break;
+        case 1:
+            renderer->drawText("sans",
+                               "while the storm rolled in   from the north\nand gulls circled above the village",
+                               Horizontal::Justified, Vertical::Top, lumen::Color(255, 200, 100, 255),
+                               planar::Rectangle(300, 10, 180, 400));
+            break;
+        default:
+            renderer->drawText("sans", "where nobody remembered the ship that brought the keeper there long ago",
+                               Horizontal::CenterWrapped, Vertical::Top, white, planar::Rectangle(500, 10, 150, 30));
+            break;
+        }
+    }
+
+    void frame()
+    {
+        for (int which = 0; which < 3; ++which)
+        {
+            draw(which);
+        }
+    }
+
+    // Allocations made by one frame, and what it drew.
+    long countFrame(std::vector<host::gfx::CallLog::Draw>& draws)
+    {
+        takeDraws();
+        const long before = allocations.load();
+        frame();
+        const long result = allocations.load() - before;
+        draws = takeDraws();
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(FrameAllocations, LayingOutEveryFrameDrawsTheSameAndAllocatesNoMoreThanDrawingFromTheCache)
+{
+    // Each text drawn by a renderer of its own, with nothing left over from other layouts.
+    std::vector<host::gfx::CallLog::Draw> fresh;
+    for (int which = 0; which < 3; ++which)
+    {
+        makeRenderer();
+        draw(which);
+        for (host::gfx::CallLog::Draw& each : takeDraws())
+        {
+            fresh.push_back(std::move(each));
+        }
+    }
+    ASSERT_GE(fresh.size(), 3u);
+
+    renderer->setCacheSize(0);
+    frame();
+    frame();
+    std::vector<host::gfx::CallLog::Draw> laidOut;
+    const long layoutAllocations = countFrame(laidOut);
+
+    renderer->setCacheSize(1000);
+    frame();
+    std::vector<host::gfx::CallLog::Draw> cached;
+    const long cacheAllocations = countFrame(cached);
+
+    ASSERT_EQ(fresh.size(), laidOut.size());
+    ASSERT_EQ(fresh.size(), cached.size());
+    for (size_t i = 0; i < fresh.size(); ++i)
+    {
+        EXPECT_EQ(fresh[i].vertices, laidOut[i].vertices) << i;
+        EXPECT_EQ(fresh[i].vertices, cached[i].vertices) << i;
+    }
+    // All a cached frame allocates is the recording device's log of its draws.
+    EXPECT_LE(layoutAllocations, cacheAllocations);
+}
