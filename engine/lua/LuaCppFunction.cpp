@@ -1,0 +1,140 @@
+#include "engine/lua/LuaCppFunction.h"
+
+#include <algorithm>
+
+#include <lua.hpp>
+
+#include "base/hexception.h"
+#include "engine/lua/LuaBoundary.h"
+#include "engine/lua/LuaInterface.h"
+
+namespace LuaInterface
+{
+
+LuaCppFunction::LuaCppFunction() : minimumArguments(0), maximumArguments(-1), name("unknown") {}
+
+LuaCppFunction::LuaCppFunction(const stratum::String& name) : minimumArguments(-1), maximumArguments(-1), name(name)
+{
+}
+
+LuaCppFunction::LuaCppFunction(const stratum::String& name, const stratum::String& signature)
+    : minimumArguments(static_cast<int>(signature.size())), maximumArguments(static_cast<int>(signature.size())),
+      name(name), signature(signature)
+{
+}
+
+LuaCppFunction::LuaCppFunction(const stratum::String& name, const stratum::String& signature, int maximumArguments)
+    : minimumArguments(0), maximumArguments(maximumArguments), name(name), signature(signature)
+{
+}
+
+LuaCppFunction::~LuaCppFunction() = default;
+
+int LuaCppFunction::call(lua_State* L)
+{
+    results = 0;
+    state = L;
+    if (maximumArguments >= 0)
+    {
+        const int count = lua_gettop(L);
+        if (count < minimumArguments || count > maximumArguments)
+        {
+            stratum::String expected;
+            if (minimumArguments == maximumArguments)
+            {
+                expected = stratum::format("%d %s", minimumArguments, minimumArguments > 1 ? "arguments" : "argument");
+            }
+            else
+            {
+                expected = stratum::format("%d to %d arguments", minimumArguments, maximumArguments);
+            }
+            raiseError(L, stratum::format("Error calling %s with %d arguments, function expects %s.",
+                                          getSignatureText().c_str(), count, expected.c_str()));
+        }
+        const int checked = std::min(count, static_cast<int>(signature.size()));
+        for (int i = 1; i <= checked; ++i)
+        {
+            const char letter = signature[i - 1];
+            if (!argumentMatches(lua_type(L, i), letter))
+            {
+                raiseError(L, stratum::format("Error calling %s, passed argument %d as a %s, expected %s",
+                                              getSignatureText().c_str(), i, getTypeName(i).c_str(),
+                                              getLetterName(letter).c_str()));
+            }
+        }
+    }
+    try
+    {
+        execute();
+    }
+    catch (const RaisedError&)
+    {
+        throw;
+    }
+    catch (const stratum::_Exception& e)
+    {
+        raiseError(L, e.getMessage());
+    }
+    return results;
+}
+
+stratum::String LuaCppFunction::getSignatureText() const
+{
+    return LuaInterface::getSignatureText(name, signature, static_cast<int>(signature.size()));
+}
+
+stratum::String LuaCppFunction::getTypeName(int index) const
+{
+    return lua_typename(state, lua_type(state, index));
+}
+
+stratum::String LuaCppFunction::getStringArg(int index) const
+{
+    const int type = lua_type(state, index);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER)
+    {
+        size_t length = 0;
+        const char* text = lua_tolstring(state, index, &length);
+        return stratum::String(text, static_cast<int>(length));
+    }
+    // The library's own wording (luaL_checkstring), raised without its longjmp.
+    stratum::String detail = stratum::format("string expected, got %s", getTypeName(index).c_str());
+    lua_Debug info;
+    if (lua_getstack(state, 0, &info) == 0)
+    {
+        raiseError(state, stratum::format("bad argument #%d (%s)", index, detail.c_str()));
+    }
+    lua_getinfo(state, "n", &info);
+    if (info.namewhat != nullptr && stratum::String(info.namewhat) == "method")
+    {
+        --index;
+        if (index == 0)
+        {
+            raiseError(state, stratum::format("calling '%s' on bad self (%s)", info.name, detail.c_str()));
+        }
+    }
+    raiseError(state, stratum::format("bad argument #%d to '%s' (%s)", index,
+                                      info.name != nullptr ? info.name : "?", detail.c_str()));
+}
+
+void LuaCppFunction::pushString(const stratum::String& text)
+{
+    LuaInterface::pushString(state, text);
+    ++results;
+}
+
+error::error() : LuaCppFunction("error") {}
+
+void error::execute()
+{
+    raiseError(state, makeErrorText(state));
+}
+
+warning::warning() : LuaCppFunction("warning") {}
+
+void warning::execute()
+{
+    reportWarning(state, makeErrorText(state));
+}
+
+} // namespace LuaInterface

@@ -1,0 +1,80 @@
+// LuaInterface::LuaCppFunction: a class-style script binding whose name, signature and argument limits check every call.
+#pragma once
+
+#include "base/hstring.h"
+
+struct lua_State;
+
+namespace LuaInterface
+{
+
+// One static instance per binding class (see callBinding). A negative maximum switches the checks off.
+class LuaCppFunction
+{
+public:
+    // Name "unknown", no checks.
+    LuaCppFunction();
+    // No checks.
+    explicit LuaCppFunction(const stratum::String& name);
+    // Exactly as many arguments as the signature has letters.
+    LuaCppFunction(const stratum::String& name, const stratum::String& signature);
+    // 0 to maximumArguments arguments.
+    LuaCppFunction(const stratum::String& name, const stratum::String& signature, int maximumArguments);
+    virtual ~LuaCppFunction();
+
+    // Checks the arguments, runs execute and returns the number of results. An engine exception from execute
+    // becomes a script error with its message.
+    int call(lua_State* L);
+
+    // "name(string, number)"; no brackets for optional arguments.
+    stratum::String getSignatureText() const;
+    // The Lua type name of an argument, "no value" when absent.
+    stratum::String getTypeName(int index) const;
+    // The argument as text, with the library's standard message for anything but a string or a number.
+    stratum::String getStringArg(int index) const;
+    void pushString(const stratum::String& text);
+
+    const stratum::String& getName() const { return name; }
+    int getMinimumArguments() const { return minimumArguments; }
+    int getMaximumArguments() const { return maximumArguments; }
+
+protected:
+    // The binding's body: reads its arguments from state and pushes its results through the push operations.
+    virtual void execute() = 0;
+
+    lua_State* state = nullptr;
+    int results = 0;
+    int minimumArguments;
+    int maximumArguments;
+    stratum::String name;
+    stratum::String signature;
+};
+
+// The native function Lua calls for a binding class: its one instance, made on first use and destroyed at exit.
+template <class Binding> int callBinding(lua_State* L)
+{
+    static Binding instance;
+    return instance.call(L);
+}
+
+// The globals error and warning: both build their text from all their arguments (makeErrorText); error raises
+// it, warning reports it (reportWarning).
+class error : public LuaCppFunction
+{
+public:
+    error();
+
+protected:
+    void execute() override;
+};
+
+class warning : public LuaCppFunction
+{
+public:
+    warning();
+
+protected:
+    void execute() override;
+};
+
+} // namespace LuaInterface

@@ -1,0 +1,56 @@
+// Raising script errors from bindings, script warnings, and the text of the globals error and warning.
+#include <lua.hpp>
+
+#include "base/hlog.h"
+#include "engine/lua/LuaBoundary.h"
+#include "engine/lua/LuaInterface.h"
+
+namespace LuaInterface
+{
+
+void raiseError(lua_State* L, const stratum::String& message)
+{
+    throw RaisedError(where(L, 1) + message, __FILE__, __LINE__);
+}
+
+void reportWarning(lua_State* L, const stratum::String& message)
+{
+    Controller* controller = getController();
+    if (controller != nullptr && controller->isDebugMode())
+    {
+        raiseError(L, "WARNING: " + message);
+    }
+    stratum::Log::writePlain("scripting warning", message);
+}
+
+stratum::String makeErrorText(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    if (count == 0)
+    {
+        return "Unknown error occured!\n(error() called without an argument)";
+    }
+    stratum::String text;
+    const int type = lua_type(L, 1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER)
+    {
+        size_t length = 0;
+        const char* value = lua_tolstring(L, 1, &length);
+        text = stratum::String(value, static_cast<int>(length));
+    }
+    else if (type == LUA_TTABLE)
+    {
+        text = "$table$ argument provided to 'error()'";
+    }
+    else
+    {
+        text = stratum::String("Unknown error occured!\n(error() called with '") + lua_typename(L, type) + "' argument)";
+    }
+    if (count >= 2)
+    {
+        text += "\n<WARNING> error() called with more then one argument, additional arguments ignored.";
+    }
+    return text;
+}
+
+} // namespace LuaInterface

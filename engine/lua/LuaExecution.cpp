@@ -1,0 +1,427 @@
+// Running code in the state: loading into environments, protected calls with the message handler, dotted-name
+// queries and script files.
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include <lua.hpp>
+
+#include "base/hcontainer.h"
+#include "base/hexception.h"
+#include "base/hfile.h"
+#include "base/hlog.h"
+#include "base/hrdir.h"
+#include "base/hresource.h"
+#include "engine/lua/LuaBoundary.h"
+#include "engine/lua/LuaError.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/LuaState.h"
+#include "engine/tarnUtil.h"
+#include "host/sys/Clock.h"
+
+namespace LuaInterface
+{
+
+namespace
+{
+
+// The address is the registry key of the message handler.
+const char messageHandlerKey = 0;
+
+int messageHandler(lua_State* L)
+{
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    // Level 2 skips this handler, so the traceback starts where the error was raised.
+    lua_pushinteger(L, 2);
+    if (lua_pcall(L, 2, 1, 0) != 0)
+    {
+        lua_settop(L, 1);
+    }
+    return 1;
+}
+
+int toStringWithMetamethod(lua_State* L)
+{
+    if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1))
+    {
+        return 1;
+    }
+    lua_pushfstring(L, "%s: %p", luaL_typename(L, 1), lua_topointer(L, 1));
+    return 1;
+}
+
+stratum::String stackString(lua_State* L, int index)
+{
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return stratum::String(text, static_cast<int>(length));
+}
+
+// Restores the stack height when it leaves scope (lua_settop never raises).
+class StackRestorer
+{
+public:
+    explicit StackRestorer(lua_State* L) : L(L), top(lua_gettop(L)) {}
+    ~StackRestorer() { lua_settop(L, top); }
+    StackRestorer(const StackRestorer&) = delete;
+    StackRestorer& operator=(const StackRestorer&) = delete;
+
+    int height() const { return top; }
+
+private:
+    lua_State* L;
+    int top;
+};
+
+[[noreturn]] void throwMissingEnvironment(const stratum::String& environment, const stratum::String& description)
+{
+    throw _LuaError("Unable to find environment '" + environment + "'", description, __FILE__, __LINE__);
+}
+
+// Pushes the global table or field named by one level of an environment; false (with the stack as before) when
+// it is not a table.
+bool pushEnvironmentTable(lua_State* L, int container, const stratum::String& name)
+{
+    container = absoluteIndex(L, container);
+    lua_pushlstring(L, name.data(), name.size());
+    if (!protectedGetTable(L, container) || !lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+// Loads the code as a chunk on top of the stack, in its environment; throws _LuaError leaving nothing pushed.
+void load(lua_State* L, const stratum::String& code, const stratum::String& environment, const stratum::String& loadName,
+          const stratum::String& describedName)
+{
+    const int top = lua_gettop(L);
+    const int status = luaL_loadbuffer(L, code.data(), code.size(), loadName.c_str());
+    if (status == LUA_ERRSYNTAX)
+    {
+        stratum::String text = "Syntax Error: " + errorValueToString(L, -1);
+        lua_settop(L, top);
+        throw _LuaError(text, describeChunk(code, describedName), __FILE__, __LINE__);
+    }
+    if (status != 0)
+    {
+        lua_settop(L, top);
+        throw _LuaError("Memory allocation error", describeChunk(code, describedName), __FILE__, __LINE__);
+    }
+    if (environment.empty())
+    {
+        return;
+    }
+    stratum::String table;
+    stratum::String field;
+    const bool nested = environment.split(".", table, field);
+    if (!nested)
+    {
+        table = environment;
+    }
+    if (!pushEnvironmentTable(L, LUA_GLOBALSINDEX, table) || (nested && !pushEnvironmentTable(L, -1, field)))
+    {
+        lua_settop(L, top);
+        throwMissingEnvironment(environment, describeChunk(code, describedName));
+    }
+    if (nested)
+    {
+        lua_remove(L, -2);
+    }
+    lua_setfenv(L, top + 1);
+}
+
+void startTiming()
+{
+    Controller* controller = getController();
+    if (controller != nullptr && controller->isDeveloperMode())
+    {
+        controller->setLuaCallStart(host::sys::tickCount());
+    }
+}
+
+void stopTiming()
+{
+    Controller* controller = getController();
+    if (controller != nullptr)
+    {
+        controller->addLuaTime();
+    }
+}
+
+// Pushes every value along a dotted name, the last one on top; returns how many it pushed.
+int lookUp(lua_State* L, const stratum::String& name)
+{
+    const int top = lua_gettop(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    for (const stratum::String& part : name.split(".", -1, false))
+    {
+        if (!lua_istable(L, -1))
+        {
+            lua_settop(L, top);
+            throw stratum::_Exception(
+                stratum::format("lua symbol not found: '%s', failed at '%s'", name.c_str(), part.c_str()), __FILE__,
+                __LINE__);
+        }
+        lua_pushlstring(L, part.data(), part.size());
+        if (!protectedGetTable(L, -2))
+        {
+            stratum::String text = getErrorText(L);
+            lua_settop(L, top);
+            throw _LuaError(text, "lua symbol '" + name + "'", __FILE__, __LINE__);
+        }
+    }
+    return lua_gettop(L) - top;
+}
+
+int lookUpType(lua_State* L, const stratum::String& name)
+{
+    StackRestorer restorer(L);
+    lookUp(L, name);
+    return lua_type(L, -1);
+}
+
+} // namespace
+
+void prepareState(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&messageHandlerKey));
+    lua_getfield(L, LUA_GLOBALSINDEX, "debug");
+    if (lua_istable(L, -1))
+    {
+        lua_getfield(L, -1, "traceback");
+        lua_remove(L, -2);
+    }
+    lua_pushcclosure(L, messageHandler, 1);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void pushMessageHandler(lua_State* L)
+{
+    lua_pushstring(L, "debug");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_pushlightuserdata(L, const_cast<char*>(&messageHandlerKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+int absoluteIndex(lua_State* L, int index)
+{
+    return (index > 0 || index <= LUA_REGISTRYINDEX) ? index : lua_gettop(L) + index + 1;
+}
+
+stratum::String errorValueToString(lua_State* L, int index)
+{
+    index = absoluteIndex(L, index);
+    switch (lua_type(L, index))
+    {
+    case LUA_TSTRING:
+        return stackString(L, index);
+    case LUA_TNUMBER:
+    {
+        lua_pushvalue(L, index);
+        stratum::String text = stackString(L, -1);
+        lua_pop(L, 1);
+        return text;
+    }
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, index) ? "true" : "false";
+    case LUA_TNIL:
+    case LUA_TNONE:
+        return "nil";
+    default:
+        break;
+    }
+    StackRestorer restorer(L);
+    lua_pushcfunction(L, toStringWithMetamethod);
+    lua_pushvalue(L, index);
+    if (lua_pcall(L, 1, 1, 0) == 0 && lua_isstring(L, -1))
+    {
+        return stackString(L, -1);
+    }
+    return stratum::format("%s: %p", luaL_typename(L, index), lua_topointer(L, index));
+}
+
+stratum::String getErrorText(lua_State* L)
+{
+    const int type = lua_type(L, -1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER)
+    {
+        return errorValueToString(L, -1);
+    }
+    return "Lua Internal Error";
+}
+
+stratum::String describeChunk(const stratum::String& code, const stratum::String& chunkName)
+{
+    if (!chunkName.empty())
+    {
+        return chunkName;
+    }
+    if (code.compare(0, 4, LUA_SIGNATURE) == 0)
+    {
+        return "pre-compiled code";
+    }
+    if (code.size() < 200)
+    {
+        return "string '" + code + "'";
+    }
+    return "string '" + stratum::String(code.substr(0, 199)) + "...'";
+}
+
+void execute(lua_State* L, const stratum::String& code, const stratum::String& environment,
+             const stratum::String& chunkName)
+{
+    StackRestorer restorer(L);
+    pushMessageHandler(L);
+    const int handler = lua_isfunction(L, -1) ? lua_gettop(L) : 0;
+    load(L, code, environment, chunkName, chunkName);
+    startTiming();
+    const int status = lua_pcall(L, 0, 0, handler);
+    stopTiming();
+    if (status != 0)
+    {
+        throw _LuaError(getErrorText(L), describeChunk(code, chunkName), __FILE__, __LINE__);
+    }
+}
+
+int executeWithResults(lua_State* L, const stratum::String& code, const stratum::String& environment,
+                       const stratum::String& chunkName)
+{
+    const int top = lua_gettop(L);
+    pushMessageHandler(L);
+    const int handler = lua_isfunction(L, -1) ? lua_gettop(L) : 0;
+    try
+    {
+        load(L, code, environment, "", chunkName);
+    }
+    catch (const _LuaError&)
+    {
+        lua_settop(L, top);
+        throw;
+    }
+    startTiming();
+    const int status = lua_pcall(L, 0, LUA_MULTRET, handler);
+    stopTiming();
+    if (status != 0)
+    {
+        // Any error value, also a table or nil, becomes text here inside C++: nothing raises outside a protected call.
+        stratum::String text = errorValueToString(L, -1);
+        lua_settop(L, top);
+        throw _LuaError(text, describeChunk(code, chunkName), __FILE__, __LINE__);
+    }
+    return lua_gettop(L) - top - 2;
+}
+
+int executeAndGetResults(const stratum::String& code, const stratum::String& environment,
+                         harray<stratum::String>& results, const stratum::String& chunkName)
+{
+    results.clear();
+    StackRestorer restorer(mainState);
+    const int count = executeWithResults(mainState, code, environment, chunkName);
+    const int first = restorer.height() + 3;
+    for (int i = 0; i < count; ++i)
+    {
+        results.add(valueToString(mainState, first + i));
+    }
+    return count;
+}
+
+bool symbolExists(const stratum::String& name)
+{
+    return lookUpType(mainState, name) != LUA_TNIL;
+}
+
+bool isFunction(const stratum::String& name)
+{
+    return lookUpType(mainState, name) == LUA_TFUNCTION;
+}
+
+bool isTable(lua_State* L, const stratum::String& name)
+{
+    return lookUpType(L, name) == LUA_TTABLE;
+}
+
+stratum::String getGlobalString(const stratum::String& name)
+{
+    StackRestorer restorer(mainState);
+    lookUp(mainState, name);
+    const int type = lua_type(mainState, -1);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+    {
+        throw stratum::_Exception(
+            "getGlobalString: unable to fetch global lua string object '" + name + "', object is not a string",
+            __FILE__, __LINE__);
+    }
+    return stackString(mainState, -1);
+}
+
+stratum::String getGlobalStringOfMainState(const stratum::String& name)
+{
+    return getGlobalString(name);
+}
+
+void readScriptFile(const stratum::String& path, stratum::String& text)
+{
+    if (!stratum::File::exists(stratum::Resource::makeFullPath(path)))
+    {
+        throw stratum::_Exception("Lua file '" + path + "' not found", __FILE__, __LINE__);
+    }
+    stratum::Resource file;
+    file.open(path);
+    const int64_t size = file.size();
+    if (size < 0 || size > 0x7FFFFFFF)
+    {
+        throw stratum::_Exception(stratum::format("Lua file '%s' is too large", path.c_str()), __FILE__, __LINE__);
+    }
+    std::string bytes(static_cast<size_t>(size), '\0');
+    const int read = file.readData(bytes.data(), static_cast<int>(size));
+    bytes.resize(static_cast<size_t>(std::max(read, 0)));
+    file.close();
+    // A zero byte ends the text, as every String made from bytes does.
+    text = stratum::String(bytes.c_str());
+}
+
+void loadScriptsFromFolder(const stratum::String& folder, const stratum::String& environment)
+{
+    // Scripts sorted by lower-cased name; two files whose names differ only in case both run.
+    harray<std::pair<stratum::String, stratum::String>> scripts;
+    harray<stratum::String> folders;
+    for (const stratum::String& entry : stratum::ResourceDirectory::entries(folder))
+    {
+        if (entry.endsWith(".lua"))
+        {
+            scripts.add({entry.lowerCase(), entry});
+        }
+        else if (!entry.contains("."))
+        {
+            folders.add(entry);
+        }
+    }
+    std::stable_sort(scripts.begin(), scripts.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& script : scripts)
+    {
+        const stratum::String path = folder + script.second;
+        stratum::Log::writePlain("tarn", "loading " + path);
+        try
+        {
+            stratum::String code;
+            readScriptFile(path, code);
+            execute(mainState, code, environment, path);
+        }
+        catch (const stratum::_Exception& e)
+        {
+            stratum::Log::writePlain("tarn", "ERROR: " + e.getMessage());
+            tarn::showFatalErrorBox("Scripting Error!", e.getMessage());
+        }
+    }
+    for (const stratum::String& subfolder : folders)
+    {
+        loadScriptsFromFolder(folder + subfolder + "/", environment);
+    }
+}
+
+} // namespace LuaInterface

@@ -1,0 +1,136 @@
+#include "engine/lua/LuaInterface.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <lua.hpp>
+
+#include "base/hlog.h"
+#include "engine/lua/LuaCppFunction.h"
+#include "engine/lua/LuaError.h"
+#include "engine/lua/LuaState.h"
+#include "engine/lua/bindings/Namespaces.h"
+#include "engine/tarnUtil.h"
+
+namespace LuaInterface
+{
+
+lua_State* mainState = nullptr;
+
+namespace
+{
+
+const char* const LOG_TAG = "tarn";
+
+Controller* controller = nullptr;
+
+struct StandardLibrary
+{
+    const char* name;
+    lua_CFunction open;
+};
+
+const StandardLibrary STANDARD_LIBRARIES[] = {
+    {"", luaopen_base},     {LUA_TABLIBNAME, luaopen_table}, {LUA_MATHLIBNAME, luaopen_math},
+    {LUA_STRLIBNAME, luaopen_string}, {LUA_DBLIBNAME, luaopen_debug}, {LUA_IOLIBNAME, luaopen_io},
+    {LUA_OSLIBNAME, luaopen_os},     {LUA_LOADLIBNAME, luaopen_package},
+};
+
+// An error outside every protected call: the panic text goes to the log, the report to the fatal box, and the
+// process ends there (the library would end it anyway once this returns).
+int panic(lua_State* L)
+{
+    const char* value = lua_tostring(L, -1);
+    if (value == nullptr)
+    {
+        value = "(null)";
+    }
+    char text[2048];
+    std::snprintf(text, sizeof(text), "PANIC: unprotected error in call to Lua API (%s)", value);
+    onPanic(text);
+    std::snprintf(text, sizeof(text), "Unprotected error in call to Lua API (%s)", value);
+    onUnprotectedError(text);
+    std::exit(1);
+}
+
+} // namespace
+
+Controller::~Controller() = default;
+
+void setController(Controller* value)
+{
+    controller = value;
+}
+
+Controller* getController()
+{
+    return controller;
+}
+
+void init()
+{
+    stratum::Log::writePlain(LOG_TAG, "initializing Lua interpreter");
+    mainState = luaL_newstate();
+    if (mainState == nullptr)
+    {
+        tarn::showFatalErrorBox("TARN: Lua Internal Error", "The Lua interpreter could not be created (out of memory).");
+        std::exit(1);
+    }
+    lua_atpanic(mainState, panic);
+    for (const StandardLibrary& library : STANDARD_LIBRARIES)
+    {
+        stratum::Log::writePlain(LOG_TAG, stratum::String("initializing lua package: ") + library.name);
+        lua_pushcfunction(mainState, library.open);
+        lua_pushstring(mainState, library.name);
+        lua_call(mainState, 1, 0);
+    }
+    prepareState(mainState);
+
+    stratum::Log::writePlain(LOG_TAG, "creating lua-tarn namespaces");
+    execute(mainState, "tarn = {}; ui = {}; cfg = {}; setmetatable(ui, {__index = _G})");
+
+    stratum::Log::writePlain(LOG_TAG, "registering lua-tarn interface functions");
+    registerFunction(callBinding<error>, namespacePrefix + "error");
+    registerFunction(callBinding<warning>, namespacePrefix + "warning");
+    for (const NamespaceRegistrar& registrar : getNamespaceRegistrars())
+    {
+        registrar.registerNamespace();
+    }
+
+    stratum::Log::writePlain(LOG_TAG, "loading scripts from data/lib");
+    loadScriptsFromFolder("data/lib/", "");
+}
+
+void destroy()
+{
+    if (mainState == nullptr)
+    {
+        return;
+    }
+    stratum::Log::writePlain(LOG_TAG, "destroying Lua interpreter");
+    lua_close(mainState);
+    mainState = nullptr;
+}
+
+stratum::String getLuaVersion()
+{
+    return "Lua 5.1.5";
+}
+
+void log(const stratum::String& message)
+{
+    stratum::Log::writePlain("scripting", message);
+}
+
+void onUnprotectedError(const stratum::String& text)
+{
+    tarn::showFatalErrorBox("TARN: Lua Internal Error", text);
+    std::exit(1);
+}
+
+void onPanic(const stratum::String& text)
+{
+    stratum::Log::writePlain("lua", text);
+}
+
+} // namespace LuaInterface

@@ -1,0 +1,139 @@
+// LuaInterface: the engine's one Lua state; running code in it, moving values across, registering bindings, raising errors.
+//
+// Lua is built as C here: a Lua error is a longjmp. Every native function the engine registers therefore runs
+// through one boundary (see registerFunction) that calls it inside try, leaves the C++ scope and only then raises
+// the Lua error. Inside a binding, raiseError and the argument checks throw instead of jumping, so objects of the
+// binding's frame are always destroyed; an engine exception that escapes a binding becomes a reported script
+// error. Bindings must not call a raising luaL_check* or lua_error themselves, nor lua_call code that may fail.
+#pragma once
+
+#include "base/hcontainer.h"
+#include "base/hstring.h"
+
+struct lua_State;
+struct luaL_Reg;
+typedef int (*lua_CFunction)(lua_State* L);
+
+namespace LuaInterface
+{
+
+// The engine's state, from init to destroy. Main thread only.
+extern lua_State* mainState;
+
+// Creates the state, opens the standard libraries, makes the tables "tarn", "ui" and "cfg", registers the
+// globals error and warning and every script namespace, runs the "-e" setting and the scripts of "data/lib/".
+void init();
+// Closes the state; does nothing when there is none.
+void destroy();
+stratum::String getLuaVersion();
+// A line under the tag "scripting".
+void log(const stratum::String& message);
+// An error raised outside every protected call: the fatal box "TARN: Lua Internal Error"; does not return.
+void onUnprotectedError(const stratum::String& text);
+// The library's panic text: a line under the tag "lua".
+void onPanic(const stratum::String& text);
+
+// What the frame asks of the UI controller while it exists (debug mode for warnings, developer-mode timing
+// of every Lua call). The UI controller installs itself with setController and removes itself with nullptr.
+class Controller
+{
+public:
+    virtual ~Controller();
+    virtual bool isDebugMode() const = 0;
+    virtual bool isDeveloperMode() const = 0;
+    virtual void setLuaCallStart(unsigned int tick) = 0;
+    virtual void addLuaTime() = 0;
+};
+void setController(Controller* controller);
+Controller* getController();
+
+// ---- Running code -------------------------------------------------------------------------------------------------
+// An environment is "" (the globals), a global table's name, or "<global table>.<field>".
+
+// Runs the code with the traceback as message handler; throws _LuaError on any failure. The stack is left as found.
+void execute(lua_State* L, const stratum::String& code, const stratum::String& environment = "",
+             const stratum::String& chunkName = "");
+// Runs the code keeping all results; returns their count. On success the results lie on top of the stack with
+// the table "debug" and its "traceback" directly below them; the caller removes all of them.
+int executeWithResults(lua_State* L, const stratum::String& code, const stratum::String& environment = "",
+                       const stratum::String& chunkName = "");
+// Runs the code on the main state and gives the text of every result (valueToString), first result first.
+int executeAndGetResults(const stratum::String& code, const stratum::String& environment,
+                         harray<stratum::String>& results, const stratum::String& chunkName = "");
+// Where failing code came from: the chunk name, "pre-compiled code", or the code (cut after 199 bytes).
+stratum::String describeChunk(const stratum::String& code, const stratum::String& chunkName);
+
+// Dotted-name queries ("ui.OnPointerPressed"); a container along the path that is not a table throws
+// stratum::_Exception "lua symbol not found: ...".
+bool symbolExists(const stratum::String& name);
+bool isFunction(const stratum::String& name);
+bool isTable(lua_State* L, const stratum::String& name);
+stratum::String getGlobalString(const stratum::String& name);
+stratum::String getGlobalStringOfMainState(const stratum::String& name);
+
+// Reads a script from the game data; throws stratum::_Exception "Lua file '<path>' not found".
+void readScriptFile(const stratum::String& path, stratum::String& text);
+// Runs every ".lua" file of the folder (sorted by lower-cased name), then each sub-folder, depth first.
+// A failure logs "ERROR: " with the message and ends the process through the fatal box "Scripting Error!".
+void loadScriptsFromFolder(const stratum::String& folder, const stratum::String& environment);
+
+// ---- Values -------------------------------------------------------------------------------------------------------
+// Each push returns the count of values pushed, so a binding can return it as its result count.
+int pushNumber(lua_State* L, float value);
+int pushString(lua_State* L, const char* text);
+int pushString(lua_State* L, const stratum::String& text);
+int pushStrings(lua_State* L, const harray<stratum::String>& texts);
+
+bool toBoolean(lua_State* L, int index);
+// A string, a number (converted in place) or a boolean as text; anything else raises a script error.
+const char* getString(lua_State* L, int index);
+// Readable text of any value, for logs and the debug console.
+stratum::String valueToString(lua_State* L, int index);
+// The value on top as text when it is a string or a number, else "Lua Internal Error"; pops nothing.
+stratum::String getErrorText(lua_State* L);
+
+// Field readers; the table is at stack index 1 unless an index is given (getTableNumber: the top).
+bool tryGetTableString(lua_State* L, const stratum::String& key, stratum::String& out);
+stratum::String getTableString(lua_State* L, int index, const stratum::String& key);
+stratum::String getTableStringOrDefault(lua_State* L, const stratum::String& key, const stratum::String& defaultValue);
+float getTableNumber(lua_State* L, const stratum::String& key);
+float getTableNumberOrDefault(lua_State* L, const stratum::String& key, float defaultValue);
+
+// ---- Registration -------------------------------------------------------------------------------------------------
+
+// The prefix namespace registrars put in front of their function names ("" or "<namespace>.").
+extern stratum::String namespacePrefix;
+void setNamespacePrefix(const stratum::String& name);
+
+// Makes the function reachable from Lua under a plain or dotted name, behind the error boundary. The tables of a
+// dotted name are created when missing; a non-table along the path throws _LuaError.
+void registerFunction(lua_CFunction function, const stratum::String& name);
+// A userdata class: methods in the global table of that name, metamethods in the registry metatable of that name;
+// both lists end with an empty entry. Every function runs behind the error boundary.
+void registerClass(const stratum::String& name, const luaL_Reg* methods, const luaL_Reg* metamethods,
+                   bool indexToMethods, lua_CFunction constructor = nullptr);
+
+// Argument checks of free functions; each raises a script error on failure. Signature letters: s string,
+// n number, b boolean, t table, f function, o object (string or table), ? anything.
+void checkArgumentCount(lua_State* L, int count, const stratum::String& name, const char* signature = nullptr);
+void checkArgumentCountRange(lua_State* L, int minimum, int maximum, const stratum::String& name,
+                             const char* signature = nullptr);
+void checkArgumentTypes(lua_State* L, const stratum::String& name, const char* signature);
+// "name(string, [number])": letters from position `required` on are optional.
+stratum::String getSignatureText(const stratum::String& name, const stratum::String& signature, int required);
+// The name a signature letter stands for in messages.
+stratum::String getLetterName(char letter);
+// Whether a value of the Lua type passes the letter.
+bool argumentMatches(int luaType, char letter);
+
+// ---- Errors -------------------------------------------------------------------------------------------------------
+
+// Raises a script error: the calling script line's position followed by the message, unchanged. Inside a
+// binding it throws, and the boundary raises the Lua error once the binding's frame is gone.
+[[noreturn]] void raiseError(lua_State* L, const stratum::String& message);
+// In debug mode raises "WARNING: " + message; otherwise logs it under "scripting warning" and returns.
+void reportWarning(lua_State* L, const stratum::String& message);
+// The text the globals error and warning build from their arguments.
+stratum::String makeErrorText(lua_State* L);
+
+} // namespace LuaInterface

@@ -1,0 +1,340 @@
+// Running code: environments, chunk descriptions, results, dotted-name queries, script files and folders.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "LuaFixture.h"
+#include "base/hexception.h"
+#include "host/sys/MessageBox.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+class LuaExecutionTest : public LuaFixture
+{
+protected:
+    void SetUp() override { start(); }
+};
+
+TEST_F(LuaExecutionTest, Environments)
+{
+    LuaInterface::execute(L, "intro = {}; intro.hall = {}; number = 5");
+    struct Case
+    {
+        const char* environment;
+        const char* where; // the expression that holds x afterwards, or "" when the run fails
+    };
+    const Case cases[] = {
+        {"", "x"},
+        {"intro", "intro.x"},
+        {"intro.hall", "intro.hall.x"},
+        {"intro.cellar", ""},
+        {"nowhere", ""},
+        {"nowhere.hall", ""},
+        {"number", ""},
+        {"number.hall", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.environment);
+        LuaInterface::execute(L, "x = nil; intro.x = nil; intro.hall.x = nil");
+        const int height = lua_gettop(L);
+        auto e = failure("x = 1", c.environment);
+        EXPECT_EQ(lua_gettop(L), height);
+        if (*c.where == '\0')
+        {
+            ASSERT_TRUE(e);
+            EXPECT_EQ(textOf(*e), stratum::String("Unable to find environment '") + c.environment + "'");
+            EXPECT_EQ(e->getContext(), "string 'x = 1'");
+            EXPECT_EQ(run("return tostring(x) .. tostring(intro.x) .. tostring(intro.hall.x)"), "nilnilnil");
+            continue;
+        }
+        ASSERT_FALSE(e) << textOf(*e);
+        EXPECT_EQ(run(stratum::String("return ") + c.where), "1");
+        // Only the environment got x.
+        EXPECT_EQ(run("return (x and 1 or 0) + (intro.x and 1 or 0) + (intro.hall.x and 1 or 0)"), "1");
+    }
+}
+
+// The chunk description is the context of every failure: the chunk name, else the code cut after 199 bytes.
+TEST_F(LuaExecutionTest, ChunkDescriptions)
+{
+    const std::string code199 = "x = = 1 --" + std::string(199 - 10, 'a');
+    const std::string code250 = "x = = 1 --" + std::string(250 - 10, 'b');
+    ASSERT_EQ(code199.size(), 199u);
+    struct Case
+    {
+        std::string code;
+        std::string chunkName;
+        std::string context;
+    };
+    const Case cases[] = {
+        {code199, "", "string '" + code199 + "'"},
+        {code250, "", "string '" + code250.substr(0, 199) + "...'"},
+        {code250, "data/intro/scene.lua", "data/intro/scene.lua"},
+        {"\033Lua garbage", "", "pre-compiled code"},
+    };
+    for (const Case& c : cases)
+    {
+        auto e = failure(c.code, "", c.chunkName);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->getContext(), c.context);
+        EXPECT_TRUE(textOf(*e).startsWith("Syntax Error: ")) << textOf(*e);
+    }
+    EXPECT_EQ(LuaInterface::describeChunk("", ""), "string ''");
+}
+
+TEST_F(LuaExecutionTest, SyntaxAndRuntimeErrors)
+{
+    auto e = failure("x = = 1");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(textOf(*e), "Syntax Error: [string \"\"]:1: unexpected symbol near '='");
+
+    e = failure("local a\nlocal b = nil + 1", "", "data/lib/broken.lua");
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(textOf(*e).startsWith("[string \"data/lib/broken.lua\"]:2: attempt to perform arithmetic on a nil "
+                                      "value\nstack traceback:\n"))
+        << textOf(*e);
+    EXPECT_EQ(e->getType(), "LuaError");
+}
+
+// A script that replaces or breaks debug.traceback cannot make error handling recurse: one report, with the
+// library's own traceback.
+TEST_F(LuaExecutionTest, ReplacedTracebackDoesNotRecurse)
+{
+    LuaInterface::execute(L, "debug.traceback = function(message) error('handler failed') end");
+    auto e = failure("error('boom')");
+    ASSERT_TRUE(e);
+    const stratum::String text = textOf(*e);
+    EXPECT_TRUE(text.startsWith("[string \"\"]:1: boom\nstack traceback:\n")) << text;
+    EXPECT_FALSE(text.contains("handler failed"));
+    EXPECT_EQ(text.split("stack traceback:").size(), 2u);
+    LuaInterface::execute(L, "debug = nil");
+    e = failure("error('boom')");
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(textOf(*e).startsWith("[string \"\"]:1: boom\nstack traceback:\n"));
+}
+
+TEST_F(LuaExecutionTest, ExecuteAndGetResults)
+{
+    harray<stratum::String> results = {"stale"};
+    EXPECT_EQ(LuaInterface::executeAndGetResults("return 1, 'a', nil", "", results), 3);
+    EXPECT_EQ(results, harray<stratum::String>({"1", "a", "nil"}));
+    EXPECT_EQ(LuaInterface::executeAndGetResults("x = 1", "", results), 0);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// Raises its first argument as the error value, as a library function may.
+int raiseValue(lua_State* L)
+{
+    lua_settop(L, 1);
+    return lua_error(L);
+}
+
+// Error values that are not strings become text by the library's tostring rules instead of ending the process.
+TEST_F(LuaExecutionTest, NonStringErrorValuesBecomeText)
+{
+    lua_register(L, "raiseValue", raiseValue);
+    struct Case
+    {
+        const char* code;
+        const char* text; // prefix of the error text
+    };
+    const Case cases[] = {
+        {"raiseValue({})", "table: 0x"},
+        {"raiseValue(nil)", "nil"},
+        {"raiseValue(true)", "true"},
+        {"raiseValue(setmetatable({}, {__tostring = function() return 'named error' end}))", "named error"},
+        {"raiseValue(setmetatable({}, {__tostring = function() error('no name') end}))", "table: 0x"},
+        {"return nil + 1", "[string \"\"]:1: attempt to perform arithmetic"},
+    };
+    for (const Case& c : cases)
+    {
+        const int height = lua_gettop(L);
+        try
+        {
+            LuaInterface::executeWithResults(L, c.code);
+            ADD_FAILURE() << c.code << " did not fail";
+        }
+        catch (const _LuaError& e)
+        {
+            EXPECT_TRUE(textOf(e).startsWith(c.text)) << textOf(e);
+            EXPECT_EQ(e.getContext(), stratum::String("string '") + c.code + "'");
+        }
+        EXPECT_EQ(lua_gettop(L), height);
+    }
+    // execute reports the same values as the library's internal error text.
+    auto e = failure("raiseValue({})");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(textOf(*e), "Lua Internal Error");
+}
+
+TEST_F(LuaExecutionTest, ExecuteWithResultsLeavesResultsOverTheHandler)
+{
+    ASSERT_EQ(LuaInterface::executeWithResults(L, "return 7, 8"), 2);
+    ASSERT_EQ(lua_gettop(L), 4);
+    EXPECT_TRUE(lua_istable(L, 1));
+    EXPECT_TRUE(lua_isfunction(L, 2));
+    EXPECT_EQ(lua_tonumber(L, 3), 7);
+    EXPECT_EQ(lua_tonumber(L, 4), 8);
+    lua_settop(L, 0);
+}
+
+TEST_F(LuaExecutionTest, DottedNameQueries)
+{
+    LuaInterface::execute(L, "ui.OnPointerPressed = function() end; number = 3; text = 'abc'; chapter = {scene = {}}");
+    EXPECT_TRUE(LuaInterface::isFunction("ui.OnPointerPressed"));
+    EXPECT_FALSE(LuaInterface::isFunction("ui.OnX"));
+    EXPECT_TRUE(LuaInterface::isFunction("print"));
+    EXPECT_TRUE(LuaInterface::isFunction("ui.print")); // through the metatable of ui
+    EXPECT_TRUE(LuaInterface::symbolExists("number"));
+    EXPECT_FALSE(LuaInterface::symbolExists("missing"));
+    EXPECT_TRUE(LuaInterface::isTable(L, "chapter.scene"));
+    EXPECT_FALSE(LuaInterface::isTable(L, "chapter.scene.OnX"));
+    EXPECT_EQ(LuaInterface::getGlobalString("number"), "3");
+    EXPECT_EQ(LuaInterface::getGlobalString("text"), "abc");
+
+    struct Case
+    {
+        const char* name;
+        const char* message;
+    };
+    const Case failures[] = {
+        {"missing.scene.OnX", "lua symbol not found: 'missing.scene.OnX', failed at 'scene'"},
+        {"number.x", "lua symbol not found: 'number.x', failed at 'x'"},
+        {"chapter.scene.OnX.y", "lua symbol not found: 'chapter.scene.OnX.y', failed at 'y'"},
+    };
+    for (const Case& c : failures)
+    {
+        try
+        {
+            LuaInterface::isFunction(c.name);
+            ADD_FAILURE() << c.name;
+        }
+        catch (const stratum::_Exception& e)
+        {
+            EXPECT_TRUE(e.getMessage().endsWith(c.message)) << e.getMessage();
+        }
+    }
+    try
+    {
+        LuaInterface::getGlobalString("chapter");
+        ADD_FAILURE();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        EXPECT_TRUE(e.getMessage().endsWith(
+            "getGlobalString: unable to fetch global lua string object 'chapter', object is not a string"));
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// A failing __index (a "strict" globals table) makes the query throw instead of raising outside a protected call.
+TEST_F(LuaExecutionTest, QueriesThroughFailingMetamethodsThrow)
+{
+    LuaInterface::execute(L, "setmetatable(_G, {__index = function(t, k) error('undeclared ' .. k, 2) end})");
+    EXPECT_THROW(LuaInterface::isFunction("ui.OnUndeclared"), _LuaError);
+    EXPECT_EQ(lua_gettop(L), 0);
+    auto e = failure("x = 1", "undeclaredEnvironment");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(textOf(*e), "Unable to find environment 'undeclaredEnvironment'");
+}
+
+TEST_F(LuaExecutionTest, ReadScriptFile)
+{
+    data.write("data/a.lua", std::string("x = 1\0y = 2", 11));
+    stratum::String text;
+    LuaInterface::readScriptFile("data/a.lua", text);
+    EXPECT_EQ(text, "x = 1");
+    try
+    {
+        LuaInterface::readScriptFile("data/missing.lua", text);
+        ADD_FAILURE();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        EXPECT_TRUE(e.getMessage().endsWith("Lua file 'data/missing.lua' not found")) << e.getMessage();
+    }
+}
+
+class TimingController : public LuaInterface::Controller
+{
+public:
+    bool isDebugMode() const override { return false; }
+    bool isDeveloperMode() const override { return developer; }
+    void setLuaCallStart(unsigned int) override { ++starts; }
+    void addLuaTime() override { ++added; }
+
+    bool developer = false;
+    int starts = 0;
+    int added = 0;
+};
+
+TEST_F(LuaExecutionTest, DeveloperModeTimesEveryCall)
+{
+    TimingController controller;
+    LuaInterface::setController(&controller);
+    LuaInterface::execute(L, "x = 1");
+    EXPECT_EQ(controller.starts, 0);
+    EXPECT_EQ(controller.added, 1);
+    controller.developer = true;
+    LuaInterface::execute(L, "x = 1");
+    EXPECT_THROW(LuaInterface::execute(L, "error('x')"), _LuaError);
+    LuaInterface::setController(nullptr);
+    EXPECT_EQ(controller.starts, 2);
+    EXPECT_EQ(controller.added, 3);
+}
+
+// The script library folder runs at start: a folder's scripts sorted by lower-cased name, then its sub-folders,
+// depth first; other files are ignored.
+class LuaScriptFolderTest : public LuaFixture
+{
+};
+
+TEST_F(LuaScriptFolderTest, LibraryFolderRunsSortedDepthFirst)
+{
+    const char* scripts[] = {"data/lib/B.lua", "data/lib/a.lua", "data/lib/z.lua", "data/lib/sub/c.lua",
+                             "data/lib/sub/deeper/d.lua", "data/lib/after/e.lua", "data/lib/A2.lua"};
+    for (const char* path : scripts)
+    {
+        data.write(path, stratum::format("order = (order or '') .. '%s '", path + 9));
+    }
+    data.write("data/lib/notes.txt", "this is not lua");
+    data.write("data/lib/sub/readme.md", "nor this");
+    start();
+    EXPECT_EQ(run("return order"), "a.lua A2.lua B.lua z.lua after/e.lua sub/c.lua sub/deeper/d.lua ");
+    harray<stratum::String> loading;
+    for (const stratum::String& line : LogRecorder::lines())
+    {
+        if (line.startsWith("[tarn] loading "))
+        {
+            loading.add(line);
+        }
+    }
+    ASSERT_EQ(loading.size(), 8u);
+    EXPECT_EQ(loading[0], "[tarn] loading scripts from data/lib");
+    EXPECT_EQ(loading[1], "[tarn] loading data/lib/a.lua");
+    EXPECT_EQ(loading[7], "[tarn] loading data/lib/sub/deeper/d.lua");
+}
+
+// A failing library script logs its report and ends the process through the "Scripting Error!" box.
+TEST_F(LuaScriptFolderTest, FailingLibraryScriptIsFatal)
+{
+    data.write("data/lib/broken.lua", "local x = nil + 1");
+    EXPECT_EXIT(
+        {
+            host::sys::setMessageBoxHook([](const host::sys::BoxRequest& request) {
+                std::cerr << "box: " << request.title << " | " << request.text << std::endl;
+                return host::sys::BoxAnswer::Ok;
+            });
+            start();
+        },
+        ::testing::ExitedWithCode(1),
+        "box: Scripting Error! \\| <data/lib/broken.lua>:1: attempt to perform arithmetic on a nil value");
+}
+
+} // namespace
+} // namespace tarn::test

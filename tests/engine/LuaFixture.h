@@ -1,0 +1,72 @@
+// A Lua state made by LuaInterface::init over a temporary game-data folder, with the log recorded.
+#pragma once
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include "base/hresource.h"
+#include "engine/lua/LuaError.h"
+#include "engine/lua/LuaInterface.h"
+#include "tests/base/LogRecorder.h"
+#include "tests/base/TempFolder.h"
+
+namespace tarn::test
+{
+
+class LuaFixture : public ::testing::Test
+{
+protected:
+    // Scripts the state should find in "data/lib/" are written before calling start.
+    void start()
+    {
+        stratum::Resource::setWorkingDirectory(data.path());
+        LuaInterface::init();
+        L = LuaInterface::mainState;
+    }
+
+    void TearDown() override
+    {
+        LuaInterface::destroy();
+        stratum::Resource::setWorkingDirectory("");
+    }
+
+    // Runs the code and gives its first result as text (valueToString).
+    stratum::String run(const stratum::String& code)
+    {
+        harray<stratum::String> results;
+        LuaInterface::executeAndGetResults(code, "", results);
+        return results.size() > 0 ? results[0] : stratum::String("(no result)");
+    }
+
+    // The _LuaError that running the code throws; none when it runs.
+    std::optional<_LuaError> failure(const stratum::String& code, const stratum::String& environment = "",
+                                     const stratum::String& chunkName = "")
+    {
+        try
+        {
+            LuaInterface::execute(L, code, environment, chunkName);
+        }
+        catch (const _LuaError& e)
+        {
+            return e;
+        }
+        return std::nullopt;
+    }
+
+    // The text of a _LuaError without its engine position (what the script side produced).
+    static stratum::String textOf(const _LuaError& e)
+    {
+        stratum::String position;
+        stratum::String text;
+        return e.stratum::_Exception::getMessage().split("] ", position, text) ? text : stratum::String();
+    }
+
+    TempFolder data;
+    LogRecorder log;
+    lua_State* L = nullptr;
+};
+
+} // namespace tarn::test

@@ -1,0 +1,94 @@
+// The state LuaInterface::init prepares: libraries, global tables, the engine's error and warning, the hooks.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "LuaFixture.h"
+#include "host/sys/MessageBox.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+class LuaStateTest : public LuaFixture
+{
+};
+
+TEST_F(LuaStateTest, GlobalTablesAfterInit)
+{
+    start();
+    EXPECT_EQ(run("return type(tarn) .. type(ui) .. type(cfg)"), "tabletabletable");
+    EXPECT_EQ(run("return ui.print == print"), "true");
+    EXPECT_EQ(run("return tarn.print"), "nil");
+    EXPECT_EQ(run("return cfg.print"), "nil");
+    EXPECT_EQ(LuaInterface::getLuaVersion(), "Lua 5.1.5");
+}
+
+TEST_F(LuaStateTest, OpensTheLibrariesInOrder)
+{
+    start();
+    harray<stratum::String> opened;
+    for (const stratum::String& line : LogRecorder::lines())
+    {
+        if (line.startsWith("[tarn] initializing lua package: "))
+        {
+            opened.add(line);
+        }
+    }
+    const harray<stratum::String> expected = {
+        "[tarn] initializing lua package: ",       "[tarn] initializing lua package: table",
+        "[tarn] initializing lua package: math",   "[tarn] initializing lua package: string",
+        "[tarn] initializing lua package: debug",  "[tarn] initializing lua package: io",
+        "[tarn] initializing lua package: os",     "[tarn] initializing lua package: package",
+    };
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(run("return type(string.format) .. type(io.open) .. type(package.loaded)"), "functionfunctiontable");
+}
+
+TEST_F(LuaStateTest, ErrorAndWarningAreTheEngines)
+{
+    start();
+    auto e = failure("error('boom')");
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(textOf(*e).startsWith("[string \"\"]:1: boom\nstack traceback:")) << textOf(*e);
+    // The base library's error would take the 2 as a level, the engine's adds its notice.
+    e = failure("error('boom', 2)");
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(textOf(*e).contains("boom\n<WARNING> error() called with more then one argument")) << textOf(*e);
+}
+
+TEST_F(LuaStateTest, DestroyWithoutInitDoesNothing)
+{
+    LuaInterface::destroy();
+    EXPECT_TRUE(LogRecorder::lines().empty());
+    start();
+    LuaInterface::destroy();
+    EXPECT_EQ(LuaInterface::mainState, nullptr);
+    EXPECT_EQ(LogRecorder::lines().back(), "[tarn] destroying Lua interpreter");
+}
+
+// An error outside every protected call logs the panic text under "lua", shows the fatal box with the
+// unprotected-error text and ends the process with exit code 1.
+TEST_F(LuaStateTest, UnprotectedErrorEndsInTheFatalBox)
+{
+    start();
+    EXPECT_EXIT(
+        {
+            host::sys::setMessageBoxHook([](const host::sys::BoxRequest& request) {
+                std::cerr << "box: " << request.title << " | " << request.text << std::endl;
+                return host::sys::BoxAnswer::Ok;
+            });
+            stratum::Log::setCallback([](const stratum::String& tag, const stratum::String& text) {
+                std::cerr << "log: [" << tag << "] " << text << std::endl;
+            });
+            lua_pushstring(L, "boom");
+            lua_error(L);
+        },
+        ::testing::ExitedWithCode(1),
+        "log: \\[lua\\] PANIC: unprotected error in call to Lua API \\(boom\\)\n"
+        "box: TARN: Lua Internal Error \\| Unprotected error in call to Lua API \\(boom\\)");
+}
+
+} // namespace
+} // namespace tarn::test
