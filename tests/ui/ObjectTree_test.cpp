@@ -1,0 +1,307 @@
+// The object tree: attach and detach with their exceptions, z-order, look-ups, the update pass, copies and
+// the base properties.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "../base/LogRecorder.h"
+#include "StandIn.h"
+#include "ui/Dataset.h"
+#include "ui/Event.h"
+#include "ui/Exceptions.h"
+
+using namespace lumenui;
+using tarn::test::LogRecorder;
+using tarn::test::ValueAnimator;
+
+namespace
+{
+harray<stratum::String> journal;
+
+// Journals its updates and notifications; runs an action inside its update.
+class Probe : public Object
+{
+public:
+    explicit Probe(const stratum::String& name, int z = 0) : Object(name) { zOrder = z; }
+    Probe* clone() const override { return new Probe(*this); }
+    void update(float timeDelta) override
+    {
+        journal.add("update " + name);
+        if (onUpdate)
+        {
+            onUpdate();
+        }
+        Object::update(timeDelta);
+    }
+    void notifyEvent(const stratum::String& type, EventArgs* args) override
+    {
+        journal.add(type + " " + name + (parent != nullptr ? " attached" : " loose"));
+        Object::notifyEvent(type, args);
+    }
+    void registerIn(Dataset* owner) { dataset = owner; }
+
+    std::function<void()> onUpdate;
+};
+
+class JournalAnimator : public ValueAnimator
+{
+public:
+    using ValueAnimator::ValueAnimator;
+    void update(float timeDelta) override
+    {
+        journal.add("update " + name);
+        ValueAnimator::update(timeDelta);
+    }
+};
+
+harray<stratum::String> updates()
+{
+    harray<stratum::String> result;
+    for (const stratum::String& line : journal)
+    {
+        if (line.startsWith("update "))
+        {
+            result.add(line);
+        }
+    }
+    return result;
+}
+
+harray<stratum::String> names(const harray<BaseObject*>& nodes)
+{
+    return nodes.mapped([](BaseObject* node) { return node->getName(); });
+}
+
+harray<stratum::String> names(const harray<Object*>& nodes)
+{
+    return nodes.mapped([](Object* node) { return node->getName(); });
+}
+
+class ObjectTree : public ::testing::Test
+{
+protected:
+    void SetUp() override { journal.clear(); }
+};
+
+TEST_F(ObjectTree, ChildObjectsStaySortedByZOrderStably)
+{
+    Object root("root");
+    Probe first("first", 1), zero("zero", 0), second("second", 1);
+    root.addChild(&first);
+    root.addChild(&zero);
+    root.addChild(&second);
+    EXPECT_EQ(names(root.getChildObjects()), harray<stratum::String>({"zero", "first", "second"}));
+    first.setZOrder(1);
+    EXPECT_EQ(names(root.getChildObjects()), harray<stratum::String>({"zero", "first", "second"}));
+    zero.setZOrder(5);
+    EXPECT_EQ(names(root.getChildObjects()), harray<stratum::String>({"first", "second", "zero"}));
+    Object loose("loose");
+    loose.setZOrder(3);
+    EXPECT_EQ(loose.getZOrder(), 3);
+}
+
+TEST_F(ObjectTree, AttachingRefusesNodesWithAParentAndCycles)
+{
+    Object root("root"), other("other"), child("child"), grandchild("grandchild");
+    root.addChild(&child);
+    child.addChild(&grandchild);
+    EXPECT_THROW(root.addChild(&child), _ObjectHasParentException);
+    EXPECT_THROW(other.addChild(&child), _ObjectHasParentException);
+    EXPECT_THROW(root.addChild(&root), stratum::_Exception);
+    EXPECT_THROW(grandchild.addChild(&root), stratum::_Exception);
+    EXPECT_EQ(root.getChildObjects().size(), 1);
+    EXPECT_EQ(grandchild.getChildObjects().size(), 0);
+    EXPECT_EQ(root.getParent(), nullptr);
+    EXPECT_TRUE(grandchild.isDescendantOf(&root));
+    EXPECT_FALSE(root.isDescendantOf(&root));
+    EXPECT_FALSE(root.isDescendantOf(nullptr));
+    root.removeChild(&child);
+    child.removeChild(&grandchild);
+}
+
+TEST_F(ObjectTree, AttachAndDetachNotifyTheChild)
+{
+    Object root("root");
+    Probe child("child");
+    ValueAnimator animator("spin");
+    root.addChild(&child);
+    root.addChild(&animator);
+    EXPECT_EQ(child.getParent(), &root);
+    EXPECT_EQ(root.getChildAnimators().size(), 1);
+    EXPECT_EQ(animator.notifications, harray<stratum::String>({Event::AttachedToObject}));
+    Probe stranger("stranger");
+    EXPECT_THROW(root.removeChild(&stranger), _ObjectNotChildException);
+    root.removeChild(&child);
+    root.removeChild(&animator);
+    EXPECT_EQ(journal, harray<stratum::String>({"AttachedToObject child attached", "DetachedFromObject child attached"}));
+    EXPECT_EQ(child.getParent(), nullptr);
+    EXPECT_TRUE(root.getChildren().empty());
+}
+
+TEST_F(ObjectTree, LookUpsAndNames)
+{
+    Object root("root"), a("A"), a1("A1"), b("B"), deepN("N");
+    ValueAnimator n("N");
+    root.addChild(&a);
+    a.addChild(&a1);
+    a1.addChild(&deepN);
+    root.addChild(&b);
+    root.addChild(&n);
+    EXPECT_EQ(names(root.getDescendants()), harray<stratum::String>({"A", "B", "N", "A1", "N"}));
+    EXPECT_EQ(root.findDescendantByName("N"), &n);
+    EXPECT_EQ(root.findDescendantByName("A1"), &a1);
+    EXPECT_EQ(root.findChildByName("A1"), nullptr);
+    EXPECT_EQ(a.findDescendantByName("N"), &deepN);
+
+    Dataset menu("menu.dts", "menu");
+    Probe ok("ok");
+    EXPECT_EQ(ok.getFullName(), "ok");
+    ok.registerIn(&menu);
+    EXPECT_EQ(ok.getFullName(), "menu.ok");
+    LogRecorder log;
+    ok.setName("renamed");
+    EXPECT_EQ(ok.getName(), "ok");
+    EXPECT_EQ(log.lines(), harray<stratum::String>(
+                               {"[lumenui] ERROR: Cannot set name of object 'ok', it is already registered in a dataset!"}));
+    ok.registerIn(nullptr);
+    a1.removeChild(&deepN);
+    a.removeChild(&a1);
+    root.removeChild(&a);
+    root.removeChild(&b);
+    root.removeChild(&n);
+}
+
+TEST_F(ObjectTree, UpdateVisitsAwakeObjectsBeforeAnimators)
+{
+    Probe root("root"), a("a"), b("b"), sleeper("sleeper"), below("below");
+    JournalAnimator spin("spin");
+    root.addChild(&spin);
+    root.addChild(&a);
+    root.addChild(&sleeper);
+    root.addChild(&b);
+    sleeper.addChild(&below);
+    sleeper.setAwake(false);
+    Probe late("late");
+    a.onUpdate = [&] { root.addChild(&late); };
+    journal.clear();
+    root.update(0.1f);
+    EXPECT_EQ(updates(), harray<stratum::String>({"update root", "update a", "update b", "update spin"}));
+    a.onUpdate = nullptr;
+    journal.clear();
+    root.update(0.1f);
+    EXPECT_EQ(updates(), harray<stratum::String>({"update root", "update a", "update b", "update late", "update spin"}));
+    sleeper.removeChild(&below);
+    for (BaseObject* child : root.getChildren())
+    {
+        root.removeChild(child);
+    }
+}
+
+TEST_F(ObjectTree, ANodeDeletedDuringTheUpdatePassIsNotVisited)
+{
+    Probe root("root");
+    Probe* first = new Probe("first");
+    Probe* doomed = new Probe("doomed");
+    Probe* nested = new Probe("nested");
+    JournalAnimator* animator = new JournalAnimator("animator");
+    root.addChild(first);
+    root.addChild(doomed);
+    root.addChild(animator);
+    doomed->addChild(nested);
+    // As the dataset destroys nodes: detach, then delete. The nested child deletes its own parent.
+    first->onUpdate = [&] {
+        root.removeChild(animator);
+        delete animator;
+    };
+    nested->onUpdate = [&] {
+        doomed->removeChild(nested);
+        root.removeChild(doomed);
+        delete doomed;
+    };
+    root.update(0.1f);
+    EXPECT_EQ(updates(), harray<stratum::String>({"update root", "update first", "update doomed", "update nested"}));
+    root.removeChild(first);
+    delete first;
+    delete nested;
+}
+
+TEST_F(ObjectTree, CloneChildrenCopiesSubtreesUnregistered)
+{
+    Dataset menu("menu.dts", "menu");
+    Object source("source"), target("target");
+    Probe child("child", 2);
+    Object grandchild("grandchild");
+    ValueAnimator animator("fade");
+    animator.setSpeed(3.0f);
+    child.addChild(&grandchild);
+    child.addChild(&animator);
+    child.registerIn(&menu);
+    child.setTag("t");
+    source.addChild(&child);
+    target.cloneChildren(source.getChildObjects(), source.getChildAnimators());
+    ASSERT_EQ(target.getChildObjects().size(), 1);
+    Object* copy = target.getChildObjects()[0];
+    EXPECT_NE(copy, &child);
+    EXPECT_EQ(copy->getName(), "child");
+    EXPECT_EQ(copy->getTag(), "t");
+    EXPECT_EQ(copy->getZOrder(), 2);
+    EXPECT_EQ(copy->getDataset(), nullptr);
+    EXPECT_EQ(names(copy->getDescendants()), harray<stratum::String>({"grandchild", "fade"}));
+    auto* animatorCopy = dynamic_cast<ValueAnimator*>(copy->getChildAnimators()[0]);
+    ASSERT_NE(animatorCopy, nullptr);
+    EXPECT_EQ(animatorCopy->getSpeed(), 3.0f);
+    for (BaseObject* node : copy->getDescendants())
+    {
+        copy->removeChild(node);
+        delete node;
+    }
+    target.removeChild(copy);
+    delete copy;
+    child.removeChild(&grandchild);
+    child.removeChild(&animator);
+    source.removeChild(&child);
+    child.registerIn(nullptr);
+}
+
+TEST_F(ObjectTree, BaseProperties)
+{
+    Dataset menu("menu.dts", "menu");
+    Probe node("node");
+    node.registerIn(&menu);
+    LogRecorder log;
+    EXPECT_EQ(node.getProperty("full_name"), "menu.node");
+    EXPECT_EQ(node.getProperty("enabled"), "1");
+    EXPECT_TRUE(node.setProperty("enabled", "1"));
+    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(node.setProperty("enabled", "FALSE"));
+    EXPECT_EQ(node.getProperty("enabled"), "0");
+    EXPECT_TRUE(node.setProperty("awake", "0"));
+    EXPECT_EQ(journal, harray<stratum::String>({"EnabledChanged node loose", "AwakeChanged node loose"}));
+    EXPECT_TRUE(node.setProperty("zorder", "7"));
+    EXPECT_EQ(node.getProperty("zorder"), "7");
+    EXPECT_TRUE(node.setProperty("tag", "hero"));
+    EXPECT_EQ(node.getProperty("tag"), "hero");
+    EXPECT_TRUE(log.lines().empty());
+    // Silent refusals: a key that is described but not writable, and "type".
+    EXPECT_FALSE(node.setProperty("full_name", "x"));
+    EXPECT_FALSE(node.setProperty("type", "x"));
+    EXPECT_EQ(node.getProperty("type"), "");
+    EXPECT_TRUE(log.lines().empty());
+    // A registered node keeps its name, and the write reports it.
+    EXPECT_FALSE(node.setProperty("name", "other"));
+    EXPECT_EQ(node.getName(), "node");
+    log.lines().clear();
+    EXPECT_FALSE(node.setProperty("bogus", "1"));
+    EXPECT_EQ(node.getProperty("bogus"), "");
+    EXPECT_EQ(log.lines(), harray<stratum::String>({"[lumenui] ERROR: Could not set property 'bogus' to '1' in 'node'!",
+                                                    "[lumenui] ERROR: Could not get property 'bogus' in 'node'!"}));
+    const harray<PropertyDescription> descriptions = node.getPropertyDescriptions();
+    EXPECT_EQ(descriptions.mapped([](const PropertyDescription& d) { return d.name; }),
+              harray<stratum::String>({"name", "full_name", "tag", "enabled", "awake", "zorder"}));
+    EXPECT_EQ(descriptions[3].type, PropertyDescription::BOOL);
+    EXPECT_EQ(descriptions[5].type, PropertyDescription::INT);
+    EXPECT_EQ(node.getPropertyDescriptions(), descriptions);
+    node.registerIn(nullptr);
+}
+} // namespace
