@@ -34,15 +34,19 @@ public:
     harray<stratum::String> notifications;
 
 protected:
-    float _getObjectValue() override { return target()->value; }
+    // Attached to any other object it drives nothing.
+    float _getObjectValue() override { return target() != nullptr ? target()->value : 0.0f; }
     void _setObjectValue(float v) override
     {
-        target()->value = v;
-        ++target()->writes;
+        if (target() != nullptr)
+        {
+            target()->value = v;
+            ++target()->writes;
+        }
     }
 
 private:
-    ValueObject* target() const { return static_cast<ValueObject*>(parent); }
+    ValueObject* target() const { return dynamic_cast<ValueObject*>(parent); }
     bool channel;
 };
 
