@@ -13,16 +13,15 @@ namespace LuaInterface
 namespace
 {
 
-constexpr int RAISED = -1;
-
 // Holds an error's text between the catch and the raise. It lives outside every frame, so the longjmp of
 // lua_error skips no destructor.
 std::string pendingError;
 
-// Runs the binding; any exception ends here, inside C++ scope. Kept out of line so the caller's frame holds
-// no C++ object when it raises.
-__attribute__((noinline)) int runGuarded(lua_State* L, lua_CFunction function)
+// Runs the binding behind the boundary. Every exception ends in a catch here; the Lua error is raised only after
+// the handler is left, when no C++ object of this frame or the binding's is alive.
+int boundary(lua_State* L)
 {
+    const lua_CFunction function = *static_cast<lua_CFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
     try
     {
         return function(L);
@@ -42,17 +41,6 @@ __attribute__((noinline)) int runGuarded(lua_State* L, lua_CFunction function)
     catch (...)
     {
         pendingError = "Lua Internal Error";
-    }
-    return RAISED;
-}
-
-int boundary(lua_State* L)
-{
-    lua_CFunction function = *static_cast<lua_CFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
-    int results = runGuarded(L, function);
-    if (results != RAISED)
-    {
-        return results;
     }
     lua_pushlstring(L, pendingError.data(), pendingError.size());
     pendingError.clear();

@@ -115,10 +115,10 @@ void registerClass(const stratum::String& name, const luaL_Reg* methods, const l
 
 // Argument checks of free functions; each raises a script error on failure. Signature letters: s string,
 // n number, b boolean, t table, f function, o object (string or table), ? anything.
-void checkArgumentCount(lua_State* L, int count, const stratum::String& name, const char* signature = nullptr);
-void checkArgumentCountRange(lua_State* L, int minimum, int maximum, const stratum::String& name,
-                             const char* signature = nullptr);
-void checkArgumentTypes(lua_State* L, const stratum::String& name, const char* signature);
+// Names and signatures are plain C strings: the checks run on every call and build no text unless they fail.
+void checkArgumentCount(lua_State* L, int count, const char* name, const char* signature = nullptr);
+void checkArgumentCountRange(lua_State* L, int minimum, int maximum, const char* name, const char* signature = nullptr);
+void checkArgumentTypes(lua_State* L, const char* name, const char* signature);
 // "name(string, [number])": letters from position `required` on are optional.
 stratum::String getSignatureText(const stratum::String& name, const stratum::String& signature, int required);
 // The name a signature letter stands for in messages.

@@ -1,6 +1,4 @@
 // Registering native functions and userdata classes behind the error boundary, and the argument checks.
-#include <cstring>
-
 #include <lua.hpp>
 
 #include "base/hcontainer.h"
@@ -173,37 +171,78 @@ stratum::String getLetterName(char letter)
     }
 }
 
-bool argumentMatches(int luaType, char letter)
+namespace
 {
-    switch (luaType)
-    {
-    case LUA_TNIL:
-    case LUA_TLIGHTUSERDATA:
-    case LUA_TUSERDATA:
-    case LUA_TTHREAD:
-        return true;
-    default:
-        break;
-    }
+
+// Bit (type + 1) is set for every Lua type a signature letter accepts; nil, light userdata, userdata and
+// threads pass every letter.
+constexpr unsigned int typeBit(int luaType)
+{
+    return 1u << (luaType + 1);
+}
+
+constexpr unsigned int ALWAYS = typeBit(LUA_TNIL) | typeBit(LUA_TLIGHTUSERDATA) | typeBit(LUA_TUSERDATA) |
+                                typeBit(LUA_TTHREAD);
+
+constexpr unsigned int acceptedTypes(char letter)
+{
     switch (letter)
     {
     case 's':
-        return luaType == LUA_TSTRING;
+        return ALWAYS | typeBit(LUA_TSTRING);
     case 'n':
-        return luaType == LUA_TNUMBER;
+        return ALWAYS | typeBit(LUA_TNUMBER);
     case 'b':
-        return luaType == LUA_TBOOLEAN;
+        return ALWAYS | typeBit(LUA_TBOOLEAN);
     case 't':
-        return luaType == LUA_TTABLE;
+        return ALWAYS | typeBit(LUA_TTABLE);
     case 'f':
-        return luaType == LUA_TFUNCTION;
+        return ALWAYS | typeBit(LUA_TFUNCTION);
     case 'o':
-        return luaType == LUA_TSTRING || luaType == LUA_TTABLE;
+        return ALWAYS | typeBit(LUA_TSTRING) | typeBit(LUA_TTABLE);
     case '?':
-        return true;
+        return ~0u;
     default:
-        return false;
+        return ALWAYS;
     }
+}
+
+struct LetterTable
+{
+    unsigned int accepted[256];
+    constexpr LetterTable() : accepted()
+    {
+        for (int letter = 0; letter < 256; ++letter)
+        {
+            accepted[letter] = acceptedTypes(static_cast<char>(letter));
+        }
+    }
+};
+
+constexpr LetterTable LETTERS;
+
+// Checks the first `count` arguments against the signature; positions past its end accept anything.
+void checkTypes(lua_State* L, const char* name, const char* signature, int count)
+{
+    const char* next = signature;
+    for (int i = 1; i <= count; ++i)
+    {
+        const char letter = *next != '\0' ? *next++ : '?';
+        const int type = lua_type(L, i);
+        if ((LETTERS.accepted[static_cast<unsigned char>(letter)] & typeBit(type)) == 0)
+        {
+            raiseError(L, stratum::format("Error calling %s, passed argument %d as a %s, expected %s",
+                                          getSignatureText(name, signature, count).c_str(), i, lua_typename(L, type),
+                                          getLetterName(letter).c_str()));
+        }
+    }
+}
+
+} // namespace
+
+bool argumentMatches(int luaType, char letter)
+{
+    return (LETTERS.accepted[static_cast<unsigned char>(letter)] & typeBit(luaType)) != 0;
 }
 
 stratum::String getSignatureText(const stratum::String& name, const stratum::String& signature, int required)
@@ -221,7 +260,7 @@ stratum::String getSignatureText(const stratum::String& name, const stratum::Str
     return text + ")";
 }
 
-void checkArgumentCount(lua_State* L, int count, const stratum::String& name, const char* signature)
+void checkArgumentCount(lua_State* L, int count, const char* name, const char* signature)
 {
     const int passed = lua_gettop(L);
     if (passed != count)
@@ -232,12 +271,11 @@ void checkArgumentCount(lua_State* L, int count, const stratum::String& name, co
     }
     if (signature != nullptr)
     {
-        checkArgumentTypes(L, name, signature);
+        checkTypes(L, name, signature, passed);
     }
 }
 
-void checkArgumentCountRange(lua_State* L, int minimum, int maximum, const stratum::String& name,
-                             const char* signature)
+void checkArgumentCountRange(lua_State* L, int minimum, int maximum, const char* name, const char* signature)
 {
     const int passed = lua_gettop(L);
     if (passed < minimum || passed > maximum)
@@ -248,26 +286,13 @@ void checkArgumentCountRange(lua_State* L, int minimum, int maximum, const strat
     }
     if (signature != nullptr)
     {
-        checkArgumentTypes(L, name, signature);
+        checkTypes(L, name, signature, passed);
     }
 }
 
-void checkArgumentTypes(lua_State* L, const stratum::String& name, const char* signature)
+void checkArgumentTypes(lua_State* L, const char* name, const char* signature)
 {
-    const int passed = lua_gettop(L);
-    const int length = static_cast<int>(std::strlen(signature));
-    for (int i = 1; i <= passed; ++i)
-    {
-        // Positions past the signature accept anything (registered signatures cover every position).
-        const char letter = i <= length ? signature[i - 1] : '?';
-        const int type = lua_type(L, i);
-        if (!argumentMatches(type, letter))
-        {
-            raiseError(L, stratum::format("Error calling %s, passed argument %d as a %s, expected %s",
-                                          getSignatureText(name, signature, passed).c_str(), i, lua_typename(L, type),
-                                          getLetterName(letter).c_str()));
-        }
-    }
+    checkTypes(L, name, signature, lua_gettop(L));
 }
 
 } // namespace LuaInterface

@@ -172,11 +172,11 @@ bool toBoolean(lua_State* L, int index)
 
 const char* getString(lua_State* L, int index)
 {
-    const int type = lua_type(L, index);
-    if (type == LUA_TSTRING || type == LUA_TNUMBER)
+    if (const char* text = lua_tostring(L, index))
     {
-        return lua_tostring(L, index);
+        return text;
     }
+    const int type = lua_type(L, index);
     if (type == LUA_TBOOLEAN)
     {
         return lua_toboolean(L, index) ? "true" : "false";
