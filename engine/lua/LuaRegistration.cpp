@@ -222,7 +222,9 @@ struct LetterTable
 constexpr LetterTable LETTERS;
 
 // Checks the first `count` arguments against the signature; positions past its end accept anything.
-void checkTypes(lua_State* L, const char* name, const char* signature, int count)
+// Inlined into the checks: it runs on every call of every free binding.
+__attribute__((always_inline)) inline void checkTypes(lua_State* L, const char* name, const char* signature,
+                                                      int count)
 {
     const char* next = signature;
     for (int i = 1; i <= count; ++i)
