@@ -7,6 +7,7 @@
 #include "base/hexception.h"
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
+#include "ui/BaseObject.h"
 
 namespace LuaInterface
 {
@@ -121,6 +122,29 @@ void LuaCppFunction::pushString(const stratum::String& text)
 {
     LuaInterface::pushString(state, text);
     ++results;
+}
+
+void LuaCppFunction::pushObject(lumenui::BaseObject* object)
+{
+    ++results;
+    if (object == nullptr)
+    {
+        lua_pushnil(state);
+        return;
+    }
+    lua_newtable(state);
+    LuaInterface::pushString(state, object->getFullName());
+    lua_setfield(state, -2, "__name");
+    lua_pushstring(state, "__object__metatable");
+    lua_rawget(state, LUA_GLOBALSINDEX);
+    if (lua_istable(state, -1))
+    {
+        lua_setmetatable(state, -2);
+    }
+    else
+    {
+        lua_pop(state, 1);
+    }
 }
 
 error::error() : LuaCppFunction("error") {}

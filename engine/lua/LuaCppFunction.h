@@ -5,6 +5,11 @@
 
 struct lua_State;
 
+namespace lumenui
+{
+class BaseObject;
+}
+
 namespace LuaInterface
 {
 
@@ -33,6 +38,9 @@ public:
     // The argument as text, with the library's standard message for anything but a string or a number.
     stratum::String getStringArg(int index) const;
     void pushString(const stratum::String& text);
+    // nil for null, else an object handle: a table whose "__name" is the object's full name, with the global
+    // "__object__metatable" as its metatable.
+    void pushObject(lumenui::BaseObject* object);
 
     const stratum::String& getName() const { return name; }
     int getMinimumArguments() const { return minimumArguments; }

@@ -12,6 +12,11 @@
 
 struct lua_State;
 struct luaL_Reg;
+
+namespace lumenui
+{
+class PropertyDescription;
+}
 typedef int (*lua_CFunction)(lua_State* L);
 
 namespace LuaInterface
@@ -83,6 +88,9 @@ int pushNumber(lua_State* L, float value);
 int pushString(lua_State* L, const char* text);
 int pushString(lua_State* L, const stratum::String& text);
 int pushStrings(lua_State* L, const harray<stratum::String>& texts);
+// A property's value text as the Lua type of its description: number ("%f", 0 when unreadable) for the numeric
+// codes, boolean (false for "false" and "0") for BOOL, else the text.
+int pushPropertyValue(lua_State* L, const stratum::String& value, const lumenui::PropertyDescription& description);
 
 bool toBoolean(lua_State* L, int index);
 // A string, a number (converted in place) or a boolean as text; anything else raises a script error.

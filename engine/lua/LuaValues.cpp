@@ -6,6 +6,7 @@
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaState.h"
+#include "ui/PropertyDescription.h"
 
 namespace LuaInterface
 {
@@ -163,6 +164,25 @@ int pushStrings(lua_State* L, const harray<stratum::String>& texts)
         pushString(L, text);
     }
     return static_cast<int>(texts.size());
+}
+
+int pushPropertyValue(lua_State* L, const stratum::String& value, const lumenui::PropertyDescription& description)
+{
+    // Codes 0 to 3 (INT to UCHAR) are numbers.
+    const int type = static_cast<int>(description.type);
+    if (type >= lumenui::PropertyDescription::INT && type <= lumenui::PropertyDescription::UCHAR)
+    {
+        lua_pushnumber(L, value.toFloat());
+    }
+    else if (type == lumenui::PropertyDescription::BOOL)
+    {
+        lua_pushboolean(L, value != "false" && value != "0");
+    }
+    else
+    {
+        pushString(L, value);
+    }
+    return 1;
 }
 
 bool toBoolean(lua_State* L, int index)

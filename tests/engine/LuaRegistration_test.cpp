@@ -4,6 +4,7 @@
 #include "LuaFixture.h"
 #include "base/hexception.h"
 #include "engine/lua/LuaCppFunction.h"
+#include "ui/objects/Object.h"
 
 namespace tarn::test
 {
@@ -284,6 +285,30 @@ TEST_F(LuaRegistrationTest, ClassStyleChecks)
     EXPECT_EQ(run("return tarn.setLocalization('de')"), "set de");
     EXPECT_EQ(run("return optional('a', 2)"), "2");
     EXPECT_EQ(run("return unchecked(1, 2, 3)"), "3");
+}
+
+// Object handles: a table with the full name, under the object namespace's metatable.
+class FindObject : public LuaInterface::LuaCppFunction
+{
+public:
+    FindObject() : LuaCppFunction("find", "s") {}
+
+protected:
+    void execute() override
+    {
+        lumenui::Object door("door");
+        pushObject(getStringArg(1) == "door" ? &door : nullptr);
+    }
+};
+
+TEST_F(LuaRegistrationTest, ObjectHandles)
+{
+    LuaInterface::registerFunction(LuaInterface::callBinding<FindObject>, "find");
+    EXPECT_EQ(run("return find('door').__name"), "door");
+    EXPECT_EQ(run("return getmetatable(find('door'))"), "nil");
+    LuaInterface::execute(L, "__object__metatable = {}");
+    EXPECT_EQ(run("return getmetatable(find('door')) == __object__metatable"), "true");
+    EXPECT_EQ(run("return find('window')"), "nil");
 }
 
 // A userdata class: a value type with methods, a __tostring and a constructor called through the class table.

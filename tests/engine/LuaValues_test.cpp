@@ -3,6 +3,7 @@
 
 #include "LuaFixture.h"
 #include "base/hexception.h"
+#include "ui/PropertyDescription.h"
 
 namespace tarn::test
 {
@@ -187,6 +188,38 @@ TEST_F(LuaValuesTest, Pushes)
     EXPECT_TRUE(LuaInterface::toBoolean(L, 2));
     EXPECT_FALSE(LuaInterface::toBoolean(L, 10));
     lua_settop(L, 0);
+}
+
+TEST_F(LuaValuesTest, PropertyValues)
+{
+    using Description = lumenui::PropertyDescription;
+    struct Case
+    {
+        const char* value;
+        Description::Type type;
+        const char* pushed; // type name and value as Lua shows them
+    };
+    const Case cases[] = {
+        {"0", Description::BOOL, "boolean false"},
+        {"false", Description::BOOL, "boolean false"},
+        {"no", Description::BOOL, "boolean true"},
+        {"", Description::BOOL, "boolean true"},
+        {"FALSE", Description::BOOL, "boolean true"},
+        {"abc", Description::FLOAT, "number 0"},
+        {"2.5", Description::FLOAT, "number 2.5"},
+        {"7", Description::INT, "number 7"},
+        {"255", Description::UCHAR, "number 255"},
+        {"12", Description::STRING, "string 12"},
+        {"1,2", Description::VECTOR2, "string 1,2"},
+        {"FF00FFFF", Description::COLOR, "string FF00FFFF"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(LuaInterface::pushPropertyValue(L, c.value, Description("p", c.type)), 1);
+        lua_setglobal(L, "value");
+        EXPECT_EQ(run("return type(value) .. ' ' .. tostring(value)"), c.pushed) << c.value;
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 } // namespace
