@@ -3,8 +3,11 @@
 
 #include <memory>
 
+#include "platform/Window.h"
+#include "platform/lumen.h"
 #include "ui/Event.h"
 #include "ui/EventArgs.h"
+#include "ui/objects/Object.h"
 
 namespace lumenui
 {
@@ -87,6 +90,29 @@ bool Dataset::_adoptIfExecuting(Event* event)
         orphanedEvents.add(event);
     }
     return true;
+}
+
+void Dataset::focus(Object* object)
+{
+    removeFocus();
+    focusedObject = object;
+    object->notifyEvent(Event::FocusGained, nullptr);
+    object->triggerEvent(Event::FocusGained);
+}
+
+void Dataset::removeFocus()
+{
+    if (focusedObject == nullptr)
+    {
+        return;
+    }
+    if (lumen::mainWindow != nullptr)
+    {
+        lumen::mainWindow->hideVirtualKeyboard();
+    }
+    Object* former = focusedObject;
+    focusedObject = nullptr;
+    former->triggerEvent(Event::FocusLost);
 }
 
 } // namespace lumenui

@@ -10,6 +10,8 @@
 namespace lumenui
 {
 
+class Object;
+
 // The queue borrows handlers and owns the argument records.
 class Dataset : public EventReceiver
 {
@@ -34,6 +36,15 @@ public:
     void removeCallbackFromQueue(Event* event);
     const harray<QueuedCall>& getEventQueue() const { return eventQueue; }
 
+    Object* getFocusedObject() const { return focusedObject; }
+    // Moves the focus: the holder loses it (FocusLost queued), the object is notified and gets FocusGained
+    // queued. Focusing the holder again makes it lose and regain the focus.
+    void focus(Object* object);
+    // The holder, if any, loses the focus (FocusLost queued).
+    void removeFocus();
+    // Forgets the holder without events; for an object being deleted.
+    void _clearFocus() { focusedObject = nullptr; }
+
     // Takes over a handler whose receiver lets go of it while that handler runs, and deletes it once the call
     // has returned; false when event is not running.
     bool _adoptIfExecuting(Event* event);
@@ -42,6 +53,7 @@ protected:
     stratum::String filename;
     stratum::String name;
     harray<QueuedCall> eventQueue;
+    Object* focusedObject = nullptr;
 
 private:
     void runCall(const QueuedCall& call);

@@ -5,9 +5,26 @@ namespace lumenui
 {
 
 stratum::String logTag = "lumenui";
+bool debugEnabled = false;
+bool hoverEffectEnabled = true;
 stratum::String defaultTextsPath = "texts";
 stratum::String defaultLocalization = "";
 stratum::String localization = "";
+
+stratum::String getLocalization()
+{
+    return localization;
+}
+
+stratum::String getDefaultLocalization()
+{
+    return defaultLocalization;
+}
+
+stratum::String getDefaultTextsPath()
+{
+    return defaultTextsPath;
+}
 
 namespace
 {

@@ -296,12 +296,12 @@ TEST_F(ObjectTree, BaseProperties)
     EXPECT_EQ(node.getProperty("bogus"), "");
     EXPECT_EQ(log.lines(), harray<stratum::String>({"[lumenui] ERROR: Could not set property 'bogus' to '1' in 'node'!",
                                                     "[lumenui] ERROR: Could not get property 'bogus' in 'node'!"}));
-    const harray<PropertyDescription> descriptions = node.getPropertyDescriptions();
+    const harray<PropertyDescription> descriptions = node.BaseObject::getPropertyDescriptions();
     EXPECT_EQ(descriptions.mapped([](const PropertyDescription& d) { return d.name; }),
               harray<stratum::String>({"name", "full_name", "tag", "enabled", "awake", "zorder"}));
     EXPECT_EQ(descriptions[3].type, PropertyDescription::BOOL);
     EXPECT_EQ(descriptions[5].type, PropertyDescription::INT);
-    EXPECT_EQ(node.getPropertyDescriptions(), descriptions);
+    EXPECT_EQ(node.BaseObject::getPropertyDescriptions(), descriptions);
     node.registerIn(nullptr);
 }
 } // namespace

@@ -2,10 +2,15 @@
 #pragma once
 
 #include "base/hcontainer.h"
+#include "base/planar/Rectangle.h"
+#include "base/planar/Vector2.h"
+#include "platform/Color.h"
 #include "ui/BaseObject.h"
 
 namespace lumenui
 {
+
+class BaseImage;
 
 class Object : public BaseObject
 {
@@ -26,6 +31,205 @@ public:
     void removeChild(BaseObject* child);
     // Attaches copies of the given objects (with copies of their subtrees, depth first) and animators.
     void cloneChildren(const harray<Object*>& objects, const harray<Animator*>& animators);
+
+    enum HitTest
+    {
+        Enabled = 0,
+        Disabled = 1,
+        DisabledRecursive = 2,
+    };
+    // Replaces the rectangle test of isPointInside; the point is in screen space.
+    using PointInsideCallback = bool (*)(Object* object, const planar::Vector2& point);
+
+    bool isAnimated() const override;
+    bool isWaitingAnimation() const override;
+    harray<PropertyDescription> getPropertyDescriptions() const override;
+    stratum::String getProperty(const stratum::String& name) override;
+    bool setProperty(const stratum::String& name, const stratum::String& value) override;
+    // Forgets the remembered cursor hit test, updates the tree, then the dynamic animators, deleting the
+    // expired ones.
+    void update(float timeDelta) override;
+
+    virtual int getFocusIndex() const;
+    virtual bool isFocused() const;
+    virtual void setFocused(bool value);
+    virtual void clearChildUnderCursor();
+    virtual bool isPointInside(const planar::Vector2& point);
+
+    // Input travels topmost child first; the first that consumes it ends the walk, else the object's own hook
+    // decides. Hidden and disabled objects take nothing but cancellations.
+    virtual bool onMouseDown(int keyCode);
+    // A release consumed below cancels the press of this object and of the children tried before the consumer.
+    virtual bool onMouseUp(int keyCode);
+    virtual bool onMouseCancel(int keyCode);
+    virtual bool onMouseMove();
+    virtual bool onMouseScroll(float x, float y);
+    virtual bool onKeyDown(int keyCode);
+    virtual bool onKeyUp(int keyCode);
+    virtual bool onChar(int charCode);
+    virtual bool onTouch(const harray<planar::Vector2>& touches);
+    virtual bool onButtonDown(int buttonCode);
+    virtual bool onButtonUp(int buttonCode);
+
+    // The topmost visible, hit-testable object at a screen point in this subtree, or null.
+    Object* getChildUnderPoint(const planar::Vector2& point);
+    Object* getChildUnderPoint(float x, float y);
+    // getChildUnderPoint at the cursor, remembered until clearChildUnderCursor.
+    Object* getChildUnderCursor();
+
+    // Clears the parent of every child and empties the child lists, without notifications; for an owner
+    // about to delete every node.
+    void _orphanChildren();
+
+    // Draws the object and its subtree through the main render system.
+    void draw();
+
+    planar::Rectangle getRect() const { return rect; }
+    planar::Vector2 getPosition() const { return rect.getPosition(); }
+    planar::Vector2 getSize() const { return rect.getSize(); }
+    float getX() const { return rect.x; }
+    float getY() const { return rect.y; }
+    float getWidth() const { return rect.w; }
+    float getHeight() const { return rect.h; }
+    void setX(float value) { rect.x = value; }
+    void setY(float value) { rect.y = value; }
+    void setPosition(const planar::Vector2& value) { rect.x = value.x, rect.y = value.y; }
+    void setPosition(float x, float y) { rect.x = x, rect.y = y; }
+    // The size setters lay out the anchored children and notify Resized, also for an unchanged size.
+    void setRect(const planar::Rectangle& value);
+    void setRect(float x, float y, float w, float h);
+    void setWidth(float value);
+    void setHeight(float value);
+    void setSize(float w, float h);
+    void setSize(const planar::Vector2& value);
+    planar::Vector2 getPivot() const { return pivot; }
+    void setPivot(const planar::Vector2& value) { pivot = value; }
+    void setPivotX(float value) { pivot.x = value; }
+    void setPivotY(float value) { pivot.y = value; }
+    lumen::Color getColor() const { return color; }
+    void setColor(const lumen::Color& value) { color = value; }
+    unsigned char getRed() const { return color.r; }
+    unsigned char getGreen() const { return color.g; }
+    unsigned char getBlue() const { return color.b; }
+    unsigned char getAlpha() const { return color.a; }
+    void setRed(unsigned char value) { color.r = value; }
+    void setGreen(unsigned char value) { color.g = value; }
+    void setBlue(unsigned char value) { color.b = value; }
+    void setAlpha(unsigned char value) { color.a = value; }
+    bool isVisible() const { return visible; }
+    void setVisible(bool value) { visible = value; }
+    planar::Vector2 getScale() const { return scaleFactor; }
+    void setScale(const planar::Vector2& value) { scaleFactor = value; }
+    void setScaleX(float value) { scaleFactor.x = value; }
+    void setScaleY(float value) { scaleFactor.y = value; }
+    float getAngle() const { return angle; }
+    void setAngle(float value) { angle = value; }
+    bool isAnchorLeft() const { return anchorLeft; }
+    bool isAnchorRight() const { return anchorRight; }
+    bool isAnchorTop() const { return anchorTop; }
+    bool isAnchorBottom() const { return anchorBottom; }
+    void setAnchorLeft(bool value) { anchorLeft = value; }
+    void setAnchorRight(bool value) { anchorRight = value; }
+    void setAnchorTop(bool value) { anchorTop = value; }
+    void setAnchorBottom(bool value) { anchorBottom = value; }
+    bool isRetainAnchorAspect() const { return retainAnchorAspect; }
+    void setRetainAnchorAspect(bool value) { retainAnchorAspect = value; }
+    HitTest getHitTest() const { return hitTest; }
+    void setHitTest(HitTest value) { hitTest = value; }
+    bool isClip() const { return clip; }
+    void setClip(bool value) { clip = value; }
+    bool isInheritAlpha() const { return inheritAlpha; }
+    void setInheritAlpha(bool value) { inheritAlpha = value; }
+    bool isUseDisabledAlpha() const { return useDisabledAlpha; }
+    void setUseDisabledAlpha(bool value) { useDisabledAlpha = value; }
+    void setFocusIndex(int value) { focusIndex = value; }
+    PointInsideCallback getIsPointInsideCallback() const { return isPointInsideCallback; }
+    void setIsPointInsideCallback(PointInsideCallback value) { isPointInsideCallback = value; }
+    lumen::Color getDebugColor() const { return debugColor; }
+    void setDebugColor(const lumen::Color& value) { debugColor = value; }
+    const harray<Animator*>& getDynamicAnimators() const { return dynamicAnimators; }
+
+    // Visible with an alpha above 0, and so is every ancestor.
+    bool isDerivedVisible() const;
+    // The ancestor ends the chain (null: the root); the ancestor's own value counts.
+    unsigned char getDerivedAlpha(const Object* ancestor = nullptr) const;
+    float getDerivedAngle(const Object* ancestor = nullptr) const;
+    planar::Vector2 getDerivedScale(const Object* ancestor = nullptr) const;
+    planar::Vector2 getDerivedPosition(const Object* ancestor = nullptr) const;
+    planar::Vector2 getDerivedPivot() const;
+    // The axis-aligned bounds of the transformed rectangle in the outer space of ancestor (null: screen).
+    planar::Rectangle getBoundingRect(const Object* ancestor = nullptr) const;
+    // From the outer space of ancestor (null: screen) into this object's local space, and back.
+    planar::Vector2 transformToLocalSpace(planar::Vector2 point, const Object* ancestor = nullptr) const;
+    harray<planar::Vector2> transformToLocalSpace(const harray<planar::Vector2>& points,
+                                                  const Object* ancestor = nullptr) const;
+    planar::Vector2 transformToAncestorSpace(planar::Vector2 point, const Object* ancestor = nullptr) const;
+    harray<planar::Vector2> transformToAncestorSpace(const harray<planar::Vector2>& points,
+                                                     const Object* ancestor = nullptr) const;
+    // The object's area in the frame _draw runs in (origin at the pivot).
+    planar::Rectangle getDrawRect() const;
+    // The colour with the inherited alpha, halved while disabled.
+    lumen::Color getDrawColor() const;
+    // The images the object draws, without nulls or repeats.
+    harray<BaseImage*> getUsedImages();
+
+protected:
+    virtual harray<BaseImage*> _getUsedImages();
+    virtual void _draw();
+    virtual void _drawDebug();
+    virtual bool _onMouseDown(int keyCode);
+    virtual bool _onMouseUp(int keyCode);
+    virtual void _onMouseCancel(int keyCode);
+    virtual bool _onMouseMove();
+    virtual bool _onMouseScroll(float x, float y);
+    virtual bool _onKeyDown(int keyCode);
+    virtual bool _onKeyUp(int keyCode);
+    virtual bool _onChar(int charCode);
+    virtual bool _onTouch(const harray<planar::Vector2>& touches);
+    virtual bool _onButtonDown(int buttonCode);
+    virtual bool _onButtonUp(int buttonCode);
+
+    // Anchor layout of the children for a change d of this object's width or height, run before the new
+    // size is stored.
+    void _updateChildrenHorizontal(float d);
+    void _updateChildrenVertical(float d);
+
+    planar::Rectangle rect;
+    planar::Vector2 pivot;
+    lumen::Color color = lumen::Color(255, 255, 255, 255);
+    bool visible = true;
+    planar::Vector2 scaleFactor = planar::Vector2(1.0f, 1.0f);
+    float angle = 0.0f;
+    bool anchorLeft = true;
+    bool anchorRight = false;
+    bool anchorTop = true;
+    bool anchorBottom = false;
+    bool retainAnchorAspect = false;
+    HitTest hitTest = Enabled;
+    bool clip = false;
+    bool inheritAlpha = true;
+    bool useDisabledAlpha = true;
+    int focusIndex = -1;
+    PointInsideCallback isPointInsideCallback = nullptr;
+    harray<Animator*> dynamicAnimators;
+    lumen::Color debugColor = lumen::Color(0, 0, 0, 32);
+    Object* childUnderCursor = nullptr;
+    bool childUnderCursorValid = false;
+
+private:
+    // The gates of the input dispatch.
+    bool _isInputEligible() const;
+    bool _isPointerEligible() const;
+    // One property's text read (null: not readable) and write (false: value refused).
+    struct PropertyAccess
+    {
+        const char* key;
+        stratum::String (*get)(Object& object);
+        bool (*set)(Object& object, const stratum::String& value);
+    };
+    static const PropertyAccess* _findPropertyAccess(const stratum::String& name);
+    bool _setHitTestWord(const stratum::String& value);
+    bool _setAnchors(const stratum::String& value);
 };
 
 } // namespace lumenui

@@ -1,0 +1,89 @@
+#include "ui/FormattedTextKey.h"
+
+#include "tests/base/LogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+
+const std::map<std::string, std::string> texts = {
+    {"a", "Level %s"}, {"b", "Forest"}, {"x", "X"}, {"y", "Y"}, {"z", "Z"}, {"pair", "%s-%s"}};
+
+lumenui::FormattedTextKey makeEvaluator()
+{
+    return lumenui::FormattedTextKey(
+        [](const stratum::String& key) -> stratum::String
+        {
+            auto found = texts.find(key);
+            return found != texts.end() ? stratum::String(found->second) : "ERROR: Text '" + key + "' not found!";
+        },
+        [](const stratum::String& key) { return texts.count(key) > 0; });
+}
+
+struct KeyCase
+{
+    const char* name;
+    const char* key;
+    const char* expected;
+    // The log lines, in order, as "[tag] text"; empty when nothing may be logged.
+    std::vector<std::string> log;
+};
+
+class FormattedKeys : public testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(FormattedKeys, EvaluateAndLog)
+{
+    tarn::test::LogRecorder recorder;
+    EXPECT_EQ(makeEvaluator().evaluate(GetParam().key), GetParam().expected);
+    std::vector<std::string> logged(recorder.lines().begin(), recorder.lines().end());
+    EXPECT_EQ(logged, GetParam().log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FormattedKeys,
+    testing::Values(
+        KeyCase{"PlainKey", "b", "Forest", {}},
+        KeyCase{"MissingPlainKey", "nope", "ERROR: Text 'nope' not found!",
+                {"[lumenui] WARNING: Text key 'nope' does not exist!"}},
+        KeyCase{"EmptyKey", "", "ERROR: Text '' not found!", {"[lumenui] WARNING: Text key '' does not exist!"}},
+        KeyCase{"FormatArgumentExpands", "{%f}a b", "Level Forest", {}},
+        KeyCase{"LiteralGroupAndKeyText", "{%s: %s}a {7 of 9}", "Level %s: 7 of 9", {}},
+        KeyCase{"DoublePercentCollapses", "{100%%}", "100%", {}},
+        KeyCase{"DoublePercentInArgumentCollapses", "{%s}{50%%}", "50%", {}},
+        KeyCase{"FormatArgumentTakesFollowingArguments", "{%f %s}pair x y z", "X-Y Z", {}},
+        KeyCase{"ExtraArgumentsIgnored", "{%s}{one} {two}", "one", {}},
+        KeyCase{"ArgumentsTrimmed", "{<%s>}   {v}   ", "<v>", {}},
+        KeyCase{"NonAsciiFormat", "{\xC3\xA9%s}{\xC3\xBC}", "\xC3\xA9\xC3\xBC", {}},
+        KeyCase{"NoClosingBrace", "{%s", "{%s", {"[lumenui] ERROR: Could not parse formatted key '{%s'."}},
+        KeyCase{"UnsupportedPlaceholder", "{%d}b", "{%d}b",
+                {"[lumenui] ERROR: Unsupported formatting '%d'!",
+                 "[lumenui] - while preprocessing format: '%d' with args 'b'."}},
+        KeyCase{"NotEnoughArguments", "{%s %s}b", "{%s %s}b",
+                {"[lumenui] ERROR: Not enough args!", "[lumenui] - while preprocessing format: '%s %s' with args 'b'."}},
+        KeyCase{"FormatArgumentLacksArguments", "{%f}pair x", "{%f}pair x",
+                {"[lumenui] ERROR: Not enough args!", "[lumenui] - while preprocessing format: '%f' with args 'pair x'."}},
+        KeyCase{"BadPlaceholderInFormatArgument", "{%f}{%d}", "{%f}{%d}",
+                {"[lumenui] ERROR: Unsupported formatting '%d'!",
+                 "[lumenui] - while preprocessing format: '%f' with args '{%d}'."}},
+        KeyCase{"TrailingPercent", "{%}", "{%}",
+                {"[lumenui] ERROR: Last character is '%'!", "[lumenui] - while preprocessing format: '%' with args ''."}},
+        KeyCase{"NotEnoughAfterExpansion", "{%f}a", "{%f}a",
+                {"[lumenui] ERROR: Not enough args!", "[lumenui] - while preprocessing format: '%f' with args 'a'."}},
+        KeyCase{"PlaceholderInsideArgumentText", "{%s}a", "Level %s", {}},
+        KeyCase{"UnclosedGroup", "{%s}{lit", "{%s}{lit",
+                {"[lumenui] ERROR: '{' without '}' or '}' without '{'.",
+                 "[lumenui] - while processing args: '%s' with args '{lit'."}},
+        KeyCase{"CloseBeforeOpen", "{%s}}x{", "{%s}}x{",
+                {"[lumenui] ERROR: '}' before '{'.", "[lumenui] - while processing args: '%s' with args '}x{'."}},
+        KeyCase{"BraceNotFirst", "ab{x}", "Malformed formatted text key 'ab{x}'!",
+                {"[lumenui] ERROR: Malformed formatted text key 'ab{x}'!"}},
+        KeyCase{"LoneClosingBrace", "ab}", "Malformed formatted text key 'ab}'!",
+                {"[lumenui] ERROR: Malformed formatted text key 'ab}'!"}}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,35 @@
+// lumenui::FormattedTextKey: builds a text from a key of the form "{format}arguments".
+#pragma once
+
+#include <functional>
+
+#include "base/hcontainer.h"
+#include "base/hstring.h"
+
+namespace lumenui
+{
+
+// In the arguments, bare words are text keys (replaced by their texts) and groups in braces are literal
+// texts. The format knows "%s" (the next argument), "%f" (the next argument used as a format of its own,
+// whose "%s" take the arguments after it) and "%%". A key without braces is looked up as a plain key.
+class FormattedTextKey
+{
+public:
+    using GetText = std::function<stratum::String(const stratum::String& key)>;
+    using HasText = std::function<bool(const stratum::String& key)>;
+
+    FormattedTextKey(GetText getText, HasText hasText);
+
+    // Every failure is logged and gives the key back unchanged, except a brace that is not the first
+    // character, which gives the malformed-key text.
+    stratum::String evaluate(const stratum::String& key) const;
+
+private:
+    bool parseArguments(stratum::UnicodeString text, harray<stratum::UnicodeString>& arguments) const;
+    void addWords(const stratum::UnicodeString& text, harray<stratum::UnicodeString>& arguments) const;
+
+    GetText getText;
+    HasText hasText;
+};
+
+} // namespace lumenui
