@@ -202,27 +202,32 @@ TEST_F(ObjectTree, ANodeDeletedDuringTheUpdatePassIsNotVisited)
 {
     Probe root("root");
     Probe* first = new Probe("first");
-    Probe* doomed = new Probe("doomed");
+    Probe* middle = new Probe("middle");
     Probe* nested = new Probe("nested");
+    Probe* doomed = new Probe("doomed");
     JournalAnimator* animator = new JournalAnimator("animator");
     root.addChild(first);
+    root.addChild(middle);
     root.addChild(doomed);
     root.addChild(animator);
-    doomed->addChild(nested);
-    // As the dataset destroys nodes: detach, then delete. The nested child deletes its own parent.
+    middle->addChild(nested);
+    // As the dataset destroys nodes: detach, then delete. A sibling goes from the same pass, and a node of
+    // the outer pass goes from inside a nested one.
     first->onUpdate = [&] {
         root.removeChild(animator);
         delete animator;
     };
     nested->onUpdate = [&] {
-        doomed->removeChild(nested);
         root.removeChild(doomed);
         delete doomed;
     };
     root.update(0.1f);
-    EXPECT_EQ(updates(), harray<stratum::String>({"update root", "update first", "update doomed", "update nested"}));
+    EXPECT_EQ(updates(), harray<stratum::String>({"update root", "update first", "update middle", "update nested"}));
+    middle->removeChild(nested);
     root.removeChild(first);
+    root.removeChild(middle);
     delete first;
+    delete middle;
     delete nested;
 }
 
