@@ -2,6 +2,7 @@
 #include "base/hfile.h"
 
 #include "base/hdir.h"
+#include "base/hexception.h"
 #include "host/sys/Files.h"
 
 namespace stratum
@@ -122,6 +123,15 @@ String File::readText(const String& filename, const String& delimiter)
     String text = file.readUntil(delimiter);
     file.close();
     return text;
+}
+
+void File::writeReplacing(const String& filename, const String& text)
+{
+    String name = Path::normalise(filename);
+    if (!host::sys::replaceFile(name, text.data(), text.size()))
+    {
+        throw _FileCouldNotOpenException(name, false, __FILE__, __LINE__);
+    }
 }
 
 FileInfo File::getInfo(const String& path)

@@ -40,6 +40,10 @@ public:
     // opened. Copying a file onto itself leaves it untouched.
     static bool copy(const String& source, const String& destination);
     static String readText(const String& filename, const String& delimiter = "");
+    // Writes the whole text as the file's new contents through a new file renamed over the old one, so
+    // a failed or interrupted save leaves the previous file intact. Throws _FileCouldNotOpenException
+    // (with the system's reason) when the file cannot be written.
+    static void writeReplacing(const String& filename, const String& text);
     static FileInfo getInfo(const String& path);
 };
 

@@ -17,3 +17,9 @@ public:
 protected:
     stratum::String typeName;
 };
+
+class _UnknownVariableException : public _GenericException
+{
+public:
+    _UnknownVariableException(const stratum::String& message, const stratum::String& sourceFile, int line);
+};

@@ -1,37 +1,68 @@
+// Engine utilities: user folder, fatal error report and exit, relative time texts, path parts.
 #include "engine/tarnUtil.h"
-
-#include <cstdlib>
 
 #include "base/hexception.h"
 #include "base/hlog.h"
-#include "host/sys/Clock.h"
+#include "engine/Config.h"
+#include "engine/vask.h"
 #include "platform/Application.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 namespace tarn
 {
 
+stratum::String userFolder;
 bool fatalBoxShown = false;
 void (*exitHook)() = nullptr;
 
 namespace
 {
 
-const char* const FATAL_TEXT_START = "An error has ocurred!\n\nDetails:\n";
-const char* const FATAL_TEXT_END =
-    "\n---------------\nPlease check if you're running the latest version of the game, it's possible this issue has "
-    "previously been reported and fixed.\nIf not, please contact Tech Support responsible for your copy of the "
-    "game.\n\nSorry for the inconvenience!";
+const char* const logTag = "tarn";
+const char* const companyName = "Vostra Games";
+
+stratum::String fatalBoxText(const stratum::String& message)
+{
+    return "An error has ocurred!\n\nDetails:\n" + message +
+           "\n---------------\nPlease check if you're running the latest version of the game, it's possible this "
+           "issue has previously been reported and fixed.\nIf not, please contact Tech Support responsible for your "
+           "copy of the game.\n\nSorry for the inconvenience!";
+}
 
 } // namespace
+
+stratum::String getUserFolder()
+{
+    if (!userFolder.empty())
+    {
+        return userFolder;
+    }
+    int method = 0;
+    if (getConfigValue("user_folder_no_unicode") == "1")
+    {
+        method = 6;
+    }
+    else if (getConfigValue("user_folder_method") == "SPM_WIN32_LOCAL_USER")
+    {
+        method = 2;
+    }
+    userFolder = vask::getUserDataFolder(companyName, getConfigValue("title"), method);
+    return userFolder;
+}
 
 void reportFatalException(const stratum::_Exception& e)
 {
     try
     {
-        stratum::Log::error("tarn",
-                            "\n----------------------\nEXCEPTION: " + e.getMessage() + "\n----------------------\n");
+        stratum::Log::error(logTag, "\n----------------------\nEXCEPTION: " + e.getMessage() +
+                                        "\n----------------------\n");
         if (lumen::mainWindow != nullptr)
         {
             lumen::mainWindow->setMouseDelegate(nullptr);
@@ -40,9 +71,9 @@ void reportFatalException(const stratum::_Exception& e)
     }
     catch (const stratum::_Exception&)
     {
-        // The box still shows; the log may be what failed.
+        // The box below still tells the player what happened.
     }
-    showFatalErrorBox("TARN ERROR!", FATAL_TEXT_START + e.getMessage() + FATAL_TEXT_END);
+    showFatalErrorBox("TARN ERROR!", fatalBoxText(e.getMessage()));
 }
 
 void showFatalErrorBox(const stratum::String& title, const stratum::String& text)
@@ -52,12 +83,13 @@ void showFatalErrorBox(const stratum::String& title, const stratum::String& text
         return;
     }
     fatalBoxShown = true;
-    lumen::showMessageBox(title, text, 1, 3, onFatalErrorBoxClosed);
+    lumen::showMessageBox(title, text, lumen::MessageBoxButton::OK, lumen::MessageBoxStyle::CRITICAL,
+                          onFatalErrorBoxClosed);
     while (fatalBoxShown)
     {
-        host::sys::sleep(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::exit(1);
+    exitWithError();
 }
 
 void exitWithError()
@@ -70,13 +102,49 @@ void exitWithError()
     {
         exitHook();
     }
-    std::exit(1);
+    // Static destructors could still meet running worker threads; skip them so the exit code stays 1.
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void onFatalErrorBoxClosed(int)
 {
     fatalBoxShown = false;
     exitWithError();
+}
+
+stratum::String formatTimeAgo(float seconds)
+{
+    if (seconds < 60.0f)
+    {
+        return "Just now";
+    }
+    if (seconds < 3600.0f)
+    {
+        const int minutes = static_cast<int>(std::floor(seconds / 60.0f));
+        if (minutes == 1)
+        {
+            return "a minute ago";
+        }
+        return minutes < 5 ? stratum::String("a few minutes ago") : stratum::format("%d minutes ago", minutes);
+    }
+    if (seconds < 86400.0f)
+    {
+        const int hours = static_cast<int>(std::floor(seconds / 3600.0f));
+        return hours == 1 ? stratum::String("an hour ago") : stratum::format("%d hours ago", hours);
+    }
+    const double days = std::floor(static_cast<double>(seconds) / 86400.0);
+    return days == 1.0 ? stratum::String("a day ago") : stratum::format("%.0f days ago", days);
+}
+
+stratum::String getDirectoryOf(const stratum::String& path)
+{
+    std::size_t separator = path.rfind('/');
+    if (separator == std::string::npos)
+    {
+        separator = path.rfind('\\');
+    }
+    return separator == std::string::npos ? path : stratum::String(path.substr(0, separator));
 }
 
 } // namespace tarn

@@ -1,4 +1,5 @@
-// Engine-wide services: the fatal error report, its box and the way the process ends after it.
+// Engine utilities: the user data folder, fatal errors and how the process ends after one, relative
+// time texts and the directory part of a path.
 #pragma once
 
 #include "base/hstring.h"
@@ -11,18 +12,27 @@ class _Exception;
 namespace tarn
 {
 
-// True while the fatal error box is on screen.
+// The user data folder once getUserFolder has resolved it; later changes of the settings do not move it.
+extern stratum::String userFolder;
+// Set while the fatal error box is on screen.
 extern bool fatalBoxShown;
-// Called just before the process exits on an error; null unless another module sets it.
+// Called, when set, just before the process exits on an error.
 extern void (*exitHook)();
 
-// Logs the exception's block, detaches input from the main window and shows the "TARN ERROR!" box; ends the process.
+// The user data folder, ending in "/", made from the settings "title", "user_folder_no_unicode" and
+// "user_folder_method" on the first call.
+stratum::String getUserFolder();
+// Logs the exception in a block, stops input reaching the engine, shows the fatal box and ends the process.
 void reportFatalException(const stratum::_Exception& e);
-// Shows the box once and ends the process with exit code 1 when it is closed. A second call while the box
-// is shown returns at once.
+// Shows the box (once: a second call while it shows returns at once) and ends the process with code 1.
 void showFatalErrorBox(const stratum::String& title, const stratum::String& text);
-// Ends the main window's loop, calls exitHook and exits with code 1.
+// Ends the main loop, calls exitHook and exits with code 1.
 [[noreturn]] void exitWithError();
+// The fatal box's close callback.
 void onFatalErrorBoxClosed(int button);
+// "Just now", "a minute ago", "<n> hours ago", ... for a time that many seconds back.
+stratum::String formatTimeAgo(float seconds);
+// The text before the last "/" (else the last "\"); the whole path when it has neither.
+stratum::String getDirectoryOf(const stratum::String& path);
 
 } // namespace tarn

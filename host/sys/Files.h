@@ -93,6 +93,10 @@ bool fileStatus(const std::string& path, FileStatus& status);
 // Removes a file, a symbolic link, or a folder with everything in it. Symbolic links are removed
 // themselves and never followed. True when nothing of the path is left afterwards.
 bool removeTree(const std::string& path);
+// Replaces the file's contents as one step: the bytes go to a new file beside it, which is flushed to
+// disk and then renamed over the old one, so a failed or killed write leaves the old file as it was.
+// An existing file keeps its permissions. False with errno set when anything fails; no new file is left.
+bool replaceFile(const std::string& path, const void* data, std::size_t size);
 // Whether both paths name the same existing file (links followed).
 bool sameFile(const std::string& a, const std::string& b);
 // Orders two names the way listFolder does.

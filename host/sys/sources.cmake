@@ -11,10 +11,12 @@ target_sources(host PRIVATE
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 target_link_libraries(host PRIVATE PkgConfig::FONTCONFIG)
 
-# Single-instance lock and message boxes (SDL's box when a display exists).
+# Single-instance lock, message boxes (SDL's box when a display exists), clipboard and URL opening.
 target_sources(host PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Clipboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MessageBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleInstance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UrlOpener.cpp
 )
 if(NOT TARGET PkgConfig::SDL2)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)

@@ -2,6 +2,7 @@ list(APPEND HOST_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sys/Files_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sys/Clock_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sys/Console_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sys/Desktop_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sys/Environment_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sys/FontList_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sys/SystemFacts_test.cpp

@@ -233,4 +233,44 @@ TEST_F(HostFilesTest, TreeRemovalOfALinkRemovesOnlyTheLink)
     EXPECT_FALSE(removeTree(""));
 }
 
+TEST_F(HostFilesTest, ReplacingAFileSwapsItsContentsAndKeepsItsPermissions)
+{
+    const std::string text = "new contents\n";
+    ASSERT_TRUE(replaceFile(path("fresh"), text.data(), text.size()));
+    std::ifstream fresh(path("fresh"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fresh), {}), text);
+
+    writeText("old", "a much longer previous text");
+    ASSERT_EQ(chmod(path("old").c_str(), 0640), 0);
+    ASSERT_TRUE(replaceFile(path("old"), "short", 5));
+    std::ifstream old(path("old"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "short");
+    EXPECT_EQ(fs::status(path("old")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(listFolder(root.string(), entries));
+    EXPECT_EQ(entries.size(), 2u) << "no temporary file may stay behind";
+}
+
+TEST_F(HostFilesTest, AFailedReplacementLeavesNoTraceAndReportsWhy)
+{
+    ASSERT_TRUE(makeFolder(path("taken")));
+    writeText("taken/inside", "kept");
+    errno = 0;
+    EXPECT_FALSE(replaceFile(path("taken"), "x", 1));
+    EXPECT_NE(errno, 0);
+    EXPECT_TRUE(fs::is_directory(path("taken")));
+    EXPECT_TRUE(fs::exists(path("taken/inside")));
+
+    EXPECT_FALSE(replaceFile(path("no/such/folder/file"), "x", 1));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(replaceFile("", "x", 1));
+
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(listFolder(root.string(), entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "taken");
+}
+
 } // namespace

@@ -1,0 +1,249 @@
+// Settings files: the line grammar, the three-file merge, conditional and player-adjustable keys.
+#include "engine/Config.h"
+
+#include "base/hdir.h"
+#include "base/hexception.h"
+#include "base/hfile.h"
+#include "base/hlog.h"
+#include "base/hresource.h"
+#include "engine/tarnUtil.h"
+#include "platform/Application.h"
+
+namespace tarn
+{
+
+stratum::Map<stratum::String, stratum::String> config;
+
+namespace
+{
+
+const char* const logTag = "tarn";
+const char* const gameConfigPath = "cfg/tarn.cfg";
+const char* const localConfigPath = "cfg/tarn.cfg.local";
+const char* const userConfigName = "tarn.cfg";
+
+bool hasLineBreak(const stratum::String& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+bool isTitleCharacter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
+           c == '_';
+}
+
+// Logs a failure to read a settings file; with showErrors the player sees it and the process ends.
+bool failReading(const stratum::_Exception& e, bool showErrors)
+{
+    stratum::Log::writePlain(logTag, e.getMessage());
+    if (showErrors)
+    {
+        lumen::showMessageBox("TARN ERROR", e.getMessage(), lumen::MessageBoxButton::OK, 0);
+        exitWithError();
+    }
+    return false;
+}
+
+void checkTitle()
+{
+    for (unsigned char c : config["title"])
+    {
+        if (!isTitleCharacter(c))
+        {
+            throw stratum::_Exception(
+                "Invalid 'title' property in cfg file, only alphanumeric characters and ' ', '-' are allowed",
+                __FILE__, __LINE__);
+        }
+    }
+}
+
+// Where the setting's "/" splits the key's first "."-part into a setting and a value that setting must have,
+// the target (the second "."-part) is given the key's value. Returns every such key, for removal.
+harray<stratum::String> applyConditionalKeys(stratum::Map<stratum::String, stratum::String>& pending)
+{
+    harray<stratum::String> conditional;
+    for (const stratum::String& key : config.keys())
+    {
+        if (!key.contains("/"))
+        {
+            continue;
+        }
+        harray<stratum::String> parts = key.split(".");
+        stratum::String setting;
+        stratum::String expected;
+        parts[0].split("/", setting, expected);
+        if (config[setting] == expected)
+        {
+            pending[parts[1]] = config[key];
+        }
+        conditional.add(key);
+    }
+    return conditional;
+}
+
+// A "cfg.<name>" key gives the setting <name> its default: the setting keeps any value it already has.
+// A key that only begins with "cfg" (such as "cfgVersion") is an ordinary setting.
+void applyPlayerDefaults(stratum::Map<stratum::String, stratum::String>& pending)
+{
+    for (const stratum::String& key : config.keys())
+    {
+        if (!key.startsWith("cfg") || !key.contains("."))
+        {
+            continue;
+        }
+        const stratum::String name = key.split(".")[1];
+        auto existing = config.find(name);
+        pending[name] = existing != config.end() ? existing->second : config[key];
+    }
+}
+
+} // namespace
+
+stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text)
+{
+    stratum::Map<stratum::String, stratum::String> result;
+    stratum::String prefix;
+    for (const stratum::String& line : text.split("\n"))
+    {
+        if (line.startsWith("[") && line.endsWith("]"))
+        {
+            prefix = line == "[]" ? stratum::String() : line.replaced("[", "").replaced("]", "") + ".";
+            continue;
+        }
+        if (line.empty() || line.startsWith("#") || line.startsWith("--"))
+        {
+            continue;
+        }
+        stratum::String key;
+        stratum::String value;
+        if (!line.split(": ", key, value))
+        {
+            throw stratum::_Exception("invalid cfg line '" + line +
+                                          "', statements must be in format <key>: <value>. empty lines and #/-- "
+                                          "comment lines are ignored.",
+                                      __FILE__, __LINE__);
+        }
+        result[prefix + key] = value;
+    }
+    return result;
+}
+
+stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource)
+{
+    return parseConfigText(fromResource ? stratum::Resource::readText(path) : stratum::File::readText(path));
+}
+
+bool loadConfig(bool showErrors)
+{
+    config.clear();
+    try
+    {
+        config = parseConfigFile(gameConfigPath, true);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        return failReading(e, showErrors);
+    }
+    checkTitle();
+    const stratum::String userFolder = getUserFolder();
+    stratum::Log::setFilename(userFolder + "game.log");
+
+    const stratum::String userConfigPath = stratum::Path::join(userFolder, userConfigName);
+    bool userConfigFound = false;
+    const struct
+    {
+        stratum::String path;
+        bool diskFileFromResource; // how a disk file of that path is read
+        bool isUserConfig;
+    } overlays[] = {{userConfigPath, false, true}, {localConfigPath, true, false}};
+    for (const auto& overlay : overlays)
+    {
+        try
+        {
+            stratum::Map<stratum::String, stratum::String> statements;
+            if (stratum::File::exists(overlay.path))
+            {
+                statements = parseConfigFile(overlay.path, overlay.diskFileFromResource);
+            }
+            else if (stratum::Resource::exists(overlay.path))
+            {
+                statements = parseConfigFile(overlay.path, true);
+            }
+            else
+            {
+                continue;
+            }
+            userConfigFound = userConfigFound || overlay.isUserConfig;
+            for (const auto& statement : statements)
+            {
+                config[statement.first] = statement.second;
+            }
+        }
+        catch (const stratum::_Exception& e)
+        {
+            return failReading(e, showErrors);
+        }
+    }
+
+    stratum::Map<stratum::String, stratum::String> pending;
+    const harray<stratum::String> conditionalKeys = applyConditionalKeys(pending);
+    applyPlayerDefaults(pending);
+    for (const auto& record : pending)
+    {
+        config[record.first] = record.second;
+    }
+    for (const stratum::String& key : conditionalKeys)
+    {
+        config.removeKey(key);
+    }
+    if (!userConfigFound)
+    {
+        saveUserConfig();
+    }
+    return true;
+}
+
+stratum::String getConfigValue(const stratum::String& key)
+{
+    auto found = config.find(key);
+    return found != config.end() ? found->second : stratum::String();
+}
+
+void setConfigValue(const stratum::String& key, const stratum::String& value)
+{
+    if (hasLineBreak(key) || hasLineBreak(value))
+    {
+        throw stratum::_Exception("Unable to set setting '" + key + "', settings cannot hold line breaks.", __FILE__,
+                                  __LINE__);
+    }
+    config[key] = value;
+}
+
+void saveUserConfig()
+{
+    writeUserConfig(stratum::Path::join(getUserFolder(), userConfigName));
+}
+
+void writeUserConfig(const stratum::String& path)
+{
+    stratum::String text;
+    for (const stratum::String& key : config.keys())
+    {
+        if (!key.startsWith("cfg."))
+        {
+            continue;
+        }
+        const stratum::String name = key.substr(4);
+        const stratum::String& value = config[name];
+        if (hasLineBreak(name) || hasLineBreak(value))
+        {
+            throw stratum::_Exception("Unable to save setting '" + name + "', settings cannot hold line breaks.",
+                                      __FILE__, __LINE__);
+        }
+        text += name + ": " + value + "\n";
+    }
+    stratum::File::writeReplacing(path, text);
+}
+
+} // namespace tarn

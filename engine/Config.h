@@ -1,0 +1,32 @@
+// The settings map and its files: the game's settings, the player's settings file and the developer
+// override, merged with conditional ("<setting>/<value>.<target>") and player-adjustable ("cfg.<name>") keys.
+#pragma once
+
+#include "base/hmap.h"
+#include "base/hstring.h"
+
+namespace tarn
+{
+
+// Every setting, by key; filled by loadConfig.
+extern stratum::Map<stratum::String, stratum::String> config;
+
+// Empties and rebuilds config from "cfg/tarn.cfg", the player's "tarn.cfg" in the user folder and
+// "cfg/tarn.cfg.local", starts the log file in the user folder and writes the player's file when it is
+// missing. A file that cannot be read ends the process after an error box with showErrors, else gives false.
+bool loadConfig(bool showErrors);
+// The statements of one settings file; throws stratum::_Exception for a bad line or an unreadable file.
+stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource);
+// The statements of a settings text, as parseConfigFile reads them.
+stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text);
+// "" for a missing key, which is not created.
+stratum::String getConfigValue(const stratum::String& key);
+// Refuses a key or value with a line break, which no settings file can hold, with stratum::_Exception.
+void setConfigValue(const stratum::String& key, const stratum::String& value);
+// Writes the player's settings file "tarn.cfg" in the user folder.
+void saveUserConfig();
+// One "<name>: <value>" line per "cfg.<name>" key, in key order. Replaces the file as one step, and
+// writes nothing when a name or value holds a line break (stratum::_Exception).
+void writeUserConfig(const stratum::String& path);
+
+} // namespace tarn

@@ -1,0 +1,260 @@
+// Settings: the line grammar, the three-file merge with conditional and player-adjustable keys, the title
+// check, read failures and the player's settings file.
+#include "engine/Config.h"
+
+#include <gtest/gtest.h>
+
+#include "base/hexception.h"
+#include "base/hfile.h"
+#include "host/sys/MessageBox.h"
+#include "tests/base/LogRecorder.h"
+#include "tests/engine/EngineFolders.h"
+
+#include <cstdio>
+
+using tarn::test::EngineFolders;
+using Settings = stratum::Map<stratum::String, stratum::String>;
+
+namespace
+{
+
+const char* const badLineMessage =
+    "', statements must be in format <key>: <value>. empty lines and #/-- comment lines are ignored.";
+
+TEST(ConfigText, LineGrammar)
+{
+    const struct
+    {
+        const char* text;
+        Settings expected;
+    } cases[] = {
+        {"[a]\nx: 1", {{"a.x", "1"}}},
+        {"[[a]]\nx: 1", {{"a.x", "1"}}},
+        {"[a]\n[]\nx: 1", {{"x", "1"}}},
+        {"[lumen]\nvsync: 1\n[audio]\nrate: 2", {{"lumen.vsync", "1"}, {"audio.rate", "2"}}},
+        {"k: a: b", {{"k", "a: b"}}},
+        {"k: ", {{"k", ""}}},
+        {"k:  padded ", {{"k", " padded "}}},
+        {"# comment\n-- comment\n\nk: v\n", {{"k", "v"}}},
+        {"k: 1\nk: 2", {{"k", "2"}}},
+        {"key with blanks: v", {{"key with blanks", "v"}}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tarn::parseConfigText(c.text), c.expected) << c.text;
+    }
+}
+
+TEST(ConfigText, BadLinesAreNamedInTheError)
+{
+    for (const char* line : {"k:v", " # not a comment", "just words", "[open", "k :v"})
+    {
+        try
+        {
+            tarn::parseConfigText(stratum::String("a: 1\n") + line + "\nb: 2");
+            ADD_FAILURE() << "accepted: " << line;
+        }
+        catch (const stratum::_Exception& e)
+        {
+            EXPECT_TRUE(e.getMessage().contains(stratum::String("invalid cfg line '") + line + badLineMessage))
+                << e.getMessage();
+        }
+    }
+}
+
+class ConfigLoad : public ::testing::Test
+{
+protected:
+    EngineFolders folders;
+    std::string userFile(const std::string& title = "Game") const { return folders.userFolder(title) + "tarn.cfg"; }
+    void writeUserFile(const std::string& text, const std::string& title = "Game") const
+    {
+        std::filesystem::create_directories(folders.userFolder(title));
+        std::ofstream(userFile(title), std::ios::binary) << text;
+    }
+    std::string readUserFile(const std::string& title = "Game") const
+    {
+        std::ifstream in(userFile(title), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(ConfigLoad, MergesGamePlayerAndLocalFilesThenConditionalAndPlayerKeys)
+{
+    folders.writeGame("cfg/tarn.cfg", "title: Game\n"
+                                      "target: pc\n"
+                                      "width: 800\n"
+                                      "height: 500\n"
+                                      "layers: game\n"
+                                      "target/pc.width: 1024\n"
+                                      "target/tablet.height: 2000\n"
+                                      "target/pc.music_volume: 5\n"
+                                      "cfg.music_volume: 80\n"
+                                      "cfg.fx_volume: 70\n"
+                                      "cfgVersion: 3\n"
+                                      "[lumen]\n"
+                                      "vsync: 1\n");
+    writeUserFile("fx_volume: 30\nlayers: player\nheight: 400\n");
+    folders.writeGame("cfg/tarn.cfg.local", "height: 600\n");
+
+    ASSERT_TRUE(tarn::loadConfig(false));
+
+    const Settings expected = {
+        {"title", "Game"},          {"target", "pc"},          {"width", "1024"},       {"height", "600"},
+        {"layers", "player"},       {"cfg.music_volume", "80"}, {"cfg.fx_volume", "70"}, {"music_volume", "80"},
+        {"fx_volume", "30"},        {"cfgVersion", "3"},        {"lumen.vsync", "1"},
+    };
+    EXPECT_EQ(tarn::config, expected);
+    EXPECT_EQ(readUserFile(), "fx_volume: 30\nlayers: player\nheight: 400\n") << "the loader rewrote the player file";
+}
+
+TEST_F(ConfigLoad, AConditionalKeyWhoseConditionFailsIsOnlyRemoved)
+{
+    folders.writeGame("cfg/tarn.cfg", "title: Game\ntarget: tablet\ntarget/pc.width: 1024\n");
+    ASSERT_TRUE(tarn::loadConfig(false));
+    EXPECT_EQ(tarn::config, (Settings{{"title", "Game"}, {"target", "tablet"}}));
+}
+
+TEST_F(ConfigLoad, AMissingPlayerFileIsWrittenOnceAndLaterLoadsLeaveIt)
+{
+    folders.writeGame("cfg/tarn.cfg", "title: Game\ncfg.music_volume: 80\ncfg.fx_volume: 70\nfx_volume: 50\n");
+    ASSERT_TRUE(tarn::loadConfig(false));
+    EXPECT_EQ(readUserFile(), "fx_volume: 50\nmusic_volume: 80\n");
+    EXPECT_TRUE(stratum::File::exists(folders.userFolder("Game") + "game.log"));
+
+    writeUserFile("music_volume: 10\n");
+    folders.writeGame("cfg/tarn.cfg", "title: Game\ncfg.music_volume: 80\ncfg.voice_volume: 90\n");
+    ASSERT_TRUE(tarn::loadConfig(false));
+    EXPECT_EQ(tarn::getConfigValue("music_volume"), "10");
+    EXPECT_EQ(tarn::getConfigValue("voice_volume"), "90");
+    EXPECT_EQ(readUserFile(), "music_volume: 10\n");
+}
+
+TEST_F(ConfigLoad, TheTitleMayHoldOnlyLettersDigitsBlanksDashesAndUnderscores)
+{
+    folders.writeGame("cfg/tarn.cfg.local", "extra: 1\n");
+    const struct
+    {
+        const char* title;
+        bool accepted;
+    } cases[] = {
+        {"My Game-2_b", true}, {"", true},         {"Game/..", false}, {"a.b", false},
+        {"caf\xc3\xa9", false}, {"quote'd", false}, {"tab\tbed", false},
+    };
+    for (const auto& c : cases)
+    {
+        folders.writeGame("cfg/tarn.cfg", std::string("title: ") + c.title + "\n");
+        tarn::userFolder = "";
+        if (c.accepted)
+        {
+            EXPECT_TRUE(tarn::loadConfig(false)) << c.title;
+            EXPECT_EQ(tarn::getConfigValue("extra"), "1");
+            continue;
+        }
+        try
+        {
+            tarn::loadConfig(false);
+            ADD_FAILURE() << "accepted title " << c.title;
+        }
+        catch (const stratum::_Exception& e)
+        {
+            EXPECT_TRUE(e.getMessage().contains("Invalid 'title' property in cfg file, only alphanumeric characters "
+                                                "and ' ', '-' are allowed"))
+                << e.getMessage();
+            EXPECT_FALSE(tarn::config.hasKey("extra")) << "only the game file may be loaded";
+        }
+    }
+}
+
+TEST_F(ConfigLoad, ReadFailuresAreLoggedAndGiveFalse)
+{
+    const struct
+    {
+        const char* game;
+        const char* player;  // null: no player file
+        const char* logged;
+    } cases[] = {
+        {nullptr, nullptr, "cfg/tarn.cfg"},
+        {"title: Game\nbroken\n", nullptr, "invalid cfg line 'broken'"},
+        {"title: Game\n", "fine: 1\nbroken too\n", "invalid cfg line 'broken too'"},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(folders.gamePath("cfg/tarn.cfg"));
+        std::filesystem::remove(userFile());
+        if (c.game)
+            folders.writeGame("cfg/tarn.cfg", c.game);
+        if (c.player)
+            writeUserFile(c.player);
+        tarn::test::LogRecorder log;
+        EXPECT_FALSE(tarn::loadConfig(false)) << c.logged;
+        bool found = false;
+        for (const stratum::String& line : log.lines())
+            found = found || (line.startsWith("[tarn] ") && line.contains(c.logged));
+        EXPECT_TRUE(found) << c.logged;
+    }
+}
+
+TEST_F(ConfigLoad, ReadFailureWithErrorsShownEndsTheProcessAfterTheBox)
+{
+    folders.writeGame("cfg/tarn.cfg", "title: Game\nbroken\n");
+    EXPECT_EXIT(
+        {
+            host::sys::setMessageBoxHook(
+                [](const host::sys::BoxRequest& request)
+                {
+                    std::fprintf(stderr, "box '%s' says %s\n", request.title.c_str(), request.text.c_str());
+                    return host::sys::BoxAnswer::Ok;
+                });
+            tarn::loadConfig(true);
+        },
+        ::testing::ExitedWithCode(1), "box 'TARN ERROR' says .*invalid cfg line 'broken'");
+}
+
+TEST_F(ConfigLoad, PlayerKeyWithoutATargetIsAnOrdinarySetting)
+{
+    folders.writeGame("cfg/tarn.cfg", "title: Game\ncfg: 1\ncfgVersion: 2\n");
+    ASSERT_TRUE(tarn::loadConfig(false));
+    EXPECT_EQ(tarn::getConfigValue("cfg"), "1");
+    EXPECT_EQ(tarn::getConfigValue("cfgVersion"), "2");
+    EXPECT_EQ(readUserFile(), "");
+}
+
+TEST_F(ConfigLoad, SettingsWithLineBreaksAreRefusedAndNeverWritten)
+{
+    folders.writeGame("cfg/tarn.cfg", "title: Game\ncfg.name: anon\n");
+    ASSERT_TRUE(tarn::loadConfig(false));
+    const std::string saved = readUserFile();
+    ASSERT_EQ(saved, "name: anon\n");
+
+    for (const char* value : {"a\nfx_volume: 100", "a\r", "\n"})
+    {
+        EXPECT_THROW(tarn::setConfigValue("name", value), stratum::_Exception);
+        EXPECT_EQ(tarn::getConfigValue("name"), "anon");
+    }
+    EXPECT_THROW(tarn::setConfigValue("cfg.x\ny", "1"), stratum::_Exception);
+    EXPECT_FALSE(tarn::config.hasKey("cfg.x\ny"));
+
+    tarn::config["name"] = "slipped\nfx_volume: 100";
+    EXPECT_THROW(tarn::saveUserConfig(), stratum::_Exception);
+    EXPECT_EQ(readUserFile(), saved);
+
+    tarn::setConfigValue("name", "Ann: the first");
+    tarn::saveUserConfig();
+    EXPECT_EQ(readUserFile(), "name: Ann: the first\n");
+}
+
+TEST_F(ConfigLoad, WriterCreatesAMissingNamedSettingEmptyAndReadingDoesNot)
+{
+    tarn::config = {{"cfg.b", "1"}, {"cfg.a", "2"}, {"a", "x"}};
+    const std::string path = folders.folder.path("out.cfg");
+    tarn::writeUserConfig(path);
+    EXPECT_EQ(folders.folder.read("out.cfg"), "a: x\nb: \n");
+    EXPECT_TRUE(tarn::config.hasKey("b"));
+
+    EXPECT_EQ(tarn::getConfigValue("nothing"), "");
+    EXPECT_FALSE(tarn::config.hasKey("nothing"));
+    EXPECT_THROW(tarn::writeUserConfig(folders.folder.path("no/such/folder/out.cfg")), stratum::_Exception);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// Engine utilities: the user folder from the settings, the fatal error path, relative times and path parts.
+#include "engine/tarnUtil.h"
+
+#include <gtest/gtest.h>
+
+#include "base/hexception.h"
+#include "host/sys/MessageBox.h"
+#include "tests/base/LogRecorder.h"
+#include "tests/engine/EngineFolders.h"
+
+#include <cstdio>
+
+using tarn::test::EngineFolders;
+
+namespace
+{
+
+TEST(TimeAgo, Table)
+{
+    const struct
+    {
+        float seconds;
+        const char* text;
+    } cases[] = {
+        {-5.0f, "Just now"},
+        {0.0f, "Just now"},
+        {59.9f, "Just now"},
+        {60.0f, "a minute ago"},
+        {119.0f, "a minute ago"},
+        {120.0f, "a few minutes ago"},
+        {299.0f, "a few minutes ago"},
+        {300.0f, "5 minutes ago"},
+        {3599.0f, "59 minutes ago"},
+        {3600.0f, "an hour ago"},
+        {7199.0f, "an hour ago"},
+        {7200.0f, "2 hours ago"},
+        {86399.0f, "23 hours ago"},
+        {86400.0f, "a day ago"},
+        {3 * 86400.0f, "3 days ago"},
+        {1.0e12f, "11574074 days ago"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tarn::formatTimeAgo(c.seconds), c.text) << c.seconds;
+    }
+}
+
+TEST(DirectoryOf, Table)
+{
+    const struct
+    {
+        const char* path;
+        const char* directory;
+    } cases[] = {
+        {"data/chapters/one/one.dts", "data/chapters/one"},
+        {"data\\chapters\\one.dts", "data\\chapters"},
+        {"data\\mixed/one.dts", "data\\mixed"},
+        {"data/mixed\\one.dts", "data"},
+        {"one.dts", "one.dts"},
+        {"/one.dts", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tarn::getDirectoryOf(c.path), c.directory) << c.path;
+    }
+}
+
+TEST(UserFolder, MethodComesFromTheSettingsAndTheFolderIsKept)
+{
+    const struct
+    {
+        const char* noUnicode;
+        const char* method;
+        const char* expected; // below the data home
+    } cases[] = {
+        {"", "", "Vostra Games/Game/pl\xc3\xa4yer/"},
+        {"0", "SPM_WIN32_LOCAL_USER", "Vostra Games/Game/"},
+        {"1", "SPM_WIN32_LOCAL_USER", "Vostra Games/Game/plTyer/"},
+        {"1", "", "Vostra Games/Game/plTyer/"},
+    };
+    for (const auto& c : cases)
+    {
+        EngineFolders folders;
+        host::sys::setEnvironmentVariable("USER", "pl\xc3\xa4yer");
+        tarn::config = {{"title", "Game"}, {"user_folder_no_unicode", c.noUnicode}, {"user_folder_method", c.method}};
+        const std::string expected = folders.folder.path("home/data/") + c.expected;
+        EXPECT_EQ(tarn::getUserFolder(), expected);
+        EXPECT_TRUE(std::filesystem::is_directory(expected));
+
+        tarn::config["title"] = "Other";
+        EXPECT_EQ(tarn::getUserFolder(), expected) << "the first answer stays";
+    }
+}
+
+class FatalError : public ::testing::Test
+{
+protected:
+    // In the dying child: every box and the exit hook report on stderr, where the death test reads them.
+    static void reportOnStderr()
+    {
+        host::sys::setMessageBoxHook(
+            [](const host::sys::BoxRequest& request)
+            {
+                std::fprintf(stderr, "[box %s|%s|icon %d]\n", request.title.c_str(), request.text.c_str(),
+                             static_cast<int>(request.icon));
+                return host::sys::BoxAnswer::Ok;
+            });
+        stratum::Log::setCallback(
+            [](const stratum::String& tag, const stratum::String& text)
+            { std::fprintf(stderr, "[log %s|%s]\n", tag.c_str(), text.c_str()); });
+        tarn::exitHook = [] { std::fprintf(stderr, "[exit hook]\n"); };
+    }
+};
+
+TEST_F(FatalError, ReportLogsTheBlockShowsTheBoxAndExitsWithCodeOne)
+{
+    EXPECT_EXIT(
+        {
+            reportOnStderr();
+            tarn::reportFatalException(stratum::_Exception("disk on fire", "where.cpp", 7));
+        },
+        ::testing::ExitedWithCode(1),
+        "\\[log tarn\\|ERROR: \n----------------------\nEXCEPTION: \\[where.cpp:7\\] disk on fire\n"
+        "----------------------\n\\]\n"
+        "\\[box TARN ERROR!\\|An error has ocurred!\n\nDetails:\n\\[where.cpp:7\\] disk on fire\n---------------\n"
+        "Please check if you're running the latest version of the game, it's possible this issue has previously "
+        "been reported and fixed.\nIf not, please contact Tech Support responsible for your copy of the game.\n\n"
+        "Sorry for the inconvenience!\\|icon 3\\]\n"
+        "\\[exit hook\\]");
+}
+
+TEST_F(FatalError, ASecondBoxWhileOneShowsReturnsAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            reportOnStderr();
+            host::sys::setMessageBoxHook(
+                [](const host::sys::BoxRequest& request)
+                {
+                    std::fprintf(stderr, "[box %s]\n", request.title.c_str());
+                    tarn::showFatalErrorBox("Second", "nested");
+                    std::fprintf(stderr, "[second returned]\n");
+                    return host::sys::BoxAnswer::Ok;
+                });
+            tarn::showFatalErrorBox("First", "text");
+        },
+        ::testing::ExitedWithCode(1), "\\[box First\\]\n\\[second returned\\]\n\\[exit hook\\]");
+}
+
+} // namespace
