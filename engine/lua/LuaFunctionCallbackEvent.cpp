@@ -1,0 +1,96 @@
+// Function callback events: protected calls of referenced functions, re-referenced on clone.
+#include "engine/lua/LuaFunctionCallbackEvent.h"
+
+#include <lua.hpp>
+
+#include "engine/lua/LuaCallbackEvent.h"
+#include "engine/lua/LuaError.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/LuaReferences.h"
+#include "engine/lua/LuaState.h"
+
+namespace LuaInterface
+{
+
+namespace
+{
+
+// A new reference to the value behind id, named for its holder; -1 without a state.
+int reReference(int id, const char* name)
+{
+    if (mainState == nullptr)
+    {
+        return -1;
+    }
+    lua_rawgeti(mainState, LUA_REGISTRYINDEX, id);
+    return registerRef(mainState, name);
+}
+
+} // namespace
+
+LuaFunctionCallbackEvent::LuaFunctionCallbackEvent(int functionRef, const harray<int>& argumentRefs)
+    : functionRef(functionRef), argumentRefs(argumentRefs)
+{
+}
+
+LuaFunctionCallbackEvent::~LuaFunctionCallbackEvent()
+{
+    if (functionRef != -1)
+    {
+        unregisterRef(functionRef);
+        for (int id : argumentRefs)
+        {
+            unregisterRef(id);
+        }
+        functionRef = -1;
+    }
+}
+
+LuaFunctionCallbackEvent* LuaFunctionCallbackEvent::clone() const
+{
+    harray<int> arguments;
+    for (int id : argumentRefs)
+    {
+        arguments.add(reReference(id, "LuaFunctionCallbackEvent arg re-ref"));
+    }
+    const int function = reReference(functionRef, "LuaFunctionCallbackEvent function re-ref");
+    return new LuaFunctionCallbackEvent(function, arguments);
+}
+
+void LuaFunctionCallbackEvent::execute(lumenui::EventArgs*)
+{
+    if (!codeBefore.empty())
+    {
+        getCallbackRunner().executeGlobal(codeBefore);
+    }
+    lua_State* L = mainState;
+    if (L != nullptr)
+    {
+        const int top = lua_gettop(L);
+        if (!lua_checkstack(L, argumentRefs.size() + 3))
+        {
+            getCallbackRunner().showScriptError("LuaFunctionCallbackEvent: too many arguments for the Lua stack");
+            return;
+        }
+        pushMessageHandler(L);
+        const int handler = lua_isfunction(L, -1) ? lua_gettop(L) : 0;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
+        for (int id : argumentRefs)
+        {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, id);
+        }
+        if (lua_pcall(L, argumentRefs.size(), 0, handler) != 0)
+        {
+            const _LuaError error(getErrorText(L), "LuaFunctionCallbackEvent", __FILE__, __LINE__);
+            lua_settop(L, top);
+            getCallbackRunner().showScriptError(error.getMessage());
+        }
+        lua_settop(L, top);
+    }
+    if (!codeAfter.empty())
+    {
+        getCallbackRunner().executeGlobal(codeAfter);
+    }
+}
+
+} // namespace LuaInterface

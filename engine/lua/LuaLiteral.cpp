@@ -1,0 +1,32 @@
+// Lua string literals for generated code.
+#include "engine/lua/LuaLiteral.h"
+
+namespace LuaInterface
+{
+
+stratum::String toStringLiteral(const stratum::String& text)
+{
+    stratum::String result = "\"";
+    for (char c : text)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+        {
+            result += '\\';
+            result += c;
+        }
+        else if (byte < 0x20 || byte == 0x7f)
+        {
+            // Always three digits, so a digit that follows cannot join the escape.
+            result += stratum::format("\\%03d", byte);
+        }
+        else
+        {
+            result += c;
+        }
+    }
+    result += "\"";
+    return result;
+}
+
+} // namespace LuaInterface
