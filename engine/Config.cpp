@@ -1,6 +1,8 @@
 // Settings files: the line grammar, the three-file merge, conditional and player-adjustable keys.
 #include "engine/Config.h"
 
+#include <optional>
+
 #include "base/hdir.h"
 #include "base/hexception.h"
 #include "base/hfile.h"
@@ -21,6 +23,8 @@ const char* const logTag = "tarn";
 const char* const gameConfigPath = "cfg/tarn.cfg";
 const char* const localConfigPath = "cfg/tarn.cfg.local";
 const char* const userConfigName = "tarn.cfg";
+// The setting whose Lua text LuaInterface::init runs.
+const char* const codeLineKey = "-e";
 
 bool hasLineBreak(const stratum::String& text)
 {
@@ -146,6 +150,12 @@ bool loadConfig(bool showErrors)
         return failReading(e, showErrors);
     }
     checkTitle();
+    // The Lua line runs at start, so only the game's own files may set it; see the end of the load.
+    std::optional<stratum::String> codeLine;
+    if (config.hasKey(codeLineKey))
+    {
+        codeLine = config[codeLineKey];
+    }
     const stratum::String userFolder = getUserFolder();
     stratum::Log::setFilename(userFolder + "game.log");
 
@@ -175,6 +185,10 @@ bool loadConfig(bool showErrors)
                 continue;
             }
             userConfigFound = userConfigFound || overlay.isUserConfig;
+            if (!overlay.isUserConfig && statements.hasKey(codeLineKey))
+            {
+                codeLine = statements[codeLineKey];
+            }
             for (const auto& statement : statements)
             {
                 config[statement.first] = statement.second;
@@ -196,6 +210,19 @@ bool loadConfig(bool showErrors)
     for (const stratum::String& key : conditionalKeys)
     {
         config.removeKey(key);
+    }
+    const stratum::String mergedCodeLine = getConfigValue(codeLineKey);
+    if (mergedCodeLine != (codeLine ? *codeLine : stratum::String()))
+    {
+        stratum::Log::warning(logTag, "'-e' is taken from the game's settings only; the player's settings cannot set it");
+    }
+    if (codeLine)
+    {
+        config[codeLineKey] = *codeLine;
+    }
+    else
+    {
+        config.removeKey(codeLineKey);
     }
     if (!userConfigFound)
     {

@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "base/hlog.h"
+#include "engine/Config.h"
 #include "engine/lua/LuaCppFunction.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaState.h"
@@ -95,6 +96,20 @@ void init()
     for (const NamespaceRegistrar& registrar : getNamespaceRegistrars())
     {
         registrar.registerNamespace();
+    }
+
+    // The settings loader keeps this line to the game's own files: the player's file cannot run code.
+    const stratum::String codeLine = tarn::getConfigValue("-e");
+    if (!codeLine.empty())
+    {
+        try
+        {
+            execute(mainState, codeLine);
+        }
+        catch (const stratum::_Exception& e)
+        {
+            tarn::reportFatalException(e);
+        }
     }
 
     stratum::Log::writePlain(LOG_TAG, "loading scripts from data/lib");
