@@ -297,7 +297,8 @@ class LuaScriptFolderTest : public LuaFixture
 TEST_F(LuaScriptFolderTest, LibraryFolderRunsSortedDepthFirst)
 {
     const char* scripts[] = {"data/lib/B.lua", "data/lib/a.lua", "data/lib/z.lua", "data/lib/sub/c.lua",
-                             "data/lib/sub/deeper/d.lua", "data/lib/after/e.lua", "data/lib/A2.lua"};
+                             "data/lib/sub/deeper/d.lua", "data/lib/after/e.lua", "data/lib/A2.lua",
+                             "data/lib/A.lua"};
     for (const char* path : scripts)
     {
         data.write(path, stratum::format("order = (order or '') .. '%s '", path + 9));
@@ -305,7 +306,8 @@ TEST_F(LuaScriptFolderTest, LibraryFolderRunsSortedDepthFirst)
     data.write("data/lib/notes.txt", "this is not lua");
     data.write("data/lib/sub/readme.md", "nor this");
     start();
-    EXPECT_EQ(run("return order"), "a.lua A2.lua B.lua z.lua after/e.lua sub/c.lua sub/deeper/d.lua ");
+    // Names that differ only in case both run, in listing order.
+    EXPECT_EQ(run("return order"), "A.lua a.lua A2.lua B.lua z.lua after/e.lua sub/c.lua sub/deeper/d.lua ");
     harray<stratum::String> loading;
     for (const stratum::String& line : LogRecorder::lines())
     {
@@ -314,10 +316,10 @@ TEST_F(LuaScriptFolderTest, LibraryFolderRunsSortedDepthFirst)
             loading.add(line);
         }
     }
-    ASSERT_EQ(loading.size(), 8u);
+    ASSERT_EQ(loading.size(), 9u);
     EXPECT_EQ(loading[0], "[tarn] loading scripts from data/lib");
-    EXPECT_EQ(loading[1], "[tarn] loading data/lib/a.lua");
-    EXPECT_EQ(loading[7], "[tarn] loading data/lib/sub/deeper/d.lua");
+    EXPECT_EQ(loading[1], "[tarn] loading data/lib/A.lua");
+    EXPECT_EQ(loading[8], "[tarn] loading data/lib/sub/deeper/d.lua");
 }
 
 // A failing library script logs its report and ends the process through the "Scripting Error!" box.
