@@ -71,6 +71,48 @@ public:
     virtual bool onButtonDown(int buttonCode);
     virtual bool onButtonUp(int buttonCode);
 
+    // One-call animations with dynamic animators: the immediate forms replace the running animators of their
+    // kind and run from the current value to the target in 1 / speed seconds; the queued forms keep them and,
+    // with a delay, start from the value found when the delay runs out; the stop forms delete them.
+    void moveX(float x, float speed);
+    void moveY(float y, float speed);
+    void move(float x, float y, float speed);
+    void scaleX(float x, float speed);
+    void scaleY(float y, float speed);
+    void scale(float x, float y, float speed);
+    void resizeX(float w, float speed);
+    void resizeY(float h, float speed);
+    void rotate(float angle, float speed);
+    void fadeAlpha(unsigned char alpha, float speed);
+    void fadeRed(unsigned char red, float speed);
+    void fadeGreen(unsigned char green, float speed);
+    void fadeBlue(unsigned char blue, float speed);
+    void moveXQueue(float x, float speed, float delay);
+    void moveYQueue(float y, float speed, float delay);
+    void moveQueue(float x, float y, float speed, float delay);
+    void scaleXQueue(float x, float speed, float delay);
+    void scaleYQueue(float y, float speed, float delay);
+    void scaleQueue(float x, float y, float speed, float delay);
+    void resizeXQueue(float w, float speed, float delay);
+    void resizeYQueue(float h, float speed, float delay);
+    void rotateQueue(float angle, float speed, float delay);
+    void fadeAlphaQueue(unsigned char alpha, float speed, float delay);
+    void stopMoveX();
+    void stopMoveY();
+    void stopMove();
+    void stopScaleX();
+    void stopScaleY();
+    void stopScale();
+    void stopResizeX();
+    void stopResizeY();
+    void stopResize();
+    void stopRotate();
+    void stopFadeAlpha();
+    void stopChangeColor();
+    // Slides the object vertically along a sine from startPeriod over periods (endless when negative),
+    // keeping the running animators; the cross-promotion screen's entrance and exit.
+    void animateY(float offset, float amplitude, float speed, float startPeriod, float periods, float delay);
+
     // The topmost visible, hit-testable object at a screen point in this subtree, or null.
     Object* getChildUnderPoint(const planar::Vector2& point);
     Object* getChildUnderPoint(float x, float y);
@@ -228,6 +270,10 @@ private:
         bool (*set)(Object& object, const stratum::String& value);
     };
     static const PropertyAccess* _findPropertyAccess(const stratum::String& name);
+    template <typename A> A* _createDynamicAnimator(float speed);
+    template <typename A> void _stopAnimators();
+    template <typename A> void _animate(float current, float target, float speed);
+    template <typename A> void _animateQueue(float current, float target, float speed, float delay);
     bool _setHitTestWord(const stratum::String& value);
     bool _setAnchors(const stratum::String& value);
 };
