@@ -1,0 +1,183 @@
+// lumenui::CompositeImage: scaling and clipping its parts; the dataset rectangle reader and the alpha product.
+#include "ui/CompositeImage.h"
+
+#include "base/hlog.h"
+#include "base/hmap.h"
+#include "base/xml/Node.h"
+#include "base/xml/Property.h"
+#include "platform/lumenUtil.h"
+
+namespace lumenui
+{
+
+CompositeImage::CompositeImage(const stratum::String& name, const planar::Vector2& size) : BaseImage(name), size(size)
+{
+}
+
+CompositeImage::~CompositeImage() = default;
+
+CompositeImage* CompositeImage::clone() const
+{
+    return new CompositeImage(*this);
+}
+
+planar::Vector2 CompositeImage::getSrcSize() const
+{
+    return size;
+}
+
+void CompositeImage::setSrcSize(const planar::Vector2& value)
+{
+    size = value;
+}
+
+float CompositeImage::getSrcWidth() const
+{
+    return size.x;
+}
+
+void CompositeImage::setSrcWidth(float value)
+{
+    size.x = value;
+}
+
+float CompositeImage::getSrcHeight() const
+{
+    return size.y;
+}
+
+void CompositeImage::setSrcHeight(float value)
+{
+    size.y = value;
+}
+
+void CompositeImage::addImageRef(BaseImage* image, const planar::Rectangle& rect)
+{
+    imageRefs.add(ImageRef{image, rect});
+}
+
+harray<PropertyDescription> CompositeImage::getPropertyDescriptions() const
+{
+    static const harray<PropertyDescription> own = {
+        PropertyDescription("restore_clip_rects", PropertyDescription::BOOL),
+    };
+    return BaseImage::getPropertyDescriptions() + own;
+}
+
+stratum::String CompositeImage::getProperty(const stratum::String& property)
+{
+    if (property == "restore_clip_rects")
+        return imageProperty::fromBool(restoreClipRects);
+    return BaseImage::getProperty(property);
+}
+
+bool CompositeImage::setProperty(const stratum::String& property, const stratum::String& value)
+{
+    if (property == "restore_clip_rects")
+    {
+        restoreClipRects = value.toBool();
+        return true;
+    }
+    return BaseImage::setProperty(property, value);
+}
+
+void CompositeImage::draw(harray<lumen::TexturedVertex> vertices, lumen::Color color)
+{
+    (void)vertices;
+    (void)color;
+    stratum::Log::warning("lumenui",
+                          "CompositeImage::draw(harray<lumen::TexturedVertex>, lumen::Color) is not supported!");
+}
+
+void CompositeImage::draw(const planar::Rectangle& rect, lumen::Color color)
+{
+    // An empty canvas has no scale to place its parts with.
+    if (color.a == 0 || size.x <= 0.0f || size.y <= 0.0f)
+        return;
+    const planar::Vector2 f(rect.w / size.x, rect.h / size.y);
+    const bool clipping = clipRect.w != 0.0f && clipRect.h != 0.0f;
+    for (const ImageRef& ref : imageRefs)
+    {
+        if (ref.image == nullptr)
+            continue;
+        const planar::Rectangle r = ref.rect;
+        const planar::Rectangle destination(rect.x + r.x * f.x, rect.y + r.y * f.y, r.w * f.x, r.h * f.y);
+        if (!clipping)
+        {
+            ref.image->draw(destination, color);
+            continue;
+        }
+        if (r.w <= 0.0f || r.h <= 0.0f)
+            continue;
+        // The composite's clip in the part's canvas rectangle, then in the part's own source pixels.
+        planar::Rectangle local(0.0f, 0.0f, r.w, r.h);
+        local.clip(clipRect - r.getPosition());
+        const planar::Vector2 s = ref.image->getSrcSize() / r.getSize();
+        const planar::Rectangle partClip(local.x * s.x, local.y * s.y, local.w * s.x, local.h * s.y);
+        if (partClip.w <= 0.0f || partClip.h <= 0.0f)
+            continue;
+        const planar::Rectangle saved = ref.image->getClipRect();
+        ref.image->setClipRect(partClip);
+        ref.image->draw(destination, color);
+        if (restoreClipRects)
+            ref.image->setClipRect(saved);
+    }
+}
+
+planar::Rectangle readRectNode(stratxml::Node* node)
+{
+    // The first attribute of each name counts, as with the node's own getters.
+    stratum::Map<stratum::String, stratum::String> attributes;
+    for (stratxml::Property* property = node->firstProperty(); property != nullptr; property = property->next())
+        attributes.insert({property->getName(), property->getValue()});
+    auto text = [&attributes](const char* name, stratum::String& value)
+    {
+        auto found = attributes.find(name);
+        if (found == attributes.end())
+            return false;
+        value = found->second;
+        return true;
+    };
+    auto number = [&text](const char* name)
+    {
+        stratum::String value;
+        return text(name, value) ? imageProperty::toFloat(value) : 0.0f;
+    };
+
+    stratum::String value;
+    if (text("rect", value))
+        return lumen::stringToRectangle(value);
+    planar::Rectangle result;
+    if (text("position", value))
+    {
+        planar::Vector2 position = lumen::stringToVector2(value);
+        result.x = position.x;
+        result.y = position.y;
+    }
+    else
+    {
+        result.x = number("x");
+        result.y = number("y");
+    }
+    if (text("size", value))
+    {
+        planar::Vector2 extent = lumen::stringToVector2(value);
+        result.w = extent.x;
+        result.h = extent.y;
+    }
+    else
+    {
+        result.w = number("w");
+        result.h = number("h");
+    }
+    return result;
+}
+
+lumen::Color multiplyAlpha(const lumen::Color& a, const lumen::Color& b)
+{
+    lumen::Color result = a;
+    result.a = static_cast<unsigned char>(static_cast<float>(b.a) * 0.003921569f * static_cast<float>(a.a));
+    return result;
+}
+
+} // namespace lumenui
