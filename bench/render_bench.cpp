@@ -1,6 +1,8 @@
-// Sprites through the render system: N alpha-blended, rotating 64x64 quads per frame in a 1024x768 window,
-// each frame ended by a one-pixel read-back so that it is really drawn. Prints the median frame time.
-//   render_bench [N...]      (default 1000 5000 20000; SDL_VIDEODRIVER=offscreen for a headless run)
+// Sprites through the render system: N alpha-blended 64x64 quads per frame in a 1024x768 window, each frame
+// ended by a one-pixel read-back so that it is really drawn. Prints the median frame time.
+//   render_bench [quads|still|image] [N...]   (default quads, 1000 5000 20000; SDL_VIDEODRIVER=offscreen)
+// quads: rotating quads by direct render calls; still: the same quads unrotated (1:1), by direct render calls;
+// image: the unrotated quads drawn through a UI image of the sprite texture.
 #include "base/hlog.h"
 #include "bench/BenchStage.h"
 #include "host/sys/Clock.h"
@@ -9,11 +11,15 @@
 #include "platform/Win32_Window.h"
 #include "platform/lumen.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+#include "ui/Image.h"
+#include "ui/Texture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -44,11 +50,26 @@ std::vector<unsigned char> softDot()
     return pixels;
 }
 
-void run(int count, lumen::RenderSystem* rs, lumen::Window* window)
+enum class Mode
+{
+    Quads,
+    Still,
+    Image
+};
+
+void run(Mode mode, int count, lumen::RenderSystem* rs, lumen::Window* window)
 {
     std::vector<unsigned char> pixels = softDot();
     lumen::Texture* sprite = rs->newTexture(false);
     sprite->create(64, 64, pixels.data(), lumen::Image::FORMAT_RGBA, lumen::Texture::TYPE_MANAGED);
+    // The UI image owns nothing; its dataset texture takes the sprite over for the image mode only.
+    std::unique_ptr<lumenui::Texture> uiTexture;
+    std::unique_ptr<lumenui::Image> image;
+    if (mode == Mode::Image)
+    {
+        uiTexture = std::make_unique<lumenui::Texture>("sprite", sprite, false);
+        image = std::make_unique<lumenui::Image>(uiTexture.get(), "sprite", planar::Rectangle(0, 0, 64, 64));
+    }
     lumen::Texture* probe = rs->newTexture(false);
     probe->create(1, 1, lumen::Color::Clear, lumen::Image::FORMAT_RGBA, lumen::Texture::TYPE_RENDER_TARGET);
 
@@ -82,7 +103,13 @@ void run(int count, lumen::RenderSystem* rs, lumen::Window* window)
         for (int i = 0; i < count; ++i)
         {
             float x = std::fmod(xs[i] + dx, static_cast<float>(Width)), y = ys[i];
-            float c = std::cos(angles[i] + dr), s = std::sin(angles[i] + dr);
+            if (mode == Mode::Image)
+            {
+                image->draw(planar::Rectangle(x - 32, y - 32, 64, 64), lumen::Color::White);
+                continue;
+            }
+            const bool still = mode == Mode::Still;
+            float c = still ? 1.0f : std::cos(angles[i] + dr), s = still ? 0.0f : std::sin(angles[i] + dr);
             for (int k = 0; k < 4; ++k)
                 quad[k] = {x + cornerX[k] * c - cornerY[k] * s,
                            y + cornerX[k] * s + cornerY[k] * c,
@@ -106,19 +133,29 @@ void run(int count, lumen::RenderSystem* rs, lumen::Window* window)
     for (double time : times)
         sum += time;
     double mean = sum / times.size();
-    std::printf("BENCH name=tarn_sprites_draw_n%d_64px frames=%d mean_ms=%.3f median_ms=%.3f items_per_s=%.1f\n", count,
-                Frames, mean, bench::median(times), count / (mean / 1000.0));
+    const char* names[] = {"draw", "still", "image"};
+    std::printf("BENCH name=tarn_sprites_%s_n%d_64px frames=%d mean_ms=%.3f median_ms=%.3f items_per_s=%.1f\n",
+                names[static_cast<int>(mode)], count, Frames, mean, bench::median(times), count / (mean / 1000.0));
     std::fflush(stdout);
     delete probe;
-    delete sprite;
+    if (!uiTexture)
+        delete sprite; // otherwise the dataset texture deletes it
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    Mode mode = Mode::Quads;
+    int first = 1;
+    if (argc > 1 && (std::strcmp(argv[1], "still") == 0 || std::strcmp(argv[1], "image") == 0 ||
+                     std::strcmp(argv[1], "quads") == 0))
+    {
+        mode = argv[1][0] == 's' ? Mode::Still : argv[1][0] == 'i' ? Mode::Image : Mode::Quads;
+        first = 2;
+    }
     std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
+    for (int i = first; i < argc; ++i)
         counts.push_back(std::atoi(argv[i]));
     if (counts.empty())
         counts = {1000, 5000, 20000};
@@ -128,6 +165,6 @@ int main(int argc, char** argv)
     lumen::DirectX9_RenderSystem* rs = stage.renderSystem;
     lumen::Win32_Window* window = stage.window;
     for (int count : counts)
-        run(count, rs, window);
+        run(mode, count, rs, window);
     return 0;
 }
