@@ -138,39 +138,24 @@ planar::Rectangle readRectNode(stratxml::Node* node)
         value = found->second;
         return true;
     };
-    auto number = [&text](const char* name)
+    // A vector attribute when present, else its two single-number attributes (0 when absent).
+    auto pair = [&text](const char* vectorName, const char* first, const char* second)
     {
         stratum::String value;
-        return text(name, value) ? imageProperty::toFloat(value) : 0.0f;
+        if (text(vectorName, value))
+            return lumen::stringToVector2(value);
+        planar::Vector2 result;
+        if (text(first, value))
+            result.x = imageProperty::toFloat(value);
+        if (text(second, value))
+            result.y = imageProperty::toFloat(value);
+        return result;
     };
 
     stratum::String value;
     if (text("rect", value))
         return lumen::stringToRectangle(value);
-    planar::Rectangle result;
-    if (text("position", value))
-    {
-        planar::Vector2 position = lumen::stringToVector2(value);
-        result.x = position.x;
-        result.y = position.y;
-    }
-    else
-    {
-        result.x = number("x");
-        result.y = number("y");
-    }
-    if (text("size", value))
-    {
-        planar::Vector2 extent = lumen::stringToVector2(value);
-        result.w = extent.x;
-        result.h = extent.y;
-    }
-    else
-    {
-        result.w = number("w");
-        result.h = number("h");
-    }
-    return result;
+    return planar::Rectangle(pair("position", "x", "y"), pair("size", "w", "h"));
 }
 
 lumen::Color multiplyAlpha(const lumen::Color& a, const lumen::Color& b)
