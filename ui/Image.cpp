@@ -39,32 +39,10 @@ template <std::size_t N> bool findMode(const ModeWord (&words)[N], const stratum
     return false;
 }
 
-stratum::String blendWord(lumen::BlendMode mode)
+// Modes 0 and 1 act alike and read back as one word; the table is indexed by mode value.
+template <std::size_t N> stratum::String modeWord(const ModeWord (&words)[N], int value, const char* lowWord)
 {
-    switch (mode)
-    {
-    case lumen::BlendMode::Add:
-        return "add";
-    case lumen::BlendMode::Subtract:
-        return "subtract";
-    case lumen::BlendMode::Overwrite:
-        return "overwrite";
-    default:
-        return "default";
-    }
-}
-
-stratum::String colorWord(lumen::ColorMode mode)
-{
-    switch (mode)
-    {
-    case lumen::ColorMode::Lerp:
-        return "lerp";
-    case lumen::ColorMode::AlphaMap:
-        return "alpha_map";
-    default:
-        return "multiply";
-    }
+    return value <= 1 || value >= static_cast<int>(N) ? stratum::String(lowWord) : stratum::String(words[value].word);
 }
 
 } // namespace
@@ -178,9 +156,9 @@ stratum::String Image::getProperty(const stratum::String& property)
     if (property == "rotated")
         return fromBool(rotated);
     if (property == "blend_mode")
-        return blendWord(blendMode);
+        return modeWord(blendWords, static_cast<int>(blendMode), "default");
     if (property == "color_mode")
-        return colorWord(colorMode);
+        return modeWord(colorWords, static_cast<int>(colorMode), "multiply");
     if (property == "color_mode_factor")
         return fromFloat(colorModeFactor);
     if (property == "texture")
