@@ -1,11 +1,8 @@
 // Running code: environments, chunk descriptions, results, dotted-name queries, script files and folders.
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include "LuaFixture.h"
 #include "base/hexception.h"
-#include "host/sys/MessageBox.h"
 
 namespace tarn::test
 {
@@ -328,10 +325,7 @@ TEST_F(LuaScriptFolderTest, FailingLibraryScriptIsFatal)
     data.write("data/lib/broken.lua", "local x = nil + 1");
     EXPECT_EXIT(
         {
-            host::sys::setMessageBoxHook([](const host::sys::BoxRequest& request) {
-                std::cerr << "box: " << request.title << " | " << request.text << std::endl;
-                return host::sys::BoxAnswer::Ok;
-            });
+            writeBoxesToStderr();
             start();
         },
         ::testing::ExitedWithCode(1),

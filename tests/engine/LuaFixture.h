@@ -1,6 +1,7 @@
 // A Lua state made by LuaInterface::init over a temporary game-data folder, with the log recorded.
 #pragma once
 
+#include <iostream>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -10,11 +11,21 @@
 #include "base/hresource.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaInterface.h"
+#include "host/sys/MessageBox.h"
 #include "tests/base/LogRecorder.h"
 #include "tests/base/TempFolder.h"
 
 namespace tarn::test
 {
+
+// For death tests: every message box is answered at once and written to stderr as "box: <title> | <text>".
+inline void writeBoxesToStderr()
+{
+    host::sys::setMessageBoxHook([](const host::sys::BoxRequest& request) {
+        std::cerr << "box: " << request.title << " | " << request.text << std::endl;
+        return host::sys::BoxAnswer::Ok;
+    });
+}
 
 class LuaFixture : public ::testing::Test
 {

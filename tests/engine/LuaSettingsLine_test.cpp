@@ -1,11 +1,8 @@
 // The "-e" setting: Lua text from the game's own settings files, run at start after the namespaces.
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include "EngineFolders.h"
 #include "LuaFixture.h"
-#include "host/sys/MessageBox.h"
 
 namespace tarn::test
 {
@@ -81,10 +78,7 @@ TEST_F(LuaSettingsLineTest, FailingLineIsFatal)
 {
     EXPECT_EXIT(
         {
-            host::sys::setMessageBoxHook([](const host::sys::BoxRequest& request) {
-                std::cerr << "box: " << request.title << " | " << request.text << std::endl;
-                return host::sys::BoxAnswer::Ok;
-            });
+            writeBoxesToStderr();
             start("-e: x = = 1\n", "");
         },
         ::testing::ExitedWithCode(1), "box: TARN ERROR! \\| An error has ocurred!\n\nDetails:\nSyntax Error: ");

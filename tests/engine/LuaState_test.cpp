@@ -1,10 +1,7 @@
 // The state LuaInterface::init prepares: libraries, global tables, the engine's error and warning, the hooks.
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include "LuaFixture.h"
-#include "host/sys/MessageBox.h"
 
 namespace tarn::test
 {
@@ -75,10 +72,7 @@ TEST_F(LuaStateTest, UnprotectedErrorEndsInTheFatalBox)
     start();
     EXPECT_EXIT(
         {
-            host::sys::setMessageBoxHook([](const host::sys::BoxRequest& request) {
-                std::cerr << "box: " << request.title << " | " << request.text << std::endl;
-                return host::sys::BoxAnswer::Ok;
-            });
+            writeBoxesToStderr();
             stratum::Log::setCallback([](const stratum::String& tag, const stratum::String& text) {
                 std::cerr << "log: [" << tag << "] " << text << std::endl;
             });
