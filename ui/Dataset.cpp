@@ -5,20 +5,55 @@
 
 #include "platform/Window.h"
 #include "platform/lumen.h"
+#include "base/hdir.h"
+#include "base/hlog.h"
+#include "base/hrdir.h"
+#include "platform/RenderSystem.h"
+#include "ui/Animator.h"
+#include "ui/BaseImage.h"
 #include "ui/Event.h"
-#include "ui/EventArgs.h"
+#include "ui/Exceptions.h"
+#include "ui/FormattedTextKey.h"
+#include "ui/TextEntryReader.h"
+#include "ui/Texture.h"
+#include "ui/lumenui.h"
 #include "ui/objects/Object.h"
+#include "ui/EventArgs.h"
 
 namespace lumenui
 {
 
-Dataset::Dataset(const stratum::String& filename, const stratum::String& name) : filename(filename), name(name)
+namespace
+{
+const char source[] = "Dataset";
+}
+
+Dataset::Dataset(const stratum::String& filename, const stratum::String& name)
+    : name(name), filename(stratum::Path::normalise(filename)),
+      filePath(stratum::Path::normalise(stratum::Path::directoryOf(this->filename)))
 {
     dataset = this;
+    if (this->name == "")
+    {
+        this->name = stratum::Path::withoutExtension(stratum::Path::fileNameOf(this->filename));
+    }
+    registerDataset(this->name, this);
 }
 
 Dataset::~Dataset()
 {
+    if (!isDestroying())
+    {
+        unregisterDataset(name);
+    }
+    if (loaded)
+    {
+        if (focusedObject != nullptr && lumen::mainWindow != nullptr)
+        {
+            lumen::mainWindow->hideVirtualKeyboard();
+        }
+        unload();
+    }
     _destroyEvents();
     dataset = nullptr;
     for (QueuedCall& call : eventQueue)
@@ -90,6 +125,417 @@ bool Dataset::_adoptIfExecuting(Event* event)
         orphanedEvents.add(event);
     }
     return true;
+}
+
+void Dataset::notifyEvent(const stratum::String& type, EventArgs* args)
+{
+    for (Object* object : objects.values())
+    {
+        object->notifyEvent(type, args);
+    }
+    for (Animator* animator : animators.values())
+    {
+        animator->notifyEvent(type, args);
+    }
+}
+
+void Dataset::update(float timeDelta)
+{
+    for (const auto& entry : textures)
+    {
+        entry.second->update(timeDelta);
+    }
+    if (root != nullptr && root->getParent() == nullptr && root->isAwake())
+    {
+        root->update(timeDelta);
+    }
+    for (const auto& entry : objects)
+    {
+        entry.second->clearChildUnderCursor();
+    }
+}
+
+void Dataset::unloadUnusedTextures()
+{
+    for (const auto& entry : textures)
+    {
+        if (entry.second->isManaged() && entry.second->getIdleTime() > 1.0f)
+        {
+            entry.second->unload();
+        }
+    }
+}
+
+void Dataset::unload()
+{
+    if (!loaded)
+    {
+        throw stratum::_Exception("Unable to unload dataset '" + name + "', data not loaded!", source, 913);
+    }
+    for (const auto& entry : animators)
+    {
+        if (entry.second->getParent() != nullptr)
+        {
+            entry.second->getParent()->removeChild(entry.second);
+        }
+        delete entry.second;
+    }
+    animators.clear();
+    // Children are orphaned before their parent is deleted, so no object deletes another.
+    for (const auto& entry : objects)
+    {
+        if (entry.second->getParent() != nullptr)
+        {
+            entry.second->getParent()->removeChild(entry.second);
+        }
+        entry.second->_orphanChildren();
+        delete entry.second;
+    }
+    objects.clear();
+    for (const auto& entry : images)
+    {
+        delete entry.second;
+    }
+    images.clear();
+    for (const auto& entry : textures)
+    {
+        delete entry.second;
+    }
+    textures.clear();
+    texts.clear();
+    root = nullptr;
+    focusedObject = nullptr;
+    loaded = false;
+    triggerEvent(Event::DatasetUnloaded);
+}
+
+bool Dataset::_isRegistered(BaseObject* object) const
+{
+    auto object_ = objects.find(object->getName());
+    if (object_ != objects.end())
+    {
+        return object_->second == object;
+    }
+    auto animator = animators.find(object->getName());
+    return animator != animators.end() && animator->second == object;
+}
+
+void Dataset::registerObjects(BaseObject* root)
+{
+    EventArgs args(this);
+    for (BaseObject* node : harray<BaseObject*>({root}) + root->getDescendants())
+    {
+        if (objects.hasKey(node->getName()) || animators.hasKey(node->getName()))
+        {
+            throw _ObjectExistsException("Object", node->getName(), name, source, 966);
+        }
+        if (Object* object = dynamic_cast<Object*>(node))
+        {
+            objects[node->getName()] = object;
+        }
+        else if (Animator* animator = dynamic_cast<Animator*>(node))
+        {
+            animators[node->getName()] = animator;
+        }
+        node->dataset = this;
+        node->notifyEvent(Event::RegisteredInDataset, &args);
+    }
+}
+
+Dataset* Dataset::_ownerOf(BaseObject* object, const char* verb, int line)
+{
+    if (_isRegistered(object))
+    {
+        return this;
+    }
+    // A node of no dataset has nowhere to be forwarded to.
+    if (object->dataset == this || object->dataset == nullptr)
+    {
+        throw _ObjectNotExistsException("Object", object->getName(), name, source, line);
+    }
+    stratum::Log::writeFormatted(logTag, "Dataset '%s' %s object from another dataset: '%s'", name.c_str(), verb,
+                                 object->getFullName().c_str());
+    return object->dataset;
+}
+
+void Dataset::_forget(BaseObject* object)
+{
+    if (objects.hasKey(object->getName()))
+    {
+        Object* visual = static_cast<Object*>(object);
+        if (visual->isFocused())
+        {
+            visual->setFocused(false);
+        }
+        objects.removeKey(object->getName());
+    }
+    else
+    {
+        animators.removeKey(object->getName());
+    }
+}
+
+void Dataset::unregisterObjects(BaseObject* object)
+{
+    Dataset* owner = _ownerOf(object, "unregistering", 1000);
+    if (owner != this)
+    {
+        owner->unregisterObjects(object);
+        return;
+    }
+    for (BaseObject* child : object->getChildren())
+    {
+        unregisterObjects(child);
+    }
+    _forget(object);
+    object->dataset = nullptr;
+}
+
+void Dataset::destroyObjects(BaseObject* object)
+{
+    Dataset* owner = _ownerOf(object, "destroying", 178);
+    if (owner != this)
+    {
+        owner->destroyObjects(object);
+        return;
+    }
+    for (BaseObject* child : object->getChildren())
+    {
+        destroyObjects(child);
+    }
+    if (object->getParent() != nullptr)
+    {
+        object->getParent()->removeChild(object);
+    }
+    _forget(object);
+    delete object;
+}
+
+void Dataset::registerImage(BaseImage* image)
+{
+    if (images.hasKey(image->getName()))
+    {
+        throw _ObjectExistsException("Image", image->getName(), name, source, 1028);
+    }
+    images[image->getName()] = image;
+    image->setDataset(this);
+}
+
+void Dataset::unregisterImage(BaseImage* image)
+{
+    if (!images.removeKey(image->getName()))
+    {
+        throw _ObjectNotExistsException("Image", image->getName(), name, source, 1039);
+    }
+    image->setDataset(nullptr);
+}
+
+void Dataset::registerTexture(Texture* texture)
+{
+    if (textures.hasKey(texture->getName()))
+    {
+        throw _ObjectExistsException("Texture", texture->getName(), name, source, 1050);
+    }
+    textures[texture->getName()] = texture;
+}
+
+void Dataset::unregisterTexture(Texture* texture)
+{
+    if (!textures.removeKey(texture->getName()))
+    {
+        throw _ObjectNotExistsException("Texture", texture->getName(), name, source, 1060);
+    }
+}
+
+template <typename T>
+T* Dataset::_find(const stratum::Map<stratum::String, T*>& map, const stratum::String& name)
+{
+    auto found = map.find(name);
+    return found != map.end() ? found->second : nullptr;
+}
+
+template <typename T>
+T* Dataset::_lookup(const stratum::Map<stratum::String, T*>& map, T* (Dataset::*inOther)(const stratum::String&),
+                    const char* kind, const stratum::String& name, int line, int otherLine)
+{
+    stratum::String datasetName, inner;
+    if (name.split('.', datasetName, inner))
+    {
+        Dataset* other = findDataset(datasetName);
+        if (other == nullptr)
+        {
+            if (kind == nullptr)
+            {
+                return nullptr;
+            }
+            throw _ObjectNotExistsException(kind, name, this->name, source, otherLine);
+        }
+        return (other->*inOther)(inner);
+    }
+    T* found = _find(map, name);
+    if (found == nullptr && kind != nullptr)
+    {
+        throw _ObjectNotExistsException(kind, name, this->name, source, line);
+    }
+    return found;
+}
+
+Object* Dataset::getObject(const stratum::String& name)
+{
+    return _lookup(objects, &Dataset::getObject, "Object", name, 1110, 1121);
+}
+
+Animator* Dataset::getAnimator(const stratum::String& name)
+{
+    return _lookup(animators, &Dataset::getAnimator, "Animator", name, 1133, 1144);
+}
+
+Object* Dataset::tryGetObject(const stratum::String& name)
+{
+    return _lookup(objects, &Dataset::tryGetObject, nullptr, name, 0, 0);
+}
+
+Animator* Dataset::tryGetAnimator(const stratum::String& name)
+{
+    return _lookup(animators, &Dataset::tryGetAnimator, nullptr, name, 0, 0);
+}
+
+BaseImage* Dataset::getImage(const stratum::String& name)
+{
+    if (name == "null")
+    {
+        stratum::Log::warning(logTag,
+                              "The 'null' image name has been deprecated. Use an empty string instead to define 'no image'.");
+        return nullptr;
+    }
+    // An image's own name may contain dots: the local map is asked first.
+    if (BaseImage* image = _find(images, name))
+    {
+        return image;
+    }
+    stratum::String datasetName, inner;
+    if (name.split('.', datasetName, inner))
+    {
+        Dataset* other = findDataset(datasetName);
+        if (other == nullptr)
+        {
+            throw _ObjectNotExistsException("Image", name, this->name, source, 1242);
+        }
+        return other->getImage(inner);
+    }
+    throw _ObjectNotExistsException("Image", name, this->name, source, 1233);
+}
+
+bool Dataset::hasImage(const stratum::String& name) const
+{
+    return images.hasKey(name);
+}
+
+Texture* Dataset::getTexture(const stratum::String& name)
+{
+    Texture* texture = _find(textures, name);
+    if (texture == nullptr)
+    {
+        throw _ObjectNotExistsException("Texture", name, this->name, source, 1211);
+    }
+    return texture;
+}
+
+stratum::String Dataset::getTextsPath()
+{
+    const stratum::String base = stratum::Path::join(filePath, textsPath != "" ? textsPath : getDefaultTextsPath());
+    const stratum::String candidate = stratum::Path::normalise(stratum::Path::join(base, getLocalization()));
+    if (stratum::ResourceDirectory::exists(candidate))
+    {
+        return candidate;
+    }
+    return stratum::Path::normalise(stratum::Path::join(base, getDefaultLocalization()));
+}
+
+void Dataset::loadTexts(const stratum::String& folder)
+{
+    stratum::Log::writePlain(logTag, "Loading texts: " + folder);
+    TextEntryReader(texts).readFolder(folder);
+}
+
+void Dataset::reloadTexts()
+{
+    texts.clear();
+    loadTexts(getTextsPath());
+}
+
+void Dataset::reloadTextures()
+{
+    for (Texture* texture : textures.values())
+    {
+        texture->reload(makeLocalizedTextureName(texture->getName()));
+    }
+}
+
+stratum::String Dataset::makeLocalizedTextureName(const stratum::String& filename)
+{
+    const stratum::String localization = getLocalization();
+    if (localization == "" || lumen::mainRenderSystem == nullptr)
+    {
+        return filename;
+    }
+    const stratum::String candidate = stratum::Path::join(
+        stratum::Path::join(stratum::Path::directoryOf(filename), localization), stratum::Path::fileNameOf(filename));
+    const stratum::String found = lumen::mainRenderSystem->findTextureResource(candidate);
+    return found != "" ? found : filename;
+}
+
+bool Dataset::findTextEntry(const stratum::String& key, stratum::String* out)
+{
+    stratum::String datasetName, inner;
+    if (key.split('.', datasetName, inner))
+    {
+        return getDatasetByName(datasetName)->findTextEntry(inner, out);
+    }
+    auto found = texts.find(key);
+    if (found != texts.end())
+    {
+        if (out != nullptr)
+        {
+            *out = found->second;
+        }
+        return true;
+    }
+    if (out != nullptr)
+    {
+        *out = "ERROR: Text '" + key + "' not found!";
+    }
+    return false;
+}
+
+stratum::String Dataset::getText(const stratum::String& key)
+{
+    stratum::String text;
+    findTextEntry(key, &text);
+    return text;
+}
+
+bool Dataset::hasText(const stratum::String& key)
+{
+    return findTextEntry(key, nullptr);
+}
+
+stratum::String Dataset::getTextFromKey(const stratum::String& key)
+{
+    return parseFormattedKey(key);
+}
+
+stratum::String Dataset::parseFormattedKey(const stratum::String& key)
+{
+    return FormattedTextKey([this](const stratum::String& k) { return getText(k); },
+                            [this](const stratum::String& k) { return hasText(k); })
+        .evaluate(key);
+}
+
+void throwInvalidObjectTypeCast(const stratum::String& kind, const stratum::String& name,
+                                const stratum::String& datasetName)
+{
+    throw _InvalidObjectTypeCast(kind, name, datasetName);
 }
 
 void Dataset::focus(Object* object)

@@ -4,28 +4,107 @@
 #include <utility>
 
 #include "base/hcontainer.h"
+#include "base/hmap.h"
 #include "base/hstring.h"
 #include "ui/EventReceiver.h"
 
 namespace lumenui
 {
 
+class Animator;
+class BaseImage;
+class BaseObject;
 class Object;
+class Texture;
 
-// The queue borrows handlers and owns the argument records.
+// Throws _InvalidObjectTypeCast for an object found under name that is not of the requested class.
+[[noreturn]] void throwInvalidObjectTypeCast(const stratum::String& kind, const stratum::String& name,
+                                             const stratum::String& datasetName);
+
+// Owns the objects, animators, images and textures registered in it and the texts of its texts folder; finds
+// them by plain names and, across datasets, by "<dataset>.<name>". The queue borrows handlers and owns the
+// argument records.
 class Dataset : public EventReceiver
 {
 public:
     using QueuedCall = std::pair<Event*, EventArgs*>;
 
-    Dataset(const stratum::String& filename, const stratum::String& name);
-    Dataset(const Dataset&) = delete;
-    Dataset& operator=(const Dataset&) = delete;
-    // Drops the dataset's own handlers and every queued call with its record.
+    // Registers itself under name, or under the file's name without its extension when name is empty.
+    Dataset(const stratum::String& filename, const stratum::String& name = "");
+    // Unregisters itself (unless the framework is being destroyed), unloads when loaded, then drops the
+    // dataset's own handlers and every queued call with its record.
     ~Dataset() override;
+
+    // Tells every object, then every animator, in name order.
+    void notifyEvent(const stratum::String& type, EventArgs* args) override;
+    // Counts the textures' idle time, updates the root's tree and forgets every object's cursor hit test.
+    virtual void update(float timeDelta);
+    // The lookups throw _ObjectNotExistsException for a missing name.
+    virtual Texture* getTexture(const stratum::String& name);
+    virtual BaseImage* getImage(const stratum::String& name);
+    // The text of a key, or "ERROR: Text '<key>' not found!".
+    virtual stratum::String getText(const stratum::String& key);
+    virtual bool hasText(const stratum::String& key);
+    // Also builds texts from formatted keys ("{format}arguments").
+    virtual stratum::String getTextFromKey(const stratum::String& key);
+    virtual Object* getObject(const stratum::String& name);
+    virtual Animator* getAnimator(const stratum::String& name);
+
+    template <typename T> T getObject(const stratum::String& name)
+    {
+        T object = dynamic_cast<T>(getObject(name));
+        if (object == nullptr)
+        {
+            throwInvalidObjectTypeCast("Object", name, this->name);
+        }
+        return object;
+    }
+    // Null for a missing name, also behind a dotted name whose dataset does not exist.
+    Object* tryGetObject(const stratum::String& name);
+    Animator* tryGetAnimator(const stratum::String& name);
+    // Only this dataset's own images, without dotted names.
+    bool hasImage(const stratum::String& name) const;
+
+    // Throws when the dataset is not loaded; deletes everything it owns and queues DatasetUnloaded.
+    void unload();
+    // Registers root and its descendants (objects and animators share one name space) and notifies each
+    // RegisteredInDataset; a taken name throws _ObjectExistsException, keeping those registered before it.
+    void registerObjects(BaseObject* root);
+    // Hands the node and its subtree back to the caller; a node of another dataset is forwarded there.
+    void unregisterObjects(BaseObject* object);
+    // Detaches and deletes the node and its subtree.
+    void destroyObjects(BaseObject* object);
+    void registerImage(BaseImage* image);
+    void unregisterImage(BaseImage* image);
+    void registerTexture(Texture* texture);
+    void unregisterTexture(Texture* texture);
+    // Unloads the managed textures idle for more than a second.
+    void unloadUnusedTextures();
+
+    // The folder of this dataset's texts for the current localisation.
+    stratum::String getTextsPath();
+    // Reads every file of the folder into the texts.
+    void loadTexts(const stratum::String& folder);
+    void reloadTexts();
+    // Swaps every texture for the variant of the current localisation.
+    void reloadTextures();
+    // "<folder>/<localisation>/<file>" when such a texture file exists, else filename.
+    stratum::String makeLocalizedTextureName(const stratum::String& filename);
+    // Looks a key up here or, for "<dataset>.<key>", in that dataset; out gets the text or the error text.
+    bool findTextEntry(const stratum::String& key, stratum::String* out);
+    stratum::String parseFormattedKey(const stratum::String& key);
 
     const stratum::String& getName() const { return name; }
     const stratum::String& getFilename() const { return filename; }
+    const stratum::String& getFilePath() const { return filePath; }
+    void setTextsPath(const stratum::String& value) { textsPath = value; }
+    bool isLoaded() const { return loaded; }
+    Object* getRoot() const { return root; }
+    const stratum::Map<stratum::String, Object*>& getObjects() const { return objects; }
+    const stratum::Map<stratum::String, Animator*>& getAnimators() const { return animators; }
+    const stratum::Map<stratum::String, Texture*>& getTextures() const { return textures; }
+    const stratum::Map<stratum::String, BaseImage*>& getImages() const { return images; }
+    const stratum::Map<stratum::String, stratum::String>& getTexts() const { return texts; }
 
     // Appends the call; the queue takes ownership of args.
     void queueCallback(Event* event, EventArgs* args);
@@ -50,13 +129,34 @@ public:
     bool _adoptIfExecuting(Event* event);
 
 protected:
-    stratum::String filename;
     stratum::String name;
-    harray<QueuedCall> eventQueue;
+    stratum::String filename;
+    stratum::String filePath;
+    stratum::String textsPath;
+    bool loaded = false;
     Object* focusedObject = nullptr;
+    Object* root = nullptr;
+    stratum::Map<stratum::String, Object*> objects;
+    stratum::Map<stratum::String, Animator*> animators;
+    stratum::Map<stratum::String, Texture*> textures;
+    stratum::Map<stratum::String, BaseImage*> images;
+    stratum::Map<stratum::String, stratum::String> texts;
+    harray<QueuedCall> eventQueue;
 
 private:
     void runCall(const QueuedCall& call);
+    // Whether the node is the one registered under its name.
+    bool _isRegistered(BaseObject* object) const;
+    // This dataset for its own registered node; another node's dataset after the forwarding log line.
+    Dataset* _ownerOf(BaseObject* object, const char* verb, int line);
+    // Removes a registered node from its map, taking the focus from it first.
+    void _forget(BaseObject* object);
+    template <typename T> static T* _find(const stratum::Map<stratum::String, T*>& map, const stratum::String& name);
+    // A plain name in map, or a dotted one in the named dataset; a missing name throws with kind, or gives null
+    // when kind is null.
+    template <typename T>
+    T* _lookup(const stratum::Map<stratum::String, T*>& map, T* (Dataset::*inOther)(const stratum::String&),
+               const char* kind, const stratum::String& name, int line, int otherLine);
 
     // The handlers running now, innermost last (a handler may run the queue again).
     harray<Event*> executingEvents;

@@ -1,5 +1,23 @@
-// lumenui: the UI framework's process-wide names and values.
+// lumenui: the UI framework's module level: settings, object and animator factories, the dataset registry,
+// localisation, the viewport and the cursor.
 #include "ui/lumenui.h"
+
+#include "base/hexception.h"
+#include "base/hlog.h"
+#include "platform/Window.h"
+#include "platform/lumen.h"
+#include "ui/Animator.h"
+#include "ui/Dataset.h"
+#include "ui/Event.h"
+#include "ui/Exceptions.h"
+#include "ui/Texture.h"
+#include "ui/animators/Animators.h"
+#include "ui/animators/PivotMovers.h"
+#include "ui/objects/ButtonBase.h"
+#include "ui/objects/ImageBox.h"
+#include "ui/objects/ImageButton.h"
+#include "ui/objects/Object.h"
+#include "ui/widgets/WidgetPlaceholder.h"
 
 namespace lumenui
 {
@@ -7,9 +25,271 @@ namespace lumenui
 stratum::String logTag = "lumenui";
 bool debugEnabled = false;
 bool hoverEffectEnabled = true;
+bool limitCursorToViewport = true;
+lumen::Texture::LoadMode defaultTextureLoadMode = lumen::Texture::LOAD_ASYNC;
+bool defaultManagedTextures = false;
+planar::Rectangle viewport;
 stratum::String defaultTextsPath = "texts";
 stratum::String defaultLocalization = "";
 stratum::String localization = "";
+stratum::Map<stratum::String, Dataset*> datasets;
+stratum::Map<stratum::String, ObjectFactory> objectFactories;
+stratum::Map<stratum::String, AnimatorFactory> animatorFactories;
+
+namespace
+{
+
+const char source[] = "lumenui";
+bool destroying = false;
+planar::Vector2 cursorPosition;
+
+struct DeprecatedType
+{
+    const char* name;
+    const char* replacement;
+};
+
+const DeprecatedType deprecatedObjectTypes[] = {{"ColoredQuad", "FilledRect"}};
+// The successors of the centre movers drive the pivot.
+const DeprecatedType deprecatedAnimatorTypes[] = {{"TiledScrollerX", "TileScrollerX"},
+                                                  {"TiledScrollerY", "TileScrollerY"},
+                                                  {"CenterMoverX", "PivotMoverX"},
+                                                  {"CenterMoverY", "PivotMoverY"}};
+
+template <size_t N> stratum::String replaceDeprecated(const stratum::String& typeName, const DeprecatedType (&table)[N])
+{
+    for (const DeprecatedType& entry : table)
+    {
+        if (typeName == entry.name)
+        {
+            stratum::Log::warning(logTag, stratum::String("'") + entry.name + "' is deprecated. Use '" +
+                                              entry.replacement + "' instead.");
+            return entry.replacement;
+        }
+    }
+    return typeName;
+}
+
+float clampCoordinate(float value, float last)
+{
+    if (value < 0.0f)
+    {
+        return 0.0f;
+    }
+    return value > last ? last : value;
+}
+
+template <typename Factory>
+void registerFactory(stratum::Map<stratum::String, Factory>& factories, const char* kind,
+                     const stratum::String& typeName, Factory factory)
+{
+    if (factories.hasKey(typeName))
+    {
+        throw _ObjectFactoryExistsException(kind, typeName);
+    }
+    factories[typeName] = factory;
+}
+
+template <typename Factory>
+auto create(const stratum::Map<stratum::String, Factory>& factories, const stratum::String& typeName,
+            const stratum::String& name) -> decltype(Factory()(name))
+{
+    auto found = factories.find(typeName);
+    return found != factories.end() ? found->second(name) : nullptr;
+}
+
+// The key of a widget factory is the class name its objects report.
+template <typename T> void registerWidget()
+{
+    T probe("");
+    registerObjectFactory(probe.getClassName(), &T::createInstance);
+}
+
+void registerBuiltInFactories()
+{
+    registerWidget<CallbackObject>();
+    registerWidget<Container>();
+    registerWidget<EditBox>();
+    registerWidget<FilledRect>();
+    registerWidget<GridView>();
+    registerWidget<GridViewCell>();
+    registerWidget<GridViewRow>();
+    registerWidget<GridViewRowTemplate>();
+    registerWidget<ImageBox>();
+    registerWidget<ImageButton>();
+    registerWidget<Label>();
+    registerWidget<ListBox>();
+    registerWidget<ListBoxItem>();
+    registerWidget<OptionButton>();
+    registerWidget<ProgressBar>();
+    registerWidget<ProgressCircle>();
+    registerWidget<Rect>();
+    registerWidget<ScrollArea>();
+    registerWidget<ScrollBarButtonBackground>();
+    registerWidget<ScrollBarButtonBackward>();
+    registerWidget<ScrollBarButtonForward>();
+    registerWidget<ScrollBarButtonSlider>();
+    registerWidget<ScrollBarH>();
+    registerWidget<ScrollBarV>();
+    registerWidget<TreeView>();
+    registerWidget<TreeViewExpander>();
+    registerWidget<TreeViewImage>();
+    registerWidget<TreeViewLabel>();
+    registerWidget<TreeViewNode>();
+    registerWidget<TextImageButton>();
+    registerWidget<ToggleButton>();
+    using namespace Animators;
+    const std::pair<const char*, AnimatorFactory> animators[] = {
+        {"AlphaChanger", AlphaChanger::createInstance}, {"BlueChanger", BlueChanger::createInstance},
+        {"GreenChanger", GreenChanger::createInstance}, {"MoverX", MoverX::createInstance},
+        {"MoverY", MoverY::createInstance},             {"RedChanger", RedChanger::createInstance},
+        {"ResizerX", ResizerX::createInstance},         {"ResizerY", ResizerY::createInstance},
+        {"Rotator", Rotator::createInstance},           {"ScalerX", ScalerX::createInstance},
+        {"ScalerY", ScalerY::createInstance},           {"ZOrderChanger", ZOrderChanger::createInstance},
+        {"PivotMoverX", PivotMoverX::createInstance},   {"PivotMoverY", PivotMoverY::createInstance}};
+    for (const auto& [typeName, factory] : animators)
+    {
+        registerAnimatorFactory(typeName, factory);
+    }
+}
+
+} // namespace
+
+void init()
+{
+    stratum::Log::writePlain(logTag, "Initializing LumenUI.");
+    destroying = false;
+    limitCursorToViewport = true;
+    hoverEffectEnabled = true;
+    debugEnabled = false;
+    defaultTextsPath = "texts";
+    localization = "";
+    textureIdleUnloadTime = 0.0f;
+    defaultManagedTextures = false;
+    defaultTextureLoadMode = lumen::Texture::LOAD_ASYNC;
+    if (lumen::mainWindow != nullptr)
+    {
+        const planar::Vector2 size = lumen::mainWindow->getSize();
+        viewport.w = size.x;
+        viewport.h = size.y;
+    }
+    ButtonBase::allowedKeys = harray<int>({1});
+    ButtonBase::allowedButtons = harray<int>({11});
+    registerBuiltInFactories();
+}
+
+void destroy()
+{
+    stratum::Log::writePlain(logTag, "Destroying LumenUI.");
+    destroying = true;
+    for (Dataset* dataset : datasets.values())
+    {
+        delete dataset;
+    }
+    datasets.clear();
+    objectFactories.clear();
+    animatorFactories.clear();
+}
+
+bool isDestroying()
+{
+    return destroying;
+}
+
+void registerObjectFactory(const stratum::String& typeName, ObjectFactory factory)
+{
+    registerFactory(objectFactories, "Object", typeName, factory);
+}
+
+void unregisterObjectFactory(const stratum::String& typeName)
+{
+    if (!objectFactories.removeKey(typeName))
+    {
+        throw _ObjectFactoryNotExistsException("Object", typeName, source, 330);
+    }
+}
+
+void registerAnimatorFactory(const stratum::String& typeName, AnimatorFactory factory)
+{
+    registerFactory(animatorFactories, "Animator", typeName, factory);
+}
+
+Object* createObject(const stratum::String& typeName, const stratum::String& objectName)
+{
+    return create(objectFactories, replaceDeprecated(typeName, deprecatedObjectTypes), objectName);
+}
+
+Animator* createAnimator(const stratum::String& typeName, const stratum::String& animatorName)
+{
+    return create(animatorFactories, replaceDeprecated(typeName, deprecatedAnimatorTypes), animatorName);
+}
+
+void registerDataset(const stratum::String& name, Dataset* dataset)
+{
+    if (destroying)
+    {
+        return;
+    }
+    if (datasets.hasKey(name))
+    {
+        throw stratum::_Exception(
+            "Unable to register dataset '" + name + "', another dataset with the same name exists!", source, 527);
+    }
+    datasets[name] = dataset;
+}
+
+bool unregisterDataset(const stratum::String& name)
+{
+    return datasets.removeKey(name);
+}
+
+Dataset* getDatasetByName(const stratum::String& name)
+{
+    Dataset* dataset = findDataset(name);
+    if (dataset == nullptr)
+    {
+        throw stratum::_Exception("Dataset '" + name + "' doesn't exist!", source, 516);
+    }
+    return dataset;
+}
+
+Dataset* findDataset(const stratum::String& name)
+{
+    auto found = datasets.find(name);
+    return found != datasets.end() ? found->second : nullptr;
+}
+
+void notifyEvent(const stratum::String& type)
+{
+    for (Dataset* dataset : datasets.values())
+    {
+        dataset->notifyEvent(type, nullptr);
+    }
+}
+
+void processEvents()
+{
+    for (Dataset* dataset : datasets.values())
+    {
+        dataset->processEvents();
+    }
+}
+
+void update(float timeDelta)
+{
+    for (Dataset* dataset : datasets.values())
+    {
+        dataset->update(timeDelta);
+    }
+}
+
+void unloadUnusedTextures()
+{
+    for (Dataset* dataset : datasets.values())
+    {
+        dataset->unloadUnusedTextures();
+    }
+}
 
 stratum::String getLocalization()
 {
@@ -26,10 +306,49 @@ stratum::String getDefaultTextsPath()
     return defaultTextsPath;
 }
 
-namespace
+void setLocalization(const stratum::String& name)
 {
-planar::Vector2 cursorPosition;
-} // namespace
+    stratum::Log::writePlain(logTag, "Setting localization to: " + name);
+    const stratum::String previous = localization;
+    localization = name;
+    if (name == previous)
+    {
+        return;
+    }
+    for (Dataset* dataset : datasets.values())
+    {
+        if (dataset->isLoaded())
+        {
+            dataset->reloadTexts();
+            dataset->reloadTextures();
+        }
+    }
+    for (Dataset* dataset : datasets.values())
+    {
+        if (dataset->isLoaded())
+        {
+            dataset->notifyEvent(Event::LocalizationChanged, nullptr);
+        }
+    }
+}
+
+planar::Vector2 transformWindowPoint(const planar::Vector2& windowPoint)
+{
+    const int width = lumen::mainWindow != nullptr ? lumen::mainWindow->getWidth() : 0;
+    const int height = lumen::mainWindow != nullptr ? lumen::mainWindow->getHeight() : 0;
+    // A minimised window has no client area to scale from.
+    if (width <= 0 || height <= 0)
+    {
+        return windowPoint;
+    }
+    float x = static_cast<float>(static_cast<int>(viewport.w * windowPoint.x / width)) - viewport.x;
+    float y = static_cast<float>(static_cast<int>(viewport.h * windowPoint.y / height)) - viewport.y;
+    if (!limitCursorToViewport)
+    {
+        return planar::Vector2(x, y);
+    }
+    return planar::Vector2(clampCoordinate(x, viewport.w - 1), clampCoordinate(y, viewport.h - 1));
+}
 
 planar::Vector2 getCursorPosition()
 {
@@ -39,6 +358,11 @@ planar::Vector2 getCursorPosition()
 void setCursorPosition(const planar::Vector2& position)
 {
     cursorPosition = position;
+}
+
+void setViewport(const planar::Rectangle& value)
+{
+    viewport = value;
 }
 
 } // namespace lumenui

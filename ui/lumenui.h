@@ -1,11 +1,23 @@
-// lumenui: the UI framework's process-wide names and values (log tag, texts folder, localisation, cursor).
+// lumenui: the UI framework's module level: settings, object and animator factories, the dataset registry,
+// localisation, the viewport and the cursor.
 #pragma once
 
+#include "base/hmap.h"
 #include "base/hstring.h"
+#include "base/planar/Rectangle.h"
 #include "base/planar/Vector2.h"
+#include "platform/Texture.h"
 
 namespace lumenui
 {
+
+class Animator;
+class Dataset;
+class Object;
+
+// Each makes a new node of one class, owned by the caller.
+using ObjectFactory = Object* (*)(const stratum::String& name);
+using AnimatorFactory = Animator* (*)(const stratum::String& name);
 
 // Tag of every log line of the framework.
 extern stratum::String logTag;
@@ -13,19 +25,66 @@ extern stratum::String logTag;
 extern bool debugEnabled;
 // Image buttons show their hover images and the hover highlight.
 extern bool hoverEffectEnabled;
+// transformWindowPoint clamps into the viewport.
+extern bool limitCursorToViewport;
+// Load mode and managed flag of a dataset texture that names none.
+extern lumen::Texture::LoadMode defaultTextureLoadMode;
+extern bool defaultManagedTextures;
+// The part of the window the UI covers, in window pixels.
+extern planar::Rectangle viewport;
 // Texts folder of a dataset that names none.
 extern stratum::String defaultTextsPath;
-// Localisation used when the requested one is not supported.
+// Localisation used when the current one has no texts folder.
 extern stratum::String defaultLocalization;
 // The current localisation.
 extern stratum::String localization;
+extern stratum::Map<stratum::String, Dataset*> datasets;
+extern stratum::Map<stratum::String, ObjectFactory> objectFactories;
+extern stratum::Map<stratum::String, AnimatorFactory> animatorFactories;
+
+// Resets the settings and registers the built-in object and animator factories.
+void init();
+// Deletes every dataset and empties the registries.
+void destroy();
+// True while destroy runs and afterwards, until the next init.
+bool isDestroying();
+
+// A name already registered throws _ObjectFactoryExistsException.
+void registerObjectFactory(const stratum::String& typeName, ObjectFactory factory);
+// A name not registered throws _ObjectFactoryNotExistsException.
+void unregisterObjectFactory(const stratum::String& typeName);
+void registerAnimatorFactory(const stratum::String& typeName, AnimatorFactory factory);
+// Deprecated type names are replaced, with a warning; null without a factory.
+Object* createObject(const stratum::String& typeName, const stratum::String& objectName);
+Animator* createAnimator(const stratum::String& typeName, const stratum::String& animatorName);
+
+// A taken name throws stratum::_Exception; nothing happens while the framework is being destroyed.
+void registerDataset(const stratum::String& name, Dataset* dataset);
+bool unregisterDataset(const stratum::String& name);
+// Throws stratum::_Exception for a name not registered.
+Dataset* getDatasetByName(const stratum::String& name);
+// Null for a name not registered.
+Dataset* findDataset(const stratum::String& name);
+
+// These walk every registered dataset in name order.
+void notifyEvent(const stratum::String& type);
+void processEvents();
+void update(float timeDelta);
+void unloadUnusedTextures();
 
 stratum::String getLocalization();
 stratum::String getDefaultLocalization();
 stratum::String getDefaultTextsPath();
+// A new localisation reloads the texts and textures of every loaded dataset, then tells their nodes
+// LocalizationChanged.
+void setLocalization(const stratum::String& name);
 
+// Window pixels to UI coordinates (clamped into the viewport while limitCursorToViewport is on); a window
+// without client area (minimised) leaves the point unchanged.
+planar::Vector2 transformWindowPoint(const planar::Vector2& windowPoint);
 // The cursor in UI coordinates, as the engine stored it for this frame.
 planar::Vector2 getCursorPosition();
 void setCursorPosition(const planar::Vector2& position);
+void setViewport(const planar::Rectangle& value);
 
 } // namespace lumenui

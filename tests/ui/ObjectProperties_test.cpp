@@ -3,6 +3,7 @@
 
 #include "base/hexception.h"
 #include "tests/base/LogRecorder.h"
+#include "tests/ui/NotifiedObject.h"
 #include "ui/Event.h"
 #include "ui/objects/Object.h"
 
@@ -12,17 +13,7 @@ using tarn::test::LogRecorder;
 namespace
 {
 
-class Notified : public Object
-{
-public:
-    using Object::Object;
-    void notifyEvent(const stratum::String& type, lumenui::EventArgs* args) override
-    {
-        notifications.add(type);
-        Object::notifyEvent(type, args);
-    }
-    harray<stratum::String> notifications;
-};
+using Notified = tarn::test::NotifiedObject;
 
 struct PropertyCase
 {

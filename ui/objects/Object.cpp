@@ -106,6 +106,40 @@ void Object::removeChild(BaseObject* child)
     child->parent = nullptr;
 }
 
+void Object::registerChild(BaseObject* child)
+{
+    if (dataset != nullptr)
+    {
+        dataset->registerObjects(child);
+    }
+    addChild(child);
+}
+
+void Object::unregisterChild(BaseObject* child)
+{
+    removeChild(child);
+    if (dataset != nullptr)
+    {
+        dataset->unregisterObjects(child);
+    }
+}
+
+void Object::destroyChildren()
+{
+    if (dataset == nullptr)
+    {
+        return;
+    }
+    while (!childAnimators.empty())
+    {
+        dataset->destroyObjects(childAnimators.first());
+    }
+    while (!childObjects.empty())
+    {
+        dataset->destroyObjects(childObjects.first());
+    }
+}
+
 void Object::cloneChildren(const harray<Object*>& objects, const harray<Animator*>& animators)
 {
     for (Object* object : objects)

@@ -29,6 +29,13 @@ public:
     // Notifies DetachedFromObject while the child is still attached, then detaches it; throws
     // _ObjectNotChildException for a node that is not a child of this object.
     void removeChild(BaseObject* child);
+    // Registers the child and its subtree in this object's dataset (when it has one), then attaches it; a
+    // taken name throws before anything is attached.
+    void registerChild(BaseObject* child);
+    // Detaches the child, then unregisters it and its subtree from this object's dataset.
+    void unregisterChild(BaseObject* child);
+    // Destroys every child animator, then every child object, through this object's dataset.
+    void destroyChildren();
     // Attaches copies of the given objects (with copies of their subtrees, depth first) and animators.
     void cloneChildren(const harray<Object*>& objects, const harray<Animator*>& animators);
 

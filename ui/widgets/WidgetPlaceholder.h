@@ -1,0 +1,82 @@
+// lumenui::WidgetPlaceholder: a plain object that stands for a widget class until that widget is built, so
+// that datasets naming it load and every registered type name creates an object of its class name.
+#pragma once
+
+#include "ui/objects/Object.h"
+
+namespace lumenui
+{
+
+template <const char* ClassName> class WidgetPlaceholder : public Object
+{
+public:
+    explicit WidgetPlaceholder(const stratum::String& name) : Object(name) {}
+    WidgetPlaceholder* clone() const override { return new WidgetPlaceholder(*this); }
+    stratum::String getClassName() const override { return ClassName; }
+    static Object* createInstance(const stratum::String& name) { return new WidgetPlaceholder(name); }
+};
+
+namespace widgetNames
+{
+inline constexpr char CallbackObject[] = "CallbackObject";
+inline constexpr char Container[] = "Container";
+inline constexpr char EditBox[] = "EditBox";
+inline constexpr char FilledRect[] = "FilledRect";
+inline constexpr char GridView[] = "GridView";
+inline constexpr char GridViewCell[] = "GridViewCell";
+inline constexpr char GridViewRow[] = "GridViewRow";
+inline constexpr char GridViewRowTemplate[] = "GridViewRowTemplate";
+inline constexpr char Label[] = "Label";
+inline constexpr char ListBox[] = "ListBox";
+inline constexpr char ListBoxItem[] = "ListBoxItem";
+inline constexpr char OptionButton[] = "OptionButton";
+inline constexpr char ProgressBar[] = "ProgressBar";
+inline constexpr char ProgressCircle[] = "ProgressCircle";
+inline constexpr char Rect[] = "Rect";
+inline constexpr char ScrollArea[] = "ScrollArea";
+inline constexpr char ScrollBarButtonBackground[] = "ScrollBarButtonBackground";
+inline constexpr char ScrollBarButtonBackward[] = "ScrollBarButtonBackward";
+inline constexpr char ScrollBarButtonForward[] = "ScrollBarButtonForward";
+inline constexpr char ScrollBarButtonSlider[] = "ScrollBarButtonSlider";
+inline constexpr char ScrollBarH[] = "ScrollBarH";
+inline constexpr char ScrollBarV[] = "ScrollBarV";
+inline constexpr char TreeView[] = "TreeView";
+inline constexpr char TreeViewExpander[] = "TreeViewExpander";
+inline constexpr char TreeViewImage[] = "TreeViewImage";
+inline constexpr char TreeViewLabel[] = "TreeViewLabel";
+inline constexpr char TreeViewNode[] = "TreeViewNode";
+inline constexpr char TextImageButton[] = "TextImageButton";
+inline constexpr char ToggleButton[] = "ToggleButton";
+} // namespace widgetNames
+
+using CallbackObject = WidgetPlaceholder<widgetNames::CallbackObject>;
+using Container = WidgetPlaceholder<widgetNames::Container>;
+using EditBox = WidgetPlaceholder<widgetNames::EditBox>;
+using FilledRect = WidgetPlaceholder<widgetNames::FilledRect>;
+using GridView = WidgetPlaceholder<widgetNames::GridView>;
+using GridViewCell = WidgetPlaceholder<widgetNames::GridViewCell>;
+using GridViewRow = WidgetPlaceholder<widgetNames::GridViewRow>;
+using GridViewRowTemplate = WidgetPlaceholder<widgetNames::GridViewRowTemplate>;
+using Label = WidgetPlaceholder<widgetNames::Label>;
+using ListBox = WidgetPlaceholder<widgetNames::ListBox>;
+using ListBoxItem = WidgetPlaceholder<widgetNames::ListBoxItem>;
+using OptionButton = WidgetPlaceholder<widgetNames::OptionButton>;
+using ProgressBar = WidgetPlaceholder<widgetNames::ProgressBar>;
+using ProgressCircle = WidgetPlaceholder<widgetNames::ProgressCircle>;
+using Rect = WidgetPlaceholder<widgetNames::Rect>;
+using ScrollArea = WidgetPlaceholder<widgetNames::ScrollArea>;
+using ScrollBarButtonBackground = WidgetPlaceholder<widgetNames::ScrollBarButtonBackground>;
+using ScrollBarButtonBackward = WidgetPlaceholder<widgetNames::ScrollBarButtonBackward>;
+using ScrollBarButtonForward = WidgetPlaceholder<widgetNames::ScrollBarButtonForward>;
+using ScrollBarButtonSlider = WidgetPlaceholder<widgetNames::ScrollBarButtonSlider>;
+using ScrollBarH = WidgetPlaceholder<widgetNames::ScrollBarH>;
+using ScrollBarV = WidgetPlaceholder<widgetNames::ScrollBarV>;
+using TreeView = WidgetPlaceholder<widgetNames::TreeView>;
+using TreeViewExpander = WidgetPlaceholder<widgetNames::TreeViewExpander>;
+using TreeViewImage = WidgetPlaceholder<widgetNames::TreeViewImage>;
+using TreeViewLabel = WidgetPlaceholder<widgetNames::TreeViewLabel>;
+using TreeViewNode = WidgetPlaceholder<widgetNames::TreeViewNode>;
+using TextImageButton = WidgetPlaceholder<widgetNames::TextImageButton>;
+using ToggleButton = WidgetPlaceholder<widgetNames::ToggleButton>;
+
+} // namespace lumenui
