@@ -1,20 +1,19 @@
 // The clipboard hook and SDL's clipboard behind it.
 #include "host/sys/Clipboard.h"
 
+#include "host/sys/Hook.h"
+
 #include <SDL.h>
 
-#include <mutex>
 
 namespace host::sys
 {
 namespace
 {
 
-std::mutex hookLock;
-
-ClipboardHook& installedHook()
+Hook<ClipboardHook>& installedHook()
 {
-    static ClipboardHook hook;
+    static Hook<ClipboardHook> hook;
     return hook;
 }
 
@@ -31,20 +30,13 @@ bool systemClipboard(const std::string& text)
 
 bool setClipboardText(const std::string& text)
 {
-    ClipboardHook hook;
-    {
-        std::lock_guard<std::mutex> guard(hookLock);
-        hook = installedHook();
-    }
+    ClipboardHook hook = installedHook().get();
     return hook ? hook(text) : systemClipboard(text);
 }
 
 ClipboardHook setClipboardHook(ClipboardHook hook)
 {
-    std::lock_guard<std::mutex> guard(hookLock);
-    ClipboardHook previous = std::move(installedHook());
-    installedHook() = std::move(hook);
-    return previous;
+    return installedHook().replace(std::move(hook));
 }
 
 } // namespace host::sys

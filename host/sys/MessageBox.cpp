@@ -1,12 +1,13 @@
 // Message boxes: the hook, SDL's modal box and the display-less fallback.
 #include "host/sys/MessageBox.h"
 
+#include "host/sys/Hook.h"
+
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 namespace host::sys
@@ -14,11 +15,9 @@ namespace host::sys
 namespace
 {
 
-std::mutex hookLock;
-
-MessageBoxHook& installedHook()
+Hook<MessageBoxHook>& installedHook()
 {
-    static MessageBoxHook hook;
+    static Hook<MessageBoxHook> hook;
     return hook;
 }
 
@@ -105,20 +104,13 @@ BoxAnswer systemMessageBox(const BoxRequest& request)
 
 BoxAnswer showMessageBox(const BoxRequest& request)
 {
-    MessageBoxHook hook;
-    {
-        std::lock_guard<std::mutex> guard(hookLock);
-        hook = installedHook();
-    }
+    MessageBoxHook hook = installedHook().get();
     return hook ? hook(request) : systemMessageBox(request);
 }
 
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook)
 {
-    std::lock_guard<std::mutex> guard(hookLock);
-    MessageBoxHook previous = std::move(installedHook());
-    installedHook() = std::move(hook);
-    return previous;
+    return installedHook().replace(std::move(hook));
 }
 
 } // namespace host::sys

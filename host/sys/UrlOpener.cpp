@@ -1,7 +1,8 @@
 // URL opening: the scheme filter, the hook and xdg-open started from an argument vector.
 #include "host/sys/UrlOpener.h"
 
-#include <mutex>
+#include "host/sys/Hook.h"
+
 #include <spawn.h>
 #include <system_error>
 #include <sys/wait.h>
@@ -14,11 +15,9 @@ namespace host::sys
 namespace
 {
 
-std::mutex hookLock;
-
-UrlOpenerHook& installedHook()
+Hook<UrlOpenerHook>& installedHook()
 {
-    static UrlOpenerHook hook;
+    static Hook<UrlOpenerHook> hook;
     return hook;
 }
 
@@ -87,20 +86,13 @@ bool openUrl(const std::string& url)
     {
         return false;
     }
-    UrlOpenerHook hook;
-    {
-        std::lock_guard<std::mutex> guard(hookLock);
-        hook = installedHook();
-    }
+    UrlOpenerHook hook = installedHook().get();
     return hook ? hook(url) : systemUrlOpener(url);
 }
 
 UrlOpenerHook setUrlOpenerHook(UrlOpenerHook hook)
 {
-    std::lock_guard<std::mutex> guard(hookLock);
-    UrlOpenerHook previous = std::move(installedHook());
-    installedHook() = std::move(hook);
-    return previous;
+    return installedHook().replace(std::move(hook));
 }
 
 } // namespace host::sys
