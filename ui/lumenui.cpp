@@ -12,7 +12,9 @@
 #include "ui/Exceptions.h"
 #include "ui/Texture.h"
 #include "ui/animators/Animators.h"
+#include "ui/animators/FrameAnimation.h"
 #include "ui/animators/PivotMovers.h"
+#include "ui/animators/TileScrollers.h"
 #include "ui/objects/ButtonBase.h"
 #include "ui/objects/ImageBox.h"
 #include "ui/objects/ImageButton.h"
@@ -140,12 +142,14 @@ void registerBuiltInFactories()
     registerWidget<ToggleButton>();
     using namespace Animators;
     const std::pair<const char*, AnimatorFactory> animators[] = {
-        {"AlphaChanger", AlphaChanger::createInstance}, {"BlueChanger", BlueChanger::createInstance},
-        {"GreenChanger", GreenChanger::createInstance}, {"MoverX", MoverX::createInstance},
-        {"MoverY", MoverY::createInstance},             {"RedChanger", RedChanger::createInstance},
-        {"ResizerX", ResizerX::createInstance},         {"ResizerY", ResizerY::createInstance},
-        {"Rotator", Rotator::createInstance},           {"ScalerX", ScalerX::createInstance},
-        {"ScalerY", ScalerY::createInstance},           {"ZOrderChanger", ZOrderChanger::createInstance},
+        {"AlphaChanger", AlphaChanger::createInstance},   {"BlueChanger", BlueChanger::createInstance},
+        {"FrameAnimation", FrameAnimation::createInstance}, {"GreenChanger", GreenChanger::createInstance},
+        {"MoverX", MoverX::createInstance},               {"MoverY", MoverY::createInstance},
+        {"RedChanger", RedChanger::createInstance},       {"ResizerX", ResizerX::createInstance},
+        {"ResizerY", ResizerY::createInstance},           {"Rotator", Rotator::createInstance},
+        {"ScalerX", ScalerX::createInstance},             {"ScalerY", ScalerY::createInstance},
+        {"TileScrollerX", TileScrollerX::createInstance}, {"TileScrollerY", TileScrollerY::createInstance},
+        {"ZOrderChanger", ZOrderChanger::createInstance},
         {"PivotMoverX", PivotMoverX::createInstance},   {"PivotMoverY", PivotMoverY::createInstance}};
     for (const auto& [typeName, factory] : animators)
     {

@@ -1,0 +1,153 @@
+// lumenui::Animators::FrameAnimation: frame numbers from the timing model, shown through the image box's image name.
+#include "ui/animators/FrameAnimation.h"
+
+#include "base/hlog.h"
+#include "ui/Event.h"
+#include "ui/lumenui.h"
+#include "ui/objects/ImageBox.h"
+
+namespace lumenui::Animators
+{
+
+FrameAnimation::FrameAnimation(const stratum::String& name) : Animator(name)
+{
+}
+
+FrameAnimation::FrameAnimation(const FrameAnimation& other) = default;
+
+FrameAnimation::~FrameAnimation() = default;
+
+FrameAnimation* FrameAnimation::clone() const
+{
+    return new FrameAnimation(*this);
+}
+
+Animator* FrameAnimation::createInstance(const stratum::String& name)
+{
+    return new FrameAnimation(name);
+}
+
+stratum::String FrameAnimation::getClassName() const
+{
+    return "FrameAnimation";
+}
+
+bool FrameAnimation::isAnimated() const
+{
+    return Animator::isAnimated() && !baseName.empty() && frameCount > 0;
+}
+
+float FrameAnimation::_getObjectValue()
+{
+    return 0.0f;
+}
+
+void FrameAnimation::_setObjectValue(float)
+{
+}
+
+void FrameAnimation::notifyEvent(const stratum::String& type, EventArgs* args)
+{
+    if (type == Event::AttachedToObject)
+    {
+        value = static_cast<float>(firstFrame);
+        const float keptDelay = delay;
+        delay = 0.0f;
+        if (awake)
+        {
+            update(0.0f);
+        }
+        delay = keptDelay;
+    }
+    Animator::notifyEvent(type, args);
+}
+
+void FrameAnimation::update(float timeDelta)
+{
+    const float delayBefore = delay;
+    const bool animatedBefore = isAnimated();
+    Animator::update(timeDelta);
+    if (!animatedBefore && !isAnimated() && !(delayBefore > 0.0f && delay <= 0.0f))
+    {
+        return;
+    }
+    showFrame();
+}
+
+void FrameAnimation::showFrame()
+{
+    ImageBox* imageBox = dynamic_cast<ImageBox*>(parent);
+    if (imageBox == nullptr)
+    {
+        stratum::Log::error(logTag, "Animators::FrameAnimation: parent object not a subclass of Objects::ImageBox!");
+        return;
+    }
+    value = _calculateValue(timeDelta);
+    int frame = static_cast<int>(value);
+    if (frame < 0)
+    {
+        frame = 0;
+    }
+    const int last = frameCount - 1;
+    if (!enabled || isExpired() || frame > last)
+    {
+        frame = resetOnExpire ? 0 : last;
+    }
+    imageBox->trySetImageByName(baseName + stratum::String(firstFrame + frame));
+}
+
+harray<PropertyDescription> FrameAnimation::getPropertyDescriptions() const
+{
+    static harray<PropertyDescription> own;
+    if (own.empty())
+    {
+        own += PropertyDescription("base_name", PropertyDescription::STRING);
+        own += PropertyDescription("first_frame", PropertyDescription::INT);
+        own += PropertyDescription("frame_count", PropertyDescription::INT);
+    }
+    return Animator::getPropertyDescriptions() + own;
+}
+
+stratum::String FrameAnimation::getProperty(const stratum::String& name)
+{
+    if (name == "base_name")
+    {
+        return baseName;
+    }
+    if (name == "first_frame")
+    {
+        return stratum::String(firstFrame);
+    }
+    if (name == "frame_count")
+    {
+        return stratum::String(frameCount);
+    }
+    return Animator::getProperty(name);
+}
+
+bool FrameAnimation::setProperty(const stratum::String& name, const stratum::String& value)
+{
+    if (name == "base_name")
+    {
+        baseName = value;
+        return true;
+    }
+    if (name == "first_frame")
+    {
+        firstFrame = value.toInt();
+        return true;
+    }
+    if (name == "frame_count")
+    {
+        frameCount = value.toInt();
+        return true;
+    }
+    if (name == "inherit_value")
+    {
+        stratum::Log::warning(logTag, "Animators::FrameAnimation does not support 'inherit_value'!");
+        return true;
+    }
+    return Animator::setProperty(name, value);
+}
+
+} // namespace lumenui::Animators
