@@ -57,16 +57,30 @@ RenderRectangle Font::getCharacterRect(const planar::Rectangle& drawRect, unsign
     }
     lumen::Texture* texture = getTexture(code);
     auto found = characters.find(code);
-    if (texture == nullptr || found == characters.end())
+    if (found == characters.end())
+    {
+        return result;
+    }
+    return getCharacterRect(drawRect, found->second, texture, rect);
+}
+
+RenderRectangle Font::getCharacterRect(const planar::Rectangle& drawRect, const CharacterDefinition& definition,
+                                       lumen::Texture* texture, const planar::Rectangle& rect)
+{
+    RenderRectangle result;
+    result.dest = rect;
+    if (texture == nullptr ||
+        !(rect.x < drawRect.x + drawRect.w && drawRect.x < rect.x + rect.w && rect.y < drawRect.y + drawRect.h &&
+          drawRect.y < rect.y + rect.h))
     {
         return result;
     }
     const float width = static_cast<float>(texture->getWidth());
     const float height = static_cast<float>(texture->getHeight());
     const planar::Vector2 inverse(width > 0.0f ? 1.0f / width : 0.0f, height > 0.0f ? 1.0f / height : 0.0f);
-    const float margin = found->second.margin;
-    const planar::Rectangle cell(found->second.rect.x + margin, found->second.rect.y + margin,
-                                 found->second.rect.w - 2.0f * margin, found->second.rect.h - 2.0f * margin);
+    const float margin = definition.margin;
+    const planar::Rectangle cell(definition.rect.x + margin, definition.rect.y + margin,
+                                 definition.rect.w - 2.0f * margin, definition.rect.h - 2.0f * margin);
 
     const float left = drawRect.x <= rect.x ? 1.0f : (rect.x + rect.w - drawRect.x) / rect.w;
     const float top = drawRect.y <= rect.y ? 1.0f : (rect.y + rect.h - drawRect.y) / rect.h;

@@ -71,6 +71,9 @@ public:
     // Clips rect against drawRect; the texture cell loses the same fractions as the quad.
     RenderRectangle getCharacterRect(const planar::Rectangle& drawRect, unsigned int code,
                                      const planar::Rectangle& rect);
+    // The same for a character whose definition and texture the caller holds.
+    static RenderRectangle getCharacterRect(const planar::Rectangle& drawRect, const CharacterDefinition& definition,
+                                            lumen::Texture* texture, const planar::Rectangle& rect);
 
 protected:
     stratum::String name;

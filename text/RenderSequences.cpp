@@ -186,16 +186,12 @@ void Renderer::buildRenderText(const harray<RenderLine>& lineList, const harray<
                 code = eachWord.text.codePointAt(j, &bytes);
                 processRenderFormatTags(j);
                 j += bytes > 0 ? bytes : 1;
-                if (characters == nullptr)
+                const CharacterDefinition* found = definitionOf(code);
+                if (found == nullptr)
                 {
                     continue;
                 }
-                auto found = characters->find(code);
-                if (found == characters->end())
-                {
-                    continue;
-                }
-                const CharacterDefinition& definition = found->second;
+                const CharacterDefinition& definition = *found;
                 const float s = textScale * tagScale;
                 const float inset = definition.margin * s;
                 planar::Rectangle destination(
@@ -208,8 +204,9 @@ void Renderer::buildRenderText(const harray<RenderLine>& lineList, const harray<
                 {
                     continue;
                 }
-                RenderRectangle area = font->getCharacterRect(
-                    planar::Rectangle(rect.x, rect.y, rect.w, rect.h + definition.offsetY * s), code, destination);
+                RenderRectangle area = Font::getCharacterRect(
+                    planar::Rectangle(rect.x, rect.y, rect.w, rect.h + definition.offsetY * s), definition, texture,
+                    destination);
                 area.dest.y -= definition.offsetY * s;
                 addQuad(0, area);
                 if (effect == EffectShadow)

@@ -551,12 +551,66 @@ void Renderer::processRenderFormatTags(int byteIndex)
     }
     if (font != nullptr)
     {
-        texture = font->getTexture(code);
+        texture = textureOf(code);
         checkSequenceSwitch();
     }
 }
 
 // Layout.
+
+void Renderer::useAsciiGlyphsOf(Font* owner)
+{
+    if (asciiFont != owner)
+    {
+        std::fill(std::begin(asciiGlyphs), std::end(asciiGlyphs), AsciiGlyph());
+        asciiFont = owner;
+    }
+}
+
+const CharacterDefinition* Renderer::definitionOf(unsigned int code)
+{
+    if (characters == nullptr)
+    {
+        return nullptr;
+    }
+    if (code < 128)
+    {
+        useAsciiGlyphsOf(font);
+        if (asciiGlyphs[code].definition != nullptr)
+        {
+            return asciiGlyphs[code].definition;
+        }
+    }
+    auto found = characters->find(code);
+    if (found == characters->end())
+    {
+        return nullptr;
+    }
+    if (code < 128)
+    {
+        asciiGlyphs[code].definition = &found->second;
+    }
+    return &found->second;
+}
+
+lumen::Texture* Renderer::textureOf(unsigned int code)
+{
+    if (code < 128)
+    {
+        useAsciiGlyphsOf(font);
+        if (asciiGlyphs[code].texture != nullptr)
+        {
+            return asciiGlyphs[code].texture;
+        }
+    }
+    // Characters without a texture ask the font every time, as it logs them.
+    lumen::Texture* result = font->getTexture(code);
+    if (code < 128)
+    {
+        asciiGlyphs[code].texture = result;
+    }
+    return result;
+}
 
 void Renderer::preloadCharacters(const stratum::String& name, const stratum::String& text)
 {
@@ -569,7 +623,10 @@ void Renderer::preloadCharacters(const stratum::String& name, const stratum::Str
     {
         int bytes = 0;
         const unsigned int each = text.codePointAt(index, &bytes);
-        found->hasChar(each);
+        if (each >= 128 || found != asciiFont || asciiGlyphs[each].definition == nullptr)
+        {
+            found->hasChar(each);
+        }
         index += bytes > 0 ? bytes : 1;
     }
 }
@@ -579,10 +636,9 @@ void Renderer::measureCharacter(unsigned int character, float pen, float& advanc
     const float s = textScale * tagScale;
     if (characters != nullptr)
     {
-        auto found = characters->find(character);
-        if (found != characters->end())
+        if (const CharacterDefinition* found = definitionOf(character))
         {
-            const CharacterDefinition& definition = found->second;
+            const CharacterDefinition& definition = *found;
             float characterAdvance = definition.advance;
             float characterWidth = definition.rect.w;
             if (-(definition.bearingX * s) > pen)
@@ -690,6 +746,7 @@ void Renderer::releaseLayoutBuffers()
     line = RenderLine();
     longestLine = 0;
     longestWord = 0;
+    useAsciiGlyphsOf(nullptr);
     plainText = stratum::String();
     drawnText = RenderText();
 }

@@ -206,6 +206,19 @@ private:
     unsigned int code = 0;
     lumen::TexturedVertex vertices[6];
 
+    // The current font's definition and texture of a character. Those of ASCII characters are remembered for
+    // the font last asked, since a pass asks for every character several times; clearCache forgets them.
+    struct AsciiGlyph
+    {
+        const CharacterDefinition* definition = nullptr;
+        lumen::Texture* texture = nullptr;
+    };
+    Font* asciiFont = nullptr;
+    AsciiGlyph asciiGlyphs[128];
+    void useAsciiGlyphsOf(Font* owner);
+    const CharacterDefinition* definitionOf(unsigned int code);
+    lumen::Texture* textureOf(unsigned int code);
+
     void advanceTag();
     void applyFontRecord(const FormatTag& record);
     void applyFontTag(const FormatTag& tag);

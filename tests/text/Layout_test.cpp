@@ -166,6 +166,24 @@ TEST_F(Layout, ScaleTagsAndFontTagsChangeWidths)
     EXPECT_EQ((harray<float>{10.0f, 15.0f}), list[0].charWidths);
 }
 
+TEST_F(Layout, AFontReplacedUnderTheSameNameIsMeasuredAfresh)
+{
+    // Measuring remembers ASCII characters per font; a new font (perhaps at the old one's address) and one
+    // given more characters must not be measured from what was remembered.
+    EXPECT_EQ((harray<float>{10.0f, 10.0f}), words("ab")[0].charWidths);
+    renderer.destroyFont(font);
+    TestFont* wide = new TestFont("f");
+    wide->addAscii(40.0f);
+    renderer.registerFont(wide, true);
+    EXPECT_EQ((harray<float>{40.0f, 40.0f}), words("ab")[0].charWidths);
+    EXPECT_EQ((harray<float>{40.0f, 30.0f, 40.0f}), words("a[f:big]b[/f]a")[0].charWidths);
+    // A character the font gains later is measured once it is there.
+    const float missing = words("\x7F")[0].charWidths[0];
+    wide->addCharacter(0x7F, 25.0f);
+    EXPECT_NE(25.0f, missing);
+    EXPECT_EQ((harray<float>{25.0f}), words("\x7F")[0].charWidths);
+}
+
 TEST_F(Layout, UnknownFontTagWarnsAndKeepsMeasuring)
 {
     LogCapture log;
