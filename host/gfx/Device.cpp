@@ -655,10 +655,14 @@ Result Device::getDeviceCaps(Caps& caps) const
     return Result::Ok;
 }
 
+std::uint64_t Device::backendAvailableTextureMem() const
+{
+    return memoryBudget_ > memoryUsed_ ? memoryBudget_ - memoryUsed_ : 0;
+}
+
 std::uint32_t Device::getAvailableTextureMem() const
 {
-    std::uint64_t free = memoryBudget_ > memoryUsed_ ? memoryBudget_ - memoryUsed_ : 0;
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(free, 0xFFFFFFFFu));
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(backendAvailableTextureMem(), 0xFFFFFFFFu));
 }
 
 Result Device::createShader(ShaderKind kind, const void* bytes, std::size_t size, std::unique_ptr<Shader>& out)

@@ -183,7 +183,8 @@ public:
     Texture* getTexture(int stage) const { return stage == 0 ? texture_ : nullptr; }
 
     Result getDeviceCaps(Caps& caps) const;
-    // Bytes of texture memory still free.
+    // Bytes of texture memory still free (at most 4 GB - 1): what the driver says, or an estimate when it says
+    // nothing (see the backend).
     std::uint32_t getAvailableTextureMem() const;
 
     Result createPixelShader(const void* bytes, std::size_t size, std::unique_ptr<Shader>& out);
@@ -205,7 +206,9 @@ public:
     FaultScript& faults() { return *faults_; }
     // Every call that reaches the device is appended here while set (null stops logging).
     void setCallLog(CallLog* log) { log_ = log; }
+    // The budget creations are checked against; unlimited on the GL backend, where only the driver can refuse.
     std::uint64_t textureMemoryBudget() const { return memoryBudget_; }
+    static constexpr std::uint64_t UnlimitedBudget = ~std::uint64_t(0);
 
     // Internals shared with surfaces, textures and shaders.
     void forget(Surface* surface);
@@ -247,6 +250,9 @@ protected:
     virtual Result backendCompileShader(Shader& shader) = 0;
     virtual void backendReset(const PresentParameters& params) = 0;
     virtual bool backendSupportsCompiledShaders() const { return true; }
+    // Free texture memory in bytes; by default the budget less what live textures take.
+    virtual std::uint64_t backendAvailableTextureMem() const;
+    std::uint64_t textureMemoryUsed() const { return memoryUsed_; }
 
     // Drops every backend object of live surfaces and shaders; a backend calls it while its context still exists.
     void releaseBackendObjects();

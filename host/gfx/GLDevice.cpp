@@ -1,7 +1,10 @@
 // The OpenGL 3.3 core backend: fixed-function stages emulated by generated shader programs, draws batched.
 #include "host/gfx/GLDevice.h"
 
+#include "host/sys/SystemFacts.h"
+
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <GL/glcorearb.h>
 
@@ -21,6 +24,7 @@ namespace
 #define TARN_GL_FUNCTIONS(X)                                                                                           \
     X(PFNGLGETERRORPROC, GetError)                                                                                     \
     X(PFNGLGETSTRINGPROC, GetString)                                                                                   \
+    X(PFNGLGETSTRINGIPROC, GetStringi)                                                                                 \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                               \
     X(PFNGLVIEWPORTPROC, Viewport)                                                                                     \
     X(PFNGLDEPTHRANGEPROC, DepthRange)                                                                                 \
@@ -145,6 +149,65 @@ std::string infoLog(const GLFunctions& gl, GLuint id, bool program)
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\0'))
         text.pop_back();
     return text;
+}
+
+bool hasExtension(const GLFunctions& gl, const char* name)
+{
+    GLint count = 0;
+    gl.GetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i)
+    {
+        const auto* extension = reinterpret_cast<const char*>(gl.GetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (extension && std::strcmp(extension, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Where the texture-memory figure comes from.
+enum class MemorySource
+{
+    NvidiaAvailable, // GL_NVX_gpu_memory_info: what is free now
+    AtiFree,         // GL_ATI_meminfo: what is free now for textures
+    RendererTotal,   // the GLX renderer query: the card's size, less what live textures take
+    SystemMemory     // nothing from the driver: half the installed memory, less what live textures take
+};
+
+constexpr GLenum nvxCurrentAvailable = 0x9049; // GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX, KB
+constexpr GLenum atiTextureFree = 0x87FC;      // GL_TEXTURE_FREE_MEMORY_ATI, KB
+constexpr int glxRendererVideoMemory = 0x8187; // GLX_RENDERER_VIDEO_MEMORY_MESA, MB
+
+// The card's memory in bytes through GLX_MESA_query_renderer, when the current context is a GLX one; 0 otherwise.
+// Only a libGL the process already loaded is asked: under EGL there is none and nothing is looked up.
+std::uint64_t glxRendererMemory()
+{
+    void* library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return 0;
+    using CurrentContext = void* (*)();
+    using CurrentDisplay = void* (*)();
+    using QueryExtensions = const char* (*)(void*, int);
+    using QueryRenderer = int (*)(int, unsigned int*);
+    auto currentContext = reinterpret_cast<CurrentContext>(dlsym(library, "glXGetCurrentContext"));
+    auto currentDisplay = reinterpret_cast<CurrentDisplay>(dlsym(library, "glXGetCurrentDisplay"));
+    auto queryExtensions = reinterpret_cast<QueryExtensions>(dlsym(library, "glXQueryExtensionsString"));
+    auto queryRenderer = reinterpret_cast<QueryRenderer>(dlsym(library, "glXQueryCurrentRendererIntegerMESA"));
+    std::uint64_t bytes = 0;
+    void* display = currentContext && currentDisplay && currentContext() ? currentDisplay() : nullptr;
+    const char* extensions = display && queryExtensions ? queryExtensions(display, 0) : nullptr;
+    unsigned int megabytes = 0;
+    if (extensions && std::strstr(extensions, "GLX_MESA_query_renderer") && queryRenderer &&
+        queryRenderer(glxRendererVideoMemory, &megabytes) && megabytes > 0)
+        bytes = std::uint64_t(megabytes) << 20;
+    dlclose(library);
+    return bytes;
+}
+
+// The estimate when the driver tells nothing: half the installed memory (at least 256 MB). Software and integrated
+// renderers keep textures in system memory, and half of it leaves room for the game itself.
+std::uint64_t systemMemoryEstimate()
+{
+    return std::max<std::uint64_t>(host::sys::physicalMemoryBytes() / 2, std::uint64_t(256) << 20);
 }
 
 // Debug builds look for GL errors after each group of GL calls and report them with the place in the source.
@@ -410,9 +473,17 @@ class GLDevice : public Device
 public:
     GLDevice(std::shared_ptr<FaultScript> faults, const PresentParameters& params, SDL_Window* window,
              SDL_GLContext context, const GLFunctions& gl, int maxTextureSize)
-        : Device("opengl", std::move(faults), params, 512u << 20, maxTextureSize), window_(window), context_(context),
-          gl_(gl)
+        : Device("opengl", std::move(faults), params, UnlimitedBudget, maxTextureSize), window_(window),
+          context_(context), gl_(gl)
     {
+        if (hasExtension(gl_, "GL_NVX_gpu_memory_info"))
+            memorySource_ = MemorySource::NvidiaAvailable;
+        else if (hasExtension(gl_, "GL_ATI_meminfo"))
+            memorySource_ = MemorySource::AtiFree;
+        else if ((memoryTotal_ = glxRendererMemory()) > 0)
+            memorySource_ = MemorySource::RendererTotal;
+        else
+            memoryTotal_ = systemMemoryEstimate();
         gl_.GenVertexArrays(1, &vao_);
         gl_.BindVertexArray(vao_);
         gl_.GenBuffers(1, &vbo_);
@@ -441,6 +512,24 @@ public:
     }
 
     const GLFunctions& gl() const { return gl_; }
+
+    std::uint64_t backendAvailableTextureMem() const override
+    {
+        GLint kilobytes[4] = {};
+        switch (memorySource_)
+        {
+        case MemorySource::NvidiaAvailable:
+            gl_.GetIntegerv(nvxCurrentAvailable, kilobytes);
+            return std::uint64_t(std::max(kilobytes[0], 0)) << 10;
+        case MemorySource::AtiFree:
+            gl_.GetIntegerv(atiTextureFree, kilobytes);
+            return std::uint64_t(std::max(kilobytes[0], 0)) << 10;
+        case MemorySource::RendererTotal:
+        case MemorySource::SystemMemory:
+            break;
+        }
+        return memoryTotal_ > textureMemoryUsed() ? memoryTotal_ - textureMemoryUsed() : 0;
+    }
 
     void dropPrograms(const Shader* shader)
     {
@@ -1048,6 +1137,8 @@ private:
     SDL_Window* window_;
     SDL_GLContext context_;
     GLFunctions gl_;
+    MemorySource memorySource_ = MemorySource::SystemMemory;
+    std::uint64_t memoryTotal_ = 0;
     GLuint vao_ = 0, vbo_ = 0;
     std::size_t vboCapacity_ = 0;
     // Reused from flush to flush, so drawing touches no fresh memory once warmed up.

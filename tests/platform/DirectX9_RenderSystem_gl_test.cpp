@@ -1,6 +1,7 @@
 // The render system's pixels on the GL device in an offscreen window: the pixel offset, blend and colour modes.
 #include "LogCapture.h"
 #include "platform/PixelShader.h"
+#include "platform/SystemDelegate.h"
 #include "platform/Texture.h"
 #include "platform/Win32_Window.h"
 #include "platform/lumen.h"
@@ -181,6 +182,34 @@ TEST_F(RenderGLTest, ShaderThatCannotLinkIsLoggedOnceWithTheLinkersMessage)
     rs->setPixelShader(nullptr);
     EXPECT_EQ(log.count("lumen", "failed to link"), 1) << log.all();
     EXPECT_EQ(log.count("lumen", "vColor"), 1) << log.all();
+}
+
+struct LowMemoryCounter : lumen::SystemDelegate
+{
+    int warnings = 0;
+    void onLowMemoryWarning() override { ++warnings; }
+};
+
+TEST_F(RenderGLTest, TwoHundredTexturesOfFourMegabytesLoadWithoutALowMemoryEvent)
+{
+    LowMemoryCounter counter;
+    window->setSystemDelegate(&counter);
+    int vram = rs->getVRam();
+    EXPECT_GT(vram, 0);
+    EXPECT_NE(vram, 512) << "an invented figure";
+    std::vector<lumen::Texture*> textures;
+    for (int i = 0; i < 200; ++i)
+    {
+        lumen::Texture* texture = rs->newTexture(false);
+        textures.push_back(texture);
+        // Volatile without pixels: the driver's storage is reserved, nothing is written.
+        ASSERT_TRUE(texture->create(1024, 1024, nullptr, lumen::Image::FORMAT_BGRA, lumen::Texture::TYPE_VOLATILE))
+            << "texture " << i;
+    }
+    EXPECT_EQ(counter.warnings, 0);
+    window->setSystemDelegate(nullptr);
+    for (lumen::Texture* texture : textures)
+        delete texture;
 }
 
 } // namespace

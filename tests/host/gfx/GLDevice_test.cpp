@@ -1,10 +1,13 @@
 // Pixels of the GL device in an offscreen SDL window: clears, texel-exact quads, blending, stage modes, targets.
 #include "host/gfx/Device.h"
 #include "host/gfx/GLDevice.h"
+#include "host/sys/SystemFacts.h"
 
+#include <GL/glcorearb.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -427,6 +430,28 @@ TEST_F(GLDeviceTest, ProgramThatFailsToLinkIsReportedOnceAndNotLinkedAgain)
     quad(0, 0, 4, 4, 0xFF00FF00u);
     expectNear(readBack()[0], {0, 255, 0, 255});
     EXPECT_EQ(reportsContaining("failed to link"), 1);
+}
+
+TEST_F(GLDeviceTest, TextureMemoryIsTheDriversFigureOrHalfTheInstalledMemory)
+{
+    auto getString = reinterpret_cast<const GLubyte* (*)(GLenum, GLuint)>(SDL_GL_GetProcAddress("glGetStringi"));
+    auto getInteger = reinterpret_cast<void (*)(GLenum, GLint*)>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    ASSERT_TRUE(getString && getInteger);
+    GLint count = 0;
+    getInteger(GL_NUM_EXTENSIONS, &count);
+    bool driverTells = false;
+    for (GLint i = 0; i < count; ++i)
+    {
+        std::string name = reinterpret_cast<const char*>(getString(GL_EXTENSIONS, GLuint(i)));
+        driverTells = driverTells || name == "GL_NVX_gpu_memory_info" || name == "GL_ATI_meminfo";
+    }
+    if (driverTells)
+        GTEST_SKIP() << "the driver reports its own figure";
+    std::uint64_t estimate = std::max<std::uint64_t>(host::sys::physicalMemoryBytes() / 2, 256u << 20);
+    EXPECT_EQ(device->getAvailableTextureMem(), std::min<std::uint64_t>(estimate, 0xFFFFFFFFu));
+    EXPECT_NE(device->getAvailableTextureMem(), 512u << 20);
+    // No invented budget: only the driver can refuse a texture.
+    EXPECT_EQ(device->textureMemoryBudget(), Device::UnlimitedBudget);
 }
 
 TEST(GLAdapterTest, CreationFailureSaysWhy)
