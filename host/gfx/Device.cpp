@@ -58,10 +58,17 @@ void reportDiagnostic(Severity severity, const std::string& text)
 
 // ---- Surface --------------------------------------------------------------------------------------------------
 
-Surface::Surface(Device* device, const SurfaceDesc& desc, Texture* owner) : device_(device), desc_(desc), owner_(owner)
+Surface::Surface(Device* device, const SurfaceDesc& desc, Texture* owner, bool keepPixels)
+    : device_(device), desc_(desc), owner_(owner), keepsPixels_(keepPixels)
 {
     pitch_ = pitchFor(desc.width, desc.format);
-    memory_.assign(static_cast<std::size_t>(pitch_) * desc.height, 0);
+    if (keepPixels)
+        allocate();
+}
+
+void Surface::allocate()
+{
+    memory_.assign(static_cast<std::size_t>(pitch_) * desc_.height, 0);
 }
 
 Surface::~Surface()
@@ -85,6 +92,13 @@ Result Surface::lockRect(LockedRect& out, const Rect* rect, std::uint32_t flags)
     Result scripted = device_->faults().take(Op::LockRect);
     if (scripted != Result::Ok)
         return scripted;
+    if (!keepsPixels_)
+    {
+        // Memory for the time of the lock; it holds the device's pixels unless they are to be discarded.
+        allocate();
+        if (!(flags & Lock::Discard))
+            device_->readForLock(*this, area);
+    }
     locked_ = true;
     lockRect_ = area;
     lockFlags_ = flags;
@@ -151,7 +165,7 @@ void Device::initialise()
 {
     SurfaceDesc desc{params_.backBufferFormat, Pool::Default, Usage::RenderTarget, params_.backBufferWidth,
                      params_.backBufferHeight};
-    backBuffer_.reset(new Surface(nullptr, desc, nullptr));
+    backBuffer_.reset(new Surface(nullptr, desc, nullptr, backendKeepsPixels(desc)));
     renderTarget_ = backBuffer_.get();
     setDefaultStates();
 }
@@ -273,7 +287,8 @@ Result Device::reset(const PresentParameters& params)
     {
         backBuffer_->desc_ = desc;
         backBuffer_->pitch_ = pitchFor(desc.width, desc.format);
-        backBuffer_->memory_.assign(static_cast<std::size_t>(backBuffer_->pitch_) * desc.height, 0);
+        if (backBuffer_->keepsPixels_)
+            backBuffer_->allocate();
     }
     setDefaultStates();
     backendReset(params_);
@@ -490,7 +505,7 @@ Result Device::createTexture(int width, int height, int levels, std::uint32_t us
         return Result::OutOfVideoMemory;
     }
     auto texture = std::unique_ptr<Texture>(new Texture());
-    texture->surface_.reset(new Surface(this, desc, texture.get()));
+    texture->surface_.reset(new Surface(this, desc, texture.get(), backendKeepsPixels(desc)));
     Result made = backendCreateSurface(*texture->surface_);
     if (made != Result::Ok)
     {
@@ -517,7 +532,7 @@ Result Device::createOffscreenPlainSurface(int width, int height, Format format,
     if (scripted != Result::Ok)
         return scripted;
     SurfaceDesc desc{format, pool, Usage::None, width, height};
-    out.reset(new Surface(this, desc, nullptr));
+    out.reset(new Surface(this, desc, nullptr, backendKeepsPixels(desc)));
     surfaces_.push_back(out.get());
     if (logging())
         log("CreateOffscreenPlainSurface " + std::to_string(width) + "x" + std::to_string(height) + " " +
@@ -563,9 +578,23 @@ Result Device::unlockSurface(Surface& surface)
     if (surface.owner_ && surface.desc_.pool != Pool::SystemMem && !(surface.lockFlags_ & Lock::ReadOnly))
     {
         flush();
-        backendUpload(surface, surface.lockRect_);
+        const Rect& r = surface.lockRect_;
+        backendUpload(surface, r,
+                      surface.memory_.data() + std::size_t(r.top) * surface.pitch_ +
+                          r.left * bytesPerPixel(surface.desc_.format),
+                      surface.pitch_);
     }
+    if (!surface.keepsPixels_)
+        std::vector<std::uint8_t>().swap(surface.memory_);
     return Result::Ok;
+}
+
+void Device::readForLock(Surface& surface, const Rect& rect)
+{
+    flush();
+    int bpp = bytesPerPixel(surface.desc_.format);
+    backendReadRect(surface, rect, surface.memory_.data() + std::size_t(rect.top) * surface.pitch_ + rect.left * bpp,
+                    surface.pitch_);
 }
 
 Result Device::getRenderTarget(int index, Surface*& out)
@@ -623,12 +652,13 @@ Result Device::updateSurface(Surface* source, const Rect* sourceRect, Surface* d
         !validRect(target, destination->desc_.width, destination->desc_.height))
         return Result::InvalidCall;
     int bpp = bytesPerPixel(source->desc_.format);
-    for (int row = 0; row < h; ++row)
-        std::memcpy(destination->memory_.data() + std::size_t(to.y + row) * destination->pitch_ + to.x * bpp,
-                    source->memory_.data() + std::size_t(from.top + row) * source->pitch_ + from.left * bpp,
-                    std::size_t(w) * bpp);
+    const std::uint8_t* bits = source->memory_.data() + std::size_t(from.top) * source->pitch_ + from.left * bpp;
+    if (!destination->memory_.empty())
+        for (int row = 0; row < h; ++row)
+            std::memcpy(destination->memory_.data() + std::size_t(to.y + row) * destination->pitch_ + to.x * bpp,
+                        bits + std::size_t(row) * source->pitch_, std::size_t(w) * bpp);
     flush();
-    backendUpload(*destination, target);
+    backendUpload(*destination, target, bits, source->pitch_);
     if (logging())
         log("UpdateSurface " + std::to_string(w) + "x" + std::to_string(h));
     return Result::Ok;

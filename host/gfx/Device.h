@@ -35,8 +35,9 @@ struct BackendObject
 };
 
 // A two-dimensional picture: a texture level, an offscreen plain surface or the back buffer.
-// Every surface keeps its pixels in memory rows of pitch() bytes; the device copies them to and from
-// its own memory on unlock, update and read-back.
+// A surface keeps its pixels in process memory (rows of pitch() bytes) only where the backend needs them: the GL
+// backend keeps system-memory and managed surfaces there, and a locked default-pool surface while it is locked;
+// everything else lives in the driver alone. The recording backend keeps every surface.
 class Surface
 {
 public:
@@ -51,23 +52,27 @@ public:
     Result unlockRect();
     bool isLocked() const { return locked_; }
     Texture* container() const { return owner_; }
+    // Whether the pixels stay in process memory outside locks.
+    bool keepsPixels() const { return keepsPixels_; }
 
 private:
     friend class Device;
     friend class Texture;
-    Surface(Device* device, const SurfaceDesc& desc, Texture* owner);
+    Surface(Device* device, const SurfaceDesc& desc, Texture* owner, bool keepPixels);
+    void allocate();
 
     Device* device_;
     SurfaceDesc desc_;
     Texture* owner_;
     int pitch_ = 0;
+    bool keepsPixels_ = true;
     std::vector<std::uint8_t> memory_;
     bool locked_ = false;
     Rect lockRect_;
     std::uint32_t lockFlags_ = 0;
 
 public:
-    // Internals for the backends.
+    // Internals for the backends; null while the surface keeps no pixels in process memory.
     std::uint8_t* memory() { return memory_.data(); }
     const std::uint8_t* memory() const { return memory_.data(); }
     std::unique_ptr<BackendObject> backend;
@@ -214,6 +219,8 @@ public:
     void forget(Surface* surface);
     void forget(Shader* shader);
     Result unlockSurface(Surface& surface);
+    // Fills the memory of a surface locked without keeping pixels with the device's copy of rect.
+    void readForLock(Surface& surface, const Rect& rect);
     bool isInScene() const { return inScene_; }
 
     struct ShaderConstants
@@ -242,8 +249,12 @@ protected:
                              std::uint32_t fvf) = 0;
     // Makes the backend's object; OutOfVideoMemory when the driver has no room.
     virtual Result backendCreateSurface(Surface& surface) = 0;
-    // Memory of rect has changed: bring it to the device copy.
-    virtual void backendUpload(Surface& surface, const Rect& rect) = 0;
+    // Whether a surface of this kind keeps its pixels in process memory.
+    virtual bool backendKeepsPixels(const SurfaceDesc&) const { return true; }
+    // New pixels for rect: bits points at the rectangle's first pixel, rows pitch bytes apart.
+    virtual void backendUpload(Surface& surface, const Rect& rect, const std::uint8_t* bits, int pitch) = 0;
+    // The device's pixels of rect of a surface that keeps none in process memory, into bits (rows pitch apart).
+    virtual void backendReadRect(Surface&, const Rect&, std::uint8_t*, int) {}
     // Render-target contents into the destination's memory.
     virtual void backendRead(Surface& renderTarget, Surface& destination) = 0;
     virtual void backendSetRenderTarget(Surface* surface) = 0;

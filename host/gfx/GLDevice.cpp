@@ -784,6 +784,8 @@ protected:
             for (int i = 0; i < 4; ++i)
                 gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
         PixelTransfer transfer = transferFor(desc.format);
+        // A surface that keeps no pixels in memory starts with the driver's own storage, like the device's
+        // default pool; a managed one starts from its (cleared) memory.
         gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, surface.pitch() / bytesPerPixel(desc.format));
         gl_.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), desc.width, desc.height, 0, transfer.format,
                        transfer.type, surface.memory());
@@ -796,7 +798,9 @@ protected:
         return Result::Ok;
     }
 
-    void backendUpload(Surface& surface, const Rect& rect) override
+    bool backendKeepsPixels(const SurfaceDesc& desc) const override { return desc.pool != Pool::Default; }
+
+    void backendUpload(Surface& surface, const Rect& rect, const std::uint8_t* bits, int pitch) override
     {
         auto* object = dynamic_cast<GLSurfaceObject*>(surface.backend.get());
         if (!object)
@@ -805,12 +809,26 @@ protected:
         int bpp = bytesPerPixel(desc.format);
         PixelTransfer transfer = transferFor(desc.format);
         gl_.BindTexture(GL_TEXTURE_2D, object->texture);
-        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, surface.pitch() / bpp);
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, pitch / bpp);
         gl_.TexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                          transfer.format, transfer.type,
-                          surface.memory() + std::size_t(rect.top) * surface.pitch() + rect.left * bpp);
+                          transfer.format, transfer.type, bits);
         gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         TARN_GL_CHECK("uploading pixels");
+    }
+
+    void backendReadRect(Surface& surface, const Rect& rect, std::uint8_t* bits, int pitch) override
+    {
+        if (!dynamic_cast<GLSurfaceObject*>(surface.backend.get()))
+            return;
+        // Through the surface's framebuffer: a texture's rows lie in GL as they were uploaded, top row first.
+        bindTarget(&surface);
+        int bpp = bytesPerPixel(surface.getDesc().format);
+        PixelTransfer transfer = transferFor(surface.getDesc().format);
+        gl_.PixelStorei(GL_PACK_ROW_LENGTH, pitch / bpp);
+        gl_.ReadPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, transfer.format,
+                       transfer.type, bits);
+        gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        TARN_GL_CHECK("reading a locked surface");
     }
 
     void backendRead(Surface& renderTarget, Surface& destination) override

@@ -45,7 +45,7 @@ protected:
 
     void backendDraw(PrimitiveType, int, const std::uint8_t*, int, std::uint32_t) override {}
     Result backendCreateSurface(Surface&) override { return Result::Ok; }
-    void backendUpload(Surface&, const Rect&) override {}
+    void backendUpload(Surface&, const Rect&, const std::uint8_t*, int) override {}
 
     void backendRead(Surface& renderTarget, Surface& destination) override
     {

@@ -432,6 +432,78 @@ TEST_F(GLDeviceTest, ProgramThatFailsToLinkIsReportedOnceAndNotLinkedAgain)
     EXPECT_EQ(reportsContaining("failed to link"), 1);
 }
 
+TEST_F(GLDeviceTest, DefaultPoolPixelsLiveInTheDriverAndComeBackForALock)
+{
+    struct Case
+    {
+        Pool pool;
+        std::uint32_t usage;
+        bool keeps;
+    };
+    const Case cases[] = {{Pool::Default, Usage::None, false},
+                          {Pool::Default, Usage::Dynamic, false},
+                          {Pool::Default, Usage::RenderTarget, false},
+                          {Pool::Managed, Usage::None, true},
+                          {Pool::SystemMem, Usage::None, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.pool) * 100 + int(c.usage));
+        std::unique_ptr<Texture> t;
+        ASSERT_EQ(device->createTexture(16, 8, 1, c.usage, Format::A8R8G8B8, c.pool, t), Result::Ok);
+        EXPECT_EQ(t->surface()->keepsPixels(), c.keeps);
+        EXPECT_EQ(t->surface()->memory() != nullptr, c.keeps);
+    }
+    Surface* back = nullptr;
+    device->getRenderTarget(0, back);
+    EXPECT_EQ(back->memory(), nullptr) << "the back buffer lives in the driver";
+
+    // A dynamic texture written through one lock reads back through the next, and holds no memory between locks.
+    std::unique_ptr<Texture> dynamic;
+    ASSERT_EQ(device->createTexture(16, 8, 1, Usage::Dynamic, Format::A8R8G8B8, Pool::Default, dynamic), Result::Ok);
+    LockedRect locked;
+    ASSERT_EQ(dynamic->lockRect(0, locked, nullptr, Lock::Discard), Result::Ok);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            std::uint32_t value = 0xFF000000u | std::uint32_t(x * 16) << 16 | std::uint32_t(y * 32) << 8 | 7u;
+            std::memcpy(locked.bits + y * locked.pitch + x * 4, &value, 4);
+        }
+    ASSERT_EQ(dynamic->unlockRect(0), Result::Ok);
+    EXPECT_EQ(dynamic->surface()->memory(), nullptr);
+    Rect part{3, 2, 9, 7};
+    ASSERT_EQ(dynamic->lockRect(0, locked, &part, Lock::ReadOnly), Result::Ok);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+        {
+            std::uint32_t value = 0;
+            std::memcpy(&value, locked.bits + y * locked.pitch + x * 4, 4);
+            EXPECT_EQ(value, 0xFF000000u | std::uint32_t((x + 3) * 16) << 16 | std::uint32_t((y + 2) * 32) << 8 | 7u)
+                << x << "," << y;
+        }
+    ASSERT_EQ(dynamic->unlockRect(0), Result::Ok);
+    EXPECT_EQ(dynamic->surface()->memory(), nullptr);
+
+    // A texture filled from a system-memory surface draws those pixels.
+    std::unique_ptr<Texture> plain;
+    ASSERT_EQ(device->createTexture(2, 2, 1, Usage::None, Format::A8R8G8B8, Pool::Default, plain), Result::Ok);
+    std::unique_ptr<Surface> source;
+    ASSERT_EQ(device->createOffscreenPlainSurface(2, 2, Format::A8R8G8B8, Pool::SystemMem, source), Result::Ok);
+    ASSERT_EQ(source->lockRect(locked, nullptr, Lock::None), Result::Ok);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+        {
+            std::uint32_t value = 0xFF204080u;
+            std::memcpy(locked.bits + y * locked.pitch + x * 4, &value, 4);
+        }
+    source->unlockRect();
+    ASSERT_EQ(device->updateSurface(source.get(), nullptr, plain->surface(), nullptr), Result::Ok);
+    device->setTexture(0, plain.get());
+    clear(0xFF000000u);
+    quad(0, 0, 2, 2, 0xFFFFFFFFu);
+    expectNear(readBack()[0], {0x20, 0x40, 0x80, 255});
+    device->setTexture(0, nullptr);
+}
+
 TEST_F(GLDeviceTest, TextureMemoryIsTheDriversFigureOrHalfTheInstalledMemory)
 {
     auto getString = reinterpret_cast<const GLubyte* (*)(GLenum, GLuint)>(SDL_GL_GetProcAddress("glGetStringi"));
