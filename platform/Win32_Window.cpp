@@ -135,9 +135,9 @@ bool Win32_Window::isCursorVisible()
 
 void Win32_Window::setResolution(int width, int height, bool value)
 {
-    if (value == fullscreen && width == getWidth() && height == getHeight())
-        return;
     if (!hwnd)
+        return;
+    if (value == fullscreen && width == hwnd->clientSize().width && height == hwnd->clientSize().height)
         return;
     hwnd->setStyle(styleFor(value, options.resizable));
     const host::window::Extent screen = host::window::platform().displaySize();
@@ -162,14 +162,16 @@ void Win32_Window::setResolution(int width, int height, bool value)
     applyResolution(getWidth(), getHeight(), value);
 }
 
+// In drawable pixels, like the back buffer and the cursor: under a scaled desktop a window of a given size has
+// more pixels than desktop units.
 int Win32_Window::getWidth()
 {
-    return hwnd ? hwnd->clientSize().width : 0;
+    return hwnd ? hwnd->drawableSize().width : 0;
 }
 
 int Win32_Window::getHeight()
 {
-    return hwnd ? hwnd->clientSize().height : 0;
+    return hwnd ? hwnd->drawableSize().height : 0;
 }
 
 void* Win32_Window::getBackendId()
@@ -183,7 +185,7 @@ bool Win32_Window::updateOneFrame()
 {
     if (hwnd)
     {
-        const host::window::Point p = hwnd->cursorPosition();
+        const host::window::Point p = hwnd->toDrawable(hwnd->cursorPosition());
         cursorPosition.set(static_cast<float>(p.x), static_cast<float>(p.y));
     }
     checkEvents();

@@ -296,6 +296,26 @@ Result Device::reset(const PresentParameters& params)
     return Result::Ok;
 }
 
+Result Device::resizeBackBuffer(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return Result::InvalidCall;
+    if (width == params_.backBufferWidth && height == params_.backBufferHeight)
+        return Result::Ok;
+    flush();
+    params_.backBufferWidth = width;
+    params_.backBufferHeight = height;
+    backBuffer_->desc_.width = width;
+    backBuffer_->desc_.height = height;
+    backBuffer_->pitch_ = pitchFor(width, backBuffer_->desc_.format);
+    if (backBuffer_->keepsPixels_)
+        backBuffer_->allocate();
+    if (renderTarget_ == backBuffer_.get())
+        viewport_ = Viewport{0, 0, width, height, viewport_.minZ, viewport_.maxZ};
+    log("ResizeBackBuffer " + std::to_string(width) + "x" + std::to_string(height));
+    return Result::Ok;
+}
+
 Result Device::present()
 {
     if (inScene_)

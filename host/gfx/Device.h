@@ -149,6 +149,9 @@ public:
     // Brings the device back with new present parameters: every state returns to its default. Fails with
     // InvalidCall while default-pool resources other than the back buffer are alive.
     Result reset(const PresentParameters& params);
+    // Follows a window size change: the back buffer takes the new size and, while it is the render target, the
+    // viewport covers it. No state is reset and every resource stays (the drawable is resized, nothing is lost).
+    Result resizeBackBuffer(int width, int height);
     Result present();
     Result beginScene();
     Result endScene();

@@ -226,6 +226,14 @@ Extent SdlWindow::clientSize() const
     return e;
 }
 
+Extent SdlWindow::systemDrawableSize() const
+{
+    Extent e;
+    if (window)
+        SDL_GL_GetDrawableSize(window, &e.width, &e.height);
+    return e;
+}
+
 Point SdlWindow::position() const
 {
     Point p;

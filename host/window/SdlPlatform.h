@@ -61,6 +61,7 @@ public:
     void* nativeHandle() const override { return window; }
 
 protected:
+    Extent systemDrawableSize() const override;
     void fetch() override;
     void destroyNative() override;
 

@@ -1,6 +1,8 @@
 // Message delivery shared by every window backend.
 #include "host/window/Window.h"
 
+#include <cmath>
+
 namespace host::window
 {
 
@@ -65,6 +67,29 @@ void Window::deliver(const Message& m)
         procedure(setCursor);
     }
     procedure(m);
+}
+
+Extent Window::drawableSize() const
+{
+    if (fakedScale > 0)
+    {
+        Extent client = clientSize();
+        return {client.width * fakedScale, client.height * fakedScale};
+    }
+    Extent drawable = systemDrawableSize();
+    return drawable.width > 0 && drawable.height > 0 ? drawable : clientSize();
+}
+
+Point Window::toDrawable(Point client) const
+{
+    Extent from = clientSize();
+    Extent to = drawableSize();
+    if (from.width <= 0 || from.height <= 0 || (from.width == to.width && from.height == to.height))
+        return client;
+    // Rounded down, so a position left of or above the client area stays outside it.
+    auto scale = [](int v, int a, int b) { return static_cast<int>(std::floor(double(v) * b / a)); };
+    Point result{scale(client.x, from.width, to.width), scale(client.y, from.height, to.height)};
+    return result;
 }
 
 void Window::deliverSize(SizeKind kind, int width, int height)

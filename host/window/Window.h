@@ -55,6 +55,13 @@ public:
     std::size_t pending();
 
     virtual Extent clientSize() const = 0;
+    // The drawable's size in pixels: larger than the client size under a scaled desktop (high DPI).
+    Extent drawableSize() const;
+    // A client-area position in drawable pixels.
+    Point toDrawable(Point client) const;
+    // Reports the drawable as scale times the client size whatever the system says, as a scaled desktop would
+    // (0 reports the system's figure again); for tests on displays that are not scaled.
+    void fakeDrawableScale(int scale) { fakedScale = scale; }
     // Screen position of the client area's top-left corner.
     virtual Point position() const = 0;
     virtual void setTitle(const std::string& title) = 0;
@@ -74,6 +81,8 @@ public:
     virtual void* nativeHandle() const = 0;
 
 protected:
+    // The system's drawable size; the client size where the system knows no other.
+    virtual Extent systemDrawableSize() const { return clientSize(); }
     // Moves what the system has for this window into the queue.
     virtual void fetch() {}
     virtual void destroyNative() = 0;
@@ -87,6 +96,7 @@ private:
     Procedure procedure;
     std::deque<Message> queue;
     Extent lastSize{-1, -1};
+    int fakedScale = 0;
     bool destroyed = false;
     bool active = false;
 };

@@ -1,5 +1,6 @@
 // The render system's pixels on the GL device in an offscreen window: the pixel offset, blend and colour modes.
 #include "LogCapture.h"
+#include "host/gfx/Device.h"
 #include "platform/PixelShader.h"
 #include "platform/SystemDelegate.h"
 #include "platform/Texture.h"
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -210,6 +213,49 @@ TEST_F(RenderGLTest, TwoHundredTexturesOfFourMegabytesLoadWithoutALowMemoryEvent
     window->setSystemDelegate(nullptr);
     for (lumen::Texture* texture : textures)
         delete texture;
+}
+
+TEST_F(RenderGLTest, ResizingTheWindowKeepsTexturesAndDrawsThemOnTheNewBackBuffer)
+{
+    LogCapture log;
+    lumen::Texture* texture = rs->newTexture(false);
+    ASSERT_TRUE(texture->create(TARN_TEST_DATA "/pngsuite/basn2c08.png", lumen::Texture::TYPE_IMMUTABLE,
+                                lumen::Texture::LOAD_IMMEDIATE));
+    ASSERT_TRUE(texture->load());
+    ASSERT_EQ(log.count("lumen", "Loading texture"), 1);
+    // Smaller: the offscreen driver keeps the surface it made at creation, so only a shrink is real there.
+    window->setResolution(60, 40, false);
+    ASSERT_EQ(window->getWidth(), 60);
+    EXPECT_TRUE(texture->isLoaded());
+    EXPECT_EQ(log.count("lumen", "Loading texture"), 1) << "no decode after the resize";
+    EXPECT_EQ(log.count("lumen", "Resetting device"), 0);
+    EXPECT_EQ(rs->getDevice()->getViewport(), (host::gfx::Viewport{0, 0, 60, 40, 0.0f, 1.0f}));
+    // The texture's pixels are drawn where the new back buffer says.
+    rs->setOrthoProjection(planar::Rectangle(0, 0, 60, 40));
+    rs->setTextureBlendMode(lumen::BlendMode::Overwrite);
+    rs->clear(false, planar::Rectangle(0, 0, 60, 40), lumen::Color(0, 0, 0, 255));
+    rs->setTexture(texture);
+    rs->drawTexturedRect(planar::Rectangle(20, 4, 32, 32), planar::Rectangle(0, 0, 1, 1));
+    lumen::Image* image = rs->takeScreenshot(lumen::Image::FORMAT_RGBA);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 60);
+    EXPECT_EQ(log.count("lumen", "Loading texture"), 1);
+    // The file's pixels land at (20, 4) onwards; black stays around them.
+    lumen::Image* file = lumen::Image::createFromFile(TARN_TEST_DATA "/pngsuite/basn2c08.png", lumen::Image::FORMAT_RGBA);
+    ASSERT_NE(file, nullptr);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{5, 3}, std::pair{29, 19}})
+    {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        const unsigned char* drawn = image->data + ((4 + y) * image->width + 20 + x) * 4;
+        const unsigned char* source = file->data + (y * file->width + x) * 4;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(drawn[c], source[c], 1) << "channel " << c;
+    }
+    delete file;
+    const unsigned char* before = image->data + (4 * image->width + 19) * 4;
+    EXPECT_EQ(before[0] + before[1] + before[2], 0);
+    delete image;
+    delete texture;
 }
 
 } // namespace

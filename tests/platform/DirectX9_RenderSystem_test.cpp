@@ -378,3 +378,30 @@ TEST_F(RenderFixture, RenderTargetKeepsTheFrameDrawing)
     EXPECT_EQ(lock.data[2], 9);
     target->unlockSystem(lock, false);
 }
+
+TEST_F(RenderFixture, HighDpiDrawableSizesTheBackBufferViewportAndPointer)
+{
+    auto* hwnd = static_cast<host::window::NullWindow*>(window->getBackendId());
+    ASSERT_NE(hwnd, nullptr);
+    lumen::Texture* texture = rs->newTexture(false);
+    ASSERT_TRUE(texture->create(4, 4, lumen::Color::Blue, lumen::Image::FORMAT_RGBA, lumen::Texture::TYPE_VOLATILE));
+    setup->log.clear();
+    // A desktop scaled by two: the drawable has twice the window's pixels each way.
+    hwnd->fakeDrawableScale(2);
+    window->setResolution(80, 60, false);
+    EXPECT_EQ(hwnd->clientSize().width, 80);
+    EXPECT_EQ(window->getWidth(), 160);
+    EXPECT_EQ(device->backBuffer()->getDesc().width, 160);
+    EXPECT_EQ(device->backBuffer()->getDesc().height, 120);
+    EXPECT_EQ(device->getViewport(), (gfx::Viewport{0, 0, 160, 120, 0.0f, 1.0f}));
+    // A resize, not a reset: the texture stays on the device.
+    EXPECT_EQ(setup->log.count("Reset"), 0);
+    EXPECT_FALSE(log.contains("lumen", "Resetting device..."));
+    EXPECT_TRUE(texture->isLoaded());
+    // The pointer over window position (30, 20) is over back-buffer pixel (60, 40).
+    hwnd->setCursorPosition(30, 20);
+    window->updateOneFrame();
+    EXPECT_EQ(window->getCursorPosition().x, 60.0f);
+    EXPECT_EQ(window->getCursorPosition().y, 40.0f);
+    hwnd->fakeDrawableScale(0);
+}

@@ -362,5 +362,45 @@ TEST(RecordingAdapterTest, InstalledFactoryIsWhatCreateGives)
     EXPECT_EQ(setup->devicesCreated, 1);
 }
 
+TEST_F(RecordingDeviceTest, BackBufferResizeKeepsResourcesAndStates)
+{
+    std::unique_ptr<Texture> texture;
+    ASSERT_EQ(device->createTexture(8, 8, 1, Usage::None, Format::A8R8G8B8, Pool::Default, texture), Result::Ok);
+    device->setRenderState(RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
+    device->setTexture(0, texture.get());
+    PresentParameters bigger = params;
+    bigger.backBufferWidth = 120;
+    bigger.backBufferHeight = 90;
+    // A reset refuses while default-pool textures live; a resize does not need one.
+    EXPECT_EQ(device->reset(bigger), Result::InvalidCall);
+    setup->log.clear();
+    ASSERT_EQ(device->resizeBackBuffer(120, 90), Result::Ok);
+    EXPECT_EQ(device->backBuffer()->getDesc().width, 120);
+    EXPECT_EQ(device->backBuffer()->getDesc().height, 90);
+    EXPECT_EQ(device->presentParameters().backBufferWidth, 120);
+    EXPECT_EQ(device->getViewport(), (Viewport{0, 0, 120, 90, 0.0f, 1.0f}));
+    EXPECT_EQ(device->getRenderState(RenderState::SrcBlend), uint32_t(Blend::SrcAlpha));
+    EXPECT_EQ(device->getTexture(0), texture.get());
+    EXPECT_EQ(setup->log.count("Reset"), 0);
+    // The whole new back buffer can be cleared and read.
+    ASSERT_EQ(device->beginScene(), Result::Ok);
+    ASSERT_EQ(device->clear(0, nullptr, ClearFlag::Target, 0xFF102030u, 1.0f, 0), Result::Ok);
+    std::unique_ptr<Surface> copy;
+    ASSERT_EQ(device->createOffscreenPlainSurface(120, 90, Format::X8R8G8B8, Pool::SystemMem, copy), Result::Ok);
+    ASSERT_EQ(device->getRenderTargetData(device->backBuffer(), copy.get()), Result::Ok);
+    std::uint32_t corner = 0;
+    std::memcpy(&corner, copy->memory() + 89 * copy->pitch() + 119 * 4, 4);
+    EXPECT_EQ(corner, 0xFF102030u);
+    // While a texture is the target its viewport stays.
+    std::unique_ptr<Texture> target;
+    ASSERT_EQ(device->createTexture(16, 16, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default, target),
+              Result::Ok);
+    ASSERT_EQ(device->setRenderTarget(0, target->surface()), Result::Ok);
+    ASSERT_EQ(device->resizeBackBuffer(60, 40), Result::Ok);
+    EXPECT_EQ(device->getViewport(), (Viewport{0, 0, 16, 16, 0.0f, 1.0f}));
+    EXPECT_EQ(device->resizeBackBuffer(0, 40), Result::InvalidCall);
+    device->endScene();
+}
+
 } // namespace
 } // namespace host::gfx

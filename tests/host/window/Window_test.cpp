@@ -191,3 +191,32 @@ TEST(Platform, InstalledPlatformIsUsedAndReplaced)
     EXPECT_NE(std::string::npos, error.find("/nonexistent/arrow.cur"));
     installPlatform(std::move(previous));
 }
+
+
+TEST_F(NullWindowTest, ScaledDrawableMapsClientPositionsOntoItsPixels)
+{
+    auto window = open(100, 50);
+    EXPECT_EQ(window->drawableSize().width, 100);
+    EXPECT_EQ(window->toDrawable({7, 9}).x, 7) << "unscaled positions stay as they are";
+    window->fakeDrawableScale(2);
+    EXPECT_EQ(window->drawableSize().width, 200);
+    EXPECT_EQ(window->drawableSize().height, 100);
+    struct Case
+    {
+        Point client, drawable;
+    };
+    const Case cases[] = {{{0, 0}, {0, 0}},     {{10, 5}, {20, 10}},   {{99, 49}, {198, 98}},
+                          {{-1, -1}, {-2, -2}}, {{100, 50}, {200, 100}}};
+    for (const Case& c : cases)
+    {
+        Point p = window->toDrawable(c.client);
+        EXPECT_EQ(p.x, c.drawable.x) << c.client.x;
+        EXPECT_EQ(p.y, c.drawable.y) << c.client.y;
+    }
+    // The drawable follows the client size.
+    window->setGeometry(0, 0, 30, 20);
+    EXPECT_EQ(window->drawableSize().width, 60);
+    window->fakeDrawableScale(0);
+    EXPECT_EQ(window->drawableSize().width, 30);
+}
+

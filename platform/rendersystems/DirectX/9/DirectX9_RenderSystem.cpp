@@ -140,8 +140,8 @@ void DirectX9_RenderSystem::assignWindow(Window* window)
     auto* hostWindow = static_cast<host::window::Window*>(window->getBackendId());
     presentParameters = std::make_unique<gfx::PresentParameters>();
     gfx::PresentParameters& params = *presentParameters;
-    // Linux has no child-window trick: the back buffer always follows the window's client size, and a size change
-    // resets the device with the new size.
+    // Linux has no child-window trick: the back buffer always follows the window's drawable size (in pixels, more
+    // than the window's size under a scaled desktop), and a size change resizes it.
     params.backBufferWidth = window->getWidth();
     params.backBufferHeight = window->getHeight();
     params.backBufferFormat = gfx::Format::X8R8G8B8;
@@ -757,7 +757,22 @@ void DirectX9_RenderSystem::setResolution(int width, int height, bool fullscreen
         stratum::Log::warningFormatted(logTag, "Cannot set resolution to: %d x %d", width, height);
         return;
     }
-    presentParameters->windowed = !fullscreen;
+    bool windowed = !fullscreen;
+    if (device && windowed == presentParameters->windowed)
+    {
+        // A window size change: GL loses nothing, so no reset and no texture is unloaded; the back buffer and the
+        // viewport take the new size.
+        stratum::Log::writePlain(logTag, stratum::format("Resizing back buffer: %d x %d", width, height));
+        presentParameters->backBufferWidth = width;
+        presentParameters->backBufferHeight = height;
+        if (device->resizeBackBuffer(width, height) == gfx::Result::Ok)
+        {
+            if (!renderTarget)
+                setViewport(planar::Rectangle(0.0f, 0.0f, float(width), float(height)));
+            return;
+        }
+    }
+    presentParameters->windowed = windowed;
     presentParameters->backBufferWidth = width;
     presentParameters->backBufferHeight = height;
     reset();
