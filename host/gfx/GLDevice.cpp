@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -55,6 +56,8 @@ namespace
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                                                                 \
     X(PFNGLBUFFERDATAPROC, BufferData)                                                                                 \
     X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                                                                           \
+    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                                                                         \
+    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                                                               \
     X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                                                       \
     X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                                                                 \
     X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                                                       \
@@ -216,6 +219,21 @@ std::uint64_t systemMemoryEstimate()
 #else
 #define TARN_GL_CHECK(what) ((void)0)
 #endif
+
+// How queued vertices reach the stream buffer (TARN_GL_STREAM=ring or rewrite).
+enum class StreamMode
+{
+    Ring,   // consecutive ranges of a ring, unsynchronised maps, orphaned when full
+    Rewrite // glBufferSubData at offset 0 every flush
+};
+constexpr std::size_t streamRingBytes = 4u << 20;
+
+// Reads a switch from the environment: the text of name, or fallback when unset or empty.
+std::string environmentSwitch(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
 
 // Vertices per GL draw call: a multiple of 6, so triangles, lines and points never straddle two calls.
 constexpr int drawChunk = 6 * 1024;
@@ -497,6 +515,13 @@ public:
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
         gl_.ActiveTexture(GL_TEXTURE0);
+        // Handing a long frame to the driver in parts pays on a software rasteriser, whose threads then start
+        // early; a GPU gains nothing from the extra flushes. TARN_GL_EARLY_SUBMIT=on or off overrides the guess.
+        const char* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
+        bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+        std::string early = environmentSwitch("TARN_GL_EARLY_SUBMIT", software ? "on" : "off");
+        earlySubmit_ = early == "on";
+        streamMode_ = environmentSwitch("TARN_GL_STREAM", "ring") == "rewrite" ? StreamMode::Rewrite : StreamMode::Ring;
         SDL_GL_SetSwapInterval(params.presentationInterval > 0 ? 1 : 0);
         initialise();
     }
@@ -591,22 +616,16 @@ protected:
             applySampler(*texObject);
         }
 
-        std::size_t bytes = vertices_.size() * sizeof(GLVertex);
-        gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-        if (bytes > vboCapacity_)
-        {
-            vboCapacity_ = std::max<std::size_t>(bytes, vboCapacity_ * 2);
-            gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
-        }
-        gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+        const GLint base = streamVertices();
         // Bounded draws keep the driver's per-draw scratch memory small enough to be reused rather than freshly
         // mapped (and page-faulted) for every frame.
         const GLsizei total = static_cast<GLsizei>(vertices_.size());
-        // A flush now and then lets the rasteriser's threads start on what is binned while the rest is binned.
         for (GLsizei first = 0, chunks = 0; first < total; first += drawChunk)
         {
-            gl_.DrawArrays(pendingMode_, first, std::min<GLsizei>(drawChunk, total - first));
-            if (++chunks % chunksPerFlush == 0 && first + drawChunk < total)
+            gl_.DrawArrays(pendingMode_, base + first, std::min<GLsizei>(drawChunk, total - first));
+            // A flush now and then lets a software rasteriser's threads start on what is binned while the rest
+            // is binned.
+            if (earlySubmit_ && ++chunks % chunksPerFlush == 0 && first + drawChunk < total)
                 gl_.Flush();
         }
         vertices_.clear();
@@ -738,7 +757,7 @@ protected:
         // Hand a long run of draws to the driver part by part: the rasteriser's threads then draw the first part
         // while the rest is still being built, instead of everything waiting for the end of the frame. Each
         // submission costs the rasteriser a pass over the target, so the parts double in size within a frame.
-        if (vertices_.size() >= submitAt_)
+        if (earlySubmit_ && vertices_.size() >= submitAt_)
         {
             flush();
             gl_.Flush();
@@ -885,6 +904,42 @@ protected:
     }
 
 private:
+    // Puts the queued vertices into the stream buffer and returns the index of the first. The buffer is a ring
+    // written through unsynchronised maps: every flush takes the next free range, so the driver never waits for
+    // a draw still reading an earlier one; a full ring is orphaned (fresh storage, the old one lives on until its
+    // draws are done). The one-range form rewrites offset 0 every flush, as a measured alternative.
+    GLint streamVertices()
+    {
+        std::size_t bytes = vertices_.size() * sizeof(GLVertex);
+        gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+        bool ring = streamMode_ == StreamMode::Ring;
+        if (bytes > vboCapacity_ || (ring && vboOffset_ + bytes > vboCapacity_))
+        {
+            vboCapacity_ = std::max({bytes * (ring ? 4 : 1), vboCapacity_ * (bytes > vboCapacity_ ? 2 : 1),
+                                     std::size_t(ring ? streamRingBytes : 0)});
+            gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
+            vboOffset_ = 0;
+        }
+        if (!ring)
+        {
+            gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+            return 0;
+        }
+        std::size_t offset = vboOffset_;
+        void* target = gl_.MapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                                          GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+        if (target)
+        {
+            std::memcpy(target, vertices_.data(), bytes);
+            gl_.UnmapBuffer(GL_ARRAY_BUFFER);
+        }
+        else
+            gl_.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                              vertices_.data());
+        vboOffset_ += bytes;
+        return static_cast<GLint>(offset / sizeof(GLVertex));
+    }
+
     // Reports every pending GL error with where it was noticed; true when one of them was GL_OUT_OF_MEMORY.
     bool checkErrors(const char* what, const char* file, int line)
     {
@@ -1159,6 +1214,9 @@ private:
     std::uint64_t memoryTotal_ = 0;
     GLuint vao_ = 0, vbo_ = 0;
     std::size_t vboCapacity_ = 0;
+    std::size_t vboOffset_ = 0;
+    StreamMode streamMode_ = StreamMode::Ring;
+    bool earlySubmit_ = false;
     // Reused from flush to flush, so drawing touches no fresh memory once warmed up.
     std::vector<GLVertex> vertices_;
     std::size_t submitAt_ = submitVertices;
