@@ -74,7 +74,13 @@ public:
         Base::push_back(element);
         return *this;
     }
+    harray& add(T&& element)
+    {
+        Base::push_back(std::move(element));
+        return *this;
+    }
     harray& operator+=(const T& element) { return add(element); }
+    harray& operator+=(T&& element) { return add(std::move(element)); }
 
     void insertAt(int index, const T& element)
     {

@@ -4,10 +4,13 @@
 #include "base/hlog.h"
 #include "host/sys/Thread.h"
 
+#include <cxxabi.h>
+#include <exception>
+
 namespace stratum
 {
 
-Thread::Thread(Function function, const String& name) : function(function), handle(new host::sys::Thread), name(name) {}
+Thread::Thread(Function function, const String& name) : function(function), handle(std::make_unique<host::sys::Thread>()), name(name) {}
 
 Thread::~Thread()
 {
@@ -16,11 +19,11 @@ Thread::~Thread()
         Log::warning("stratum", "Thread still running in destructor! Attempting 'stop', but this may be unsafe. "
                                 "The thread should be joined before deleting it.");
         running = false;
+        // Waits for the unwinding body: this object must outlive every use the thread makes of it.
         handle->cancel();
     }
     // A body that has returned leaves a thread that ends at once.
     handle->join();
-    delete handle;
 }
 
 bool Thread::start()
@@ -36,7 +39,7 @@ bool Thread::start()
     }
     running = true;
     std::string reason;
-    if (!handle->start([this] { execute(); }, name, &reason))
+    if (!handle->start([this] { run(); }, name, &reason))
     {
         // Nobody may wait on a thread that never started.
         running = false;
@@ -50,6 +53,29 @@ void Thread::join()
 {
     running = false;
     handle->join();
+}
+
+void Thread::run()
+{
+    try
+    {
+        execute();
+    }
+    catch (abi::__forced_unwind&)
+    {
+        // Cancellation unwinds the thread through here; swallowing it would abort the process.
+        running = false;
+        throw;
+    }
+    catch (const std::exception& exception)
+    {
+        Log::errorFormatted("stratum", "Thread '%s' ended by an exception: %s", name.c_str(), exception.what());
+    }
+    catch (...)
+    {
+        Log::errorFormatted("stratum", "Thread '%s' ended by an exception of unknown type.", name.c_str());
+    }
+    running = false;
 }
 
 void Thread::execute()

@@ -4,6 +4,7 @@
 #include "base/hstring.h"
 
 #include <atomic>
+#include <memory>
 
 namespace host::sys
 {
@@ -21,7 +22,7 @@ public:
     using Function = void (*)(Thread* thread);
 
     Thread(Function function = nullptr, const String& name = "");
-    // A thread still running here is warned about and cancelled; owners join before deleting.
+    // A thread still running here is warned about, cancelled and waited for; owners join before deleting.
     virtual ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
@@ -34,15 +35,19 @@ public:
     bool isRunning() const { return running.load(); }
     String getName() const { return name; }
 
-    // The thread's work: calls the function, if any, with this Thread.
+    // The thread's work: calls the function, if any, with this Thread. An exception leaving it is
+    // logged with the thread's name and ends only the thread.
     virtual void execute();
 
 protected:
     Function function;
-    host::sys::Thread* handle;
+    std::unique_ptr<host::sys::Thread> handle;
     String name;
     // Written by the worker and the owner without a lock; atomic so that neither sees a torn or stale value.
     std::atomic<bool> running{false};
+
+private:
+    void run();
 };
 
 } // namespace stratum

@@ -123,7 +123,7 @@ void Thread::cancel()
     }
     pthread_t thread = static_cast<pthread_t>(handle);
     pthread_cancel(thread);
-    pthread_detach(thread);
+    pthread_join(thread, nullptr);
     isAttached = false;
     handle = 0;
 }

@@ -27,7 +27,8 @@ public:
     // Waits without a time limit for the thread to end. Does nothing when no thread is attached.
     void join();
     // Asks the thread to end at its next cancellation point (a sleep, a wait, blocking I/O) and
-    // detaches it without waiting. Only for a thread that was not stopped properly.
+    // waits until it has unwound, so nothing it uses is freed under it. Only for a thread that was
+    // not stopped properly; a body that never reaches a cancellation point is waited for.
     void cancel();
     // True from a successful start until join or cancel.
     bool attached() const { return isAttached; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,27 @@ TEST(HArray, AddConcatenateInsert)
                   withoutLine(messageOf<stratum::_ContainerIndexException>([&] { c.insertAt(index, abc()); })));
         EXPECT_EQ(abc(), c);
     }
+}
+
+TEST(HArray, AddingATemporaryMovesItIn)
+{
+    // Move-only elements build only when add and += take rvalues.
+    harray<std::unique_ptr<int>> owners;
+    auto first = std::make_unique<int>(1);
+    int* const firstAddress = first.get();
+    owners.add(std::move(first)).add(std::make_unique<int>(2));
+    owners += std::make_unique<int>(3);
+    EXPECT_EQ(nullptr, first);
+    ASSERT_EQ(3, owners.size());
+    EXPECT_EQ(firstAddress, owners[0].get());
+    EXPECT_EQ(3, *owners[2]);
+
+    // A moved vector keeps its buffer: nothing was copied.
+    harray<std::vector<int>> lists;
+    std::vector<int> big(1000, 7);
+    const int* const buffer = big.data();
+    lists += std::move(big);
+    EXPECT_EQ(buffer, lists[0].data());
 }
 
 TEST(HArray, Sub)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <thread>
 
 namespace
@@ -144,6 +145,9 @@ void sleepForever(Thread*)
 
 TEST_F(ThreadTest, DestroyingARunningThreadWarnsAndEndsIt)
 {
+    stuckStarted = false;
+    stuckUnwound = false;
+    stuckFinished = false;
     auto* thread = new Thread(sleepForever, "stuck worker");
     ASSERT_TRUE(thread->start());
     ASSERT_TRUE(eventually([] { return stuckStarted.load(); }));
@@ -151,8 +155,41 @@ TEST_F(ThreadTest, DestroyingARunningThreadWarnsAndEndsIt)
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged[0], "[stratum] WARNING: Thread still running in destructor! Attempting 'stop', but this may be "
                          "unsafe. The thread should be joined before deleting it.");
-    EXPECT_TRUE(eventually([] { return stuckUnwound.load(); }));
+    // The destructor waits for the body to unwind before the object is gone.
+    EXPECT_TRUE(stuckUnwound.load());
     EXPECT_FALSE(stuckFinished.load());
+}
+
+struct NotAStandardException
+{
+};
+
+TEST_F(ThreadTest, ExceptionLeavingTheBodyIsLoggedAndEndsOnlyTheThread)
+{
+    struct Case
+    {
+        Thread::Function body;
+        const char* line;
+    };
+    const Case cases[] = {
+        {[](Thread*) { throw std::runtime_error("texture file vanished"); },
+         "[stratum] ERROR: Thread 'loader' ended by an exception: texture file vanished"},
+        {[](Thread*) { throw NotAStandardException(); },
+         "[stratum] ERROR: Thread 'loader' ended by an exception of unknown type."},
+    };
+    for (const Case& c : cases)
+    {
+        logged.clear();
+        Thread thread(c.body, "loader");
+        ASSERT_TRUE(thread.start());
+        thread.join();
+        EXPECT_FALSE(thread.isRunning());
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_EQ(logged[0], c.line);
+        // The worker may run again after the failure.
+        ASSERT_TRUE(thread.start());
+        thread.join();
+    }
 }
 
 TEST_F(ThreadTest, DestroyingAFinishedUnjoinedThreadIsQuiet)

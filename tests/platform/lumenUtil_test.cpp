@@ -1,6 +1,8 @@
 // Text forms of vectors and rectangles, and generated names.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/hexception.h"
 #include "base/planar/Rectangle.h"
 #include "base/planar/Vector2.h"
@@ -76,9 +78,12 @@ TEST(lumenUtil, WrongPartCountsThrowNamingTheType)
 
 TEST(lumenUtil, GenerateNameCountsPerPrefixAsPassed)
 {
-    EXPECT_EQ(lumen::generateName("x.y"), "x_y1");
-    EXPECT_EQ(lumen::generateName("x.y"), "x_y2");
+    // Counters live for the process: each run of this test takes prefixes no earlier run used.
+    static int round = 0;
+    const std::string x = "x" + std::to_string(++round);
+    EXPECT_EQ(lumen::generateName((x + ".y").c_str()), (x + "_y1").c_str());
+    EXPECT_EQ(lumen::generateName((x + ".y").c_str()), (x + "_y2").c_str());
     // The counter belongs to the prefix before "." becomes "_", so these two collide.
-    EXPECT_EQ(lumen::generateName("x_y"), "x_y1");
-    EXPECT_EQ(lumen::generateName("dynamic_animator_"), "dynamic_animator_1");
+    EXPECT_EQ(lumen::generateName((x + "_y").c_str()), (x + "_y1").c_str());
+    EXPECT_EQ(lumen::generateName((x + "dynamic_animator_").c_str()), (x + "dynamic_animator_1").c_str());
 }

@@ -350,8 +350,11 @@ TEST(RecordingAdapterTest, ScriptedDeviceCreationFailureAndModes)
 
 TEST(RecordingAdapterTest, InstalledFactoryIsWhatCreateGives)
 {
-    static auto setup = std::make_shared<RecordingSetup>();
-    Adapter::setFactory([](void*) { return createRecordingAdapter(setup); }, nullptr);
+    // Handed to the factory as its context, so a repeated run starts from a fresh count.
+    auto setup = std::make_shared<RecordingSetup>();
+    Adapter::setFactory(
+        [](void* context) { return createRecordingAdapter(*static_cast<std::shared_ptr<RecordingSetup>*>(context)); },
+        &setup);
     auto adapter = Adapter::create();
     Adapter::setFactory(nullptr, nullptr);
     PresentParameters params;

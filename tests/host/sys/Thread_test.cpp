@@ -109,7 +109,7 @@ TEST(Thread, CreationFailureIsReportedAndNothingRuns)
     EXPECT_TRUE(ran.load());
 }
 
-TEST(Thread, CancelEndsAThreadWaitingAtACancellationPoint)
+TEST(Thread, CancelEndsAThreadWaitingAtACancellationPointAndWaitsForIt)
 {
     std::atomic<bool> started{false};
     std::atomic<bool> finished{false};
@@ -138,10 +138,7 @@ TEST(Thread, CancelEndsAThreadWaitingAtACancellationPoint)
     }
     thread.cancel();
     EXPECT_FALSE(thread.attached());
-    for (int i = 0; i < 500 && !unwound; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // Unwound before cancel returns: the flags on this stack are not touched after it.
     EXPECT_TRUE(unwound.load());
     EXPECT_FALSE(finished.load());
 }
