@@ -7,6 +7,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -74,7 +75,17 @@ OGG_Source::~OGG_Source()
 
 int64_t OGG_Source::decodedSize(int64_t samples, int channels)
 {
-    return samples * channels * 16 / 8;
+    if (samples <= 0 || channels <= 0)
+    {
+        return 0;
+    }
+    // Both factors come from the file: saturate instead of overflowing.
+    const int64_t bytesPerSample = static_cast<int64_t>(channels) * 2;
+    if (samples > INT64_MAX / bytesPerSample)
+    {
+        return INT64_MAX;
+    }
+    return samples * bytesPerSample;
 }
 
 bool OGG_Source::open()
@@ -104,6 +115,18 @@ bool OGG_Source::open()
     if (samples < 0)
     {
         samples = 0;
+    }
+    // A Vorbis packet takes at least a byte of the file and gives at most 4096 samples per channel, so a
+    // length claim beyond that comes from a damaged or forged last page, not from the sound.
+    const int64_t fileBytes = stream->size();
+    if (samples > fileBytes * kMaxSamplesPerFileByte)
+    {
+        stratum::Log::error(logTag, stratum::format("OGG: claims %lld samples, more than a file of %lld bytes holds: ",
+                                                    static_cast<long long>(samples),
+                                                    static_cast<long long>(fileBytes)) +
+                                        filename);
+        close();
+        return false;
     }
     const int64_t bytes = decodedSize(samples, channels);
     if (bytes > INT_MAX)
@@ -164,12 +187,30 @@ bool OGG_Source::load(stratum::Stream& output)
     {
         return false;
     }
-    const int64_t position = output.streamPosition();
-    const int room = output.reserveForDirectWrite(size);
-    const int written = decode(output.data() + position, room);
-    if (written < room)
+    // The output grows with what really decodes, a step at a time, never with the claimed length.
+    const int step = 1 << 16;
+    int total = 0;
+    while (total < size)
     {
-        std::memset(output.data() + position + written, 0, static_cast<size_t>(room - written));
+        const int64_t position = output.streamPosition();
+        const int room = output.reserveForDirectWrite(std::min(step, size - total));
+        const int written = room > 0 ? decode(output.data() + position, room) : 0;
+        if (written < room)
+        {
+            output.truncate(position + written);
+        }
+        output.seek(written, stratum::StreamBase::CURRENT);
+        total += written;
+        if (written < room || room <= 0)
+        {
+            break;
+        }
+    }
+    output.seek(-total, stratum::StreamBase::CURRENT);
+    if (total < size)
+    {
+        stratum::Log::warning(logTag, stratum::format("OGG: %d of %d claimed bytes decoded: ", total, size) + filename);
+        size = total;
     }
     return true;
 }

@@ -20,8 +20,11 @@ public:
     bool load(stratum::Stream& output) override;
     int loadChunk(stratum::Stream& output, int count) override;
 
-    // Bytes of 16-bit PCM for so many samples per channel; 64-bit so long files do not overflow.
+    // Bytes of 16-bit PCM for so many samples per channel; 64-bit so long files do not overflow, and
+    // INT64_MAX for a claim that does not fit even there.
     static int64_t decodedSize(int64_t samples, int channels);
+    // The most samples per channel one byte of a file can decode to.
+    static constexpr int64_t kMaxSamplesPerFileByte = 4096;
 
 protected:
     struct Decoder;

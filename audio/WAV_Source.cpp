@@ -6,6 +6,7 @@
 #include "base/hstream.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace vox
@@ -73,6 +74,8 @@ bool WAV_Source::open()
     stream->readUint32(); // WAVE
     bool haveFormat = false;
     bool truncated = false;
+    uint32_t rate = 0;
+    int64_t dataBytes = 0;
     ChunkHeader chunk;
     while (stream->position() < end && readChunkHeader(*stream, chunk))
     {
@@ -86,7 +89,7 @@ bool WAV_Source::open()
                 return false;
             }
             channels = stream->readUint16();
-            samplingRate = static_cast<int>(stream->readUint32());
+            rate = stream->readUint32();
             stream->readUint32(); // byte rate
             stream->readUint16(); // block alignment
             bitsPerSample = stream->readUint16();
@@ -106,21 +109,30 @@ bool WAV_Source::open()
             {
                 truncated = true;
             }
-            size += static_cast<int>(std::min<int64_t>(chunk.size, left));
+            dataBytes += std::min<int64_t>(chunk.size, left);
         }
         if (chunk.size > 0)
         {
             stream->seek(std::min(paddedSize(chunk.size), left), stratum::StreamBase::CURRENT);
         }
     }
-    const int frameRate = samplingRate * bitsPerSample * channels / 8;
-    if (!haveFormat || frameRate <= 0)
+    // Every factor comes from the file: multiplied in 64 bits and bounded before it is kept in an int.
+    const int64_t frameRate = static_cast<int64_t>(rate) * bitsPerSample * channels / 8;
+    if (!haveFormat || frameRate <= 0 || rate > INT_MAX || frameRate > INT_MAX)
     {
         stratum::Log::error(logTag, haveFormat ? "WAV: invalid format chunk: " + filename
                                                : "WAV: no format chunk: " + filename);
         close();
         return false;
     }
+    if (dataBytes > INT_MAX)
+    {
+        stratum::Log::error(logTag, "WAV: sound data too long: " + filename);
+        close();
+        return false;
+    }
+    samplingRate = static_cast<int>(rate);
+    size = static_cast<int>(dataBytes);
     if (truncated)
     {
         stratum::Log::error(logTag, "WAV: data chunk is truncated, playing what is there: " + filename);

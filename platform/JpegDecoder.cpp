@@ -22,6 +22,10 @@ namespace
 {
 
 const char* const kLogTag = "lumen";
+// 64 pixels a block, at least one bit a block in the scan that codes it.
+const size_t kMaxJpegPixelsPerByte = 8 * 64;
+// Small pictures whose coded data is tinier still, like a one-colour square.
+const size_t kJpegPixelAllowance = (size_t)1 << 20;
 
 // Per decode, so decoder threads never share a failure mark. Plain data only: errors leave through longjmp.
 struct JpegState
@@ -86,6 +90,18 @@ bool decode(const unsigned char* bytes, size_t size, JpegState* state, JpegPictu
     }
     jpeg_mem_src(&info, bytes, (unsigned long)size);
     jpeg_read_header(&info, TRUE);
+    // The library sizes its own buffers (a whole-picture one for progressive files) from the frame header
+    // when decompression starts, so the claim is checked first: against the PNG limit, and against the file,
+    // since with Huffman coding every 8 x 8 block takes at least a bit of coded data (arithmetic coding can
+    // take less).
+    const size_t claimed = (size_t)info.image_width * info.image_height;
+    if (claimed > kMaxPixels ||
+        (!info.arith_code && claimed > size * kMaxJpegPixelsPerByte + kJpegPixelAllowance))
+    {
+        snprintf(state->error, sizeof(state->error), "JPEG picture of %u x %u is larger than its %zu bytes can hold",
+                 info.image_width, info.image_height, size);
+        longjmp(state->jump, 1);
+    }
     // Greyscale files would give one byte per pixel; every picture comes out as RGB.
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);

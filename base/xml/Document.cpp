@@ -3,6 +3,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "base/hdir.h"
@@ -37,6 +39,75 @@ stratum::String describeParseError(const TiXmlDocument& document, const stratum:
     return message;
 }
 
+// How deep the elements of text nest, counted without parsing, stopping once past limit. TinyXML parses,
+// copies and frees the tree recursively, so a deep enough document overflows the stack; this runs first.
+// Unclosed elements count as open, so malformed text never reads shallower than it parses.
+int nestingDepth(const char* text, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    const char* p = text;
+    while (*p != '\0' && deepest <= limit)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        auto skipPast = [&p](const char* end)
+        {
+            const char* found = std::strstr(p, end);
+            p = found != nullptr ? found + std::strlen(end) : p + std::strlen(p);
+        };
+        if (std::strncmp(p, "<!--", 4) == 0)
+        {
+            skipPast("-->");
+        }
+        else if (std::strncmp(p, "<![CDATA[", 9) == 0)
+        {
+            skipPast("]]>");
+        }
+        else if (p[1] == '?' || p[1] == '!')
+        {
+            skipPast(">");
+        }
+        else if (p[1] == '/')
+        {
+            depth = depth > 0 ? depth - 1 : 0;
+            skipPast(">");
+        }
+        else
+        {
+            // An opening tag; quoted attribute values may hold '>' or "/>".
+            ++p;
+            char quote = '\0';
+            bool selfClosing = false;
+            for (; *p != '\0'; ++p)
+            {
+                if (quote != '\0')
+                {
+                    quote = *p == quote ? '\0' : quote;
+                }
+                else if (*p == '"' || *p == '\'')
+                {
+                    quote = *p;
+                }
+                else if (*p == '>')
+                {
+                    selfClosing = p[-1] == '/';
+                    ++p;
+                    break;
+                }
+            }
+            if (!selfClosing)
+            {
+                deepest = std::max(deepest, ++depth);
+            }
+        }
+    }
+    return deepest;
+}
+
 } // namespace
 
 Document::Document(const stratum::String& fileName) : fileName(fileName)
@@ -46,6 +117,12 @@ Document::Document(const stratum::String& fileName) : fileName(fileName)
         throw stratum::_FileCouldNotOpenException(fileName, true, __FILE__, __LINE__);
     }
     const stratum::String text = stratum::Resource::readText(fileName, "");
+    if (nestingDepth(text.c_str(), kMaxNesting) > kMaxNesting)
+    {
+        throw _XMLException(stratum::format("An error occcured parsing XML file '%s': elements nest deeper than %d levels",
+                                            stratum::Path::normalise(fileName).c_str(), kMaxNesting),
+                            nullptr, __FILE__, __LINE__);
+    }
     std::unique_ptr<TiXmlDocument> document(new TiXmlDocument());
     document->Parse(text.c_str());
     if (document->Error())

@@ -14,8 +14,11 @@ class Node;
 class Document
 {
 public:
+    // Elements nested deeper than this are refused before parsing; game data never comes close.
+    static constexpr int kMaxNesting = 256;
+
     // Reads and parses the resource; throws stratum::_FileCouldNotOpenException for a missing file and
-    // _XMLException for malformed XML.
+    // _XMLException for malformed XML or XML nested deeper than kMaxNesting.
     explicit Document(const stratum::String& fileName);
     ~Document();
     Document(const Document&) = delete;

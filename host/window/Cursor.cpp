@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <utility>
 
 namespace host::window
 {
@@ -12,6 +14,10 @@ namespace
 constexpr int MaxSide = 256;
 constexpr std::uint32_t MaxFrames = 1024;
 constexpr std::uint32_t MaxSteps = 4096;
+// Pixels one file may make the decoder visit, failed images included: every frame of the largest
+// animation there can be, and no more.
+constexpr std::uint64_t MaxPixelsPerFile = static_cast<std::uint64_t>(MaxFrames) * MaxSide * MaxSide;
+const char* const TooMuchWork = "cursor file holds more image data than a cursor can use";
 
 std::uint16_t u16(const std::uint8_t* p)
 {
@@ -31,7 +37,8 @@ bool fail(std::string& error, const char* why)
 }
 
 // One device-independent bitmap with its transparency mask, as stored in a cursor or icon entry.
-bool decodeDib(const std::uint8_t* p, std::size_t n, CursorFrame& frame, std::string& error)
+bool decodeDib(const std::uint8_t* p, std::size_t n, CursorFrame& frame, std::uint64_t& pixelBudget,
+               std::string& error)
 {
     static const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (n >= 8 && std::memcmp(p, png, 8) == 0)
@@ -70,6 +77,10 @@ bool decodeDib(const std::uint8_t* p, std::size_t n, CursorFrame& frame, std::st
     const bool hasMask = andOffset + andStride * height <= n;
     if (!hasMask && bpp != 32)
         return fail(error, "cursor image mask is truncated");
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
+    if (pixels > pixelBudget)
+        return fail(error, TooMuchWork);
+    pixelBudget -= pixels;
 
     frame.width = width;
     frame.height = height;
@@ -137,7 +148,8 @@ bool decodeDib(const std::uint8_t* p, std::size_t n, CursorFrame& frame, std::st
 }
 
 // A cursor or icon file: the largest image that decodes.
-bool decodeIconFile(const std::uint8_t* p, std::size_t n, CursorFrame& frame, std::string& error)
+bool decodeIconFile(const std::uint8_t* p, std::size_t n, CursorFrame& frame, std::uint64_t& pixelBudget,
+                    std::string& error)
 {
     if (n < 6 || u16(p) != 0 || (u16(p + 2) != 1 && u16(p + 2) != 2))
         return fail(error, "not a cursor file");
@@ -158,6 +170,8 @@ bool decodeIconFile(const std::uint8_t* p, std::size_t n, CursorFrame& frame, st
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return side(a, 0) * side(a, 1) > side(b, 0) * side(b, 1); });
     std::string firstError;
+    // Entries may share their image: one that failed is not decoded again.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> failed;
     for (std::size_t i : order)
     {
         const std::uint8_t* e = p + 6 + i * 16;
@@ -169,12 +183,17 @@ bool decodeIconFile(const std::uint8_t* p, std::size_t n, CursorFrame& frame, st
                 firstError = "cursor image lies outside the file";
             continue;
         }
+        if (failed.count({offset, length}) != 0)
+            continue;
         CursorFrame candidate;
         std::string why;
-        if (!decodeDib(p + offset, length, candidate, why))
+        if (!decodeDib(p + offset, length, candidate, pixelBudget, why))
         {
             if (firstError.empty())
                 firstError = why;
+            if (why == TooMuchWork)
+                return fail(error, TooMuchWork);
+            failed.insert({offset, length});
             continue;
         }
         if (isCursor)
@@ -193,7 +212,8 @@ bool decodeIconFile(const std::uint8_t* p, std::size_t n, CursorFrame& frame, st
     return fail(error, firstError.c_str());
 }
 
-bool decodeAni(const std::uint8_t* p, std::size_t n, CursorImage& image, std::string& error)
+bool decodeAni(const std::uint8_t* p, std::size_t n, CursorImage& image, std::uint64_t& pixelBudget,
+               std::string& error)
 {
     std::size_t end = 8 + static_cast<std::size_t>(u32(p + 4));
     end = std::min(end, n);
@@ -240,7 +260,7 @@ bool decodeAni(const std::uint8_t* p, std::size_t n, CursorImage& image, std::st
                     if (frames.size() >= MaxFrames)
                         return fail(error, "animated cursor has too many frames");
                     CursorFrame frame;
-                    if (!decodeIconFile(p + sub + 8, subLength, frame, error))
+                    if (!decodeIconFile(p + sub + 8, subLength, frame, pixelBudget, error))
                         return false;
                     frames.push_back(std::move(frame));
                 }
@@ -284,14 +304,15 @@ bool decodeCursor(const std::uint8_t* data, std::size_t size, CursorImage& image
 {
     if (data == nullptr || size < 12)
         return fail(error, "cursor file is too short");
+    std::uint64_t pixelBudget = MaxPixelsPerFile;
     if (std::memcmp(data, "RIFF", 4) == 0)
     {
         if (std::memcmp(data + 8, "ACON", 4) != 0)
             return fail(error, "not an animated cursor file");
-        return decodeAni(data, size, image, error);
+        return decodeAni(data, size, image, pixelBudget, error);
     }
     CursorFrame frame;
-    if (!decodeIconFile(data, size, frame, error))
+    if (!decodeIconFile(data, size, frame, pixelBudget, error))
         return false;
     image.frames.assign(1, std::move(frame));
     image.steps.assign(1, {0, 0});

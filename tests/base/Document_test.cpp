@@ -9,6 +9,7 @@
 #include "base/xml/Node.h"
 #include "base/xml/Property.h"
 #include "base/xml/XMLException.h"
+#include "tests/base/TempFolder.h"
 
 using stratxml::Document;
 using stratxml::Node;
@@ -143,6 +144,92 @@ TEST_F(XmlTest, ParseErrorQuotesTheLineWithRowAndColumn)
                              "[row 3, column 17]\n" +
                                  kRuler + "\n<b attr=\"1\" <c/>\n" + kRuler);
         EXPECT_EQ(std::string(e.getMessage()).rfind("[Document.cpp:", 0), 0u) << e.getMessage();
+    }
+}
+
+namespace
+{
+std::string repeated(const std::string& part, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+    {
+        out += part;
+    }
+    return out;
+}
+
+std::string nested(int depth)
+{
+    return repeated("<a x=\"1\">", depth) + repeated("</a>", depth);
+}
+} // namespace
+
+TEST_F(XmlTest, NestingTooDeepIsRefusedBeforeParsing)
+{
+    // 40000 open elements overflowed the stack inside the parser.
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"unclosed.xml", repeated("<a>", 40000)},
+        {"closed.xml", nested(Document::kMaxNesting + 1)},
+        {"selfclosed.xml", repeated("<a>", Document::kMaxNesting) + "<b><c/></b>" + repeated("</a>", Document::kMaxNesting)},
+    };
+    tarn::test::TempFolder folder;
+    stratum::Resource::setWorkingDirectory(folder.path().c_str());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        folder.write(c.name, c.text);
+        const std::string path = c.name;
+        try
+        {
+            Document document(path.c_str());
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const stratxml::_XMLException& e)
+        {
+            const std::string message = e.getMessage();
+            EXPECT_NE(message.find("An error occcured parsing XML file '" + path + "': elements nest deeper than " +
+                                   std::to_string(Document::kMaxNesting) + " levels"),
+                      std::string::npos)
+                << message;
+        }
+    }
+}
+
+TEST_F(XmlTest, NestingDepthCountsOnlyElements)
+{
+    // At the limit, and shallow documents whose comments, sections, declarations and self-closed or
+    // closed elements would read deep if each '<' opened an element.
+    const std::string many = repeated("<a>", 1000);
+    const struct
+    {
+        const char* name;
+        std::string text;
+        int children;
+    } cases[] = {
+        {"limit.xml", nested(Document::kMaxNesting), 1},
+        {"siblings.xml", "<r>" + repeated("<a></a><b/>", 1000) + "</r>", 2000},
+        {"comment.xml", "<?xml version=\"1.0\"?><!DOCTYPE r><r><!-- " + many + " --><a/></r>", 1},
+        {"cdata.xml", "<r><a><![CDATA[" + many + "]]></a></r>", 1},
+        {"quoted.xml", "<r>" + repeated("<a v=\"x>y\" w='/>'>1</a>", 1000) + "</r>", 1000},
+    };
+    tarn::test::TempFolder folder;
+    stratum::Resource::setWorkingDirectory(folder.path().c_str());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        folder.write(c.name, c.text);
+        Document document(c.name);
+        int children = 0;
+        for (Node* child = document.getRoot()->firstChild(); child != nullptr; child = child->nextSibling())
+        {
+            ++children;
+        }
+        EXPECT_EQ(c.children, children);
     }
 }
 

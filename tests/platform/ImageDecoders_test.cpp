@@ -170,7 +170,7 @@ Bytes encodePng(int width, int height, png_uint_32 format, const Bytes& pixels)
     return out;
 }
 
-Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels)
+Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, bool progressive = false)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -185,6 +185,10 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels)
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    if (progressive)
+    {
+        jpeg_simple_progression(&info);
+    }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height)
     {
@@ -431,6 +435,41 @@ TEST(ImageDecoders, TruncatedAndCorruptJpegsAreRefused)
         LogCapture log;
         EXPECT_EQ(decode(c.bytes, "broken.jpg"), nullptr);
         EXPECT_TRUE(log.contains("lumen", "ERROR: ")) << log.all();
+    }
+}
+
+TEST(ImageDecoders, JpegSizeBeyondItsDataIsRefusedBeforeAllocating)
+{
+    // A small progressive picture whose frame header is made to claim 16384 x 16384: the library would set
+    // aside its whole-picture buffers (hundreds of megabytes) before finding the data missing.
+    Bytes jpeg = encodeJpeg(16, 16, 3, gradient(16, 16, 3), true);
+    size_t frame = 0;
+    for (size_t i = 0; i + 9 < jpeg.size() && frame == 0; ++i)
+    {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2))
+        {
+            frame = i;
+        }
+    }
+    ASSERT_NE(frame, 0u);
+    jpeg[frame + 5] = 0x40; // height 0x4000
+    jpeg[frame + 6] = 0x00;
+    jpeg[frame + 7] = 0x40; // width 0x4000
+    jpeg[frame + 8] = 0x00;
+    const Bytes mask = encodePng(16, 16, PNG_FORMAT_GRAY, Bytes(256, 200));
+    const struct
+    {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {{"huge.jpg", jpeg}, {"huge.jpt", makeJpt(jpeg, mask)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_EQ(decode(c.bytes, c.name), nullptr);
+        const std::string expected =
+            "ERROR: JPEG picture of 16384 x 16384 is larger than its " + std::to_string(jpeg.size()) + " bytes can hold";
+        EXPECT_TRUE(log.contains("lumen", expected.c_str())) << log.all();
     }
 }
 

@@ -150,6 +150,33 @@ Bytes aniFile(std::uint32_t frames, std::uint32_t steps, std::uint32_t rate, con
     return file;
 }
 
+// A cursor file of entries that all name one 256 x 256 palette image failing on its last pixel (its index
+// lies outside the one-colour palette). The entries differ in the length they give when lengthStep is set.
+Bytes manyEntriesOfOneFailingImage(int entries, std::uint32_t lengthStep)
+{
+    const int side = 256;
+    const std::size_t stride = side / 8;
+    Bytes rows(stride * side, 0);
+    rows[stride - 1] = 0x01; // the first stored row is the bottom one, read last; its last pixel
+    const Bytes image = dib(side, side, 1, {0, 0, 0, 0}, rows, Bytes(4 * side * side / 32, 0));
+    Bytes b;
+    put16(b, 0);
+    put16(b, 2);
+    put16(b, static_cast<unsigned>(entries));
+    const std::uint32_t offset = 6 + 16u * entries;
+    for (int i = 0; i < entries; ++i)
+    {
+        b.insert(b.end(), {0, 0, 0, 0});
+        put16(b, 0);
+        put16(b, 0);
+        put32(b, static_cast<std::uint32_t>(image.size()) + lengthStep * i);
+        put32(b, offset);
+    }
+    b.insert(b.end(), image.begin(), image.end());
+    b.resize(b.size() + lengthStep * entries, 0);
+    return b;
+}
+
 bool decode(const Bytes& b, CursorImage& image, std::string& error)
 {
     return decodeCursor(b.data(), b.size(), image, error);
@@ -213,6 +240,25 @@ TEST(Cursor, MalformedFilesAreRefusedWithAReason)
         EXPECT_FALSE(decode(c.bytes, image, error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
     }
+}
+
+TEST(Cursor, EntriesSharingAFailingImageDecodeItOnce)
+{
+    // 4000 entries of one image: decoding each would use up the per-file budget and report that instead.
+    CursorImage image;
+    std::string error;
+    EXPECT_FALSE(decode(manyEntriesOfOneFailingImage(4000, 0), image, error));
+    EXPECT_EQ("cursor pixel refers outside the palette", error);
+}
+
+TEST(Cursor, WorkPerFileIsBounded)
+{
+    // Entries of distinct lengths over one failing image are distinct images; past the pixels of the largest
+    // animation there can be, decoding stops.
+    CursorImage image;
+    std::string error;
+    EXPECT_FALSE(decode(manyEntriesOfOneFailingImage(2000, 1), image, error));
+    EXPECT_EQ("cursor file holds more image data than a cursor can use", error);
 }
 
 TEST(Cursor, AnimatedCursorFollowsItsSequenceAndRates)
