@@ -7,6 +7,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "base/hlog.h"
@@ -139,16 +140,14 @@ bool decode(const unsigned char* bytes, size_t size, JpegState* state, JpegPictu
 
 Image* decodeJpeg(const unsigned char* bytes, size_t size)
 {
-    JpegState* state = new JpegState();
+    const std::unique_ptr<JpegState> state = std::make_unique<JpegState>();
     JpegPicture picture = {};
-    const bool decoded = bytes != nullptr && decode(bytes, size, state, &picture);
+    const bool decoded = bytes != nullptr && decode(bytes, size, state.get(), &picture);
     if (!decoded)
     {
         stratum::Log::error(kLogTag, bytes != nullptr ? stratum::String(state->error) : "No JPEG data");
-        delete state;
         return nullptr;
     }
-    delete state;
     Image* image = new Image();
     image->data = picture.pixels;
     image->width = (int)picture.width;

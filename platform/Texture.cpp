@@ -13,6 +13,8 @@
 #include "platform/lumen.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace lumen
 {
@@ -179,6 +181,10 @@ bool Texture::create(int w, int h, const unsigned char* pixels, Image::Format re
 
 bool Texture::load()
 {
+    // Pixels this call owns until they become the texture's copy or are dropped: a decoded file, or the
+    // loader's result, taken under the mutex so that an unload meanwhile cannot free them under the upload.
+    std::unique_ptr<unsigned char[]> owned;
+    unsigned char* pixels = nullptr;
     while (true)
     {
         stratum::Mutex::ScopeLock lock(&mutex);
@@ -186,28 +192,23 @@ bool Texture::load()
             return true;
         asyncLoadDiscarded = false;
         if (!asyncLoadQueued)
+        {
+            if (asyncData && !data)
+            {
+                stratum::Log::writePlain(logTag, "Uploading async texture: " + toString());
+                owned.reset(asyncData);
+                asyncData = nullptr;
+            }
+            else
+                stratum::Log::writePlain(logTag, "Loading texture: " + toString());
+            pixels = data ? data : owned.get();
             break;
+        }
         lock.release();
         // Wait for the loader, then take its result (or read the file now when the background load failed),
         // so that the result says whether the texture really is loaded.
         waitForAsyncLoad(0.0f);
     }
-
-    stratum::Mutex::ScopeLock lock(&mutex);
-    unsigned char* pixels = nullptr;
-    if (data)
-    {
-        stratum::Log::writePlain(logTag, "Loading texture: " + toString());
-        pixels = data;
-    }
-    else if (asyncData)
-    {
-        stratum::Log::writePlain(logTag, "Uploading async texture: " + toString());
-        pixels = asyncData;
-    }
-    else
-        stratum::Log::writePlain(logTag, "Loading texture: " + toString());
-    lock.release();
 
     bool sized = (type == TYPE_VOLATILE || type == TYPE_RENDER_TARGET) && width > 0 && height > 0;
     if (!pixels && !sized)
@@ -217,8 +218,8 @@ bool Texture::load()
             stratum::Log::error(logTag, "No filename for texture specified!");
             return false;
         }
-        Image* image =
-            fromResource ? Image::createFromResource(filename, format) : Image::createFromFile(filename, format);
+        std::unique_ptr<Image> image(fromResource ? Image::createFromResource(filename, format)
+                                                  : Image::createFromFile(filename, format));
         if (!image)
         {
             stratum::Log::error(logTag, "Failed to load texture: " + toString());
@@ -230,24 +231,19 @@ bool Texture::load()
         dataFormat = image->dataFormat;
         if (dataFormat != 0)
             compressedSize = image->compressedSize;
-        pixels = image->data;
+        owned.reset(image->data);
         image->data = nullptr;
-        delete image;
+        pixels = owned.get();
     }
 
     assignFormat();
-    bool ok = createDeviceTexture(pixels, getByteSize(), type);
-    lock.acquire(&mutex);
-    if (pixels == asyncData)
-        asyncData = nullptr;
-    loaded = ok;
-    lock.release();
-    if (!ok)
+    const bool ok = createDeviceTexture(pixels, getByteSize(), type);
     {
-        if (pixels != data)
-            delete[] pixels;
-        return false;
+        stratum::Mutex::ScopeLock lock(&mutex);
+        loaded = ok;
     }
+    if (!ok)
+        return false;
     if (pixels)
     {
         if (fillAfterCreate)
@@ -259,17 +255,17 @@ bool Texture::load()
         }
         if (type == TYPE_MANAGED || (type == TYPE_IMMUTABLE && filename == ""))
         {
-            if (data != pixels)
+            // The texture keeps a copy of its pixels to restore them after a device loss.
+            if (owned)
             {
                 delete[] data;
-                data = pixels;
+                data = owned.release();
             }
         }
         else
         {
-            if (data == pixels)
-                data = nullptr;
-            delete[] pixels;
+            if (!owned)
+                owned.reset(std::exchange(data, nullptr));
             format = nativeFormat();
         }
     }

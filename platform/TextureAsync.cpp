@@ -10,6 +10,10 @@
 #include "platform/Texture.h"
 #include "platform/lumen.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace lumen
 {
 
@@ -50,17 +54,61 @@ void pause()
 void runDecoder(stratum::Thread*)
 {
     Loader& l = loader();
-    l.mutex.lock();
+    stratum::Mutex::ScopeLock lock(&l.mutex);
     while (l.streams.size() > 0)
     {
         Texture* texture = l.queue.removeFirst();
-        stratum::Stream* stream = l.streams.removeFirst();
-        l.mutex.unlock();
-        texture->decodeAsync(stream);
-        delete stream;
-        l.mutex.lock();
+        std::unique_ptr<stratum::Stream> stream(l.streams.removeFirst());
+        lock.release();
+        texture->decodeAsync(stream.get());
+        stream.reset();
+        lock.acquire(&l.mutex);
     }
-    l.mutex.unlock();
+}
+
+// Reads the next queued file when the waiting streams allow it; true when there was anything to read.
+// Called with the mutex held through lock, which it releases around the file read.
+bool readNext(Loader& l, stratum::Mutex::ScopeLock& lock)
+{
+    const int read = l.streams.size();
+    if (read >= l.queue.size())
+    {
+        return false;
+    }
+    if (l.maxWaitingStreams >= 1 && read >= l.maxWaitingStreams)
+    {
+        lock.release();
+        pause();
+        lock.acquire(&l.mutex);
+        return true;
+    }
+    Texture* texture = l.queue[read];
+    lock.release();
+    std::unique_ptr<stratum::Stream> stream(texture->readAsyncStream());
+    lock.acquire(&l.mutex);
+    // The texture may have been unloaded, or others queued before it, while its file was read.
+    const int index = l.queue.indexOf(texture);
+    if (index < 0)
+    {
+        return true;
+    }
+    if (!stream)
+    {
+        l.queue.removeAt(index);
+        return true;
+    }
+    if (index < l.streams.size())
+    {
+        l.streams.insertAt(index, stream.release());
+        return true;
+    }
+    if (index > l.streams.size())
+    {
+        l.queue.removeAt(index);
+        l.queue.insertAt(l.streams.size(), texture);
+    }
+    l.streams.add(stream.release());
+    return true;
 }
 
 void runLoader(stratum::Thread*)
@@ -68,72 +116,38 @@ void runLoader(stratum::Thread*)
     Loader& l = loader();
     while (true)
     {
+        std::vector<std::unique_ptr<stratum::Thread>> finished;
         bool work = false;
-        l.mutex.lock();
-        int read = l.streams.size();
-        if (read < l.queue.size())
         {
-            work = true;
-            if (l.maxWaitingStreams < 1 || read < l.maxWaitingStreams)
+            stratum::Mutex::ScopeLock lock(&l.mutex);
+            work = readNext(l, lock);
+            const int wanted = std::min(l.streams.size(), l.maxDecoders) - l.decoders.size();
+            for (int i = 0; i < wanted; ++i)
             {
-                Texture* texture = l.queue[read];
-                l.mutex.unlock();
-                stratum::Stream* stream = texture->readAsyncStream();
-                l.mutex.lock();
-                int index = l.queue.indexOf(texture);
-                if (stream && index >= 0)
+                auto* decoder = new stratum::Thread(&runDecoder, "LUMEN async decoder");
+                l.decoders.add(decoder);
+                decoder->start();
+            }
+            if (l.decoders.size() == 0 && !work)
+            {
+                return;
+            }
+            for (int i = l.decoders.size() - 1; i >= 0; --i)
+            {
+                if (!l.decoders[i]->isRunning())
                 {
-                    if (index < l.streams.size())
-                        l.streams.insertAt(index, stream);
-                    else
-                    {
-                        if (index > l.streams.size())
-                        {
-                            l.queue.removeAt(index);
-                            l.queue.insertAt(l.streams.size(), texture);
-                        }
-                        l.streams.add(stream);
-                    }
-                }
-                else
-                {
-                    delete stream;
-                    if (index >= 0)
-                        l.queue.removeAt(index);
+                    finished.emplace_back(l.decoders.removeAt(i));
                 }
             }
-            else
-            {
-                l.mutex.unlock();
-                pause();
-                l.mutex.lock();
-            }
         }
-        int streams = l.streams.size();
-        int wanted = std::min(streams, l.maxDecoders) - l.decoders.size();
-        for (int i = 0; i < wanted; ++i)
-        {
-            auto* decoder = new stratum::Thread(&runDecoder, "LUMEN async decoder");
-            l.decoders.add(decoder);
-            decoder->start();
-        }
-        if (l.decoders.size() == 0 && !work)
-        {
-            l.mutex.unlock();
-            return;
-        }
-        harray<stratum::Thread*> finished;
-        for (int i = l.decoders.size() - 1; i >= 0; --i)
-            if (!l.decoders[i]->isRunning())
-                finished.add(l.decoders.removeAt(i));
-        l.mutex.unlock();
-        for (stratum::Thread* decoder : finished)
+        for (const auto& decoder : finished)
         {
             decoder->join();
-            delete decoder;
         }
-        if (!work && finished.size() == 0)
+        if (!work && finished.empty())
+        {
             pause(); // decoders are busy and nothing is left to read
+        }
     }
 }
 

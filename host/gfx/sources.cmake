@@ -9,6 +9,6 @@ target_sources(host PRIVATE
 if(NOT TARGET PkgConfig::SDL2)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
 endif()
-# GL entry points are fetched through SDL at run time; only the GL headers are needed here. Public, so that the
-# host's GL tests can open their own window.
-target_link_libraries(host PUBLIC PkgConfig::SDL2)
+# GL entry points are fetched through SDL at run time; only the GL headers are needed here. Private: no layer
+# above sees SDL; the host's GL tests link it themselves to open their own window.
+target_link_libraries(host PRIVATE PkgConfig::SDL2)

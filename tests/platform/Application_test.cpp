@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <unistd.h>
 
 using lumen_test::WindowFixture;
 
@@ -76,7 +76,8 @@ protected:
 
 std::string uniqueName(const char* what)
 {
-    return std::string("lumen-test-") + what + "-" + std::to_string(getpid());
+    static const std::string run = std::to_string(std::random_device()());
+    return std::string("lumen-test-") + what + "-" + run;
 }
 
 } // namespace
