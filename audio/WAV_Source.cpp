@@ -116,9 +116,11 @@ bool WAV_Source::open()
             stream->seek(std::min(paddedSize(chunk.size), left), stratum::StreamBase::CURRENT);
         }
     }
-    // Every factor comes from the file: multiplied in 64 bits and bounded before it is kept in an int.
-    const int64_t frameRate = static_cast<int64_t>(rate) * bitsPerSample * channels / 8;
-    if (!haveFormat || frameRate <= 0 || rate > INT_MAX || frameRate > INT_MAX)
+    // Every factor comes from the file: the rate is bounded first, so that the product of it and two 16-bit
+    // fields fits 64 bits, and the product is bounded before it is kept in an int.
+    const int64_t frameRate =
+        rate <= static_cast<uint32_t>(INT_MAX) ? static_cast<int64_t>(rate) * bitsPerSample * channels / 8 : 0;
+    if (!haveFormat || frameRate <= 0 || frameRate > INT_MAX)
     {
         stratum::Log::error(logTag, haveFormat ? "WAV: invalid format chunk: " + filename
                                                : "WAV: no format chunk: " + filename);

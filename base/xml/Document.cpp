@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -40,13 +41,20 @@ stratum::String describeParseError(const TiXmlDocument& document, const stratum:
 }
 
 // How deep the elements of text nest, counted without parsing, stopping once past limit. TinyXML parses,
-// copies and frees the tree recursively, so a deep enough document overflows the stack; this runs first.
-// Unclosed elements count as open, so malformed text never reads shallower than it parses.
+// copies and frees the tree recursively (and links each child in time proportional to its depth), so a deep
+// enough document overflows the stack; this runs first. It never reads shallower than TinyXML parses:
+// unclosed elements count as open, a tag starts an element exactly when TinyXML's does, and a quoted
+// attribute value hides a '>' or "/>" but never a '<'.
 int nestingDepth(const char* text, int limit)
 {
     int depth = 0;
     int deepest = 0;
     const char* p = text;
+    auto skipPast = [&p](const char* end)
+    {
+        const char* found = std::strstr(p, end);
+        p = found != nullptr ? found + std::strlen(end) : p + std::strlen(p);
+    };
     while (*p != '\0' && deepest <= limit)
     {
         if (*p != '<')
@@ -54,11 +62,7 @@ int nestingDepth(const char* text, int limit)
             ++p;
             continue;
         }
-        auto skipPast = [&p](const char* end)
-        {
-            const char* found = std::strstr(p, end);
-            p = found != nullptr ? found + std::strlen(end) : p + std::strlen(p);
-        };
+        const unsigned char next = static_cast<unsigned char>(p[1]);
         if (std::strncmp(p, "<!--", 4) == 0)
         {
             skipPast("-->");
@@ -67,22 +71,18 @@ int nestingDepth(const char* text, int limit)
         {
             skipPast("]]>");
         }
-        else if (p[1] == '?' || p[1] == '!')
-        {
-            skipPast(">");
-        }
-        else if (p[1] == '/')
+        else if (next == '/')
         {
             depth = depth > 0 ? depth - 1 : 0;
             skipPast(">");
         }
-        else
+        else if (std::isalpha(next) || next == '_' || next >= 0x80)
         {
             // An opening tag; quoted attribute values may hold '>' or "/>".
             ++p;
             char quote = '\0';
             bool selfClosing = false;
-            for (; *p != '\0'; ++p)
+            for (; *p != '\0' && *p != '<'; ++p)
             {
                 if (quote != '\0')
                 {
@@ -103,6 +103,11 @@ int nestingDepth(const char* text, int limit)
             {
                 deepest = std::max(deepest, ++depth);
             }
+        }
+        else
+        {
+            // Declarations, document types and anything TinyXML keeps as an unknown node end at the next '>'.
+            skipPast(">");
         }
     }
     return deepest;

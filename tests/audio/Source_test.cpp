@@ -114,6 +114,8 @@ TEST_F(SourceTest, MalformedWavFilesAreRefusedWithAClearError)
          "ERROR: WAV: invalid format chunk: rateabove2g.wav"},
         {"widestframe", riff({chunk("fmt ", withRate(65535, 48000, 65535)), chunk("data", Bytes(8, 0))}),
          "ERROR: WAV: invalid format chunk: widestframe.wav"},
+        {"everyfieldatmost", riff({chunk("fmt ", withRate(65535, 0xFFFFFFFFu, 65535)), chunk("data", Bytes(8, 0))}),
+         "ERROR: WAV: invalid format chunk: everyfieldatmost.wav"},
     };
     for (const Case& c : cases)
     {

@@ -176,6 +176,9 @@ TEST_F(XmlTest, NestingTooDeepIsRefusedBeforeParsing)
         {"unclosed.xml", repeated("<a>", 40000)},
         {"closed.xml", nested(Document::kMaxNesting + 1)},
         {"selfclosed.xml", repeated("<a>", Document::kMaxNesting) + "<b><c/></b>" + repeated("</a>", Document::kMaxNesting)},
+        // A quote in a tag the parser does not take for an element must not hide the elements after it.
+        {"strayquote.xml", "<r><'a>" + repeated("<a>", 1000)},
+        {"quotedlt.xml", "<r v='" + repeated("<a>", 1000) + "'/>"},
     };
     tarn::test::TempFolder folder;
     stratum::Resource::setWorkingDirectory(folder.path().c_str());
