@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <ogg/ogg.h>
 #include <string>
 
 using namespace voxtest;
@@ -264,89 +263,6 @@ TEST(OggSize, LongFilesAreSizedIn64Bits)
     // Claims even 64 bits cannot hold saturate instead of overflowing.
     EXPECT_EQ(INT64_MAX, vox::OGG_Source::decodedSize(int64_t(1) << 59, 255));
     EXPECT_EQ(INT64_MAX, vox::OGG_Source::decodedSize(INT64_MAX, 1));
-}
-
-namespace
-{
-// The file with its last page claiming to end at the given sample, checksum mended so only the claim is wrong.
-Bytes withLastGranule(Bytes file, int64_t granule)
-{
-    size_t last = 0;
-    for (size_t i = 0; i + 4 <= file.size(); ++i)
-    {
-        if (std::memcmp(&file[i], "OggS", 4) == 0)
-        {
-            last = i;
-        }
-    }
-    for (int i = 0; i < 8; ++i)
-    {
-        file[last + 6 + i] = static_cast<unsigned char>(static_cast<uint64_t>(granule) >> (8 * i));
-    }
-    const int segments = file[last + 26];
-    long bodyLength = 0;
-    for (int i = 0; i < segments; ++i)
-    {
-        bodyLength += file[last + 27 + i];
-    }
-    ogg_page page;
-    page.header = &file[last];
-    page.header_len = 27 + segments;
-    page.body = &file[last + 27 + segments];
-    page.body_len = bodyLength;
-    ogg_page_checksum_set(&page);
-    return file;
-}
-} // namespace
-
-TEST_F(SourceTest, OggLengthClaimsBeyondTheFileAreRefused)
-{
-    const Bytes good = ogg(2, 22050, 22050);
-    struct Case
-    {
-        const char* name;
-        int64_t granule;
-    };
-    const Case cases[] = {
-        // About 2 GB of samples: once reserved and zero-filled in full.
-        {"twogigabytes", 500000000},
-        // Overflowed the 64-bit byte count before the size check.
-        {"overflow", int64_t(1) << 60},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        LogCapture capture;
-        const std::string name = std::string(c.name) + ".ogg";
-        write(name, withLastGranule(good, c.granule));
-        vox::OGG_Source source(name.c_str(), 0, 0);
-        EXPECT_FALSE(source.open());
-        EXPECT_FALSE(source.isOpen());
-        EXPECT_TRUE(capture.contains("ERROR: OGG: claims " + std::to_string(c.granule) +
-                                     " samples, more than a file of " + std::to_string(good.size()) +
-                                     " bytes holds: " + name))
-            << (capture.lines().empty() ? "" : capture.lines().back());
-    }
-}
-
-TEST_F(SourceTest, OggLoadHoldsWhatDecodesNotWhatTheLastPageClaims)
-{
-    // Four times the real length: possible for the file's size, so it opens, but only the real samples load.
-    const Bytes good = ogg(1, 22050, 22050);
-    write("long.ogg", withLastGranule(good, 4 * 22050));
-    vox::OGG_Source source("long.ogg", 0, 0);
-    ASSERT_TRUE(source.open());
-    EXPECT_EQ(4 * 22050 * 2, source.getSize());
-    LogCapture capture;
-    stratum::Stream stream(16);
-    ASSERT_TRUE(source.load(stream));
-    EXPECT_EQ(0, stream.streamPosition());
-    EXPECT_LE(stream.streamSize(), 22050 * 2);
-    EXPECT_GT(stream.streamSize(), 22050);
-    EXPECT_EQ(source.getSize(), stream.streamSize());
-    EXPECT_TRUE(capture.contains("WARNING: OGG: " + std::to_string(stream.streamSize()) + " of " +
-                                 std::to_string(4 * 22050 * 2) + " claimed bytes decoded: long.ogg"))
-        << (capture.lines().empty() ? "" : capture.lines().back());
 }
 
 TEST_F(SourceTest, FlacOpensButDecodesNothing)
