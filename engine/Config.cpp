@@ -10,6 +10,11 @@
 #include "base/hresource.h"
 #include "engine/tarnUtil.h"
 #include "platform/Application.h"
+#include "ui/Dataset.h"
+#include "ui/Texture.h"
+#include "ui/lumenui.h"
+
+#include <cstdio>
 
 namespace tarn
 {
@@ -271,6 +276,37 @@ void writeUserConfig(const stratum::String& path)
         text += name + ": " + value + "\n";
     }
     stratum::File::writeReplacing(path, text);
+}
+
+void setTextureExtensions(const stratum::String& text)
+{
+    harray<stratum::String> extensions;
+    harray<float> scales;
+    for (const stratum::String& entry : text.split(","))
+    {
+        stratum::String extension;
+        stratum::String scaleText;
+        float scale = 1.0f;
+        if (entry.split(":", extension, scaleText))
+        {
+            if (std::sscanf(scaleText.c_str(), "%f", &scale) != 1)
+            {
+                scale = 0.0f;
+            }
+        }
+        else
+        {
+            extension = entry;
+        }
+        extensions.add(extension);
+        scales.add(scale);
+    }
+    lumenui::setTextureExtensionScales(extensions, scales);
+    const harray<lumenui::Dataset*> registered = lumenui::datasets.values();
+    for (lumenui::Dataset* dataset : registered)
+    {
+        dataset->reloadTextures();
+    }
 }
 
 } // namespace tarn

@@ -29,4 +29,8 @@ void saveUserConfig();
 // writes nothing when a name or value holds a line break (stratum::_Exception).
 void writeUserConfig(const stratum::String& path);
 
+// "png:0.5,jpg": extensions, each with an optional scale (1.0 without one), become the texture extension list;
+// then every registered dataset reloads its textures.
+void setTextureExtensions(const stratum::String& text);
+
 } // namespace tarn

@@ -4,10 +4,17 @@
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "engine/Config.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/LuaLiteral.h"
 #include "engine/vask.h"
 #include "platform/Application.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
+#include "ui/CompositeImage.h"
+#include "ui/Image.h"
+#include "ui/Texture.h"
+#include "ui/lumenui.h"
+#include "ui/objects/Object.h"
 
 #include <chrono>
 #include <cmath>
@@ -135,6 +142,65 @@ stratum::String formatTimeAgo(float seconds)
     }
     const double days = std::floor(static_cast<double>(seconds) / 86400.0);
     return days == 1.0 ? stratum::String("a day ago") : stratum::format("%.0f days ago", days);
+}
+
+void collectTextures(lumenui::Object* object, harray<lumenui::Texture*>& list)
+{
+    if (object == nullptr)
+    {
+        return;
+    }
+    for (lumenui::BaseImage* image : object->getUsedImages())
+    {
+        collectObjectTextures(image, list);
+    }
+    const harray<lumenui::Object*> children = object->getChildObjects();
+    for (lumenui::Object* child : children)
+    {
+        collectTextures(child, list);
+    }
+}
+
+void collectObjectTextures(lumenui::BaseImage* image, harray<lumenui::Texture*>& list)
+{
+    if (auto* plain = dynamic_cast<lumenui::Image*>(image))
+    {
+        lumenui::Texture* texture = plain->getTexture();
+        if (texture == nullptr)
+        {
+            return;
+        }
+        if (!list.contains(texture))
+        {
+            list.add(texture);
+        }
+        for (lumenui::Texture* link : texture->getLinks())
+        {
+            if (link != nullptr && !list.contains(link))
+            {
+                list.add(link);
+            }
+        }
+    }
+    else if (auto* composite = dynamic_cast<lumenui::CompositeImage*>(image))
+    {
+        for (const lumenui::CompositeImage::ImageRef& part : composite->getImageRefs())
+        {
+            collectObjectTextures(part.image, list);
+        }
+    }
+}
+
+void setLocalization(const stratum::String& name)
+{
+    const stratum::String previous = lumenui::getLocalization();
+    lumenui::setLocalization(name);
+    if (LuaInterface::isFunction("ui.OnLocalizationChanged"))
+    {
+        // The name goes in as a literal: a quote in it must not change the code.
+        LuaInterface::execute(LuaInterface::mainState,
+                              "ui.OnLocalizationChanged(" + LuaInterface::toStringLiteral(previous) + ")");
+    }
 }
 
 stratum::String getDirectoryOf(const stratum::String& path)

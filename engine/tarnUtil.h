@@ -9,6 +9,15 @@ namespace stratum
 class _Exception;
 }
 
+namespace lumenui
+{
+class BaseImage;
+class Object;
+class Texture;
+} // namespace lumenui
+
+template <typename T> class harray;
+
 namespace tarn
 {
 
@@ -32,6 +41,14 @@ void showFatalErrorBox(const stratum::String& title, const stratum::String& text
 void onFatalErrorBoxClosed(int button);
 // "Just now", "a minute ago", "<n> hours ago", ... for a time that many seconds back.
 stratum::String formatTimeAgo(float seconds);
+// Appends every dataset texture the object and the objects below it use, each once, a linked texture right
+// after its first user.
+void collectTextures(lumenui::Object* object, harray<lumenui::Texture*>& list);
+// Appends the textures one image uses: an image's texture and its links, a composite image's parts' textures.
+void collectObjectTextures(lumenui::BaseImage* image, harray<lumenui::Texture*>& list);
+// Switches the UI framework's localization, then tells "ui.OnLocalizationChanged" (when the script defines it)
+// the previous one, whether or not it changed.
+void setLocalization(const stratum::String& name);
 // The text before the last "/" (else the last "\"); the whole path when it has neither.
 stratum::String getDirectoryOf(const stratum::String& path);
 

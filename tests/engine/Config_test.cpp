@@ -7,6 +7,8 @@
 #include "base/hexception.h"
 #include "base/hfile.h"
 #include "host/sys/MessageBox.h"
+#include "platform/lumen.h"
+#include "ui/Texture.h"
 #include "tests/base/LogRecorder.h"
 #include "tests/engine/EngineFolders.h"
 
@@ -255,6 +257,24 @@ TEST_F(ConfigLoad, WriterCreatesAMissingNamedSettingEmptyAndReadingDoesNot)
     EXPECT_EQ(tarn::getConfigValue("nothing"), "");
     EXPECT_FALSE(tarn::config.hasKey("nothing"));
     EXPECT_THROW(tarn::writeUserConfig(folders.folder.path("no/such/folder/out.cfg")), stratum::_Exception);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(TextureExtensions, ScalesFollowTheirExtensionsAndEntriesAreTakenAsWritten)
+{
+    const harray<stratum::String> previous = lumen::getTextureExtensions();
+    tarn::setTextureExtensions(".png:0.5,.jpg, .jpt:x");
+    const harray<stratum::String> now = lumen::getTextureExtensions();
+    const float png = lumenui::getTextureExtensionScale("a.png");
+    const float jpg = lumenui::getTextureExtensionScale("a.jpg");
+    lumenui::setTextureExtensionScales(previous, harray<float>());
+    EXPECT_EQ(now, (harray<stratum::String>{".png", ".jpg", " .jpt"}));
+    EXPECT_FLOAT_EQ(png, 0.5f);
+    EXPECT_FLOAT_EQ(jpg, 1.0f);
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 
 #include "base/hexception.h"
 #include "host/sys/MessageBox.h"
+#include "ui/CompositeImage.h"
+#include "ui/Image.h"
+#include "ui/Texture.h"
+#include "ui/objects/Object.h"
 #include "tests/base/LogRecorder.h"
 #include "tests/engine/EngineFolders.h"
 
@@ -146,6 +150,46 @@ TEST_F(FatalError, ASecondBoxWhileOneShowsReturnsAtOnce)
             tarn::showFatalErrorBox("First", "text");
         },
         ::testing::ExitedWithCode(1), "\\[box First\\]\n\\[second returned\\]\n\\[exit hook\\]");
+}
+
+} // namespace
+
+namespace
+{
+
+class ImageHolder : public lumenui::Object
+{
+public:
+    ImageHolder(const stratum::String& name, harray<lumenui::BaseImage*> images) : Object(name), images(images) {}
+    harray<lumenui::BaseImage*> _getUsedImages() override { return images; }
+    harray<lumenui::BaseImage*> images;
+};
+
+TEST(CollectTextures, EachTextureOnceWithLinksAfterTheirFirstUserAndCompositePartsInOrder)
+{
+    lumenui::Texture a("a.png", nullptr, false), b("b.png", nullptr, false), linked("a_alpha.png", nullptr, false),
+        c("c.png", nullptr, false);
+    a.addLink(&linked);
+    lumenui::Image imageA(&a, "ia", planar::Rectangle(0, 0, 1, 1)), imageA2(&a, "ia2", planar::Rectangle(0, 0, 2, 2)),
+        imageB(&b, "ib", planar::Rectangle(0, 0, 1, 1)), imageC(&c, "ic", planar::Rectangle(0, 0, 1, 1)),
+        noTexture(nullptr, "none", planar::Rectangle(0, 0, 1, 1));
+    lumenui::CompositeImage composite("both", planar::Vector2(4, 4));
+    composite.addImageRef(&imageC, planar::Rectangle(0, 0, 2, 2));
+    composite.addImageRef(&imageB, planar::Rectangle(2, 2, 2, 2));
+
+    ImageHolder root("root", {&imageB, &noTexture});
+    ImageHolder first("first", {&imageA, &imageA2});
+    ImageHolder second("second", {&composite});
+    root.addChild(&first);
+    root.addChild(&second);
+
+    harray<lumenui::Texture*> list;
+    tarn::collectTextures(&root, list);
+    EXPECT_EQ(list, (harray<lumenui::Texture*>{&b, &a, &linked, &c}));
+    tarn::collectTextures(nullptr, list);
+    EXPECT_EQ(list.size(), 4);
+    root.removeChild(&first);
+    root.removeChild(&second);
 }
 
 } // namespace
