@@ -61,18 +61,19 @@ void Thread::run()
     {
         execute();
     }
-    catch (abi::__forced_unwind&)
-    {
-        // Cancellation unwinds the thread through here; swallowing it would abort the process.
-        running = false;
-        throw;
-    }
     catch (const std::exception& exception)
     {
         Log::errorFormatted("stratum", "Thread '%s' ended by an exception: %s", name.c_str(), exception.what());
     }
     catch (...)
     {
+        // Cancellation unwinds the thread with an exception of no C++ type; swallowing it would abort the
+        // process. (Catching abi::__forced_unwind by reference binds a null object.)
+        if (abi::__cxa_current_exception_type() == nullptr)
+        {
+            running = false;
+            throw;
+        }
         Log::errorFormatted("stratum", "Thread '%s' ended by an exception of unknown type.", name.c_str());
     }
     running = false;

@@ -82,11 +82,17 @@ TEST_F(SourceTest, MalformedWavFilesAreRefusedWithAClearError)
     // Rates whose frame rate (rate x bits x channels / 8) leaves a 32-bit int.
     auto withRate = [](int channels, uint32_t rate, int bits)
     {
-        Bytes format = pcmFormat(channels, 8000, bits);
-        for (int i = 0; i < 4; ++i)
+        Bytes format = pcmFormat(1, 8000, 16);
+        const auto put = [&format](int at, uint32_t value, int bytes)
         {
-            format[4 + i] = static_cast<unsigned char>(rate >> (8 * i));
-        }
+            for (int i = 0; i < bytes; ++i)
+            {
+                format[at + i] = static_cast<unsigned char>(value >> (8 * i));
+            }
+        };
+        put(2, static_cast<uint32_t>(channels), 2);
+        put(4, rate, 4);
+        put(14, static_cast<uint32_t>(bits), 2);
         return format;
     };
     struct Case
