@@ -14,6 +14,7 @@
 #include "ui/animators/Animators.h"
 #include "ui/animators/FrameAnimation.h"
 #include "ui/animators/PivotMovers.h"
+#include "ui/animators/ProgressChanger.h"
 #include "ui/animators/TileScrollers.h"
 #include "ui/objects/ButtonBase.h"
 #include "ui/objects/ImageBox.h"
@@ -145,6 +146,7 @@ void registerBuiltInFactories()
         {"AlphaChanger", AlphaChanger::createInstance},   {"BlueChanger", BlueChanger::createInstance},
         {"FrameAnimation", FrameAnimation::createInstance}, {"GreenChanger", GreenChanger::createInstance},
         {"MoverX", MoverX::createInstance},               {"MoverY", MoverY::createInstance},
+        {"ProgressChanger", ProgressChanger::createInstance},
         {"RedChanger", RedChanger::createInstance},       {"ResizerX", ResizerX::createInstance},
         {"ResizerY", ResizerY::createInstance},           {"Rotator", Rotator::createInstance},
         {"ScalerX", ScalerX::createInstance},             {"ScalerY", ScalerY::createInstance},

@@ -5,13 +5,18 @@
 #include <functional>
 #include <memory>
 
+#include "../base/LogRecorder.h"
 #include "StringPrinter.h"
 #include "ui/Event.h"
 #include "ui/animators/Animators.h"
+#include "ui/animators/ProgressChanger.h"
+#include "ui/objects/ImageBox.h"
 #include "ui/objects/Object.h"
+#include "ui/widgets/WidgetPlaceholder.h"
 
 using namespace lumenui;
 using namespace lumenui::Animators;
+using tarn::test::LogRecorder;
 
 namespace
 {
@@ -47,7 +52,14 @@ struct DrivenValue
     std::function<float(Object&)> get;
     float start;
     float target;
+    // The parent's factory; a plain object when null.
+    Object* (*createParent)(const stratum::String& name) = nullptr;
 };
+
+float& progressOf(Object& object)
+{
+    return dynamic_cast<ProgressBase&>(object).progress;
+}
 
 TEST(Animators, EachDrivesItsValueFromWhereItIsToTheTarget)
 {
@@ -76,10 +88,17 @@ TEST(Animators, EachDrivesItsValueFromWhereItIsToTheTarget)
          [](Object& o) { return float(o.getBlue()); }, 128.0f, 64.0f},
         {&ZOrderChanger::createInstance, "ZOrderChanger", [](Object& o, float v) { o.setZOrder(int(v)); },
          [](Object& o) { return float(o.getZOrder()); }, 0.0f, 4.0f},
+        // The progress is not clamped to [0, 1].
+        {&ProgressChanger::createInstance, "ProgressChanger", [](Object& o, float v) { progressOf(o) = v; },
+         [](Object& o) { return progressOf(o); }, 0.0f, 1.5f, &ProgressBar::createInstance},
+        {&ProgressChanger::createInstance, "ProgressChanger", [](Object& o, float v) { progressOf(o) = v; },
+         [](Object& o) { return progressOf(o); }, 1.0f, -0.5f, &ProgressCircle::createInstance},
     };
     for (const DrivenValue& test : cases)
     {
-        Object object("object");
+        std::unique_ptr<Object> owned(test.createParent != nullptr ? test.createParent("object")
+                                                                    : new Object("object"));
+        Object& object = *owned;
         test.set(object, test.start);
         std::unique_ptr<Animator> animator(test.create("animator"));
         EXPECT_EQ(animator->getClassName(), test.className);
@@ -97,6 +116,26 @@ TEST(Animators, EachDrivesItsValueFromWhereItIsToTheTarget)
         EXPECT_FLOAT_EQ(copy->getAmplitude(), animator->getAmplitude());
         object.removeChild(animator.get());
     }
+}
+
+TEST(Animators, ProgressOfAParentWithoutOneIsReportedOnEveryAccess)
+{
+    LogRecorder log;
+    ImageBox box("box");
+    ProgressChanger fill("fill");
+    fill.setProperty("target", "1");
+    fill.setProperty("time", "1");
+    box.addChild(&fill);
+    box.update(0.25f);
+    box.update(0.25f);
+    box.removeChild(&fill);
+    const stratum::String wrongParent =
+        "[lumenui] ERROR: Animators::ProgressChanger: parent object 'box' not a subclass of Objects::ProgressBase!";
+    // Attachment reads the value and each active frame writes it.
+    EXPECT_EQ(log.lines(), harray<stratum::String>({wrongParent, wrongParent, wrongParent}));
+    EXPECT_FLOAT_EQ(fill.getOffset(), 0.0f);
+    EXPECT_FLOAT_EQ(box.getX(), 0.0f);
+    EXPECT_FLOAT_EQ(box.getAlpha(), 255.0f);
 }
 
 TEST(Animators, ChannelsClampToAByte)

@@ -53,8 +53,8 @@ TEST_F(Framework, DeprecatedAndUnknownTypeNames)
 
 TEST_F(Framework, AnimatorsByTypeNameAndTheDeprecatedCentreMovers)
 {
-    for (const char* type : {"AlphaChanger", "BlueChanger", "GreenChanger", "MoverX", "MoverY", "RedChanger",
-                             "ResizerX", "ResizerY", "Rotator", "ScalerX", "ScalerY", "ZOrderChanger", "PivotMoverX",
+    for (const char* type : {"AlphaChanger", "BlueChanger", "GreenChanger", "MoverX", "MoverY", "ProgressChanger",
+                             "RedChanger", "ResizerX", "ResizerY", "Rotator", "ScalerX", "ScalerY", "ZOrderChanger", "PivotMoverX",
                              "PivotMoverY"})
     {
         std::unique_ptr<lumenui::Animator> animator(lumenui::createAnimator(type, "a"));

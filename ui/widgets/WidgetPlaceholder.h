@@ -2,7 +2,9 @@
 // that datasets naming it load and every registered type name creates an object of its class name.
 #pragma once
 
+#include "ui/objects/ImageBox.h"
 #include "ui/objects/Object.h"
+#include "ui/widgets/ProgressBase.h"
 
 namespace lumenui
 {
@@ -14,6 +16,16 @@ public:
     WidgetPlaceholder* clone() const override { return new WidgetPlaceholder(*this); }
     stratum::String getClassName() const override { return ClassName; }
     static Object* createInstance(const stratum::String& name) { return new WidgetPlaceholder(name); }
+};
+
+// The progress widgets are image boxes that also carry a progress value.
+template <const char* ClassName> class ProgressPlaceholder : public ImageBox, public ProgressBase
+{
+public:
+    explicit ProgressPlaceholder(const stratum::String& name) : ImageBox(name) {}
+    ProgressPlaceholder* clone() const override { return new ProgressPlaceholder(*this); }
+    stratum::String getClassName() const override { return ClassName; }
+    static Object* createInstance(const stratum::String& name) { return new ProgressPlaceholder(name); }
 };
 
 namespace widgetNames
@@ -61,8 +73,8 @@ using Label = WidgetPlaceholder<widgetNames::Label>;
 using ListBox = WidgetPlaceholder<widgetNames::ListBox>;
 using ListBoxItem = WidgetPlaceholder<widgetNames::ListBoxItem>;
 using OptionButton = WidgetPlaceholder<widgetNames::OptionButton>;
-using ProgressBar = WidgetPlaceholder<widgetNames::ProgressBar>;
-using ProgressCircle = WidgetPlaceholder<widgetNames::ProgressCircle>;
+using ProgressBar = ProgressPlaceholder<widgetNames::ProgressBar>;
+using ProgressCircle = ProgressPlaceholder<widgetNames::ProgressCircle>;
 using Rect = WidgetPlaceholder<widgetNames::Rect>;
 using ScrollArea = WidgetPlaceholder<widgetNames::ScrollArea>;
 using ScrollBarButtonBackground = WidgetPlaceholder<widgetNames::ScrollBarButtonBackground>;

@@ -1,0 +1,9 @@
+// lumenui::ProgressBase.
+#include "ui/widgets/ProgressBase.h"
+
+namespace lumenui
+{
+
+ProgressBase::~ProgressBase() = default;
+
+} // namespace lumenui
