@@ -2,6 +2,7 @@
 #include "ui/BaseObject.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/hlog.h"
 #include "ui/Animator.h"
@@ -14,12 +15,14 @@ namespace lumenui
 {
 namespace
 {
-// The child lists an update pass walks. A node deleted while passes run clears itself from them, so a
-// child that a handler or animator deletes mid-pass is never visited afterwards.
+// The child lists an update pass walks and the node that runs it. A node deleted while passes run clears
+// itself from them, so a child that a handler or animator deletes mid-pass is never visited afterwards,
+// and a node deleted by its own child learns of it before it touches itself again.
 struct UpdatePass
 {
     harray<BaseObject*> objects;
     harray<BaseObject*> animators;
+    BaseObject* owner;
     UpdatePass* outer;
 };
 
@@ -34,13 +37,17 @@ void forgetInPasses(const BaseObject* node)
                      static_cast<BaseObject*>(nullptr));
         std::replace(pass->animators.begin(), pass->animators.end(), const_cast<BaseObject*>(node),
                      static_cast<BaseObject*>(nullptr));
+        if (pass->owner == node)
+        {
+            pass->owner = nullptr;
+        }
     }
 }
 
-void updateAwake(const harray<BaseObject*>& nodes, float timeDelta)
+void updateAwake(const harray<BaseObject*>& nodes, const UpdatePass& pass, float timeDelta)
 {
-    // Indexed: entries may be cleared while the loop runs.
-    for (int i = 0; i < nodes.size(); ++i)
+    // Indexed: entries may be cleared while the loop runs. The children of a deleted owner are left alone.
+    for (int i = 0; i < nodes.size() && pass.owner != nullptr; ++i)
     {
         BaseObject* node = nodes[i];
         if (node != nullptr && node->isAwake())
@@ -214,16 +221,22 @@ void BaseObject::update(float timeDelta)
     {
         return;
     }
-    UpdatePass pass{harray<BaseObject*>(childObjects.begin(), childObjects.end()),
-                    harray<BaseObject*>(childAnimators.begin(), childAnimators.end()), runningPasses};
+    _updatePass(harray<BaseObject*>(childObjects.begin(), childObjects.end()),
+                harray<BaseObject*>(childAnimators.begin(), childAnimators.end()), timeDelta);
+}
+
+bool BaseObject::_updatePass(harray<BaseObject*> objects, harray<BaseObject*> animators, float timeDelta)
+{
+    UpdatePass pass{std::move(objects), std::move(animators), this, runningPasses};
     runningPasses = &pass;
     struct Restore
     {
         UpdatePass* outer;
         ~Restore() { runningPasses = outer; }
     } restore{pass.outer};
-    updateAwake(pass.objects, timeDelta);
-    updateAwake(pass.animators, timeDelta);
+    updateAwake(pass.objects, pass, timeDelta);
+    updateAwake(pass.animators, pass, timeDelta);
+    return pass.owner != nullptr;
 }
 
 void BaseObject::setEnabled(bool value)

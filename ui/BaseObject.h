@@ -68,6 +68,11 @@ public:
     void sortChildren();
 
 protected:
+    // Updates the awake nodes of the two lists in order, skipping any deleted while the pass runs, and
+    // stops when this node itself is deleted by one of them: false then, and the caller must not touch
+    // this node again.
+    bool _updatePass(harray<BaseObject*> objects, harray<BaseObject*> animators, float timeDelta);
+
     stratum::String name;
     stratum::String tag;
     Object* parent = nullptr;

@@ -52,7 +52,13 @@ public:
     {
         journal.add("update " + name);
         ValueAnimator::update(timeDelta);
+        if (onUpdate)
+        {
+            onUpdate();
+        }
     }
+
+    std::function<void()> onUpdate;
 };
 
 harray<stratum::String> updates()
@@ -229,6 +235,52 @@ TEST_F(ObjectTree, ANodeDeletedDuringTheUpdatePassIsNotVisited)
     delete first;
     delete middle;
     delete nested;
+}
+
+TEST_F(ObjectTree, AnObjectDeletedByItsOwnChildDuringItsUpdateIsNotTouchedAgain)
+{
+    // The deleting child is a child object or a child animator; either way the doomed object's remaining
+    // children and its own dynamic animator are not run, and the pass above goes on with the next sibling.
+    struct Case
+    {
+        bool animatorDeletes;
+        harray<stratum::String> expected;
+    } cases[] = {
+        {false, {"update root", "update doomed", "update deleter", "update sibling"}},
+        {true, {"update root", "update doomed", "update child", "update deleter", "update sibling"}},
+    };
+    for (const Case& test : cases)
+    {
+        journal.clear();
+        Probe root("root");
+        Probe* doomed = new Probe("doomed");
+        Probe* child = new Probe(test.animatorDeletes ? "child" : "deleter");
+        JournalAnimator* animator = new JournalAnimator(test.animatorDeletes ? "deleter" : "animator");
+        Probe sibling("sibling");
+        root.addChild(doomed);
+        root.addChild(&sibling);
+        doomed->addChild(child);
+        doomed->addChild(animator);
+        doomed->moveX(100.0f, 10.0f);
+        const std::function<void()> deleteDoomed = [&] {
+            root.removeChild(doomed);
+            delete doomed;
+        };
+        if (test.animatorDeletes)
+        {
+            animator->onUpdate = deleteDoomed;
+        }
+        else
+        {
+            child->onUpdate = deleteDoomed;
+        }
+        root.update(0.1f);
+        EXPECT_EQ(updates(), test.expected) << test.animatorDeletes;
+        root.update(0.1f);
+        EXPECT_EQ(root.getChildObjects().size(), 1);
+        delete child;
+        delete animator;
+    }
 }
 
 TEST_F(ObjectTree, CloneChildrenCopiesSubtreesUnregistered)

@@ -554,13 +554,17 @@ void Object::update(float timeDelta)
     {
         clearChildUnderCursor();
     }
-    BaseObject::update(timeDelta);
-    for (Animator* animator : harray<Animator*>(dynamicAnimators))
+    // A child or a dynamic animator may delete this object (a handler destroying its own screen).
+    if ((!childObjects.empty() || !childAnimators.empty()) &&
+        !_updatePass(harray<BaseObject*>(childObjects.begin(), childObjects.end()),
+                     harray<BaseObject*>(childAnimators.begin(), childAnimators.end()), timeDelta))
     {
-        if (animator->isAwake())
-        {
-            animator->update(timeDelta);
-        }
+        return;
+    }
+    if (dynamicAnimators.empty() ||
+        !_updatePass({}, harray<BaseObject*>(dynamicAnimators.begin(), dynamicAnimators.end()), timeDelta))
+    {
+        return;
     }
     harray<Animator*> previous;
     previous.swap(dynamicAnimators);
