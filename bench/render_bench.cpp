@@ -1,8 +1,10 @@
 // Sprites through the render system: N alpha-blended 64x64 quads per frame in a 1024x768 window, each frame
 // ended by a one-pixel read-back so that it is really drawn. Prints the median frame time.
-//   render_bench [quads|still|image] [N...]   (default quads, 1000 5000 20000; SDL_VIDEODRIVER=offscreen)
+//   render_bench [quads|still|image|tree] [N...]   (default quads, 1000 5000 20000; SDL_VIDEODRIVER=offscreen)
 // quads: rotating quads by direct render calls; still: the same quads unrotated (1:1), by direct render calls;
-// image: the unrotated quads drawn through a UI image of the sprite texture.
+// image: the unrotated quads drawn through a UI image of the sprite texture; tree: an object tree of N image
+// boxes showing that image, each turned by a rotation animator and faded by an alpha animator, updated and
+// drawn through the tree every frame.
 #include "base/hlog.h"
 #include "bench/BenchStage.h"
 #include "host/sys/Clock.h"
@@ -13,6 +15,8 @@
 #include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
 #include "ui/Image.h"
 #include "ui/Texture.h"
+#include "ui/animators/Animators.h"
+#include "ui/objects/ImageBox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +58,56 @@ enum class Mode
 {
     Quads,
     Still,
-    Image
+    Image,
+    Tree
+};
+
+// The tree of the tree mode: a root object over one image box per sprite, each with a rotation animator
+// (60 degrees a second from its own start angle) and a fade animator (alpha 191 +- 64, one wave in 2 s).
+struct SpriteTree
+{
+    SpriteTree(lumenui::Image* image, const std::vector<float>& xs, const std::vector<float>& ys,
+               const std::vector<float>& angles)
+        : root("root")
+    {
+        root.setSize(planar::Vector2(Width, Height));
+        for (size_t i = 0; i < xs.size(); ++i)
+        {
+            const stratum::String index(static_cast<int>(i));
+            auto box = std::make_unique<lumenui::ImageBox>("box" + index);
+            box->setImage(image);
+            box->setPosition(planar::Vector2(xs[i] - 32.0f, ys[i] - 32.0f));
+            box->setAngle(angles[i] * 57.2958f);
+            box->setAlpha(191);
+            auto turn = std::make_unique<lumenui::Animators::Rotator>("turn" + index);
+            turn->setProperty("function", "linear");
+            turn->setProperty("amplitude", "60");
+            turn->setProperty("speed", "1");
+            auto fade = std::make_unique<lumenui::Animators::AlphaChanger>("fade" + index);
+            fade->setProperty("function", "sine");
+            fade->setProperty("amplitude", "64");
+            fade->setProperty("speed", "0.5");
+            box->addChild(turn.get());
+            box->addChild(fade.get());
+            root.addChild(box.get());
+            boxes.push_back(std::move(box));
+            animators.push_back(std::move(turn));
+            animators.push_back(std::move(fade));
+        }
+    }
+    ~SpriteTree()
+    {
+        for (auto& box : boxes)
+        {
+            for (lumenui::Animator* animator : harray<lumenui::Animator*>(box->getChildAnimators()))
+                box->removeChild(animator);
+            root.removeChild(box.get());
+        }
+    }
+
+    lumenui::Object root;
+    std::vector<std::unique_ptr<lumenui::ImageBox>> boxes;
+    std::vector<std::unique_ptr<lumenui::Animator>> animators;
 };
 
 void run(Mode mode, int count, lumen::RenderSystem* rs, lumen::Window* window)
@@ -65,7 +118,7 @@ void run(Mode mode, int count, lumen::RenderSystem* rs, lumen::Window* window)
     // The UI image owns nothing; its dataset texture takes the sprite over for the image mode only.
     std::unique_ptr<lumenui::Texture> uiTexture;
     std::unique_ptr<lumenui::Image> image;
-    if (mode == Mode::Image)
+    if (mode == Mode::Image || mode == Mode::Tree)
     {
         uiTexture = std::make_unique<lumenui::Texture>("sprite", sprite, false);
         image = std::make_unique<lumenui::Image>(uiTexture.get(), "sprite", planar::Rectangle(0, 0, 64, 64));
@@ -82,6 +135,9 @@ void run(Mode mode, int count, lumen::RenderSystem* rs, lumen::Window* window)
         ys[i] = unit(random) * Height;
         angles[i] = unit(random) * 6.28f;
     }
+    std::unique_ptr<SpriteTree> tree;
+    if (mode == Mode::Tree)
+        tree = std::make_unique<SpriteTree>(image.get(), xs, ys, angles);
 
     host::sys::Clock& clock = host::sys::clock();
     std::vector<double> times;
@@ -99,8 +155,13 @@ void run(Mode mode, int count, lumen::RenderSystem* rs, lumen::Window* window)
         rs->setTextureBlendMode(lumen::BlendMode::Alpha);
         rs->setTextureColorMode(lumen::ColorMode::Multiply);
         rs->setTexture(sprite);
+        if (tree)
+        {
+            tree->root.update(1.0f / 60.0f);
+            tree->root.draw();
+        }
         const float dx = static_cast<float>(t * 60.0), dr = static_cast<float>(t);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count && !tree; ++i)
         {
             float x = std::fmod(xs[i] + dx, static_cast<float>(Width)), y = ys[i];
             if (mode == Mode::Image)
@@ -133,7 +194,7 @@ void run(Mode mode, int count, lumen::RenderSystem* rs, lumen::Window* window)
     for (double time : times)
         sum += time;
     double mean = sum / times.size();
-    const char* names[] = {"draw", "still", "image"};
+    const char* names[] = {"draw", "still", "image", "tree"};
     std::printf("BENCH name=tarn_sprites_%s_n%d_64px frames=%d mean_ms=%.3f median_ms=%.3f items_per_s=%.1f\n",
                 names[static_cast<int>(mode)], count, Frames, mean, bench::median(times), count / (mean / 1000.0));
     std::fflush(stdout);
@@ -148,11 +209,14 @@ int main(int argc, char** argv)
 {
     Mode mode = Mode::Quads;
     int first = 1;
-    if (argc > 1 && (std::strcmp(argv[1], "still") == 0 || std::strcmp(argv[1], "image") == 0 ||
-                     std::strcmp(argv[1], "quads") == 0))
+    const char* modes[] = {"quads", "still", "image", "tree"};
+    for (int m = 0; m < 4 && argc > 1; ++m)
     {
-        mode = argv[1][0] == 's' ? Mode::Still : argv[1][0] == 'i' ? Mode::Image : Mode::Quads;
-        first = 2;
+        if (std::strcmp(argv[1], modes[m]) == 0)
+        {
+            mode = static_cast<Mode>(m);
+            first = 2;
+        }
     }
     std::vector<int> counts;
     for (int i = first; i < argc; ++i)
