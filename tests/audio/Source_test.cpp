@@ -260,6 +260,54 @@ TEST_F(SourceTest, CorruptAndTruncatedOgg)
     }
 }
 
+TEST_F(SourceTest, OggLengthClaimsBeyondTheFileAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        int64_t claim;
+    };
+    const Case cases[] = {
+        // About 2 GB of samples: once reserved and zero-filled in full.
+        {"twogigabytes", 500000000},
+        // Overflowed the 64-bit byte count before the size check.
+        {"overflow", int64_t(1) << 60},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Bytes forged = oggClaiming(2, 22050, 22050, c.claim);
+        const std::string name = std::string(c.name) + ".ogg";
+        write(name, forged);
+        vox::OGG_Source source(name.c_str(), 0, 0);
+        EXPECT_FALSE(source.open());
+        EXPECT_FALSE(source.isOpen());
+        EXPECT_TRUE(log->contains("ERROR: OGG: claims " + std::to_string(c.claim) + " samples, more than a file of " +
+                                  std::to_string(forged.size()) + " bytes holds: " + name))
+            << (log->lines().empty() ? "" : log->lines().back());
+    }
+}
+
+TEST_F(SourceTest, OggLoadHoldsWhatDecodesNotWhatTheLastPageClaims)
+{
+    // Four times the real length: possible for the file's size, so it opens, but only the real samples load.
+    write("long.ogg", oggClaiming(1, 22050, 22050, 4 * 22050));
+    vox::OGG_Source source("long.ogg", 0, 0);
+    ASSERT_TRUE(source.open());
+    EXPECT_EQ(4 * 22050 * 2, source.getSize());
+    stratum::Stream stream(16);
+    ASSERT_TRUE(source.load(stream));
+    EXPECT_EQ(0, stream.streamPosition());
+    // Without a true end on the last page nothing trims the final block: up to one long block (2048
+    // samples) more than was encoded decodes.
+    EXPECT_LT(stream.streamSize(), (22050 + 2048) * 2);
+    EXPECT_GE(stream.streamSize(), 22050 * 2);
+    EXPECT_EQ(source.getSize(), stream.streamSize());
+    EXPECT_TRUE(log->contains("WARNING: OGG: " + std::to_string(stream.streamSize()) + " of " +
+                              std::to_string(4 * 22050 * 2) + " claimed bytes decoded: long.ogg"))
+        << (log->lines().empty() ? "" : log->lines().back());
+}
+
 TEST(OggSize, LongFilesAreSizedIn64Bits)
 {
     // 30 minutes of 44.1 kHz stereo: the 32-bit product samples × channels × 16 would overflow.

@@ -102,7 +102,11 @@ std::vector<int16_t> ramp(int count, int start)
     return out;
 }
 
-Bytes ogg(int channels, int rate, int frames, float frequency)
+namespace
+{
+// claim < 0: pages as the encoder fills them. Otherwise every packet on a page of its own and the last page
+// claiming to end at sample claim, so the claim is all a reader learns of the length from the pages.
+Bytes encodeOgg(int channels, int rate, int frames, float frequency, int64_t claim)
 {
     Bytes out;
     vorbis_info info;
@@ -140,8 +144,12 @@ Bytes ogg(int channels, int rate, int frames, float frequency)
             vorbis_bitrate_addblock(&block);
             while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0)
             {
+                if (claim >= 0 && packet.e_o_s != 0)
+                {
+                    packet.granulepos = claim;
+                }
                 ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0)
+                while ((claim >= 0 ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) != 0)
                 {
                     emit(page);
                 }
@@ -177,6 +185,17 @@ Bytes ogg(int channels, int rate, int frames, float frequency)
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+} // namespace
+
+Bytes ogg(int channels, int rate, int frames, float frequency)
+{
+    return encodeOgg(channels, rate, frames, frequency, -1);
+}
+
+Bytes oggClaiming(int channels, int rate, int frames, int64_t claim)
+{
+    return encodeOgg(channels, rate, frames, 440.0f, claim);
 }
 
 LogCapture::LogCapture()

@@ -30,6 +30,9 @@ Bytes wav(int channels, int rate, const std::vector<int16_t>& samples);
 std::vector<int16_t> ramp(int count, int start = 0);
 // A Vorbis file of a sine tone; its sample count is exact.
 Bytes ogg(int channels, int rate, int frames, float frequency = 440.0f);
+// The same tone with one packet per page, the last page claiming that the stream ends at sample claim (the
+// length a reader is told, whatever really decodes).
+Bytes oggClaiming(int channels, int rate, int frames, int64_t claim);
 
 // Log lines ("[tag] text" is not used: the text as written) captured from the moment of install.
 class LogCapture
