@@ -54,6 +54,7 @@ Dataset::~Dataset()
         }
         unload();
     }
+    clearIncludeDocuments();
     _destroyEvents();
     dataset = nullptr;
     for (QueuedCall& call : eventQueue)
@@ -172,26 +173,11 @@ void Dataset::unload()
     {
         throw stratum::_Exception("Unable to unload dataset '" + name + "', data not loaded!", source, 913);
     }
-    for (const auto& entry : animators)
-    {
-        if (entry.second->getParent() != nullptr)
-        {
-            entry.second->getParent()->removeChild(entry.second);
-        }
-        delete entry.second;
-    }
+    const harray<Animator*> animatorList = animators.values();
+    const harray<Object*> objectList = objects.values();
     animators.clear();
-    // Children are orphaned before their parent is deleted, so no object deletes another.
-    for (const auto& entry : objects)
-    {
-        if (entry.second->getParent() != nullptr)
-        {
-            entry.second->getParent()->removeChild(entry.second);
-        }
-        entry.second->_orphanChildren();
-        delete entry.second;
-    }
     objects.clear();
+    _deleteNodes(animatorList, objectList);
     for (const auto& entry : images)
     {
         delete entry.second;

@@ -6,7 +6,15 @@
 #include "base/hcontainer.h"
 #include "base/hmap.h"
 #include "base/hstring.h"
+#include "base/planar/Rectangle.h"
+#include "base/planar/Vector2.h"
 #include "ui/EventReceiver.h"
+
+namespace stratxml
+{
+class Document;
+class Node;
+} // namespace stratxml
 
 namespace lumenui
 {
@@ -49,6 +57,12 @@ public:
     virtual stratum::String getTextFromKey(const stratum::String& key);
     virtual Object* getObject(const stratum::String& name);
     virtual Animator* getAnimator(const stratum::String& name);
+    // Called with the root element of every dataset file and with each root-level element the loader does not
+    // know; the base does nothing.
+    virtual void parseExternalXmlNode(stratxml::Node* node);
+    // Makes the node of an Object or Animator element whose type no factory knows; null when it cannot either.
+    virtual BaseObject* parseExternalObjectClass(stratxml::Node* node, const stratum::String& objectName,
+                                                 planar::Rectangle rect);
 
     template <typename T> T getObject(const stratum::String& name)
     {
@@ -65,8 +79,35 @@ public:
     // Only this dataset's own images, without dotted names.
     bool hasImage(const stratum::String& name) const;
 
+    // Reads the texts and the dataset file with its includes, then marks the dataset loaded and queues
+    // DatasetLoaded. A failure is logged and rethrown as stratum::_Exception with the same message, and takes
+    // back everything the failed load registered and the texts it read.
+    void load();
     // Throws when the dataset is not loaded; deletes everything it owns and queues DatasetUnloaded.
     void unload();
+
+    // Reads one dataset file (and what it includes) into this dataset.
+    void readFile(const stratum::String& filename);
+    // A root-level Include: one file, or with "*" in the file name every file of its folder ending in the rest.
+    void readIncludes(const stratum::String& path);
+    void parseTexture(stratxml::Node* node);
+    void parseCompositeImage(stratxml::Node* node);
+    void parseTextureGroup(stratxml::Node* node);
+    void parseObject(stratxml::Node* node);
+    // Creates, registers and attaches the node of an Object or Animator element with its subtree, or reads an
+    // object Include; null for other elements.
+    BaseObject* recursiveObjectParse(stratxml::Node* node, Object* parent, const stratum::String& namePrefix,
+                                     const stratum::String& nameSuffix, const planar::Vector2& offset);
+    // The root of the included tree; null for a wildcard path, whose files are read without prefix, suffix or
+    // offset.
+    BaseObject* parseObjectIncludes(const stratum::String& path, Object* parent, const stratum::String& namePrefix,
+                                    const stratum::String& nameSuffix, const planar::Vector2& offset);
+    BaseObject* parseObjectIncludeFile(const stratum::String& path, Object* parent,
+                                       const stratum::String& namePrefix, const stratum::String& nameSuffix,
+                                       const planar::Vector2& offset);
+    // An object include file, parsed once per load.
+    stratxml::Document* getIncludeDocument(const stratum::String& filename);
+    void clearIncludeDocuments();
     // Registers root and its descendants (objects and animators share one name space) and notifies each
     // RegisteredInDataset; a taken name throws _ObjectExistsException, keeping those registered before it.
     void registerObjects(BaseObject* root);
@@ -142,8 +183,24 @@ protected:
     stratum::Map<stratum::String, BaseImage*> images;
     stratum::Map<stratum::String, stratum::String> texts;
     harray<QueuedCall> eventQueue;
+    stratum::Map<stratum::String, stratxml::Document*> includeDocuments;
 
 private:
+    // Names written in the documents read so far in this load (with their include's prefix and suffix), which
+    // generated names avoid.
+    stratum::Map<stratum::String, bool> writtenNames;
+    // The files being read, outermost first: an include of one of them is a cycle.
+    harray<stratum::String> readingFiles;
+    // Fails with the chain when path is being read already, else adds it to the files being read.
+    void _enterFile(const stratum::String& path);
+    // A name for a node without one, taken neither in this dataset nor by a written name.
+    stratum::String _generateName(const stratum::String& type);
+    void _collectWrittenNames(stratxml::Node* node, const stratum::String& prefix, const stratum::String& suffix);
+    void _applyPropertyElement(stratxml::Node* node, BaseObject* includedRoot, const stratum::String& path,
+                               const stratum::String& prefix, const stratum::String& suffix);
+    // Deletes animators and objects without either deleting another: each is detached and orphaned first.
+    static void _deleteNodes(const harray<Animator*>& animatorList, const harray<Object*>& objectList);
+
     void runCall(const QueuedCall& call);
     // Whether the node is the one registered under its name.
     bool _isRegistered(BaseObject* object) const;

@@ -52,6 +52,11 @@ stratum::String Node::getName() const
     return tinyNode->Value();
 }
 
+int Node::getLine() const
+{
+    return tinyNode->Row();
+}
+
 bool Node::operator==(const char* name) const
 {
     return strcmp(tinyNode->Value(), name) == 0;

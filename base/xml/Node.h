@@ -22,6 +22,8 @@ public:
     Node& operator=(const Node&) = delete;
 
     stratum::String getName() const;
+    // The line of the element in its file, as an editor counts it.
+    int getLine() const;
     bool operator==(const char* name) const;
     bool operator!=(const stratum::String& name) const;
 

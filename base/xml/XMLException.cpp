@@ -16,7 +16,7 @@ _XMLException::_XMLException(const stratum::String& text, const Node* node, cons
     if (node != nullptr)
     {
         // TinyXML counts rows from 0 internally; Row() gives the line as an editor shows it.
-        message += ", in file " + node->owner->getFileName() + ", line " + stratum::String(node->tinyNode->Row());
+        message += ", in file " + node->owner->getFileName() + ", line " + stratum::String(node->getLine());
     }
     setMessage(message, sourceFile, line);
 }
