@@ -23,7 +23,7 @@ const Vector2& pointAt(const harray<Vector2>& points, int index)
 } // namespace
 
 Spline::Spline()
-    : closed(false), totalLength(0.0), tension(0.5), samplesPerSegment(16), lookupSegmentIndex(-1),
+    : closed(false), totalLength(0.0), tension(0.5), samplesPerSegment(16), pointCount(0), lookupSegmentIndex(-1),
       lookupStartFraction(0.0), lastTangent(0.0f, 0.0f)
 {
 }
@@ -43,6 +43,7 @@ double Spline::setControlPoints(const harray<Vector2>& points, bool closed, doub
     lastTangent = kZero;
 
     const int count = static_cast<int>(points.size());
+    pointCount = count;
     if (count == 0)
     {
         return totalLength;
@@ -162,6 +163,11 @@ Vector2 Spline::calcNormal(double t)
 double Spline::getTotalLength() const
 {
     return totalLength;
+}
+
+int Spline::getNumPoints() const
+{
+    return pointCount;
 }
 
 Vector2 Spline::curvePoint(int segment, double u) const

@@ -26,12 +26,15 @@ public:
     Vector2 calcNormal(double t);
 
     double getTotalLength() const;
+    // The number of points given to setControlPoints.
+    int getNumPoints() const;
 
 private:
     bool closed;
     double totalLength;
     double tension;
     int samplesPerSegment;
+    int pointCount;
     // The caller's points with one extra in front and one (open) or two (closed) behind.
     harray<Vector2> controlPoints;
     harray<double> segmentLengths;

@@ -98,24 +98,7 @@ stratum::String LuaCppFunction::getStringArg(int index) const
         const char* text = lua_tolstring(state, index, &length);
         return stratum::String(text, static_cast<int>(length));
     }
-    // The library's own wording (luaL_checkstring), raised without its longjmp.
-    stratum::String detail = stratum::format("string expected, got %s", getTypeName(index).c_str());
-    lua_Debug info;
-    if (lua_getstack(state, 0, &info) == 0)
-    {
-        raiseError(state, stratum::format("bad argument #%d (%s)", index, detail.c_str()));
-    }
-    lua_getinfo(state, "n", &info);
-    if (info.namewhat != nullptr && stratum::String(info.namewhat) == "method")
-    {
-        --index;
-        if (index == 0)
-        {
-            raiseError(state, stratum::format("calling '%s' on bad self (%s)", info.name, detail.c_str()));
-        }
-    }
-    raiseError(state, stratum::format("bad argument #%d to '%s' (%s)", index,
-                                      info.name != nullptr ? info.name : "?", detail.c_str()));
+    raiseTypeError(state, index, "string");
 }
 
 void LuaCppFunction::pushString(const stratum::String& text)

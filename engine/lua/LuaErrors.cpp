@@ -13,6 +13,32 @@ void raiseError(lua_State* L, const stratum::String& message)
     throw RaisedError(where(L, 1) + message, __FILE__, __LINE__);
 }
 
+void raiseArgumentError(lua_State* L, int index, const stratum::String& detail)
+{
+    // The library's own wording (luaL_argerror), raised without its longjmp.
+    lua_Debug info;
+    if (lua_getstack(L, 0, &info) == 0)
+    {
+        raiseError(L, stratum::format("bad argument #%d (%s)", index, detail.c_str()));
+    }
+    lua_getinfo(L, "n", &info);
+    if (info.namewhat != nullptr && stratum::String(info.namewhat) == "method")
+    {
+        --index;
+        if (index == 0)
+        {
+            raiseError(L, stratum::format("calling '%s' on bad self (%s)", info.name, detail.c_str()));
+        }
+    }
+    raiseError(L, stratum::format("bad argument #%d to '%s' (%s)", index, info.name != nullptr ? info.name : "?",
+                                  detail.c_str()));
+}
+
+void raiseTypeError(lua_State* L, int index, const char* expected)
+{
+    raiseArgumentError(L, index, stratum::format("%s expected, got %s", expected, luaL_typename(L, index)));
+}
+
 void reportWarning(lua_State* L, const stratum::String& message)
 {
     Controller* controller = getController();
@@ -44,7 +70,8 @@ stratum::String makeErrorText(lua_State* L)
     }
     else
     {
-        text = stratum::String("Unknown error occured!\n(error() called with '") + lua_typename(L, type) + "' argument)";
+        text =
+            stratum::String("Unknown error occured!\n(error() called with '") + lua_typename(L, type) + "' argument)";
     }
     if (count >= 2)
     {

@@ -95,6 +95,15 @@ int pushPropertyValue(lua_State* L, const stratum::String& value, const lumenui:
 bool toBoolean(lua_State* L, int index);
 // A string, a number (converted in place) or a boolean as text; anything else raises a script error.
 const char* getString(lua_State* L, int index);
+// The argument as a number (a number or a numeric string), else the library's number argument error.
+double checkNumber(lua_State* L, int index);
+// As checkNumber, with nil or no argument counting as fallback.
+double optNumber(lua_State* L, int index, double fallback);
+// The full userdata at index when its metatable is the registry metatable of that class name, else null.
+void* testUserdata(lua_State* L, int index, const char* className);
+// testUserdata or the library's argument error: "userdata expected, got <type>" for a value that is not a full
+// userdata, "<class> expected, got userdata" for another class. Never reads another class's memory.
+void* checkUserdata(lua_State* L, int index, const char* className);
 // Readable text of any value, for logs and the debug console.
 stratum::String valueToString(lua_State* L, int index);
 // The value on top as text when it is a string or a number, else "Lua Internal Error"; pops nothing.
@@ -139,6 +148,11 @@ bool argumentMatches(int luaType, char letter);
 // Raises a script error: the calling script line's position followed by the message, unchanged. Inside a
 // binding it throws, and the boundary raises the Lua error once the binding's frame is gone.
 [[noreturn]] void raiseError(lua_State* L, const stratum::String& message);
+// The library's argument error at that argument: "bad argument #<n> to '<function>' (<detail>)", not counting a
+// method's self, or "calling '<method>' on bad self (<detail>)".
+[[noreturn]] void raiseArgumentError(lua_State* L, int index, const stratum::String& detail);
+// The argument error "<expected> expected, got <type name>" ("no value" for an absent argument).
+[[noreturn]] void raiseTypeError(lua_State* L, int index, const char* expected);
 // In debug mode raises "WARNING: " + message; otherwise logs it under "scripting warning" and returns.
 void reportWarning(lua_State* L, const stratum::String& message);
 // The text the globals error and warning build from their arguments.

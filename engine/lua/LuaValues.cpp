@@ -205,6 +205,48 @@ const char* getString(lua_State* L, int index)
                                   lua_typename(L, type), index));
 }
 
+double checkNumber(lua_State* L, int index)
+{
+    const double value = lua_tonumber(L, index);
+    if (value == 0.0 && lua_isnumber(L, index) == 0)
+    {
+        raiseTypeError(L, index, "number");
+    }
+    return value;
+}
+
+double optNumber(lua_State* L, int index, double fallback)
+{
+    return lua_isnoneornil(L, index) ? fallback : checkNumber(L, index);
+}
+
+void* testUserdata(lua_State* L, int index, const char* className)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_getmetatable(L, index) == 0)
+    {
+        return nullptr;
+    }
+    lua_pushstring(L, className);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool matches = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return matches ? lua_touserdata(L, index) : nullptr;
+}
+
+void* checkUserdata(lua_State* L, int index, const char* className)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA)
+    {
+        raiseTypeError(L, index, "userdata");
+    }
+    void* data = testUserdata(L, index, className);
+    if (data == nullptr)
+    {
+        raiseTypeError(L, index, className);
+    }
+    return data;
+}
+
 stratum::String valueToString(lua_State* L, int index)
 {
     index = absoluteIndex(L, index);

@@ -75,6 +75,22 @@ protected:
         return e.stratum::_Exception::getMessage().split("] ", position, text) ? text : stratum::String();
     }
 
+    // The script error text, without its engine position, chunk position and traceback, that running the code
+    // raises; "(no error)" when it runs, "?" in front when the chunk position is not the first line's.
+    stratum::String errorOf(const stratum::String& code)
+    {
+        auto e = failure(code);
+        if (!e)
+        {
+            return "(no error)";
+        }
+        stratum::String text = textOf(*e);
+        const int traceback = static_cast<int>(text.find("\nstack traceback:"));
+        text = traceback >= 0 ? text.substring(0, traceback) : text;
+        const stratum::String position = "[string \"\"]:1: ";
+        return text.startsWith(position) ? text.substring(static_cast<int>(position.size()), -1) : "?" + text;
+    }
+
     TempFolder data;
     LogRecorder log;
     lua_State* L = nullptr;

@@ -15,21 +15,6 @@ class LuaRegistrationTest : public LuaFixture
 {
 protected:
     void SetUp() override { start(); }
-
-    // The script error text (without its position) that running the code raises.
-    stratum::String errorOf(const stratum::String& code)
-    {
-        auto e = failure(code);
-        if (!e)
-        {
-            return "(no error)";
-        }
-        stratum::String text = textOf(*e);
-        const int traceback = static_cast<int>(text.find("\nstack traceback:"));
-        text = traceback >= 0 ? text.substring(0, traceback) : text;
-        const stratum::String position = "[string \"\"]:1: ";
-        return text.startsWith(position) ? text.substring(static_cast<int>(position.size()), -1) : "?" + text;
-    }
 };
 
 int answer(lua_State* L)

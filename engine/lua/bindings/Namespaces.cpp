@@ -1,5 +1,8 @@
 #include "engine/lua/bindings/Namespaces.h"
 
+#include "engine/lua/bindings/lua_gspline.h"
+#include "engine/lua/bindings/lua_gvec2.h"
+
 namespace LuaInterface
 {
 
@@ -9,7 +12,10 @@ namespace LuaInterface
 // own file in this folder and one line here, in that order.
 const harray<NamespaceRegistrar>& getNamespaceRegistrars()
 {
-    static const harray<NamespaceRegistrar> registrars;
+    static const harray<NamespaceRegistrar> registrars = {
+        {"gspline", lua_gspline::registerNamespace},
+        {"gvec2", lua_gvec2::registerNamespace},
+    };
     return registrars;
 }
 
