@@ -2,6 +2,7 @@
 
 #include "engine/lua/bindings/lua_gspline.h"
 #include "engine/lua/bindings/lua_gvec2.h"
+#include "engine/lua/bindings/lua_tarn.h"
 
 namespace LuaInterface
 {
@@ -13,6 +14,7 @@ namespace LuaInterface
 const harray<NamespaceRegistrar>& getNamespaceRegistrars()
 {
     static const harray<NamespaceRegistrar> registrars = {
+        {"tarn", lua_tarn::registerNamespace},
         {"gspline", lua_gspline::registerNamespace},
         {"gvec2", lua_gvec2::registerNamespace},
     };

@@ -1,0 +1,187 @@
+#include "engine/lua/bindings/lua_tarn.h"
+
+#include <memory>
+
+#include <lua.hpp>
+
+#include "base/hcontainer.h"
+#include "base/hexception.h"
+#include "base/hlog.h"
+#include "engine/lua/LuaCallbackEvent.h"
+#include "engine/lua/LuaCppFunction.h"
+#include "engine/lua/LuaFunctionCallbackEvent.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/LuaReferences.h"
+#include "engine/objects/DelayedCall.h"
+#include "engine/tarnUtil.h"
+#include "platform/Window.h"
+#include "platform/lumen.h"
+#include "platform/lumenUtil.h"
+#include "ui/Dataset.h"
+#include "ui/lumenui.h"
+
+namespace lua_tarn
+{
+
+stratum::String loadingScreenName;
+
+namespace
+{
+
+const char* const LOG_TAG = "tarn";
+const char* const VERSION = "3.7.4";
+const char* const DELAYED_CALL_USAGE = "error calling delayedCall(), must be called with either a string or a "
+                                       "function argument, folowed by a float delay";
+
+using LuaInterface::LuaCppFunction;
+
+class log : public LuaCppFunction
+{
+public:
+    log() : LuaCppFunction("log") {}
+
+protected:
+    void execute() override
+    {
+        const int count = lua_gettop(state);
+        for (int i = 1; i <= count; ++i)
+        {
+            stratum::Log::writePlain("scripting", LuaInterface::valueToString(state, i));
+        }
+    }
+};
+
+class endProgram : public LuaCppFunction
+{
+public:
+    endProgram() : LuaCppFunction("endProgram") {}
+
+protected:
+    void execute() override
+    {
+        if (lumen::mainWindow != nullptr)
+        {
+            lumen::mainWindow->terminateMainLoop();
+        }
+    }
+};
+
+class getLocalization : public LuaCppFunction
+{
+public:
+    getLocalization() : LuaCppFunction("getLocalization") {}
+
+protected:
+    void execute() override { pushString(lumenui::getLocalization()); }
+};
+
+class setLocalization : public LuaCppFunction
+{
+public:
+    setLocalization() : LuaCppFunction("setLocalization", "s") {}
+
+protected:
+    void execute() override { tarn::setLocalization(getStringArg(1)); }
+};
+
+// isDebugModeEnabled and isDeveloperModeEnabled: false with a warning before the UI controller exists.
+class ModeQuery : public LuaCppFunction
+{
+public:
+    ModeQuery(const char* name, bool (LuaInterface::Controller::*query)() const) : LuaCppFunction(name), query(query) {}
+
+protected:
+    void execute() override
+    {
+        const LuaInterface::Controller* controller = LuaInterface::getController();
+        bool enabled = false;
+        if (controller != nullptr)
+        {
+            enabled = (controller->*query)();
+        }
+        else
+        {
+            stratum::Log::warning(LOG_TAG, name + "() failed, tarn 'ui' is NULL");
+        }
+        lua_pushboolean(state, enabled);
+        ++results;
+    }
+
+private:
+    bool (LuaInterface::Controller::*query)() const;
+};
+
+class isDebugModeEnabled : public ModeQuery
+{
+public:
+    isDebugModeEnabled() : ModeQuery("isDebugModeEnabled", &LuaInterface::Controller::isDebugMode) {}
+};
+
+class isDeveloperModeEnabled : public ModeQuery
+{
+public:
+    isDeveloperModeEnabled() : ModeQuery("isDeveloperModeEnabled", &LuaInterface::Controller::isDeveloperMode) {}
+};
+
+template <class Binding> void add(const char* name)
+{
+    LuaInterface::registerFunction(LuaInterface::callBinding<Binding>, LuaInterface::namespacePrefix + name);
+}
+
+} // namespace
+
+void createDelayedCall(lua_State* L, lumenui::Object* parent, Scene* scene)
+{
+    const int callType = lua_type(L, 1);
+    const bool isCode = callType == LUA_TSTRING || callType == LUA_TNUMBER;
+    if ((!isCode && callType != LUA_TFUNCTION) || lua_isnumber(L, 2) == 0)
+    {
+        LuaInterface::raiseError(L, DELAYED_CALL_USAGE);
+    }
+    const float delay = static_cast<float>(lua_tonumber(L, 2));
+    lumenui::Dataset* dataset = parent->getDataset();
+    if (dataset == nullptr)
+    {
+        throw stratum::_Exception("Unable to create a delayed call under '" + parent->getName() +
+                                      "', it belongs to no dataset",
+                                  __FILE__, __LINE__);
+    }
+    auto owned = std::make_unique<DelayedCall>(lumen::generateName("DelayedCall"));
+    owned->setDelay(delay);
+    owned->setEnabled(true);
+    dataset->registerObjects(owned.get());
+    // The dataset owns it from here on.
+    DelayedCall* call = owned.release();
+    parent->addChild(call);
+    if (isCode)
+    {
+        const stratum::String code = LuaInterface::getString(L, 1);
+        call->registerEvent("callback",
+                            new LuaInterface::LuaCallbackEvent(code, dataset->getName() == "ui" ? nullptr : scene));
+        return;
+    }
+    // The arguments after the delay, taken off the top one by one, end up in argument order.
+    harray<int> arguments;
+    while (lua_gettop(L) > 2)
+    {
+        arguments.insert(arguments.begin(), LuaInterface::registerRef(L, "_delayedCall param"));
+    }
+    lua_pop(L, 1);
+    const int function = LuaInterface::registerRef(L, "_delayedCall function");
+    call->registerEvent("callback", new LuaInterface::LuaFunctionCallbackEvent(function, arguments));
+}
+
+void registerNamespace()
+{
+    LuaInterface::setNamespacePrefix("tarn");
+    add<log>("log");
+    add<endProgram>("endProgram");
+    add<getLocalization>("getLocalization");
+    add<setLocalization>("setLocalization");
+    add<isDebugModeEnabled>("isDebugModeEnabled");
+    add<isDeveloperModeEnabled>("isDeveloperModeEnabled");
+    LuaInterface::namespacePrefix = "";
+    LuaInterface::execute(LuaInterface::mainState, stratum::String("tarn.version = '") + VERSION + "'");
+}
+
+} // namespace lua_tarn

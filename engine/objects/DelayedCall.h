@@ -1,0 +1,45 @@
+// DelayedCall: an engine object that fires its "callback" handler once its delay has run out, then removes itself.
+#pragma once
+
+#include <memory>
+
+#include "ui/objects/Object.h"
+
+namespace lumenui
+{
+class EventArgs;
+class Event;
+} // namespace lumenui
+
+class DelayedCall : public lumenui::Object
+{
+public:
+    // The delay starts at 1 second.
+    explicit DelayedCall(const stratum::String& name);
+    // A copy that has not fired, with the same delay left.
+    DelayedCall(const DelayedCall& other);
+    DelayedCall& operator=(const DelayedCall&) = delete;
+    // Drops its queued removal from the dataset's queue.
+    ~DelayedCall() override;
+
+    DelayedCall* clone() const override;
+    stratum::String getClassName() const override;
+    harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
+    stratum::String getProperty(const stratum::String& name) override;
+    bool setProperty(const stratum::String& name, const stratum::String& value) override;
+    // Counts the delay down by the time step; when it is no longer above 0, queues the "callback" handler once
+    // and, behind it, the call's own removal.
+    void update(float timeDelta) override;
+
+    float getDelay() const { return delay; }
+    void setDelay(float value) { delay = value; }
+    bool hasFired() const { return fired; }
+
+private:
+    float delay = 1.0f;
+    bool fired = false;
+    // The queued handler that destroys this object; owned here so the queue never outlives it.
+    std::unique_ptr<lumenui::Event> removal;
+
+    void remove(lumenui::EventArgs* args);
+};
