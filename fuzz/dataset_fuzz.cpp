@@ -34,8 +34,7 @@ void makeRenderSystem()
         host::window::installPlatform(std::make_unique<host::window::NullPlatform>());
         static std::shared_ptr<host::gfx::RecordingSetup> setup = std::make_shared<host::gfx::RecordingSetup>();
         host::gfx::Adapter::setFactory(
-            [](void* context)
-            {
+            [](void* context) {
                 return host::gfx::createRecordingAdapter(
                     *static_cast<std::shared_ptr<host::gfx::RecordingSetup>*>(context));
             },
