@@ -1,6 +1,8 @@
 // lumenui::CompositeImage: scaling and clipping its parts; the dataset rectangle reader and the alpha product.
 #include "ui/CompositeImage.h"
 
+#include <cstring>
+
 #include "base/hlog.h"
 #include "base/hmap.h"
 #include "base/xml/Node.h"
@@ -126,36 +128,50 @@ void CompositeImage::draw(const planar::Rectangle& rect, lumen::Color color)
 
 planar::Rectangle readRectNode(stratxml::Node* node)
 {
-    // The first attribute of each name counts, as with the node's own getters.
-    stratum::Map<stratum::String, stratum::String> attributes;
-    for (stratxml::Property* property = node->firstProperty(); property != nullptr; property = property->next())
-        attributes.insert({property->getName(), property->getValue()});
-    auto text = [&attributes](const char* name, stratum::String& value)
+    // The first attribute of each name counts, as with the node's own getters. One pass over the attributes:
+    // this runs for every element of a dataset.
+    enum Key
     {
-        auto found = attributes.find(name);
-        if (found == attributes.end())
-            return false;
-        value = found->second;
-        return true;
+        RECT,
+        POSITION,
+        X,
+        Y,
+        SIZE,
+        W,
+        H,
+        KEY_COUNT
     };
-    // A vector attribute when present, else its two single-number attributes (0 when absent).
-    auto pair = [&text](const char* vectorName, const char* first, const char* second)
+    static const char* const names[KEY_COUNT] = {"rect", "position", "x", "y", "size", "w", "h"};
+    stratum::String values[KEY_COUNT];
+    bool found[KEY_COUNT] = {};
+    for (stratxml::Property* property = node->firstProperty(); property != nullptr; property = property->next())
     {
-        stratum::String value;
-        if (text(vectorName, value))
-            return lumen::stringToVector2(value);
+        const stratum::String name = property->getName();
+        for (int key = 0; key < KEY_COUNT; ++key)
+        {
+            if (!found[key] && name[0] == names[key][0] && std::strcmp(name.c_str(), names[key]) == 0)
+            {
+                found[key] = true;
+                values[key] = property->getValue();
+                break;
+            }
+        }
+    }
+    if (found[RECT])
+        return lumen::stringToRectangle(values[RECT]);
+    // A vector attribute when present, else its two single-number attributes (0 when absent).
+    auto pair = [&](int vectorKey, int first, int second)
+    {
+        if (found[vectorKey])
+            return lumen::stringToVector2(values[vectorKey]);
         planar::Vector2 result;
-        if (text(first, value))
-            result.x = imageProperty::toFloat(value);
-        if (text(second, value))
-            result.y = imageProperty::toFloat(value);
+        if (found[first])
+            result.x = imageProperty::toFloat(values[first]);
+        if (found[second])
+            result.y = imageProperty::toFloat(values[second]);
         return result;
     };
-
-    stratum::String value;
-    if (text("rect", value))
-        return lumen::stringToRectangle(value);
-    return planar::Rectangle(pair("position", "x", "y"), pair("size", "w", "h"));
+    return planar::Rectangle(pair(POSITION, X, Y), pair(SIZE, W, H));
 }
 
 lumen::Color multiplyAlpha(const lumen::Color& a, const lumen::Color& b)
