@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "base/hexception.h"
+#include "base/xml/Document.h"
 #include "base/xml/Node.h"
 #include "platform/Texture.h"
 #include "platform/lumenUtil.h"
@@ -369,10 +370,32 @@ TEST_F(DatasetLoad, TextsOfTheDatasetFollowTheLanguage)
 TEST_F(DatasetLoad, EmptyFileNameLoadsNothing)
 {
     Dataset* empty = new Dataset("", "empty");
+    static int loadedEvents = 0;
+    loadedEvents = 0;
+    empty->registerEvent(lumenui::Event::DatasetLoaded,
+                         new lumenui::CallbackEvent([](lumenui::EventArgs*) { ++loadedEvents; }));
     LogRecorder log;
     empty->load();
     EXPECT_TRUE(empty->isLoaded());
     EXPECT_TRUE(log.lines().empty());
+    empty->processEvents();
+    EXPECT_EQ(loadedEvents, 1);
+}
+
+TEST_F(DatasetLoad, ObjectIncludeFileIsParsedOncePerLoad)
+{
+    file("data/ui.dts", "<D/>");
+    file("data/part.xml", "<R><Object type=\"Container\" name=\"part\"/></R>");
+    Dataset* ui = new Dataset("data/ui.dts");
+    stratxml::Document* first = ui->getIncludeDocument("data/part.xml");
+    // A change on disk after the first read is not seen until the store is emptied.
+    file("data/part.xml", "<R><Object type=\"Container\" name=\"changed\"/></R>");
+    EXPECT_EQ(ui->getIncludeDocument("data/part.xml"), first);
+    EXPECT_EQ(ui->parseObjectIncludeFile("data/part.xml", nullptr, "", "", planar::Vector2())->getName(), "part");
+    ui->clearIncludeDocuments();
+    EXPECT_EQ(ui->parseObjectIncludeFile("data/part.xml", nullptr, "", "", planar::Vector2())->getName(), "changed");
+    // Both trees stay the dataset's, which is marked loaded so that it frees them.
+    ui->load();
 }
 
 // A malformed file and the message of its failed load: exactly source + message, or, where the throw site lies
