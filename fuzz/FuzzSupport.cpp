@@ -32,6 +32,7 @@ std::string writeInput(const std::uint8_t* data, std::size_t size, const std::st
         return path;
     }();
     const std::filesystem::path path = folder / name;
+    std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                   static_cast<std::streamsize>(size));
     return path.string();

@@ -11,7 +11,8 @@ namespace tarn::fuzz
 // Silences the log (reader failures are expected by the thousand) once per process.
 void quietLog();
 
-// Writes the bytes to a file of this process under the temporary folder and returns its full path.
+// Writes the bytes to a file of this process under the temporary folder and returns its full path; the
+// name may hold folders, which are made.
 std::string writeInput(const std::uint8_t* data, std::size_t size, const std::string& name);
 
 } // namespace tarn::fuzz
