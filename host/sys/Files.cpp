@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -275,12 +276,60 @@ bool fileStatus(const std::string& path, FileStatus& status)
     return true;
 }
 
+namespace
+{
+
+struct ReplaceFault
+{
+    int errorNumber = 0;
+    int callsToPass = 0;
+    std::size_t bytesBeforeFault = 0;
+};
+std::mutex replaceFaultMutex;
+ReplaceFault replaceFault;
+
+// The error number this call must fail with (0: none), and how many bytes it may write before.
+int takeReplaceFault(std::size_t& bytesBeforeFault)
+{
+    std::lock_guard<std::mutex> lock(replaceFaultMutex);
+    if (replaceFault.errorNumber == 0)
+    {
+        return 0;
+    }
+    if (replaceFault.callsToPass > 0)
+    {
+        --replaceFault.callsToPass;
+        return 0;
+    }
+    const int errorNumber = replaceFault.errorNumber;
+    bytesBeforeFault = replaceFault.bytesBeforeFault;
+    replaceFault = ReplaceFault();
+    return errorNumber;
+}
+
+} // namespace
+
+void setReplaceFault(int errorNumber, int callsToPass, std::size_t bytesBeforeFault)
+{
+    std::lock_guard<std::mutex> lock(replaceFaultMutex);
+    replaceFault.errorNumber = errorNumber;
+    replaceFault.callsToPass = callsToPass;
+    replaceFault.bytesBeforeFault = bytesBeforeFault;
+}
+
 bool replaceFile(const std::string& path, const void* data, std::size_t size)
 {
     if (path.empty() || path.back() == '/')
     {
         errno = ENOENT;
         return false;
+    }
+    std::size_t bytesBeforeFault = 0;
+    const int fault = takeReplaceFault(bytesBeforeFault);
+    if (fault != 0)
+    {
+        // Only part of the bytes reach the new file before the write fails.
+        size = std::min(size, bytesBeforeFault);
     }
     std::string temporary = path + ".XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
@@ -302,6 +351,11 @@ bool replaceFile(const std::string& path, const void* data, std::size_t size)
         }
         ok = n > 0;
         written += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    if (ok && fault != 0)
+    {
+        errno = fault;
+        ok = false;
     }
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;

@@ -97,6 +97,11 @@ bool removeTree(const std::string& path);
 // disk and then renamed over the old one, so a failed or killed write leaves the old file as it was.
 // An existing file keeps its permissions. False with errno set when anything fails; no new file is left.
 bool replaceFile(const std::string& path, const void* data, std::size_t size);
+// Makes a coming replaceFile fail with this error number, as a full disk would: the calls to pass first
+// go through, the next one writes at most bytesBeforeFault bytes of its new file and then fails, leaving
+// the old file as it was. The fault fires once; an error number of 0 clears a waiting fault. For tests of
+// the callers' failure paths.
+void setReplaceFault(int errorNumber, int callsToPass = 0, std::size_t bytesBeforeFault = 0);
 // Whether both paths name the same existing file (links followed).
 bool sameFile(const std::string& a, const std::string& b);
 // Orders two names the way listFolder does.

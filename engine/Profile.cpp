@@ -1,0 +1,719 @@
+// Profiles: the snapshot of the game variables, saving with a backup, loading with the backup as fallback,
+// and the management of profile folders in the user folder.
+#include "engine/Profile.h"
+
+#include "base/hdir.h"
+#include "base/hexception.h"
+#include "base/hfile.h"
+#include "base/hlog.h"
+#include "engine/kudosys/kudosys.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/tarnUtil.h"
+#include "host/sys/Clock.h"
+
+#include <utility>
+#include <vector>
+
+namespace tarn
+{
+
+std::unique_ptr<Profile> currentProfile;
+
+namespace
+{
+ProfileController* profileController = nullptr;
+}
+
+ProfileController::~ProfileController() = default;
+
+void setProfileController(ProfileController* controller)
+{
+    profileController = controller;
+}
+
+ProfileController* getProfileController()
+{
+    return profileController;
+}
+
+} // namespace tarn
+
+namespace
+{
+
+const char* const logTag = "tarn";
+const char* const diffName = "vars.diff";
+const char* const backupName = "vars.diff.backup";
+const int maximumFolderLetters = 10;
+const int suffixAttempts = 100;
+
+bool isAsciiLetterOrDigit(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDecimal(const stratum::String& text)
+{
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A name of only decimal digits (or none) is no good folder name on its own.
+stratum::String withPrefix(const stratum::String& folder)
+{
+    return isDecimal(folder) ? "XYZ" + folder : folder;
+}
+
+bool folderExists(const stratum::String& folder)
+{
+    return stratum::Directory::exists(tarn::getUserFolder() + folder) ||
+           stratum::File::exists(tarn::getUserFolder() + folder);
+}
+
+// The variable of that name, made when the dictionary lacks it.
+void setVariable(VariableDictionary& dictionary, const stratum::String& name, const stratum::String& value)
+{
+    VariableDictionary::Variable& variable = dictionary.variables[name];
+    variable.name = name;
+    variable.setValue(value, true);
+}
+
+stratum::String valueOf(VariableDictionary& dictionary, const stratum::String& name)
+{
+    auto found = dictionary.variables.find(name);
+    return found == dictionary.variables.end() ? stratum::String() : found->second.value;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+    {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f')
+    {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+kudosys::Achievement* requireAchievement(const stratum::String& id)
+{
+    kudosys::Achievement* achievement = kudosys::getAchievement(id);
+    if (achievement == nullptr)
+    {
+        throw _UnknownAchievementException(id, __FILE__, __LINE__);
+    }
+    return achievement;
+}
+
+void notifyProgress(const stratum::String& id, float progress)
+{
+    if (tarn::ProfileController* controller = tarn::getProfileController())
+    {
+        controller->onAchievementProgressChanged(id, progress);
+    }
+}
+
+void notifyUnlocked(const stratum::String& id)
+{
+    if (tarn::ProfileController* controller = tarn::getProfileController())
+    {
+        controller->onAchievementUnlocked(id);
+    }
+}
+
+void saveAchievements()
+{
+    if (kudosys::manager != nullptr)
+    {
+        kudosys::manager->save();
+    }
+}
+
+// Every achievement of the selected profile with its progress, in list order.
+std::vector<std::pair<kudosys::Achievement*, float>> rememberProgress()
+{
+    std::vector<std::pair<kudosys::Achievement*, float>> progress;
+    for (kudosys::Achievement* achievement : kudosys::getAchievements())
+    {
+        progress.emplace_back(achievement, achievement->progress);
+    }
+    return progress;
+}
+
+} // namespace
+
+_UnknownAchievementException::_UnknownAchievementException(const stratum::String& id,
+                                                           const stratum::String& sourceFile, int line)
+    : _GenericException("Unknown achievement '" + id + "'", "UnknownAchievementException ", sourceFile, line)
+{
+}
+
+// ---- Profile ----------------------------------------------------------------------------------------------------
+
+Profile::Profile(const stratum::String& folder) : folder(folder), dirty(false), lastSyncTick(host::sys::tickCount())
+{
+}
+
+Profile::~Profile()
+{
+    if (!dirty)
+    {
+        return;
+    }
+    try
+    {
+        saveToFile();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        stratum::Log::error(logTag, "Profile '" + folder + "' could not be saved: " + e.getMessage());
+    }
+}
+
+stratum::String Profile::getFolderPath() const
+{
+    return tarn::getUserFolder() + folder + "/";
+}
+
+void Profile::periodicSync()
+{
+    if (tarn::ProfileController* controller = tarn::getProfileController())
+    {
+        if (controller->isSyncBlocked())
+        {
+            return;
+        }
+    }
+    if (LuaInterface::mainState != nullptr && LuaInterface::isFunction("ui.canSaveGame"))
+    {
+        harray<stratum::String> results;
+        if (LuaInterface::executeAndGetResults("return ui.canSaveGame()", "", results) != 1 || results[0] != "1")
+        {
+            return;
+        }
+    }
+    sync();
+}
+
+float Profile::getSecondsSinceSync() const
+{
+    return static_cast<float>(static_cast<uint32_t>(host::sys::tickCount() - lastSyncTick)) / 1000.0f;
+}
+
+bool Profile::saveToFile()
+{
+    periodicSync();
+    if (!dirty)
+    {
+        return false;
+    }
+    stratum::Log::writePlain(logTag, "Saving profile " + folder);
+    const stratum::String text = snapshot.makeDiff();
+    const stratum::String path = getFolderPath() + diffName;
+    if (stratum::File::exists(path))
+    {
+        stratum::Log::writePlain(logTag, "Backing up profile");
+        // Replaced as one step too: an interrupted backup keeps the previous one.
+        std::string bytes;
+        stratum::String error;
+        if (!kudosys::readFile(path, bytes, error))
+        {
+            throw stratum::_Exception("Unable to back up profile '" + path + "': " + error, __FILE__, __LINE__);
+        }
+        stratum::File::writeReplacing(getFolderPath() + backupName, bytes);
+    }
+    stratum::File::writeReplacing(path, text);
+    stratum::Log::writePlain(logTag, "Profile saved!");
+    dirty = false;
+    return true;
+}
+
+void Profile::loadFromFile()
+{
+    const stratum::String path = getFolderPath() + diffName;
+    bool loaded = false;
+    try
+    {
+        loaded = stratum::File::exists(path) && tarn::variables.loadDiff(path, true, false, true, false);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        stratum::Log::writePlain(logTag, "Profile '" + path + "' could not be read: " + e.getMessage());
+    }
+    if (!loaded)
+    {
+        stratum::Log::writePlain(logTag, "WARNING: profile '" + path + "' is corrupt, attempting to load from backup");
+        const stratum::String backup = getFolderPath() + backupName;
+        if (!stratum::File::exists(backup))
+        {
+            throw stratum::_Exception("ERROR: unable to load profile from backup file '" + folder +
+                                          "', file not found!",
+                                      __FILE__, __LINE__);
+        }
+        if (!tarn::variables.loadDiff(backup, true, false, true, false))
+        {
+            throw stratum::_Exception("ERROR: unable to load profile from backup file '" + folder +
+                                          "', backup file is corrupt!",
+                                      __FILE__, __LINE__);
+        }
+    }
+    sync();
+    dirty = false;
+    stratum::Log::writePlain(logTag, "Instantiating achievement service");
+    const stratum::String name = valueOf(snapshot, "profile_dir");
+    if (kudosys::hasProfile(name))
+    {
+        kudosys::selectProfile(name);
+    }
+    else
+    {
+        kudosys::createProfile(name);
+    }
+    if (kudosys::manager != nullptr && kudosys::manager->hasOnlineSupport())
+    {
+        kudosys::manager->authenticate();
+    }
+}
+
+void Profile::sync()
+{
+    if (snapshot.variables.empty())
+    {
+        snapshot.copyGameVariables();
+        dirty = false;
+    }
+    else
+    {
+        bool changed = false;
+        for (const auto& entry : tarn::variables.variables)
+        {
+            auto found = snapshot.variables.find(entry.first);
+            if (found == snapshot.variables.end())
+            {
+                // A variable the game gained after the first sync (a loaded diff adds the names it holds).
+                VariableDictionary::Variable& added = snapshot.variables[entry.first];
+                added.name = entry.second.name;
+                added.value = entry.second.value;
+                added.defaultValue = entry.second.defaultValue;
+                changed = true;
+            }
+            else if (found->second.value != entry.second.value)
+            {
+                found->second.setValue(entry.second.value, true);
+                changed = true;
+            }
+        }
+        if (changed)
+        {
+            dirty = true;
+        }
+    }
+    lastSyncTick = host::sys::tickCount();
+}
+
+void Profile::syncVar(const stratum::String& name)
+{
+    if (snapshot.variables.empty())
+    {
+        return;
+    }
+    auto found = snapshot.variables.find(name);
+    if (found == snapshot.variables.end())
+    {
+        throw stratum::_Exception(stratum::format("Profile::syncVar() failed, var %s not found.", name.c_str()),
+                                  __FILE__, __LINE__);
+    }
+    const stratum::String& live = tarn::variables.get(name).getValue();
+    if (found->second.value != live)
+    {
+        found->second.setValue(live, true);
+        dirty = true;
+    }
+}
+
+void Profile::revert()
+{
+    stratum::Log::writePlain(logTag, "Reverting system state variables to last profile sync.");
+    for (const auto& entry : snapshot.variables)
+    {
+        VariableDictionary::Variable& live = tarn::variables.get(entry.first);
+        if (live.value != entry.second.value)
+        {
+            live.setValue(entry.second.value, true);
+        }
+    }
+}
+
+stratum::String Profile::getName()
+{
+    return decodeName(valueOf(snapshot, "profile_name"));
+}
+
+stratum::String Profile::getDirName()
+{
+    const std::size_t slash = folder.find_last_of('/');
+    return slash == std::string::npos ? folder : stratum::String(folder.substr(slash + 1));
+}
+
+int Profile::getNumUnlockedAchievements()
+{
+    return kudosys::getUnlockedAchievements().size();
+}
+
+// ---- DummyProfile -----------------------------------------------------------------------------------------------
+
+DummyProfile::DummyProfile() : Profile(""), name("DummyProfile") {}
+
+DummyProfile::~DummyProfile()
+{
+    dirty = false;
+}
+
+bool DummyProfile::saveToFile()
+{
+    periodicSync();
+    stratum::Log::writePlain(logTag, "DummyProfile::saveToFile() called.");
+    return true;
+}
+
+void DummyProfile::loadFromFile()
+{
+    if (kudosys::hasProfile(name))
+    {
+        kudosys::selectProfile(name);
+    }
+    else
+    {
+        kudosys::createProfile(name);
+    }
+    harray<kudosys::Achievement*> achievements = kudosys::getAchievements();
+    if (achievements.size() == 0)
+    {
+        return;
+    }
+    const bool oneWaySync = kudosys::manager != nullptr && kudosys::manager->oneWaySync;
+    for (kudosys::Achievement* achievement : achievements)
+    {
+        if (achievement->progress < 0.0f || (oneWaySync && achievement->progress != 0.0f))
+        {
+            stratum::Log::writeFormatted("kudosys", "Achievement '%s': %g%% -> %g%%", achievement->id.c_str(),
+                                         achievement->progress * 100.0, 0.0);
+            achievement->progress = 0.0f;
+            achievement->changed = true;
+        }
+    }
+    saveAchievements();
+}
+
+stratum::String DummyProfile::getName()
+{
+    return name;
+}
+
+stratum::String DummyProfile::getDirName()
+{
+    return name;
+}
+
+// ---- Profile management -----------------------------------------------------------------------------------------
+
+void Profile::checkFolderName(const stratum::String& folder)
+{
+    if (folder.empty() || folder == "." || folder == ".." || folder.find_first_of("/\\") != std::string::npos ||
+        folder.find('\0') != std::string::npos)
+    {
+        throw stratum::_Exception("'" + folder + "' is no profile folder name.", __FILE__, __LINE__);
+    }
+}
+
+stratum::String Profile::create(const stratum::String& displayName)
+{
+    stratum::String folder;
+    uint32_t hash = 0;
+    for (std::size_t i = 0; i < displayName.size(); ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(displayName[i]);
+        if (byte < 0x80 && static_cast<int>(folder.size()) < maximumFolderLetters && isAsciiLetterOrDigit(byte))
+        {
+            folder += static_cast<char>(byte);
+        }
+        // In wrapping 32-bit arithmetic, the byte taken as signed.
+        const uint32_t index = static_cast<uint32_t>(i);
+        const int32_t signedByte = static_cast<int8_t>(byte);
+        hash += (index * index + 1) * (index + 1) * static_cast<uint32_t>(signedByte * signedByte);
+    }
+    stratum::String candidate = withPrefix(folder);
+    if (folder.size() < displayName.size() || folderExists(candidate))
+    {
+        // Every candidate is checked as it would be made, prefix included; an existing folder is never reused.
+        bool found = false;
+        for (int attempt = 0; attempt < suffixAttempts && !found; ++attempt, ++hash)
+        {
+            candidate = withPrefix(folder + stratum::String(stratum::format("%06X", hash).substr(0, 6)));
+            found = !folderExists(candidate);
+        }
+        if (!found)
+        {
+            throw stratum::_Exception("Unable to create profile '" + displayName + "', no free folder name is left.",
+                                      __FILE__, __LINE__);
+        }
+    }
+    const stratum::String path = tarn::getUserFolder() + candidate;
+    if (!stratum::Directory::create(path))
+    {
+        throw stratum::_Exception("Unable to create profile folder '" + path + "'.", __FILE__, __LINE__);
+    }
+    VariableDictionary dictionary;
+    dictionary.copyGameVariables();
+    dictionary.reset(true);
+    setVariable(dictionary, "profile_dir", candidate);
+    setVariable(dictionary, "profile_name", encodeName(displayName));
+    dictionary.saveDiff(path + "/" + diffName);
+    return candidate;
+}
+
+stratum::String Profile::readDisplayName(const stratum::String& folder)
+{
+    try
+    {
+        checkFolderName(folder);
+        const stratum::String path = tarn::getUserFolder() + folder;
+        if (!stratum::Directory::exists(path))
+        {
+            return "<" + folder + ">";
+        }
+        VariableDictionary dictionary;
+        dictionary.copyGameVariables();
+        if (!dictionary.loadDiff(path + "/" + diffName, true, true, true, false) &&
+            !dictionary.loadDiff(path + "/" + backupName, true, true, true, false))
+        {
+            return "";
+        }
+        if (valueOf(dictionary, "profile_dir") != folder)
+        {
+            return "";
+        }
+        return decodeName(valueOf(dictionary, "profile_name"));
+    }
+    catch (const stratum::_Exception&)
+    {
+        return "";
+    }
+}
+
+stratum::Map<stratum::String, stratum::String> Profile::list()
+{
+    stratum::Map<stratum::String, stratum::String> profiles;
+    for (const stratum::String& folder : stratum::Directory::directories(tarn::getUserFolder()))
+    {
+        const stratum::String name = readDisplayName(folder);
+        if (!name.empty())
+        {
+            profiles[folder] = name;
+        }
+    }
+    return profiles;
+}
+
+bool Profile::change(const stratum::String& folder)
+{
+    checkFolderName(folder);
+    if (tarn::currentProfile != nullptr)
+    {
+        tarn::currentProfile->saveToFile();
+    }
+    auto next = std::make_unique<Profile>(folder);
+    next->loadFromFile();
+    tarn::currentProfile = std::move(next);
+    return true;
+}
+
+void Profile::remove(const stratum::String& folder)
+{
+    if (folder.trimmed().empty())
+    {
+        throw stratum::_Exception("Unabel to remove profile, profile name is empty!", __FILE__, __LINE__);
+    }
+    checkFolderName(folder);
+    const stratum::String path = tarn::getUserFolder() + folder;
+    if (stratum::Directory::exists(path))
+    {
+        // Only a folder that holds a profile's files is removed, never the achievements folder or another one.
+        if (!stratum::File::exists(path + "/" + diffName) && !stratum::File::exists(path + "/" + backupName))
+        {
+            throw stratum::_Exception("Unable to remove profile '" + folder + "', it holds no profile.", __FILE__,
+                                      __LINE__);
+        }
+        if (folder == valueOf(tarn::variables, "profile_dir"))
+        {
+            tarn::currentProfile = std::make_unique<DummyProfile>();
+        }
+        stratum::Directory::remove(path);
+    }
+    if (kudosys::hasProfile(folder))
+    {
+        kudosys::deleteProfile(folder);
+    }
+}
+
+void Profile::loadDiffFile(const stratum::String& path)
+{
+    const stratum::String name = valueOf(tarn::variables, "profile_name");
+    const stratum::String dir = valueOf(tarn::variables, "profile_dir");
+    tarn::variables.loadDiff(path, true, false, true, path.startsWith("data/"));
+    setVariable(tarn::variables, "profile_name", name);
+    setVariable(tarn::variables, "profile_dir", dir);
+    if (tarn::currentProfile != nullptr)
+    {
+        tarn::currentProfile->sync();
+    }
+}
+
+void Profile::resetState()
+{
+    const stratum::String dirName = tarn::currentProfile != nullptr ? tarn::currentProfile->getDirName() : "";
+    stratum::Log::writePlain(logTag, "Resetting profile '" + dirName + "'");
+    const char* const kept[] = {"profile_name", "profile_dir", "active_scene", "prev_scene"};
+    stratum::String values[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        values[i] = valueOf(tarn::variables, kept[i]);
+    }
+    tarn::variables.reset(true);
+    for (int i = 0; i < 4; ++i)
+    {
+        setVariable(tarn::variables, kept[i], values[i]);
+    }
+    if (tarn::currentProfile != nullptr)
+    {
+        tarn::currentProfile->sync();
+    }
+}
+
+stratum::String Profile::encodeName(const stratum::String& text)
+{
+    stratum::String hex;
+    for (char c : text)
+    {
+        hex += stratum::format("%02x", static_cast<unsigned char>(c));
+    }
+    return hex;
+}
+
+stratum::String Profile::decodeName(const stratum::String& hex)
+{
+    stratum::String text;
+    // Pairs with a character the encoder never writes, and an odd last character, add nothing.
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    {
+        const int high = hexDigit(hex[i]);
+        const int low = hexDigit(hex[i + 1]);
+        if (high < 0 || low < 0)
+        {
+            continue;
+        }
+        const int byte = high * 16 + low;
+        if (byte != 0)
+        {
+            text += static_cast<char>(byte);
+        }
+    }
+    return text.empty() ? stratum::String("<no-name>") : text;
+}
+
+// ---- Achievements -----------------------------------------------------------------------------------------------
+
+stratum::String Profile::getFullAchievementName(const stratum::String& id)
+{
+    return kudosys::getFullName(id);
+}
+
+bool Profile::unlockAchievement(const stratum::String& id)
+{
+    const stratum::String fullName = kudosys::getFullName(id);
+    const stratum::String shown =
+        fullName != id ? stratum::format("%s (%s)", id.c_str(), fullName.c_str()) : stratum::String(id);
+    stratum::Log::writePlain("ui", "Unlocking achievement: " + shown);
+    kudosys::Achievement* achievement = requireAchievement(id);
+    if (achievement->progress == 1.0f)
+    {
+        stratum::Log::writePlain("ui", "achievement already unlocked, aborting.");
+        return true;
+    }
+    achievement->setProgress(1.0f);
+    saveAchievements();
+    notifyProgress(id, 1.0f);
+    notifyUnlocked(id);
+    stratum::Log::writePlain("ui", "Achievement unlocked: " + shown);
+    return true;
+}
+
+void Profile::setAchievementProgress(const stratum::String& id, float progress)
+{
+    kudosys::Achievement* achievement = requireAchievement(id);
+    if (achievement->progress == progress)
+    {
+        return;
+    }
+    achievement->setProgress(progress);
+    saveAchievements();
+    notifyProgress(id, progress);
+    if (progress == 1.0f)
+    {
+        notifyUnlocked(id);
+    }
+}
+
+float Profile::getAchievementProgress(const stratum::String& id)
+{
+    return requireAchievement(id)->progress;
+}
+
+void Profile::updateAchievementProgress()
+{
+    const auto before = rememberProgress();
+    kudosys::updateProgress();
+    bool changed = false;
+    for (const auto& entry : before)
+    {
+        kudosys::Achievement* achievement = entry.first;
+        if (achievement->progress != entry.second)
+        {
+            changed = true;
+            notifyProgress(achievement->id, achievement->progress);
+            if (achievement->progress == 1.0f)
+            {
+                notifyUnlocked(achievement->id);
+            }
+        }
+    }
+    if (changed)
+    {
+        saveAchievements();
+    }
+}
+
+void Profile::clearAchievements()
+{
+    stratum::Log::writePlain(logTag, "Clearing achievements");
+    const auto before = rememberProgress();
+    if (kudosys::manager != nullptr)
+    {
+        kudosys::manager->resetProgress();
+    }
+    for (const auto& entry : before)
+    {
+        if (entry.first->progress != entry.second)
+        {
+            notifyProgress(entry.first->id, entry.first->progress);
+        }
+    }
+}

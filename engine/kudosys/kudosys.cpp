@@ -1,0 +1,690 @@
+// The achievements library: progress rules, achievements profiles and their files.
+#include "engine/kudosys/kudosys.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/hdir.h"
+#include "base/hexception.h"
+#include "base/hfile.h"
+#include "base/hlog.h"
+
+namespace kudosys
+{
+
+std::unique_ptr<Manager> manager;
+
+namespace
+{
+
+const char* const logTag = "kudosys";
+const char* const folderName = "kudosys";
+const std::size_t headerSize = 10;
+// The smallest record: an id length of 0 and the progress.
+const std::size_t smallestRecord = 8;
+// Files larger than this are no achievements file of any game.
+const int64_t largestFile = 64 * 1024 * 1024;
+
+bool platformInitialised = false;
+
+float clampProgress(float value)
+{
+    // NaN compares false both ways; it becomes 0 rather than poisoning the stored progress.
+    if (!(value >= 0.0f))
+    {
+        return 0.0f;
+    }
+    return value > 1.0f ? 1.0f : value;
+}
+
+bool isOneWaySync()
+{
+    return manager != nullptr && manager->oneWaySync;
+}
+
+void logChange(const stratum::String& id, float from, float to)
+{
+    stratum::Log::writeFormatted(logTag, "Achievement '%s': %g%% -> %g%%", id.c_str(), from * 100.0, to * 100.0);
+}
+
+void appendUint32(std::string& bytes, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        bytes += static_cast<char>((value >> shift) & 0xFF);
+    }
+}
+
+// The name a writer's unfinished replacement file has: "<file>.ach." followed by six characters.
+bool isUnfinishedSave(const stratum::String& name)
+{
+    return name.size() > 11 && name[name.size() - 7] == '.' && name.substr(name.size() - 11, 4) == ".ach";
+}
+
+} // namespace
+
+// ---- Achievement ------------------------------------------------------------------------------------------------
+
+Achievement::Achievement(const stratum::String& id, float progress) : id(id), progress(progress), changed(true) {}
+
+void Achievement::setProgress(float value)
+{
+    value = clampProgress(value);
+    if (value > progress || (isOneWaySync() && value != progress))
+    {
+        logChange(id, progress, value);
+        progress = value;
+        changed = true;
+    }
+}
+
+Delegate::~Delegate() = default;
+
+// ---- The file format ---------------------------------------------------------------------------------------
+
+uint32_t readUint32(const std::string& bytes, std::size_t offset)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+    {
+        value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    }
+    return value;
+}
+
+bool readFile(const stratum::String& path, std::string& bytes, stratum::String& error)
+{
+    stratum::File file;
+    file.open(path);
+    const int64_t size = file.size();
+    if (size > largestFile)
+    {
+        error = stratum::format("the file holds %lld bytes, more than any save holds",
+                                static_cast<long long>(size));
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    const int read = size > 0 ? file.readData(bytes.data(), static_cast<int>(size)) : 0;
+    file.close();
+    if (read != size)
+    {
+        error = "the file could not be read to its end";
+        return false;
+    }
+    return true;
+}
+
+std::string encodeProfile(const AchievementList& achievements)
+{
+    std::string bytes("KUDO\x01", 5);
+    bytes += '\0';
+    appendUint32(bytes, static_cast<uint32_t>(achievements.size()));
+    for (const auto& achievement : achievements)
+    {
+        appendUint32(bytes, static_cast<uint32_t>(achievement->id.size()));
+        bytes += achievement->id;
+        uint32_t raw = 0;
+        std::memcpy(&raw, &achievement->progress, sizeof(raw));
+        appendUint32(bytes, raw);
+    }
+    return bytes;
+}
+
+bool decodeProfile(const std::string& bytes, AchievementList& out, stratum::String& error)
+{
+    out.clear();
+    if (bytes.size() < headerSize)
+    {
+        error = stratum::format("the file holds %d bytes, less than its header", static_cast<int>(bytes.size()));
+        return false;
+    }
+    const int32_t count = static_cast<int32_t>(readUint32(bytes, 6));
+    std::size_t offset = headerSize;
+    // Checked before anything is reserved: every record takes at least smallestRecord bytes.
+    if (count > 0 && static_cast<std::size_t>(count) > (bytes.size() - offset) / smallestRecord)
+    {
+        error = stratum::format("the file declares %d achievements but is too short to hold them", count);
+        return false;
+    }
+    AchievementList read;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (bytes.size() - offset < 4)
+        {
+            error = stratum::format("achievement %d is cut off", i + 1);
+            return false;
+        }
+        const uint32_t length = readUint32(bytes, offset);
+        offset += 4;
+        if (length > bytes.size() - offset || bytes.size() - offset - length < 4)
+        {
+            error = stratum::format("achievement %d declares an id of %u bytes, more than the file holds", i + 1,
+                                    length);
+            return false;
+        }
+        stratum::String id(bytes.substr(offset, length));
+        offset += length;
+        const uint32_t raw = readUint32(bytes, offset);
+        offset += 4;
+        float progress = 0.0f;
+        std::memcpy(&progress, &raw, sizeof(progress));
+        read.push_back(std::make_unique<Achievement>(id, progress));
+    }
+    if (offset != bytes.size())
+    {
+        error = stratum::format("the file holds %d bytes past its last achievement",
+                                static_cast<int>(bytes.size() - offset));
+        return false;
+    }
+    out = std::move(read);
+    return true;
+}
+
+// ---- Manager ----------------------------------------------------------------------------------------------------
+
+Manager::Manager(const stratum::String& saveFolder, Delegate* delegate, bool oneWaySync)
+    : name("Default Achievement System"), oneWaySync(oneWaySync), authenticated(false), saveFolder(saveFolder),
+      delegate(delegate)
+{
+}
+
+Manager::~Manager()
+{
+    try
+    {
+        save();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        stratum::Log::error(logTag, "Achievements could not be saved: " + e.getMessage());
+    }
+}
+
+bool Manager::isAuthenticated()
+{
+    return authenticated;
+}
+
+bool Manager::supportsProfiles()
+{
+    return true;
+}
+
+bool Manager::hasOnlineSupport()
+{
+    return false;
+}
+
+void Manager::resetProgress()
+{
+    auto found = profiles.find(selectedProfile);
+    if (found != profiles.end())
+    {
+        for (auto& achievement : found->second)
+        {
+            if (achievement->progress < 0.0f || (oneWaySync && achievement->progress != 0.0f))
+            {
+                logChange(achievement->id, achievement->progress, 0.0f);
+                achievement->progress = 0.0f;
+                achievement->changed = true;
+            }
+        }
+    }
+    save();
+}
+
+bool Manager::showNativeUI()
+{
+    stratum::Log::writeFormatted(logTag, "The achievement system '%s' does not have a native UI!", name.c_str());
+    return false;
+}
+
+bool Manager::authenticate()
+{
+    stratum::Log::writeFormatted(logTag, "The achievement system '%s' does not have online support!", name.c_str());
+    return false;
+}
+
+stratum::String Manager::getFolder() const
+{
+    return saveFolder + folderName;
+}
+
+bool Manager::load()
+{
+    profiles.clear();
+    selectedProfile = "";
+    pending.clear();
+    refusedFiles.clear();
+    const stratum::String folder = getFolder();
+    if (stratum::Directory::exists(folder))
+    {
+        for (const stratum::String& file : stratum::Directory::files(folder))
+        {
+            if (isUnfinishedSave(file))
+            {
+                stratum::Log::writePlain(logTag, "Skipping '" + file + "', left by an unfinished save.");
+                continue;
+            }
+            const stratum::String path = folder + "/" + file;
+            std::string bytes;
+            stratum::String error;
+            AchievementList achievements;
+            if (!readFile(path, bytes, error) || (!bytes.empty() && !decodeProfile(bytes, achievements, error)))
+            {
+                stratum::Log::error(logTag, "Achievements file '" + path + "' refused: " + error + ".");
+                refusedFiles.add(file);
+                continue;
+            }
+            if (bytes.empty())
+            {
+                continue;
+            }
+            const stratum::String profile = file.size() > 4 ? stratum::String(file.substr(0, file.size() - 4)) : file;
+            profiles[profile] = std::move(achievements);
+        }
+    }
+    loaded = true;
+    stratum::Log::writePlain(logTag, "Achievements loaded successfully.");
+    applyGenericProfileRule();
+    if (isAuthenticated())
+    {
+        onLoadAuthenticated();
+    }
+    return true;
+}
+
+bool Manager::writeFolder()
+{
+    if (!loaded)
+    {
+        return false;
+    }
+    const stratum::String folder = getFolder();
+    stratum::Directory::create(folder);
+    if (!stratum::Directory::exists(folder))
+    {
+        return false;
+    }
+    // Every profile goes to its own file, each replaced as one step; only when all are written are the
+    // files of removed profiles (and leftovers of interrupted saves) deleted.
+    harray<stratum::String> written;
+    for (auto& entry : profiles)
+    {
+        const stratum::String file = entry.first + ".ach";
+        stratum::File::writeReplacing(folder + "/" + file, encodeProfile(entry.second));
+        written.add(file);
+    }
+    for (auto& entry : profiles)
+    {
+        for (auto& achievement : entry.second)
+        {
+            achievement->changed = false;
+        }
+    }
+    for (const stratum::String& file : stratum::Directory::files(folder))
+    {
+        if (!written.contains(file) && !refusedFiles.contains(file))
+        {
+            stratum::File::remove(folder + "/" + file);
+        }
+    }
+    // With no profile left there is nothing to save, though the deleted profiles' files are gone.
+    return !profiles.empty();
+}
+
+bool Manager::save()
+{
+    harray<Achievement*> changed;
+    for (Achievement* achievement : getAchievements())
+    {
+        if (achievement->changed)
+        {
+            changed.add(achievement);
+        }
+    }
+    if (!writeFolder())
+    {
+        stratum::Log::warning(logTag, "Achievements could not be saved!");
+        return false;
+    }
+    stratum::Log::writePlain(logTag, "Achievements saved successfully.");
+    for (Achievement* achievement : changed)
+    {
+        if (!pending.contains(achievement))
+        {
+            pending.add(achievement);
+        }
+    }
+    send();
+    return true;
+}
+
+void Manager::onLoadAuthenticated() {}
+
+bool Manager::send()
+{
+    if (!hasOnlineSupport())
+    {
+        stratum::Log::writePlain(logTag, "Not sending achievements, no online support.");
+        pending.clear();
+        return false;
+    }
+    if (!isAuthenticated())
+    {
+        stratum::Log::writePlain(logTag, "Not sending achievements, online service not connected.");
+        return false;
+    }
+    return pending.size() > 0;
+}
+
+bool Manager::registerAchievements(const harray<stratum::String>& ids)
+{
+    if (achievementIds.size() > 0)
+    {
+        stratum::Log::error(logTag, "Achievements cannot be registered twice!");
+        return false;
+    }
+    achievementIds = ids;
+    applyGenericProfileRule();
+    return true;
+}
+
+bool Manager::hasProfile(const stratum::String& profile)
+{
+    return !profile.empty() && profiles.hasKey(profile);
+}
+
+bool Manager::createProfile(const stratum::String& profile)
+{
+    if (!supportsProfiles())
+    {
+        return false;
+    }
+    if (profile.empty())
+    {
+        stratum::Log::error(logTag, "Cannot create profile with empty name!");
+        return false;
+    }
+    if (profiles.hasKey(profile))
+    {
+        stratum::Log::warning(logTag, "Cannot create profile, it already exists: " + profile);
+        return false;
+    }
+    AchievementList& achievements = profiles[profile];
+    for (const stratum::String& id : achievementIds)
+    {
+        achievements.push_back(std::make_unique<Achievement>(id, 0.0f));
+    }
+    stratum::Log::writePlain(logTag, "Created profile: " + profile);
+    select(profile);
+    save();
+    return true;
+}
+
+bool Manager::selectProfile(const stratum::String& profile)
+{
+    if (!supportsProfiles())
+    {
+        return false;
+    }
+    if (profile.empty())
+    {
+        stratum::Log::error(logTag, "Cannot select profile with empty name!");
+        return false;
+    }
+    if (!profiles.hasKey(profile))
+    {
+        stratum::Log::warning(logTag, "Cannot select profile, it does not exist: " + profile);
+        return false;
+    }
+    select(profile);
+    save();
+    return true;
+}
+
+bool Manager::deleteProfile(const stratum::String& profile)
+{
+    if (!supportsProfiles())
+    {
+        return false;
+    }
+    if (profile.empty())
+    {
+        stratum::Log::error(logTag, "Cannot delete profile with empty name!");
+        return false;
+    }
+    auto found = profiles.find(profile);
+    if (found == profiles.end())
+    {
+        stratum::Log::warning(logTag, "Cannot delete profile, it does not exist: " + profile);
+        return false;
+    }
+    // Records waiting to be sent belong to the profile's list; they go with it.
+    for (auto& achievement : found->second)
+    {
+        pending.removeAll(achievement.get());
+    }
+    profiles.erase(found);
+    stratum::Log::writePlain(logTag, "Deleted profile: " + profile);
+    if (selectedProfile == profile)
+    {
+        select(profiles.empty() ? stratum::String() : profiles.begin()->first);
+    }
+    save();
+    return true;
+}
+
+void Manager::select(const stratum::String& profile)
+{
+    pending.clear();
+    selectedProfile = profile;
+    if (profile.empty())
+    {
+        return;
+    }
+    stratum::Log::writePlain(logTag, "Selected profile: " + profile);
+    for (auto& achievement : profiles[profile])
+    {
+        stratum::Log::writeFormatted(logTag, "Achievement '%s': %g%%", achievement->id.c_str(),
+                                     achievement->progress * 100.0);
+    }
+}
+
+void Manager::applyGenericProfileRule()
+{
+    if (supportsProfiles())
+    {
+        return;
+    }
+    AchievementList& generic = profiles["generic"];
+    if (generic.empty())
+    {
+        for (const stratum::String& id : achievementIds)
+        {
+            generic.push_back(std::make_unique<Achievement>(id, 0.0f));
+        }
+    }
+    select("generic");
+}
+
+Achievement* Manager::getAchievement(const stratum::String& id)
+{
+    if (achievementIds.size() == 0)
+    {
+        stratum::Log::errorFormatted(logTag, "Cannot get achievement '%s', no achievements registered!", id.c_str());
+        return nullptr;
+    }
+    if (profiles.empty())
+    {
+        stratum::Log::errorFormatted(logTag, "Cannot get achievement '%s', no profiles exist!", id.c_str());
+        return nullptr;
+    }
+    if (selectedProfile.empty())
+    {
+        stratum::Log::errorFormatted(logTag, "Cannot get achievement '%s', no profile is selected!", id.c_str());
+        return nullptr;
+    }
+    for (auto& achievement : profiles[selectedProfile])
+    {
+        if (achievement->id == id)
+        {
+            return achievement.get();
+        }
+    }
+    stratum::Log::errorFormatted(logTag, "Cannot get achievement '%s', there is no such achievement!", id.c_str());
+    return nullptr;
+}
+
+harray<Achievement*> Manager::getAchievements()
+{
+    harray<Achievement*> result;
+    if (achievementIds.size() == 0)
+    {
+        stratum::Log::error(logTag, "Cannot get achievements, none registered!");
+    }
+    else if (profiles.empty())
+    {
+        stratum::Log::error(logTag, "Cannot get achievements, no profiles exist!");
+    }
+    else if (selectedProfile.empty())
+    {
+        stratum::Log::error(logTag, "Cannot get achievements, no profile is selected!");
+    }
+    else
+    {
+        for (auto& achievement : profiles[selectedProfile])
+        {
+            result.add(achievement.get());
+        }
+    }
+    return result;
+}
+
+harray<Achievement*> Manager::updateProgress()
+{
+    harray<Achievement*> updated;
+    auto found = profiles.find(selectedProfile);
+    if (found == profiles.end() || delegate == nullptr)
+    {
+        return updated;
+    }
+    for (auto& achievement : found->second)
+    {
+        const float before = achievement->progress;
+        achievement->setProgress(delegate->calcProgress(achievement->id));
+        if (achievement->progress != before)
+        {
+            updated.add(achievement.get());
+        }
+    }
+    return updated;
+}
+
+// ---- Module operations ------------------------------------------------------------------------------------------
+
+void platformInit()
+{
+    stratum::Log::writePlain(logTag, "Initializing platform.");
+    platformInitialised = true;
+}
+
+void init(const stratum::String& saveFolder, Delegate* delegate, bool oneWaySync)
+{
+    stratum::Log::writePlain(logTag, "Initializing Kudosys.");
+    if (!platformInitialised)
+    {
+        stratum::Log::warning(logTag, "kudosys::platformInit() has not been called upon application initialization!");
+    }
+    if (manager == nullptr)
+    {
+        manager = std::make_unique<Manager>(saveFolder, delegate, oneWaySync);
+    }
+}
+
+void destroy()
+{
+    stratum::Log::writePlain(logTag, "Destroying Kudosys.");
+    manager.reset();
+}
+
+bool registerAchievements(const harray<stratum::String>& ids)
+{
+    return manager != nullptr && manager->registerAchievements(ids);
+}
+
+bool hasProfile(const stratum::String& profile)
+{
+    return manager != nullptr && manager->hasProfile(profile);
+}
+
+bool createProfile(const stratum::String& profile)
+{
+    return manager != nullptr && manager->createProfile(profile);
+}
+
+bool selectProfile(const stratum::String& profile)
+{
+    return manager != nullptr && manager->selectProfile(profile);
+}
+
+bool deleteProfile(const stratum::String& profile)
+{
+    return manager != nullptr && manager->deleteProfile(profile);
+}
+
+Achievement* getAchievement(const stratum::String& id)
+{
+    return manager != nullptr ? manager->getAchievement(id) : nullptr;
+}
+
+harray<Achievement*> getAchievements()
+{
+    return manager != nullptr ? manager->getAchievements() : harray<Achievement*>();
+}
+
+harray<Achievement*> getUnlockedAchievements()
+{
+    harray<Achievement*> unlocked;
+    for (Achievement* achievement : getAchievements())
+    {
+        if (achievement->progress >= 1.0f)
+        {
+            unlocked.add(achievement);
+        }
+    }
+    return unlocked;
+}
+
+harray<Achievement*> updateProgress()
+{
+    return manager != nullptr ? manager->updateProgress() : harray<Achievement*>();
+}
+
+stratum::String getFullName(const stratum::String& id)
+{
+    if (manager != nullptr)
+    {
+        auto found = manager->fullNames.find(id);
+        if (found != manager->fullNames.end())
+        {
+            return found->second;
+        }
+    }
+    return id;
+}
+
+stratum::Map<stratum::String, stratum::String> getAchievementNames()
+{
+    return manager != nullptr ? manager->fullNames : stratum::Map<stratum::String, stratum::String>();
+}
+
+void setAchievementNames(const stratum::Map<stratum::String, stratum::String>& names)
+{
+    if (manager != nullptr)
+    {
+        manager->fullNames = names;
+    }
+}
+
+} // namespace kudosys

@@ -1,0 +1,142 @@
+// kudosys: the achievements library. A manager knows the game's achievement ids, keeps one achievements
+// profile per player profile (progress 0..1 per achievement), asks a delegate for computed progress and
+// saves every profile as "<save folder>kudosys/<profile>.ach".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/hcontainer.h"
+#include "base/hmap.h"
+#include "base/hstring.h"
+
+namespace kudosys
+{
+
+class Achievement
+{
+public:
+    Achievement(const stratum::String& id, float progress);
+
+    // Clamps to 0..1. Stores a rise always, any other change only with the manager's one-way sync.
+    void setProgress(float value);
+
+    stratum::String id;
+    float progress;
+    // Changed since the file was last written; set for new and loaded records.
+    bool changed;
+};
+
+using AchievementList = std::vector<std::unique_ptr<Achievement>>;
+
+// Supplies computed progress. The notifications are for online services; this library never calls them.
+class Delegate
+{
+public:
+    virtual ~Delegate();
+    virtual float calcProgress(const stratum::String& id) = 0;
+    virtual void onAuthenticationSucceeded() {}
+    virtual void onAuthenticationFailed() {}
+    virtual void onAuthenticationError(int32_t /*code*/) {}
+    virtual void onSendSucceeded() {}
+    virtual void onSendError(int32_t /*code*/) {}
+    virtual void onAchievementsSent(const harray<stratum::String>& /*ids*/) {}
+    virtual void onAchievementsNotSent(const harray<stratum::String>& /*ids*/, int32_t /*code*/) {}
+};
+
+// The offline "Default Achievement System". Its online and native-UI operations report that they are missing.
+class Manager
+{
+public:
+    Manager(const stratum::String& saveFolder, Delegate* delegate, bool oneWaySync);
+    // Saves, then frees every profile.
+    virtual ~Manager();
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
+
+    virtual bool isAuthenticated();
+    virtual bool supportsProfiles();
+    virtual bool hasOnlineSupport();
+    // Zeroes every negative progress, and with one-way sync every progress that is not 0; then saves.
+    virtual void resetProgress();
+    virtual bool showNativeUI();
+    virtual bool authenticate();
+    // Replaces every profile by what the folder holds; no profile is selected afterwards.
+    virtual bool load();
+    // Writes every profile; the previous files stay until every new one is written.
+    virtual bool save();
+    virtual void onLoadAuthenticated();
+    virtual bool send();
+
+    bool registerAchievements(const harray<stratum::String>& ids);
+    bool hasProfile(const stratum::String& profile);
+    bool createProfile(const stratum::String& profile);
+    bool selectProfile(const stratum::String& profile);
+    bool deleteProfile(const stratum::String& profile);
+    Achievement* getAchievement(const stratum::String& id);
+    harray<Achievement*> getAchievements();
+    harray<Achievement*> updateProgress();
+
+    stratum::String name;
+    bool oneWaySync;
+    bool authenticated;
+    stratum::String saveFolder;
+    Delegate* delegate;
+    harray<stratum::String> achievementIds;
+    stratum::Map<stratum::String, AchievementList> profiles;
+    stratum::String selectedProfile;
+    stratum::Map<stratum::String, stratum::String> fullNames;
+    harray<Achievement*> pending;
+
+protected:
+    // Nothing is written before the folder was read: a save then would drop the files not yet loaded.
+    bool loaded = false;
+    // Files the last load refused; they are left as they are rather than removed as strays.
+    harray<stratum::String> refusedFiles;
+
+    void select(const stratum::String& profile);
+    void applyGenericProfileRule();
+    stratum::String getFolder() const;
+    bool writeFolder();
+};
+
+// Null until init and after destroy.
+extern std::unique_ptr<Manager> manager;
+
+void platformInit();
+// Creates the manager unless one exists.
+void init(const stratum::String& saveFolder, Delegate* delegate, bool oneWaySync);
+// Deletes the manager, which saves.
+void destroy();
+
+// Each does nothing (false, null or empty) without a manager.
+bool registerAchievements(const harray<stratum::String>& ids);
+bool hasProfile(const stratum::String& profile);
+bool createProfile(const stratum::String& profile);
+bool selectProfile(const stratum::String& profile);
+bool deleteProfile(const stratum::String& profile);
+Achievement* getAchievement(const stratum::String& id);
+harray<Achievement*> getAchievements();
+harray<Achievement*> getUnlockedAchievements();
+harray<Achievement*> updateProgress();
+// The display name, or the id itself when none is known.
+stratum::String getFullName(const stratum::String& id);
+stratum::Map<stratum::String, stratum::String> getAchievementNames();
+void setAchievementNames(const stratum::Map<stratum::String, stratum::String>& names);
+
+// The bytes of an achievements file: "KUDO", 1, 0, int32 count, then per record a uint32 id length, the id
+// and a float progress, all little-endian.
+std::string encodeProfile(const AchievementList& achievements);
+// Reads those bytes. Every count and length is checked against the bytes there are: a truncated file, or one
+// with bytes past its last record, is refused with the reason in error and nothing in out.
+bool decodeProfile(const std::string& bytes, AchievementList& out, stratum::String& error);
+
+// Helpers of the binary readers. The 32-bit little-endian value at offset (the caller checks the bounds).
+uint32_t readUint32(const std::string& bytes, std::size_t offset);
+// The whole file, unchanged. Throws when it cannot be opened; false (with the reason in error) for a file
+// larger than 64 MiB, which no save of ours reaches, or one that cannot be read to its end.
+bool readFile(const stratum::String& path, std::string& bytes, stratum::String& error);
+
+} // namespace kudosys

@@ -1,0 +1,298 @@
+// Profiles: snapshot sync, saving with a backup, loading with the backup as fallback, and profile folders.
+#include "engine/Profile.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "base/hexception.h"
+#include "tests/engine/ProfileFixture.h"
+
+using tarn::test::ProfileFixture;
+
+namespace
+{
+
+class Profiles : public ProfileFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProfileFixture::SetUp();
+        startAchievements({"first"});
+    }
+    // A profile made and made current, as the game's menu would.
+    void play(const stratum::String& displayName)
+    {
+        const stratum::String folder = Profile::create(displayName);
+        ASSERT_TRUE(Profile::change(folder));
+    }
+    harray<stratum::String> entries(const std::string& name) const
+    {
+        harray<stratum::String> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path("user/" + name)))
+        {
+            names.add(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+class BlockingController : public tarn::ProfileController
+{
+public:
+    bool isSyncBlocked() override { return blocked; }
+    void onAchievementProgressChanged(const stratum::String&, float) override {}
+    void onAchievementUnlocked(const stratum::String&) override {}
+    bool blocked = false;
+};
+
+TEST_F(Profiles, FolderNamesFromDisplayNames)
+{
+    // "Bob" hashes to 0x30444, "2024" to 0x266C0 and "!!" to 0x1545.
+    struct Case
+    {
+        const char* displayName;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"Bob", "Bob"},
+        {"Bob", "Bob030444"},
+        {"2024", "XYZ2024"},
+        {"2024", "20240266C0"},
+        {"!!", "XYZ001545"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.displayName);
+        EXPECT_EQ(Profile::create(c.displayName), c.folder);
+        EXPECT_EQ(Profile::readDisplayName(c.folder), c.displayName);
+    }
+    EXPECT_EQ(user("Bob/vars.diff"), "crc: 3998534D\nprofile_dir: Bob\nprofile_name: 426f62\n");
+    EXPECT_EQ(Profile::create("Bob Smith").substr(0, 8), "BobSmith") << "a dropped blank asks for a suffix";
+    EXPECT_EQ(Profile::create("Abcdefghijkl").size(), 16u) << "ten letters and the suffix";
+
+    // The suffix depends on the name and the folders there are: the same candidate comes again.
+    std::filesystem::remove_all(folder.path("user/Bob030444"));
+    EXPECT_EQ(Profile::create("Bob"), "Bob030444");
+}
+
+TEST_F(Profiles, CreatingNeverReusesAFolder)
+{
+    folder.write("user/Bob/vars.diff", "crc: ignore\nprofile_dir: Bob\nprofile_name: 426f62\nscore: 99\n");
+    for (uint32_t hash = 0x30444; hash < 0x30444 + 100; ++hash)
+    {
+        folder.makeFolder("user/" + stratum::format("Bob%06X", hash));
+    }
+    EXPECT_THROW(Profile::create("Bob"), stratum::_Exception);
+    EXPECT_EQ(user("Bob/vars.diff"), "crc: ignore\nprofile_dir: Bob\nprofile_name: 426f62\nscore: 99\n");
+    EXPECT_FALSE(userHas("Bob030444/vars.diff"));
+}
+
+TEST_F(Profiles, DisplayNamesAreStoredInHex)
+{
+    EXPECT_EQ(Profile::encodeName("Bob"), "426f62");
+    const struct
+    {
+        const char* hex;
+        const char* text;
+    } cases[] = {{"426f62", "Bob"}, {"", "<no-name>"}, {"0000", "<no-name>"}, {"42006f", "Bo"},
+                 {"426", "B"},      {"zz42", "B"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Profile::decodeName(c.hex), c.text) << c.hex;
+    }
+}
+
+TEST_F(Profiles, SavingKeepsThePreviousFileAsBackup)
+{
+    play("Bob");
+    EXPECT_FALSE(tarn::currentProfile->saveToFile()) << "nothing changed since the load";
+    EXPECT_FALSE(userHas("Bob/vars.diff.backup"));
+    const std::string created = user("Bob/vars.diff");
+
+    setLive("score", "5");
+    ASSERT_TRUE(tarn::currentProfile->saveToFile());
+    EXPECT_EQ(user("Bob/vars.diff.backup"), created);
+    const std::string first = user("Bob/vars.diff");
+    EXPECT_NE(first.find("score: 5\n"), std::string::npos);
+
+    setLive("score", "6");
+    ASSERT_TRUE(tarn::currentProfile->saveToFile());
+    EXPECT_EQ(user("Bob/vars.diff.backup"), first);
+    EXPECT_NE(user("Bob/vars.diff").find("score: 6\n"), std::string::npos);
+    EXPECT_FALSE(tarn::currentProfile->saveToFile());
+    EXPECT_EQ(user("Bob/vars.diff.backup"), first) << "a save without a change writes nothing";
+}
+
+TEST_F(Profiles, ACorruptDiffLoadsFromTheBackup)
+{
+    play("Bob");
+    setLive("score", "5");
+    tarn::currentProfile->saveToFile();
+    setLive("score", "6");
+    tarn::currentProfile->saveToFile();
+    tarn::currentProfile.reset();
+    std::string damaged = user("Bob/vars.diff");
+    damaged[damaged.size() - 2] = '7';
+    folder.write("user/Bob/vars.diff", damaged);
+    setLive("score", "0");
+
+    ASSERT_TRUE(Profile::change("Bob"));
+    EXPECT_EQ(live("score"), "5");
+    EXPECT_TRUE(logHas("WARNING: profile '" + tarn::userFolder + "Bob/vars.diff' is corrupt, attempting to load "
+                                                                  "from backup"));
+
+    tarn::currentProfile = std::make_unique<DummyProfile>();
+    folder.write("user/Bob/vars.diff.backup", damaged);
+    folder.write("user/Bob/vars.diff", damaged);
+    setLive("score", "8");
+    try
+    {
+        Profile::change("Bob");
+        FAIL() << "both files are corrupt";
+    }
+    catch (const stratum::_Exception& e)
+    {
+        EXPECT_TRUE(e.getMessage().contains("ERROR: unable to load profile from backup file 'Bob', backup file is "
+                                            "corrupt!"));
+    }
+    EXPECT_EQ(live("score"), "8") << "a refused file changes no variable";
+    EXPECT_EQ(tarn::currentProfile->getName(), "DummyProfile") << "the previous profile stays current";
+}
+
+TEST_F(Profiles, ASaveFailingPartWayLeavesTheProfileLoadable)
+{
+    play("Bob");
+    setLive("score", "5");
+    tarn::currentProfile->saveToFile();
+    setLive("score", "6");
+    tarn::currentProfile->saveToFile();
+    const std::string diff = user("Bob/vars.diff");
+
+    setLive("score", "7");
+    // The disk fills while the backup is written, then (next time) while the diff itself is.
+    for (int callsToPass : {0, 1})
+    {
+        SCOPED_TRACE(callsToPass);
+        host::sys::setReplaceFault(ENOSPC, callsToPass, 10);
+        EXPECT_THROW(tarn::currentProfile->saveToFile(), stratum::_FileCouldNotOpenException);
+        EXPECT_TRUE(tarn::currentProfile->dirty);
+        EXPECT_EQ(user("Bob/vars.diff"), diff);
+        EXPECT_EQ(entries("Bob"), harray<stratum::String>({"vars.diff", "vars.diff.backup"})) << "no leftover";
+    }
+    EXPECT_EQ(user("Bob/vars.diff.backup"), diff) << "the backup step had finished the second time";
+
+    tarn::currentProfile->dirty = false;
+    tarn::currentProfile = std::make_unique<DummyProfile>();
+    setLive("score", "0");
+    ASSERT_TRUE(Profile::change("Bob"));
+    EXPECT_EQ(live("score"), "6");
+}
+
+TEST_F(Profiles, SyncFollowsTheGameOnlyWhenSavingIsAllowed)
+{
+    BlockingController controller;
+    tarn::setProfileController(&controller);
+    play("Bob");
+    setLive("score", "5");
+    controller.blocked = true;
+    setLive("score", "6");
+    tarn::currentProfile->saveToFile();
+    EXPECT_FALSE(tarn::currentProfile->dirty);
+    EXPECT_EQ(user("Bob/vars.diff").find("score"), std::string::npos) << "nothing synced while blocked";
+
+    tarn::currentProfile->sync();
+    ASSERT_TRUE(tarn::currentProfile->saveToFile());
+    EXPECT_NE(user("Bob/vars.diff").find("score: 6\n"), std::string::npos) << "the state of the last sync";
+
+    setLive("score", "9");
+    setLive("zone", "south");
+    tarn::currentProfile->syncVar("zone");
+    tarn::currentProfile->revert();
+    EXPECT_EQ(live("score"), "6");
+    EXPECT_EQ(live("zone"), "south");
+    EXPECT_THROW(tarn::currentProfile->syncVar("nothing"), stratum::_Exception);
+}
+
+TEST_F(Profiles, SyncTakesInAVariableThatADiffAdded)
+{
+    play("Bob");
+    folder.write("extra.diff", "crc: ignore\nbonus: 3\nscore: 4\n");
+    Profile::loadDiffFile(folder.path("extra.diff"));
+    EXPECT_EQ(live("bonus"), "3");
+    EXPECT_EQ(live("profile_dir"), "Bob") << "kept through the diff";
+    EXPECT_NO_THROW(tarn::currentProfile->sync());
+    ASSERT_TRUE(tarn::currentProfile->saveToFile());
+    EXPECT_NE(user("Bob/vars.diff").find("bonus: 3\nprofile_dir: Bob\nprofile_name: 426f62\nscore: 4\n"),
+              std::string::npos);
+}
+
+TEST_F(Profiles, ListShowsOnlyProfilesThatNameTheirOwnFolder)
+{
+    EXPECT_TRUE(Profile::list().empty());
+    Profile::create("Bob");
+    Profile::create("Ann");
+    folder.makeFolder("user/Copy");
+    std::filesystem::copy_file(folder.path("user/Bob/vars.diff"), folder.path("user/Copy/vars.diff"));
+    folder.makeFolder("user/Old");
+    std::filesystem::copy_file(folder.path("user/Ann/vars.diff"), folder.path("user/Old/vars.diff.backup"));
+    const stratum::Map<stratum::String, stratum::String> profiles = Profile::list();
+    EXPECT_EQ(profiles.keys(), harray<stratum::String>({"Ann", "Bob"}));
+    EXPECT_EQ(profiles.values(), harray<stratum::String>({"Ann", "Bob"}));
+    EXPECT_EQ(Profile::readDisplayName("Nobody"), "<Nobody>");
+}
+
+TEST_F(Profiles, FolderNamesOutsideTheUserFolderAreRefused)
+{
+    play("Bob");
+    folder.write("outside/keep.txt", "keep");
+    folder.write("user/kudosys/keep.ach", "keep");
+    for (const char* name : {"", " ", ".", "..", "/", "../outside", "Bob/..", "/tmp", "..\\outside", "kudosys"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(Profile::remove(name), stratum::_Exception);
+        EXPECT_THROW(Profile::change(name), stratum::_Exception);
+        EXPECT_EQ(tarn::currentProfile->folder, "Bob");
+    }
+    for (const char* name : {"", ".", "..", "../outside", "/tmp"})
+    {
+        EXPECT_EQ(Profile::readDisplayName(name), "") << name;
+    }
+    EXPECT_EQ(folder.read("outside/keep.txt"), "keep");
+    EXPECT_EQ(user("kudosys/keep.ach"), "keep");
+    EXPECT_TRUE(userHas("Bob/vars.diff"));
+}
+
+TEST_F(Profiles, RemovingTheCurrentProfileLeavesADummy)
+{
+    play("Bob");
+    Profile::create("Ann");
+    ASSERT_TRUE(kudosys::hasProfile("Bob"));
+    Profile::remove("Bob");
+    EXPECT_FALSE(userHas("Bob"));
+    EXPECT_TRUE(userHas("Ann/vars.diff"));
+    EXPECT_FALSE(kudosys::hasProfile("Bob"));
+    EXPECT_EQ(tarn::currentProfile->getName(), "DummyProfile");
+    EXPECT_EQ(tarn::currentProfile->getDirName(), "DummyProfile");
+    setLive("score", "3");
+    EXPECT_TRUE(tarn::currentProfile->saveToFile());
+    EXPECT_EQ(entries(""), harray<stratum::String>({"Ann", "kudosys"})) << "the dummy profile writes nothing";
+}
+
+TEST_F(Profiles, ResetKeepsTheProfileAndScene)
+{
+    play("Bob");
+    setLive("score", "5");
+    setLive("active_scene", "hall");
+    Profile::resetState();
+    EXPECT_EQ(live("score"), "0");
+    EXPECT_EQ(live("active_scene"), "hall");
+    EXPECT_EQ(live("profile_dir"), "Bob");
+    EXPECT_EQ(tarn::currentProfile->getName(), "Bob");
+    EXPECT_TRUE(logHas("Resetting profile 'Bob'"));
+}
+
+} // namespace

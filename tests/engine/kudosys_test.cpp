@@ -1,0 +1,259 @@
+// The achievements library: progress rules, achievements profiles and the ".ach" files.
+#include "engine/kudosys/kudosys.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "base/hexception.h"
+#include "tests/engine/ProfileFixture.h"
+
+using tarn::test::ProfileFixture;
+
+namespace
+{
+
+std::string uint32Bytes(uint32_t value)
+{
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        bytes += static_cast<char>((value >> shift) & 0xFF);
+    }
+    return bytes;
+}
+
+std::string floatBytes(float value)
+{
+    uint32_t raw = 0;
+    std::memcpy(&raw, &value, sizeof(raw));
+    return uint32Bytes(raw);
+}
+
+std::string header(uint32_t count)
+{
+    return std::string("KUDO\x01\x00", 6) + uint32Bytes(count);
+}
+
+std::string record(const std::string& id, float progress)
+{
+    return uint32Bytes(static_cast<uint32_t>(id.size())) + id + floatBytes(progress);
+}
+
+class Achievements : public ProfileFixture
+{
+protected:
+    kudosys::Achievement* find(const stratum::String& profile, const stratum::String& id)
+    {
+        for (auto& achievement : kudosys::manager->profiles[profile])
+        {
+            if (achievement->id == id)
+            {
+                return achievement.get();
+            }
+        }
+        return nullptr;
+    }
+    harray<stratum::String> files() const
+    {
+        harray<stratum::String> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path("user/kudosys")))
+        {
+            names.add(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(Achievements, FilesWrittenBySaveReadBackEveryProfileExactly)
+{
+    startAchievements({"first", "second", "third"});
+    kudosys::createProfile("Bob");
+    kudosys::getAchievement("second")->setProgress(0.3f);
+    kudosys::getAchievement("third")->setProgress(1.0f);
+    kudosys::createProfile("Ann");
+    kudosys::getAchievement("first")->setProgress(0.125f);
+    ASSERT_TRUE(kudosys::manager->save());
+
+    EXPECT_EQ(user("kudosys/Bob.ach"),
+              header(3) + record("first", 0.0f) + record("second", 0.3f) + record("third", 1.0f));
+
+    kudosys::manager->load();
+    EXPECT_EQ(kudosys::manager->selectedProfile, "") << "nothing is selected after a load";
+    ASSERT_EQ(kudosys::manager->profiles.keys(), harray<stratum::String>({"Ann", "Bob"}));
+    ASSERT_TRUE(kudosys::selectProfile("Bob"));
+    harray<kudosys::Achievement*> bob = kudosys::getAchievements();
+    ASSERT_EQ(bob.size(), 3);
+    EXPECT_EQ(bob[0]->id, "first");
+    EXPECT_EQ(bob[1]->id, "second");
+    EXPECT_EQ(bob[1]->progress, 0.3f);
+    EXPECT_EQ(bob[2]->progress, 1.0f);
+    EXPECT_EQ(find("Ann", "first")->progress, 0.125f);
+}
+
+TEST_F(Achievements, EmptyProfilesOddNamesAndEmptyFilesInTheFolder)
+{
+    folder.write("user/kudosys/Empty.ach", header(0));
+    folder.write("user/kudosys/Blank.ach", "");
+    folder.write("user/kudosys/Other.bin", header(1) + record("first", 0.5f));
+    startAchievements({"first"});
+
+    ASSERT_EQ(kudosys::manager->profiles.keys(), harray<stratum::String>({"Empty", "Other"}))
+        << "a file of size 0 is skipped; the name is cut by 4 characters whatever the extension";
+    EXPECT_TRUE(kudosys::manager->profiles["Empty"].empty());
+    EXPECT_EQ(find("Other", "first")->progress, 0.5f);
+}
+
+TEST_F(Achievements, DamagedFilesAreRefusedAndTheOtherProfilesLoad)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"shorter than its header", std::string("KUDO\x01", 5)},
+        {"more records than bytes", header(1000000) + record("first", 0.5f)},
+        {"a huge count", header(0x7FFFFFFF)},
+        {"an id running past the end", header(1) + uint32Bytes(50) + "first" + floatBytes(0.5f)},
+        {"an id length near 4 GiB", header(1) + uint32Bytes(0xFFFFFFF0u) + "first" + floatBytes(0.5f)},
+        {"a record without its progress", header(2) + record("first", 0.5f) + uint32Bytes(1) + "s"},
+        {"bytes past the last record", header(1) + record("first", 0.5f) + "junk"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        kudosys::AchievementList out;
+        stratum::String error;
+        EXPECT_FALSE(kudosys::decodeProfile(c.bytes, out, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(out.empty());
+
+        kudosys::manager.reset();
+        folder.write("user/kudosys/Bob.ach", header(1) + record("first", 0.75f));
+        folder.write("user/kudosys/Damaged.ach", c.bytes);
+        tarn::test::LogRecorder::lines().clear();
+        startAchievements({"first"});
+        EXPECT_EQ(kudosys::manager->profiles.keys(), harray<stratum::String>({"Bob"}));
+        EXPECT_EQ(find("Bob", "first")->progress, 0.75f);
+        EXPECT_TRUE(logHas("Damaged.ach' refused"));
+        ASSERT_TRUE(kudosys::selectProfile("Bob"));
+        EXPECT_EQ(user("kudosys/Damaged.ach"), c.bytes) << "a refused file is left for a person to look at";
+    }
+}
+
+TEST_F(Achievements, AFailedSaveKeepsEveryPreviousFile)
+{
+    startAchievements({"first", "second"});
+    kudosys::createProfile("Ann");
+    kudosys::createProfile("Bob");
+    kudosys::getAchievement("first")->setProgress(0.5f);
+    ASSERT_TRUE(kudosys::manager->save());
+    const std::string ann = user("kudosys/Ann.ach");
+    const std::string bob = user("kudosys/Bob.ach");
+
+    find("Ann", "second")->setProgress(1.0f);
+    find("Bob", "first")->setProgress(0.9f);
+    for (int callsToPass : {0, 1})
+    {
+        SCOPED_TRACE(callsToPass);
+        // The disk fills while the files are written: the first file or the second fails part-way.
+        host::sys::setReplaceFault(ENOSPC, callsToPass, 3);
+        EXPECT_THROW(kudosys::manager->save(), stratum::_FileCouldNotOpenException);
+        EXPECT_EQ(files(), harray<stratum::String>({"Ann.ach", "Bob.ach"})) << "no file lost, no leftover";
+        EXPECT_EQ(user("kudosys/Bob.ach"), bob);
+        if (callsToPass == 0)
+        {
+            EXPECT_EQ(user("kudosys/Ann.ach"), ann);
+        }
+        else
+        {
+            EXPECT_EQ(user("kudosys/Ann.ach"), header(2) + record("first", 0.0f) + record("second", 1.0f))
+                << "each file is replaced whole";
+        }
+    }
+    ASSERT_TRUE(kudosys::manager->save());
+    EXPECT_EQ(user("kudosys/Bob.ach"), header(2) + record("first", 0.9f) + record("second", 0.0f));
+}
+
+TEST_F(Achievements, SavingDropsTheFilesOfDeletedProfilesAndUnfinishedSaves)
+{
+    folder.write("user/kudosys/Bob.ach.Xy12Zq", header(1) + record("first", 1.0f));
+    startAchievements({"first"});
+    EXPECT_TRUE(kudosys::manager->profiles.empty()) << "a replacement left by an interrupted save is no profile";
+    kudosys::createProfile("Ann");
+    kudosys::createProfile("Bob");
+    EXPECT_EQ(files(), harray<stratum::String>({"Ann.ach", "Bob.ach"}));
+
+    ASSERT_TRUE(kudosys::deleteProfile("Bob"));
+    EXPECT_EQ(kudosys::manager->selectedProfile, "Ann") << "the first remaining profile by name";
+    EXPECT_EQ(files(), harray<stratum::String>({"Ann.ach"}));
+    ASSERT_TRUE(kudosys::deleteProfile("Ann"));
+    EXPECT_EQ(kudosys::manager->selectedProfile, "");
+    EXPECT_TRUE(files().empty()) << "the last profile's file goes too, or it would come back at the next load";
+}
+
+TEST_F(Achievements, ProgressRules)
+{
+    struct Case
+    {
+        bool oneWaySync;
+        float first;
+        float second;
+        float expected;
+    };
+    const Case cases[] = {
+        {false, 0.5f, 0.3f, 0.5f}, {true, 0.5f, 0.3f, 0.3f}, {false, 0.2f, 1.7f, 1.0f},
+        {true, 0.5f, -1.0f, 0.0f}, {false, 0.5f, -1.0f, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.oneWaySync << " " << c.first << " -> " << c.second);
+        kudosys::manager.reset();
+        startAchievements({"first"}, c.oneWaySync);
+        kudosys::manager->profiles.clear();
+        kudosys::createProfile("Bob");
+        kudosys::Achievement* achievement = kudosys::getAchievement("first");
+        achievement->setProgress(c.first);
+        achievement->changed = false;
+        achievement->setProgress(c.second);
+        EXPECT_EQ(achievement->progress, c.expected);
+        EXPECT_EQ(achievement->changed, c.expected != c.first);
+    }
+}
+
+TEST_F(Achievements, NothingIsWrittenBeforeTheFolderWasRead)
+{
+    folder.write("user/kudosys/Bob.ach", header(1) + record("first", 0.75f));
+    kudosys::init(tarn::userFolder, nullptr, true);
+    kudosys::registerAchievements({"first"});
+    kudosys::destroy();
+    EXPECT_EQ(user("kudosys/Bob.ach"), header(1) + record("first", 0.75f));
+}
+
+TEST_F(Achievements, RefusedProfileOperationsChangeNothing)
+{
+    startAchievements({"first"});
+    EXPECT_FALSE(kudosys::registerAchievements({"other"}));
+    EXPECT_EQ(kudosys::manager->achievementIds, harray<stratum::String>({"first"}));
+    EXPECT_TRUE(logHas("ERROR: Achievements cannot be registered twice!"));
+
+    EXPECT_EQ(kudosys::getAchievement("first"), nullptr);
+    EXPECT_TRUE(logHas("Cannot get achievement 'first', no profiles exist!"));
+    ASSERT_TRUE(kudosys::createProfile("Bob"));
+    kudosys::getAchievement("first")->setProgress(0.5f);
+    EXPECT_FALSE(kudosys::createProfile("Bob"));
+    EXPECT_TRUE(logHas("WARNING: Cannot create profile, it already exists: Bob"));
+    EXPECT_EQ(kudosys::getAchievement("first")->progress, 0.5f);
+    EXPECT_FALSE(kudosys::createProfile(""));
+    EXPECT_FALSE(kudosys::selectProfile("Nobody"));
+    EXPECT_FALSE(kudosys::deleteProfile("Nobody"));
+    EXPECT_EQ(kudosys::manager->selectedProfile, "Bob");
+    EXPECT_EQ(kudosys::getAchievement("missing"), nullptr);
+    EXPECT_TRUE(logHas("Cannot get achievement 'missing', there is no such achievement!"));
+}
+
+} // namespace
