@@ -273,4 +273,28 @@ TEST_F(HostFilesTest, AFailedReplacementLeavesNoTraceAndReportsWhy)
     EXPECT_EQ(entries[0].name, "taken");
 }
 
+TEST_F(HostFilesTest, AnInjectedWriteFaultFailsOneReplacementPartWay)
+{
+    const auto readText = [this](const std::string& name) {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    writeText("save", "old");
+    setReplaceFault(ENOSPC, 1, 2);
+    EXPECT_TRUE(replaceFile(path("save"), "first", 5)) << "the calls to pass go through";
+    errno = 0;
+    EXPECT_FALSE(replaceFile(path("save"), "second", 6));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(readText("save"), "first");
+    EXPECT_TRUE(replaceFile(path("save"), "third", 5)) << "the fault fires once";
+    EXPECT_EQ(readText("save"), "third");
+
+    setReplaceFault(ENOSPC);
+    setReplaceFault(0);
+    EXPECT_TRUE(replaceFile(path("save"), "fourth", 6)) << "an error number of 0 clears the fault";
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(listFolder(root.string(), entries));
+    EXPECT_EQ(entries.size(), 1u);
+}
+
 } // namespace

@@ -1,0 +1,126 @@
+// The script namespace "profile".
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/Config.h"
+#include "engine/Profile.h"
+#include "tests/engine/ProfileScripts.h"
+
+using tarn::test::ProfileScripts;
+
+namespace
+{
+
+class ProfileNamespace : public ProfileScripts
+{
+protected:
+    void SetUp() override
+    {
+        ProfileScripts::SetUp();
+        startAchievements({"first", "it's"});
+        start();
+    }
+};
+
+TEST_F(ProfileNamespace, LoadFallsBackToTheFirstProfileThatLoads)
+{
+    Profile::create("Cid");
+    Profile::create("Bob");
+    Profile::create("Ann");
+    // Ann's folder no longer holds a usable diff: list leaves it out.
+    folder.write("user/Ann/vars.diff", "crc: 0\nprofile_dir: Ann\n");
+    tarn::setConfigValue("profile", "Gone");
+
+    EXPECT_EQ(run("return profile.load()"), "true");
+    EXPECT_EQ(tarn::currentProfile->folder, "Bob");
+    EXPECT_EQ(tarn::getConfigValue("profile"), "Bob");
+    EXPECT_EQ(run("return profile.getName()"), "Bob");
+
+    EXPECT_EQ(run("return profile.load()"), "true") << "the setting names a profile that loads";
+    EXPECT_EQ(tarn::currentProfile->folder, "Bob");
+
+    tarn::currentProfile = std::make_unique<DummyProfile>();
+    std::filesystem::remove_all(folder.path("user/Bob"));
+    std::filesystem::remove_all(folder.path("user/Cid"));
+    EXPECT_EQ(run("return profile.load()"), "false");
+    EXPECT_EQ(tarn::currentProfile->getName(), "DummyProfile");
+
+    tarn::variables.locked = false;
+    EXPECT_TRUE(failure("profile.load()").contains("Unable to load profile before ui.setup() finishes."));
+}
+
+TEST_F(ProfileNamespace, FolderArgumentsAreCheckedAndFailuresBecomeScriptErrors)
+{
+    EXPECT_EQ(run("return profile.create('Bob')"), "Bob");
+    EXPECT_EQ(run("local t = profile.list() return t.Bob"), "Bob");
+    EXPECT_EQ(run("return profile.change('Bob')"), "true");
+    folder.write("outside/keep.txt", "keep");
+    for (const char* call : {"profile.remove('..')", "profile.remove('../outside')", "profile.change('/tmp')",
+                             "profile.change('..')"})
+    {
+        EXPECT_TRUE(failure(call).contains("is no profile folder name.")) << call;
+    }
+    EXPECT_TRUE(failure("profile.remove('')").contains("Unabel to remove profile, profile name is empty!"));
+    EXPECT_TRUE(failure("profile.change('Bob', 'x')").contains("function expects 1 argument"));
+    EXPECT_TRUE(failure("profile.change('Nobody')").contains("file not found!"));
+    EXPECT_EQ(folder.read("outside/keep.txt"), "keep");
+    EXPECT_EQ(tarn::currentProfile->folder, "Bob");
+
+    EXPECT_EQ(run("profile.remove('Bob') return next(profile.list())"), "nil");
+    EXPECT_FALSE(userHas("Bob"));
+}
+
+TEST_F(ProfileNamespace, SaveAndSyncFromScripts)
+{
+    run("profile.change(profile.create('Bob'))");
+    tarn::test::LogRecorder::lines().clear();
+    run("profile.save()");
+    EXPECT_TRUE(logHas("[scripting] Profile 'Bob' wasn't saved, no change since last save detected. Profile last "
+                       "synced "));
+
+    tarn::variables.get("score").setValue("4", true);
+    tarn::variables.get("zone").setValue("south", true);
+    run("profile.sync('score')");
+    EXPECT_EQ(tarn::currentProfile->snapshot.get("score").getValue(), "4");
+    EXPECT_EQ(tarn::currentProfile->snapshot.get("zone").getValue(), "north") << "only the named variable";
+    EXPECT_EQ(failure("profile.sync('missing')"), "") << "a warning, not an error, outside debug mode";
+    EXPECT_TRUE(logHas("[scripting warning] ") && logHas("Profile::syncVar() failed, var missing not found."));
+
+    // The periodic sync asks the script whether saving is allowed: only a result of 1 counts.
+    run("function ui.canSaveGame() return true end");
+    run("profile.save()");
+    EXPECT_EQ(user("Bob/vars.diff").find("zone"), std::string::npos);
+    run("function ui.canSaveGame() return 1 end");
+    run("profile.save()");
+    EXPECT_TRUE(logHas("[scripting] Profile 'Bob' saved successfully."));
+    EXPECT_NE(user("Bob/vars.diff").find("zone: south\n"), std::string::npos);
+}
+
+TEST_F(ProfileNamespace, AchievementsFromScripts)
+{
+    tarn::setProfileController(&controller);
+    run("profile.change(profile.create('Bob'))");
+    EXPECT_EQ(run("return profile.unlockAchievement('first')"), "true");
+    EXPECT_EQ(run("return profile.unlockAchievement('first')"), "true") << "one result when already unlocked";
+    EXPECT_EQ(controller.notices, harray<stratum::String>({"first 1", "unlocked first"}));
+    EXPECT_EQ(run("return profile.isAchievementUnlocked('first'), profile.isAchievementUnlocked('it\\'s')"),
+              "true,false");
+    EXPECT_EQ(run("return profile.getNumUnlockedAchievements()"), "1");
+
+    run("profile.setAchievementProgress(\"it's\", 0.5)");
+    EXPECT_EQ(run("return profile.getAchievementProgress(\"it's\") == 0.5"), "true");
+    EXPECT_TRUE(failure("profile.getAchievementProgress('nope')").contains("Unknown achievement 'nope'"));
+    EXPECT_TRUE(failure("profile.setAchievementProgress('first')").contains("function expects 2 arguments"));
+
+    EXPECT_EQ(run("return profile.isLoggedInToAchievementService()"), "true");
+    EXPECT_EQ(run("return profile.getAchievementServiceName()"), "Default Achievement System");
+    EXPECT_EQ(run("return profile.showNativeAchievementsUI()"), "false");
+
+    run("profile.clearAchievements()");
+    EXPECT_EQ(run("return profile.getNumUnlockedAchievements()"), "0") << "one-way sync zeroes every progress";
+    EXPECT_EQ(controller.notices,
+              harray<stratum::String>({"first 1", "unlocked first", "it's 0.5", "first 0", "it's 0"}));
+}
+
+} // namespace
