@@ -14,6 +14,15 @@ using tarn::test::ProfileFixture;
 namespace
 {
 
+class BlockingController : public tarn::ProfileController
+{
+public:
+    bool isSyncBlocked() override { return blocked; }
+    void onAchievementProgressChanged(const stratum::String&, float) override {}
+    void onAchievementUnlocked(const stratum::String&) override {}
+    bool blocked = false;
+};
+
 class Profiles : public ProfileFixture
 {
 protected:
@@ -38,15 +47,9 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-};
 
-class BlockingController : public tarn::ProfileController
-{
-public:
-    bool isSyncBlocked() override { return blocked; }
-    void onAchievementProgressChanged(const stratum::String&, float) override {}
-    void onAchievementUnlocked(const stratum::String&) override {}
-    bool blocked = false;
+    // Outlives the profiles, which may still sync when TearDown ends them.
+    BlockingController controller;
 };
 
 TEST_F(Profiles, FolderNamesFromDisplayNames)
@@ -194,7 +197,6 @@ TEST_F(Profiles, ASaveFailingPartWayLeavesTheProfileLoadable)
 
 TEST_F(Profiles, SyncFollowsTheGameOnlyWhenSavingIsAllowed)
 {
-    BlockingController controller;
     tarn::setProfileController(&controller);
     play("Bob");
     setLive("score", "5");
