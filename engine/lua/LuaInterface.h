@@ -15,8 +15,10 @@ struct luaL_Reg;
 
 namespace lumenui
 {
+class BaseObject;
+class Dataset;
 class PropertyDescription;
-}
+} // namespace lumenui
 typedef int (*lua_CFunction)(lua_State* L);
 
 namespace LuaInterface
@@ -115,6 +117,22 @@ stratum::String getTableString(lua_State* L, int index, const stratum::String& k
 stratum::String getTableStringOrDefault(lua_State* L, const stratum::String& key, const stratum::String& defaultValue);
 float getTableNumber(lua_State* L, const stratum::String& key);
 float getTableNumberOrDefault(lua_State* L, const stratum::String& key, float defaultValue);
+
+// ---- Objects ------------------------------------------------------------------------------------------------------
+// Scripts hold objects as handles: tables whose "__name" is the full name, with "__object__metatable".
+
+// Pushes a handle, or nil for null; returns 1.
+int pushObjectTable(lua_State* L, lumenui::BaseObject* object);
+// The object or animator a name, or a table with a string or number "__name", designates; anything else, or a name
+// that designates nothing, raises a script error.
+lumenui::BaseObject* getObject(lua_State* L, int index);
+// A name without "." in the active scene's chapter, "<dataset>.<name>" in that dataset; objects before animators.
+// Raises a script error when nothing has that name.
+lumenui::BaseObject* findObject(lua_State* L, const stratum::String& name);
+// The registered dataset of that name; for another name raises failurePrefix followed by the framework's message.
+lumenui::Dataset* getDataset(lua_State* L, const stratum::String& name, const stratum::String& failurePrefix);
+// The value of a property the object describes, typed by its description; nil for a name it does not describe.
+int pushObjectProperty(lua_State* L, lumenui::BaseObject* object, const stratum::String& name);
 
 // ---- Registration -------------------------------------------------------------------------------------------------
 

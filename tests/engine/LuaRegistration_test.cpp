@@ -290,6 +290,8 @@ TEST_F(LuaRegistrationTest, ObjectHandles)
 {
     LuaInterface::registerFunction(LuaInterface::callBinding<FindObject>, "find");
     EXPECT_EQ(run("return find('door').__name"), "door");
+    // Without the global (a script removed it) handles have no metatable.
+    LuaInterface::execute(L, "__object__metatable = nil");
     EXPECT_EQ(run("return getmetatable(find('door'))"), "nil");
     LuaInterface::execute(L, "__object__metatable = {}");
     EXPECT_EQ(run("return getmetatable(find('door')) == __object__metatable"), "true");

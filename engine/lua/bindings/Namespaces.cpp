@@ -2,6 +2,7 @@
 
 #include "engine/lua/bindings/lua_gspline.h"
 #include "engine/lua/bindings/lua_gvec2.h"
+#include "engine/lua/bindings/lua_object.h"
 #include "engine/lua/bindings/lua_profile.h"
 #include "engine/lua/bindings/lua_tarn.h"
 
@@ -16,6 +17,7 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
 {
     static const harray<NamespaceRegistrar> registrars = {
         {"tarn", lua_tarn::registerNamespace},
+        {"object", lua_object::registerNamespace},
         {"profile", lua_profile::registerNamespace},
         {"gspline", lua_gspline::registerNamespace},
         {"gvec2", lua_gvec2::registerNamespace},

@@ -1,0 +1,340 @@
+#include "engine/Chapter.h"
+
+#include "audio/AudioManager.h"
+#include "audio/vox.h"
+#include "base/hdir.h"
+#include "base/hlog.h"
+#include "base/hrdir.h"
+#include "base/hresource.h"
+#include "engine/Scene.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/LuaLiteral.h"
+#include "engine/objects/ActionMap.h"
+#include "engine/objects/ColorImage.h"
+#include "engine/tarnUtil.h"
+#include "engine/ui/UI.h"
+#include "ui/BaseImage.h"
+#include "ui/Exceptions.h"
+#include "ui/lumenui.h"
+#include "ui/objects/Object.h"
+
+namespace
+{
+
+const char* const LOG_TAG = "tarn";
+
+stratum::String chapterNameOf(const stratum::String& path)
+{
+    return path.rsplit("/", 2)[1];
+}
+
+void reportProgress(const stratum::String& name, float progress)
+{
+    if (name != "ui" && tarn::ui != nullptr)
+    {
+        tarn::ui->onUpdateLoading(progress, true);
+    }
+}
+
+} // namespace
+
+Chapter::Chapter(const stratum::String& path) : lumenui::Dataset(path, chapterNameOf(path)) {}
+
+Chapter::~Chapter()
+{
+    try
+    {
+        unload();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        stratum::Log::error(LOG_TAG, "Unloading chapter " + name + " failed: " + e.getMessage());
+    }
+    for (const auto& entry : scenes)
+    {
+        delete entry.second;
+    }
+    for (const auto& entry : actionMaps)
+    {
+        delete entry.second;
+    }
+}
+
+stratum::String Chapter::luaTable() const
+{
+    return "_G[" + LuaInterface::toStringLiteral(name) + "]";
+}
+
+void Chapter::loadDefinition()
+{
+    // Stand-in until datasets are read from their XML definitions: the texts, then a loaded dataset that holds
+    // only what the engine registers in it.
+    if (filename != "")
+    {
+        loadTexts(getTextsPath());
+    }
+    loaded = true;
+    lumenui::Dataset::update(0.0f);
+    triggerEvent("DatasetLoaded");
+}
+
+void Chapter::load()
+{
+    stratum::Log::writePlain(LOG_TAG, "Loading chapter " + name);
+    loadDefinition();
+    reportProgress(name, 0.4f);
+    const stratum::String folder = tarn::getDirectoryOf(filename);
+    if (filename != "")
+    {
+        stratum::Log::writePlain(LOG_TAG, "loading sounds");
+        if (vox::mainAudioManager != nullptr)
+        {
+            vox::mainAudioManager->createSoundsFromPath(folder + "/audio", name + ".");
+        }
+    }
+    reportProgress(name, 0.5f);
+    if (filename != "")
+    {
+        stratum::Log::writePlain(LOG_TAG, "loading scenes");
+        for (const stratum::String& entry : stratum::ResourceDirectory::entries(folder + "/scenes", true))
+        {
+            if (!entry.endsWith(".scene"))
+            {
+                continue;
+            }
+            const stratum::String fileName = stratum::Path::fileNameOf(entry);
+            stratum::String sceneName;
+            stratum::String type;
+            fileName.split(".", sceneName, type);
+            Scene* scene = Scene::create(type, this, sceneName, fileName);
+            if (scenes.hasKey(sceneName))
+            {
+                delete scenes[sceneName];
+            }
+            scenes[sceneName] = scene;
+        }
+        stratum::Log::writePlain(LOG_TAG, "Registering Action Maps");
+        registerActionMaps(folder + "/action_maps");
+    }
+    reportProgress(name, 0.6f);
+    if (name != "ui")
+    {
+        const stratum::String table = luaTable();
+        LuaInterface::execute(LuaInterface::mainState, table + " = {}; setmetatable(" + table + ",{ __index = _G });");
+        const stratum::String libFolder = "data/chapters/" + name + "/lib/";
+        if (filename != "" && stratum::ResourceDirectory::exists(libFolder))
+        {
+            stratum::Log::writePlain(LOG_TAG, "loading scripts from " + libFolder);
+            LuaInterface::loadScriptsFromFolder(libFolder, name);
+        }
+    }
+    if (LuaInterface::isTable(LuaInterface::mainState, name) && LuaInterface::isFunction(name + ".initChapter"))
+    {
+        LuaInterface::execute(LuaInterface::mainState, luaTable() + ".initChapter()");
+    }
+}
+
+void Chapter::registerActionMaps(const stratum::String& folder)
+{
+    for (const stratum::String& entry : stratum::ResourceDirectory::files(folder, true))
+    {
+        if (!entry.endsWith(".amp"))
+        {
+            continue;
+        }
+        ActionMap* map = new ActionMap(entry);
+        if (actionMaps.hasKey(map->name))
+        {
+            const stratum::String mapName = map->name;
+            delete map;
+            throw stratum::_Exception("Failed parsing action map '" + mapName + "' from path '" + folder +
+                                          "', name already registered",
+                                      __FILE__, __LINE__);
+        }
+        actionMaps[map->name] = map;
+    }
+    for (const stratum::String& subfolder : stratum::ResourceDirectory::directories(folder, true))
+    {
+        registerActionMaps(subfolder);
+    }
+}
+
+void Chapter::unload()
+{
+    if (!loaded)
+    {
+        return;
+    }
+    stratum::Log::writePlain(LOG_TAG, "Unloading chapter " + name);
+    for (const auto& entry : actionMaps)
+    {
+        delete entry.second;
+    }
+    actionMaps.clear();
+    // A scene's destructor destroys its objects through this chapter, so the map is emptied first.
+    const stratum::Map<stratum::String, Scene*> loadedScenes = scenes;
+    scenes.clear();
+    for (const auto& entry : loadedScenes)
+    {
+        delete entry.second;
+    }
+    lumenui::Dataset::unload();
+    if (vox::mainAudioManager != nullptr)
+    {
+        vox::mainAudioManager->destroySoundsWithPrefix(name + ".");
+    }
+    if (name != "ui" && LuaInterface::mainState != nullptr)
+    {
+        LuaInterface::execute(LuaInterface::mainState, luaTable() + " = nil");
+    }
+}
+
+void Chapter::registerManualScene(Scene* scene)
+{
+    const stratum::String& sceneName = scene->getName();
+    if (scenes.hasKey(sceneName))
+    {
+        throw stratum::_Exception("Unable to register manual scene '" + sceneName + "' in dataset '" + name +
+                                      "', scene already exists.",
+                                  __FILE__, __LINE__);
+    }
+    scenes[sceneName] = scene;
+}
+
+Scene* Chapter::unregisterScene(const stratum::String& sceneName)
+{
+    auto found = scenes.find(sceneName);
+    if (found == scenes.end())
+    {
+        throw stratum::_Exception("Unable to unregister scene '" + sceneName + "' in dataset '" + name +
+                                      "', scene not found.",
+                                  __FILE__, __LINE__);
+    }
+    Scene* scene = found->second;
+    scenes.erase(found);
+    return scene;
+}
+
+Scene* Chapter::getScene(const stratum::String& sceneName)
+{
+    auto found = scenes.find(sceneName);
+    if (found == scenes.end())
+    {
+        throw _SceneNotFoundExeption(sceneName, this, __FILE__, __LINE__);
+    }
+    return found->second;
+}
+
+stratum::String Chapter::makeFullName(const stratum::String& objectName) const
+{
+    return objectName.contains(".") ? objectName : name + "." + objectName;
+}
+
+ActionMap* Chapter::getActionMap(const stratum::String& mapName)
+{
+    stratum::String datasetName;
+    stratum::String rest;
+    if (mapName.split(".", datasetName, rest))
+    {
+        Chapter* other = dynamic_cast<Chapter*>(lumenui::getDatasetByName(datasetName));
+        if (other == nullptr)
+        {
+            throw stratum::_Exception("Unable to get action map '" + mapName + "', dataset '" + datasetName +
+                                          "' is not a chapter.",
+                                      __FILE__, __LINE__);
+        }
+        return other->getActionMap(rest);
+    }
+    auto found = actionMaps.find(mapName);
+    if (found == actionMaps.end())
+    {
+        throw lumenui::_ObjectNotExistsException("ActionMap", mapName, name, __FILE__, __LINE__);
+    }
+    return found->second;
+}
+
+bool Chapter::hasText(const stratum::String& key)
+{
+    if (key.startsWith("{"))
+    {
+        return true;
+    }
+    stratum::String datasetName;
+    stratum::String rest;
+    if (!key.split(".", datasetName, rest))
+    {
+        return texts.hasKey(key);
+    }
+    return lumenui::getDatasetByName(datasetName)->hasText(rest);
+}
+
+lumenui::BaseImage* Chapter::getImage(const stratum::String& imageName)
+{
+    if (imageName.startsWith("0x") && !hasImage(imageName))
+    {
+        tarn::ColorImage* image = new tarn::ColorImage(imageName);
+        image->setDataset(this);
+        registerImage(image);
+    }
+    return lumenui::Dataset::getImage(imageName);
+}
+
+void Chapter::update(float timeDelta)
+{
+    lumenui::Dataset::update(timeDelta);
+    for (const auto& entry : actionMaps)
+    {
+        ActionMap* map = entry.second;
+        if (map->idleTime > 0.0f)
+        {
+            map->idleTime -= timeDelta;
+            if (map->idleTime < 0.0f)
+            {
+                map->unload();
+            }
+        }
+    }
+}
+
+void Chapter::releaseResources()
+{
+    stratum::Log::writePlain(LOG_TAG, name + " dataset: unloading unused resources");
+    for (const auto& entry : actionMaps)
+    {
+        entry.second->unload();
+    }
+}
+
+stratum::String Chapter::describeExternalImageUse(lumenui::Object* object)
+{
+    if (object == nullptr)
+    {
+        return "";
+    }
+    if (object->getDataset() != this)
+    {
+        for (lumenui::BaseImage* image : object->getUsedImages())
+        {
+            if (image->getDataset() == this)
+            {
+                return "Object '" + object->getFullName() + "' is using image '" + image->getFullName() + "'.";
+            }
+        }
+    }
+    for (lumenui::Object* child : object->getChildObjects())
+    {
+        const stratum::String found = describeExternalImageUse(child);
+        if (found != "")
+        {
+            return found;
+        }
+    }
+    return "";
+}
+
+_SceneNotFoundExeption::_SceneNotFoundExeption(const stratum::String& sceneName, Chapter* chapter,
+                                               const stratum::String& sourceFile, int line)
+    : _GenericException("Scene '" + sceneName + "' not found in chapter '" + chapter->getName() + "'",
+                        "SceneNotFoundExeption", sourceFile, line)
+{
+}

@@ -1,0 +1,439 @@
+#include "engine/Scene.h"
+
+#include "base/hlog.h"
+#include "engine/Chapter.h"
+#include "engine/Session.h"
+#include "engine/VariableDictionary.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/LuaLiteral.h"
+#include "engine/objects/SceneRootObject.h"
+#include "engine/objects/TarnViewportObject.h"
+#include "engine/tarnUtil.h"
+#include "engine/ui/UI.h"
+#include "platform/lumen.h"
+#include "ui/Animator.h"
+#include "ui/BaseImage.h"
+#include "ui/Dataset.h"
+#include "ui/Texture.h"
+#include "ui/lumenui.h"
+#include "ui/objects/ImageBox.h"
+
+namespace
+{
+
+const char* const LOG_TAG = "tarn";
+const char* const EMPTY_SCRIPT = "<empty>";
+const char* const RETAIN_SUFFIX = "__retain";
+
+Scene* requireActiveScene(const char* operation)
+{
+    if (tarn::activeScene == nullptr)
+    {
+        throw stratum::_Exception(stratum::String("Unable to ") + operation + ", there's no active scene.", __FILE__,
+                                  __LINE__);
+    }
+    return tarn::activeScene;
+}
+
+// Children before their parent, child objects before child animators.
+void collectRetained(lumenui::BaseObject* object, harray<lumenui::BaseObject*>& found)
+{
+    for (lumenui::BaseObject* child : object->getChildren())
+    {
+        collectRetained(child, found);
+    }
+    if (object->getName().endsWith(RETAIN_SUFFIX))
+    {
+        found.add(object);
+    }
+}
+
+// Textures drawn under the object by images of datasets other than the UI's, each once.
+void collectSceneTextures(lumenui::Object* object, harray<lumenui::Texture*>& list)
+{
+    for (lumenui::BaseImage* image : object->getUsedImages())
+    {
+        lumenui::Dataset* dataset = image->getDataset();
+        if (dataset != nullptr && dataset->getName() != "ui")
+        {
+            tarn::collectObjectTextures(image, list);
+        }
+    }
+    for (lumenui::Object* child : object->getChildObjects())
+    {
+        collectSceneTextures(child, list);
+    }
+}
+
+} // namespace
+
+stratum::Map<stratum::String, Scene::Factory> Scene::factories;
+harray<Scene*> Scene::executingScenes;
+
+Scene::Scene(Chapter* chapter, const stratum::String& name, const stratum::String& scriptFileName)
+    : chapter(chapter), name(name), scriptFileName(scriptFileName), script(EMPTY_SCRIPT)
+{
+}
+
+Scene::~Scene()
+{
+    for (const auto& entry : retained)
+    {
+        chapter->destroyObjects(entry.second);
+    }
+    retained.clear();
+    if (root != nullptr)
+    {
+        chapter->destroyObjects(root);
+        root = nullptr;
+    }
+    if (tarn::activeScene == this)
+    {
+        tarn::activeScene = nullptr;
+    }
+    if (tarn::previousScene == this)
+    {
+        tarn::previousScene = nullptr;
+    }
+}
+
+Scene* Scene::create(const stratum::String& type, Chapter* chapter, const stratum::String& name,
+                     const stratum::String& scriptFileName)
+{
+    if (type == "scene")
+    {
+        return new Scene(chapter, name, scriptFileName);
+    }
+    auto found = factories.find(type);
+    if (found == factories.end() || found->second == nullptr)
+    {
+        throw stratum::_Exception("Unable to instantiate scene of type '" + type +
+                                      "', no factory registered for that type.",
+                                  __FILE__, __LINE__);
+    }
+    return found->second(chapter, name, scriptFileName);
+}
+
+Scene::Factory& Scene::getFactorySlot(const stratum::String& type)
+{
+    if (!factories.hasKey(type))
+    {
+        factories[type] = nullptr;
+    }
+    return factories[type];
+}
+
+stratum::String Scene::getFullName() const
+{
+    return chapter->getName() + "." + name;
+}
+
+stratum::String Scene::luaTable() const
+{
+    return "_G[" + LuaInterface::toStringLiteral(chapter->getName()) + "][" + LuaInterface::toStringLiteral(name) + "]";
+}
+
+stratum::String Scene::getScript()
+{
+    if (script == EMPTY_SCRIPT)
+    {
+        const stratum::String path = tarn::getDirectoryOf(chapter->getFilename()) + "/scenes/" + scriptFileName;
+        try
+        {
+            stratum::String text;
+            LuaInterface::readScriptFile(path, text);
+            script = text;
+        }
+        catch (const stratum::_Exception& e)
+        {
+            if (tarn::ui != nullptr)
+            {
+                tarn::ui->showScriptError(e.getMessage());
+            }
+            return "";
+        }
+    }
+    return script;
+}
+
+bool Scene::execute(const stratum::String& code, bool inSceneEnvironment)
+{
+    executingScenes.add(this);
+    const stratum::String chunkName = "data/chapters/" + chapter->getName() + "/scenes/" + name + ".scene";
+    try
+    {
+        LuaInterface::execute(LuaInterface::mainState, code, inSceneEnvironment ? getFullName() : "", chunkName);
+        executingScenes.remove(this);
+        return true;
+    }
+    catch (const stratum::_Exception& e)
+    {
+        executingScenes.remove(this);
+        stratum::Log::writePlain(LOG_TAG, "Scene scripting error: " + e.getMessage());
+        if (tarn::ui != nullptr)
+        {
+            tarn::ui->showScriptError(e.getMessage());
+        }
+        return false;
+    }
+}
+
+int Scene::findExecuting(Scene* scene)
+{
+    return executingScenes.indexOf(scene);
+}
+
+void Scene::runHandler(const stratum::String& code)
+{
+    execute(code, true);
+}
+
+void Scene::onActivate()
+{
+    runHandler("if type(OnActivate) == 'function' then OnActivate() end");
+}
+
+void Scene::onDeactivate()
+{
+    runHandler("if type(OnDeactivate) == 'function' then OnDeactivate() end");
+}
+
+void Scene::onUpdate(float timeDelta)
+{
+    runHandler(stratum::format("if type(OnUpdate) == 'function' then OnUpdate(%f) end", timeDelta));
+}
+
+void Scene::onPointerPressed()
+{
+    runHandler("if type(OnPointerPressed) == 'function' then OnPointerPressed() end");
+}
+
+void Scene::onPointerReleased()
+{
+    runHandler("if type(OnPointerReleased) == 'function' then OnPointerReleased() end");
+}
+
+void Scene::onAltPointerPressed(int button)
+{
+    runHandler(stratum::format("if type(OnAltPointerPressed) == 'function' then OnAltPointerPressed(%d) end", button));
+}
+
+void Scene::onAltPointerReleased(int button)
+{
+    runHandler(
+        stratum::format("if type(OnAltPointerReleased) == 'function' then OnAltPointerReleased(%d) end", button));
+}
+
+void Scene::onPointerCanceled(int button)
+{
+    runHandler(stratum::format("if type(OnPointerCanceled) == 'function' then OnPointerCanceled(%d) elseif "
+                               "type(OnPointerReleased) == 'function' then OnPointerReleased() end",
+                               button));
+}
+
+void Scene::onPointerMoved(float, float) {}
+
+void Scene::reservedHook(int) {}
+
+void Scene::update(float timeDelta)
+{
+    if (tarn::paused || root == nullptr || !root->isVisible())
+    {
+        return;
+    }
+    onUpdate(timeDelta);
+    while (queuedCode.size() > 0)
+    {
+        const stratum::String code = queuedCode.removeFirst();
+        execute(code, true);
+    }
+}
+
+void Scene::queueCode(const stratum::String& code)
+{
+    queuedCode.add(code);
+}
+
+void Scene::activate(bool deferred)
+{
+    stratum::Log::writePlain(LOG_TAG, "activating scene " + name);
+    const stratum::String fullName = getFullName();
+    tarn::variables.get("active_scene").setValue(fullName, false);
+    scriptFailed = false;
+    if (root == nullptr)
+    {
+        SceneRootObject* sceneRoot = new SceneRootObject(name + "_sceneRootObject");
+        if (tarn::ui != nullptr && tarn::ui->getRootObject() != nullptr)
+        {
+            sceneRoot->setSize(tarn::ui->getRootObject()->getSize());
+        }
+        chapter->registerObjects(sceneRoot);
+        sceneRoot->setZOrder(-1);
+        sceneRoot->setPivot(planar::Vector2(0.0f, 0.0f));
+        sceneRoot->setAnchorLeft(true);
+        sceneRoot->setAnchorRight(true);
+        sceneRoot->setAnchorTop(true);
+        sceneRoot->setAnchorBottom(true);
+        if (tarn::viewport != nullptr)
+        {
+            sceneRoot->setSize(tarn::viewport->getSize());
+        }
+        sceneRoot->setVisible(false);
+        root = sceneRoot;
+        if (tarn::viewport != nullptr)
+        {
+            tarn::viewport->addChild(sceneRoot);
+        }
+    }
+    const stratum::String table = luaTable();
+    execute(table + " = {root_object = object.getObject(" + LuaInterface::toStringLiteral(root->getFullName()) +
+                ")};setmetatable(" + table + ", {__index = _G})",
+            false);
+    LuaInterface::execute(LuaInterface::mainState,
+                          "_G[" + LuaInterface::toStringLiteral(chapter->getName()) + "].scene = " + table);
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->onSceneActivating();
+    }
+    if (!execute(getScript(), true))
+    {
+        scriptFailed = true;
+    }
+    if (!deferred)
+    {
+        onActivate();
+        if (tarn::ui != nullptr)
+        {
+            tarn::ui->onSceneActivated();
+        }
+    }
+}
+
+void Scene::finishActivation()
+{
+    Scene* scene = tarn::activeScene;
+    if (scene == nullptr || scene->root == nullptr)
+    {
+        return;
+    }
+    scene->root->setVisible(true);
+    scene->onActivate();
+    if (!scene->scriptFailed)
+    {
+        // A missing background is the author's slip, not a reason to stop the game: the scene shows without it.
+        try
+        {
+            if (lumenui::ImageBox* box = dynamic_cast<lumenui::ImageBox*>(scene->root))
+            {
+                box->setImageByName(scene->name);
+            }
+        }
+        catch (const stratum::_Exception& e)
+        {
+            stratum::Log::warning(LOG_TAG, "Scene '" + scene->getFullName() +
+                                               "' has no background image of its name: " + e.getMessage());
+        }
+    }
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->onSceneActivated();
+        tarn::ui->onSceneChanged();
+    }
+    lumenui::notifyEvent("SceneChanged");
+}
+
+void Scene::deactivate(bool unloadTextures)
+{
+    stratum::Log::writePlain(LOG_TAG, "deactivating scene " + getFullName());
+    if (root != nullptr)
+    {
+        if (unloadTextures && lumen::getSystemInfo().ram < 1024 && tarn::viewport != nullptr)
+        {
+            harray<lumenui::Texture*> textures;
+            collectSceneTextures(tarn::viewport, textures);
+            for (lumenui::Texture* texture : textures)
+            {
+                if (texture->getName() != "")
+                {
+                    texture->unload();
+                }
+            }
+        }
+        chapter->destroyObjects(root);
+        root = nullptr;
+    }
+    onDeactivate();
+    LuaInterface::execute(LuaInterface::mainState, luaTable() + " = nil; chapter.scene = nil");
+}
+
+void Scene::reset()
+{
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->onSceneResetting();
+    }
+    if (root != nullptr)
+    {
+        harray<lumenui::BaseObject*> found;
+        for (lumenui::BaseObject* child : root->getChildren())
+        {
+            collectRetained(child, found);
+        }
+        for (lumenui::BaseObject* object : found)
+        {
+            retained[object->getName()] = object;
+            if (lumenui::Object* kept = dynamic_cast<lumenui::Object*>(object))
+            {
+                kept->destroyChildren();
+            }
+            if (object->getParent() != nullptr)
+            {
+                object->getParent()->removeChild(object);
+            }
+        }
+        root->destroyChildren();
+    }
+    lumenui::Object* keptRoot = root;
+    root = nullptr;
+    deactivate(false);
+    tarn::variables.get("prev_scene").setValue(getFullName(), false);
+    root = keptRoot;
+    activate(false);
+    for (const auto& entry : retained)
+    {
+        chapter->destroyObjects(entry.second);
+    }
+    retained.clear();
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->onSceneReset();
+    }
+}
+
+void Scene::attachObject(lumenui::BaseObject* object)
+{
+    Scene* scene = requireActiveScene("attach an object to the scene");
+    if (object->getDataset() == nullptr)
+    {
+        scene->chapter->registerObjects(object);
+    }
+    if (scene->root == nullptr)
+    {
+        throw stratum::_Exception(
+            "Unable to attach object to scene '" + scene->name + "', scene's root object is NULL.", __FILE__, __LINE__);
+    }
+    scene->root->addChild(object);
+}
+
+lumenui::BaseObject* Scene::takeRetainedObject(const stratum::String& objectName)
+{
+    Scene* scene = requireActiveScene("take a retained object");
+    auto found = scene->retained.find(objectName);
+    if (found == scene->retained.end())
+    {
+        return nullptr;
+    }
+    lumenui::BaseObject* object = found->second;
+    scene->retained.erase(found);
+    return object;
+}

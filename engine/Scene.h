@@ -1,0 +1,93 @@
+// Scene: one screen of a chapter: a script, the table it runs in and the root object of its visual objects.
+#pragma once
+
+#include "base/hcontainer.h"
+#include "base/hmap.h"
+#include "base/hstring.h"
+
+class Chapter;
+
+namespace lumenui
+{
+class BaseObject;
+class Object;
+} // namespace lumenui
+
+class Scene
+{
+public:
+    using Factory = Scene* (*)(Chapter* chapter, const stratum::String& name, const stratum::String& scriptFileName);
+
+    // Scene types other than "scene" by their file type ("match3.scene"); the game registers its own.
+    static stratum::Map<stratum::String, Factory> factories;
+    // The scenes whose code runs now, innermost last; a scene is listed once per nested run.
+    static harray<Scene*> executingScenes;
+
+    Scene(Chapter* chapter, const stratum::String& name, const stratum::String& scriptFileName);
+    // Destroys the retained objects and the root through the chapter.
+    virtual ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The script text, read on first use; a file that cannot be read shows the error screen and gives "".
+    virtual stratum::String getScript();
+    // Runs the handler and then the queued code; nothing while paused or before the root is shown.
+    virtual void update(float timeDelta);
+    virtual void onActivate();
+    virtual void onDeactivate();
+    virtual void onUpdate(float timeDelta);
+    virtual void onPointerPressed();
+    virtual void onPointerReleased();
+    virtual void onAltPointerPressed(int button);
+    virtual void onAltPointerReleased(int button);
+    virtual void onPointerCanceled(int button);
+    virtual void onPointerMoved(float x, float y);
+    virtual void reservedHook(int value);
+
+    // "scene" makes a plain scene, other types come from factories; an unknown type throws.
+    static Scene* create(const stratum::String& type, Chapter* chapter, const stratum::String& name,
+                         const stratum::String& scriptFileName);
+    static Factory& getFactorySlot(const stratum::String& type);
+    // The active scene: shows its root, runs OnActivate, sets the background image, tells the UI.
+    static void finishActivation();
+    // Puts the object (registered in the active scene's chapter when it has no dataset) under the active root.
+    static void attachObject(lumenui::BaseObject* object);
+    // The active scene's retained object of that name, handed to the caller; null when there is none.
+    static lumenui::BaseObject* takeRetainedObject(const stratum::String& name);
+    static int findExecuting(Scene* scene);
+
+    // Runs code in the scene's table (or the globals) under the scene's chunk name; a script failure is logged,
+    // shown on the error screen and gives false.
+    bool execute(const stratum::String& code, bool inSceneEnvironment);
+    // Creates the hidden root under the viewport, builds the scene table and runs the script; OnActivate follows
+    // now, or with finishActivation when deferred.
+    void activate(bool deferred);
+    // Destroys the root (unloading textures on small machines) and clears the scene table.
+    void deactivate(bool unloadTextures);
+    // Runs the script again on the same root, keeping the objects named "...__retain" the script takes back.
+    void reset();
+    // Code run in the scene after its next OnUpdate.
+    void queueCode(const stratum::String& code);
+
+    stratum::String getFullName() const;
+    Chapter* getChapter() const { return chapter; }
+    const stratum::String& getName() const { return name; }
+    const stratum::String& getScriptFileName() const { return scriptFileName; }
+    lumenui::Object* getRoot() const { return root; }
+    bool hasScriptFailed() const { return scriptFailed; }
+    const stratum::Map<stratum::String, lumenui::BaseObject*>& getRetained() const { return retained; }
+
+protected:
+    // The scene table as a Lua expression: the chapter table's field, both names as string keys.
+    stratum::String luaTable() const;
+    void runHandler(const stratum::String& code);
+
+    Chapter* chapter;
+    stratum::String name;
+    stratum::String scriptFileName;
+    stratum::String script;
+    lumenui::Object* root = nullptr;
+    bool scriptFailed = false;
+    harray<stratum::String> queuedCode;
+    stratum::Map<stratum::String, lumenui::BaseObject*> retained;
+};

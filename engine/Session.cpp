@@ -1,0 +1,111 @@
+#include "engine/Session.h"
+
+#include "base/hlog.h"
+#include "base/hrdir.h"
+#include "engine/Chapter.h"
+#include "engine/Scene.h"
+#include "engine/TransitionManager.h"
+#include "ui/lumenui.h"
+
+namespace tarn
+{
+
+Scene* activeScene = nullptr;
+Scene* previousScene = nullptr;
+TransitionManager* activeTransition = nullptr;
+stratum::Map<stratum::String, TransitionManager*> transitions;
+TarnViewportObject* viewport = nullptr;
+bool paused = false;
+
+void createTransitions()
+{
+    destroyTransitions();
+    transitions[""] = new Transitions::Immediate();
+    transitions["none"] = new Transitions::Immediate();
+    transitions["fade"] = new Transitions::Fade();
+    transitions["zoom"] = new Transitions::Fade();
+    transitions["crossfade"] = new Transitions::Fade();
+}
+
+void destroyTransitions()
+{
+    for (const auto& entry : transitions)
+    {
+        if (activeTransition == entry.second)
+        {
+            activeTransition = nullptr;
+        }
+        delete entry.second;
+    }
+    transitions.clear();
+}
+
+void switchScene(const stratum::String& sceneName, const stratum::String& transitionName, float duration,
+                 const stratum::String& data)
+{
+    activeTransition = nullptr;
+    stratum::String fullName = sceneName;
+    if (!sceneName.contains("."))
+    {
+        if (activeScene == nullptr)
+        {
+            throw stratum::_Exception("Can't switch to '" + sceneName +
+                                          "', active_scene is null therefore scene name must have a chapter prefix",
+                                      __FILE__, __LINE__);
+        }
+        Chapter* chapter = activeScene->getChapter();
+        if (!chapter->hasScene(sceneName))
+        {
+            throw stratum::_Exception("Can't switch to '" + sceneName + "', scene not found in chapter '" +
+                                          chapter->getName() + "'",
+                                      __FILE__, __LINE__);
+        }
+        fullName = chapter->getName() + "." + sceneName;
+    }
+    else if (sceneName.startsWith("ui."))
+    {
+        throw stratum::_Exception(
+            stratum::format("Unable to switch scene to UI chapter (%s), not permitted.", sceneName.c_str()), __FILE__,
+            __LINE__);
+    }
+    auto found = transitions.find(transitionName);
+    if (found == transitions.end())
+    {
+        throw stratum::_Exception("Transition effect '" + transitionName + "' not found!", __FILE__, __LINE__);
+    }
+    TransitionManager* transition = found->second;
+    stratum::Log::writePlain("tarn", "Switching scene to " + fullName);
+    transition->start(fullName, duration, data);
+    if (transition->update(0.0f))
+    {
+        activeTransition = transition;
+    }
+}
+
+Chapter* getChapter(const stratum::String& name)
+{
+    if (lumenui::Dataset* dataset = lumenui::findDataset(name))
+    {
+        return dynamic_cast<Chapter*>(dataset);
+    }
+    // Scene names come from scripts: the chapter name stays one folder inside "data/chapters".
+    const bool isFolderName = name != "" && name != "." && name != ".." && !name.contains("/") && !name.contains("\\");
+    const stratum::String folder = "data/chapters/" + name;
+    if (isFolderName && stratum::ResourceDirectory::exists(folder, true))
+    {
+        return new Chapter(folder + "/" + name + ".datadef");
+    }
+    throw stratum::_Exception("Chapter '" + name + "' not found!", __FILE__, __LINE__);
+}
+
+stratum::String getActiveSceneName()
+{
+    return activeScene != nullptr ? activeScene->getFullName() : "";
+}
+
+stratum::String getActiveChapterName()
+{
+    return activeScene != nullptr ? activeScene->getChapter()->getName() : "";
+}
+
+} // namespace tarn

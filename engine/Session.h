@@ -1,0 +1,41 @@
+// The engine's scene state and the scene-switch requests: the active scene, the running transition and the
+// registry of transitions by name.
+#pragma once
+
+#include "base/hmap.h"
+#include "base/hstring.h"
+
+class Chapter;
+class Scene;
+class TarnViewportObject;
+class TransitionManager;
+
+namespace tarn
+{
+
+extern Scene* activeScene;
+// The scene the running or last switch left; null once that switch unloaded its chapter.
+extern Scene* previousScene;
+// The transition whose update still runs, or null.
+extern TransitionManager* activeTransition;
+extern stratum::Map<stratum::String, TransitionManager*> transitions;
+// The object the active scene's root hangs under; made by the UI controller.
+extern TarnViewportObject* viewport;
+extern bool paused;
+
+// "" and "none" switch at once; "fade", "zoom" and "crossfade" fade through black.
+void createTransitions();
+// Deletes every transition and empties the registry.
+void destroyTransitions();
+
+// Starts a switch to "<chapter>.<scene>", or to a scene of the active chapter by its bare name; throws
+// stratum::_Exception for a request it refuses.
+void switchScene(const stratum::String& sceneName, const stratum::String& transitionName, float duration,
+                 const stratum::String& data);
+// The registered chapter of that name (null when that dataset is no chapter), else a new, unloaded chapter from
+// "data/chapters/<name>/<name>.datadef"; throws when there is no such folder.
+Chapter* getChapter(const stratum::String& name);
+stratum::String getActiveSceneName();
+stratum::String getActiveChapterName();
+
+} // namespace tarn

@@ -1,0 +1,353 @@
+#include "engine/TransitionManager.h"
+
+#include <algorithm>
+
+#include "audio/AudioManager.h"
+#include "audio/vox.h"
+#include "base/hcontainer.h"
+#include "base/hlog.h"
+#include "base/hrdir.h"
+#include "engine/Chapter.h"
+#include "engine/Scene.h"
+#include "engine/Session.h"
+#include "engine/VariableDictionary.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/LuaLiteral.h"
+#include "engine/objects/TarnViewportObject.h"
+#include "engine/tarnUtil.h"
+#include "engine/ui/UI.h"
+#include "platform/lumen.h"
+#include "text/Renderer.h"
+#include "text/scrib.h"
+#include "ui/Dataset.h"
+#include "ui/Texture.h"
+#include "ui/lumenui.h"
+#include "ui/objects/ImageBox.h"
+
+namespace
+{
+
+const char* const LOG_TAG = "tarn";
+const char* const OVERLAY_NAME = "tarn_fade_transition_overlay";
+
+void splitSceneName(const stratum::String& fullName, stratum::String& chapterName, stratum::String& sceneName)
+{
+    fullName.split(".", chapterName, sceneName);
+}
+
+Chapter* requireChapter(const stratum::String& name)
+{
+    Chapter* chapter = tarn::getChapter(name);
+    if (chapter == nullptr)
+    {
+        throw stratum::_Exception("TransitionManager: unable to switch the scene, dataset '" + name +
+                                      "' is not a chapter",
+                                  __FILE__, __LINE__);
+    }
+    return chapter;
+}
+
+// The scenes a chapter will have: its scene map once loaded, else also the scene files of its folder.
+bool declaresScene(Chapter* chapter, const stratum::String& sceneName)
+{
+    if (chapter->hasScene(sceneName))
+    {
+        return true;
+    }
+    if (chapter->isLoaded())
+    {
+        return false;
+    }
+    const stratum::String folder = tarn::getDirectoryOf(chapter->getFilename()) + "/scenes";
+    for (const stratum::String& entry : stratum::ResourceDirectory::entries(folder))
+    {
+        stratum::String name;
+        stratum::String type;
+        if (entry.endsWith(".scene") && entry.split(".", name, type) && name == sceneName)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void setVariable(const char* name, const stratum::String& value)
+{
+    tarn::variables.get(name).setValue(value, false);
+}
+
+} // namespace
+
+TransitionManager::TransitionManager() = default;
+
+TransitionManager::~TransitionManager() = default;
+
+void TransitionManager::start(const stratum::String& sceneName, float duration, const stratum::String&)
+{
+    target = sceneName;
+    this->duration = duration;
+    elapsed = 0.0f;
+    firstUpdate = false;
+}
+
+bool TransitionManager::update(float timeDelta)
+{
+    if (firstUpdate)
+    {
+        firstUpdate = false;
+        timeDelta = 0.01f;
+    }
+    elapsed = std::min(elapsed + timeDelta, duration);
+    return elapsed != duration;
+}
+
+void TransitionManager::onSceneLoaded() {}
+
+void TransitionManager::performSwitch()
+{
+    firstUpdate = true;
+    const bool changed = tarn::variables.get("active_scene").differs(target);
+    if (!target.contains("."))
+    {
+        throw stratum::_Exception("TransitionManager: unable to switch the scene, scene name format is incorrect, "
+                                  "expecting '<chapter>.<scene>', got '" +
+                                      target + "'",
+                                  __FILE__, __LINE__);
+    }
+    stratum::String chapterName;
+    stratum::String sceneName;
+    splitSceneName(target, chapterName, sceneName);
+    target = sceneName;
+    Chapter* targetChapter = requireChapter(chapterName);
+    const stratum::String redirect =
+        tarn::ui != nullptr ? tarn::ui->onSceneChanging(targetChapter->getName() + "." + sceneName) : "";
+    lumenui::notifyEvent("SceneChanging");
+    if (redirect != "")
+    {
+        splitSceneName(redirect, chapterName, sceneName);
+        target = sceneName;
+        targetChapter = requireChapter(chapterName);
+    }
+    // Checked while the old scene is still active, so a wrong name leaves the game where it was.
+    if (!declaresScene(targetChapter, sceneName))
+    {
+        throw _SceneNotFoundExeption(sceneName, targetChapter, __FILE__, __LINE__);
+    }
+    const stratum::String fromName = tarn::variables.get("active_scene").getValue();
+    setVariable("prev_scene", fromName);
+
+    tarn::previousScene = tarn::activeScene;
+    Scene* leaving = tarn::previousScene;
+    Chapter* leavingChapter = leaving != nullptr ? leaving->getChapter() : nullptr;
+    if (leaving != nullptr)
+    {
+        leaving->deactivate(changed);
+    }
+    bool mustLoad = false;
+    if (targetChapter->isLoaded())
+    {
+        stratum::String shownName = sceneName;
+        if (!sceneName.contains(".") && leavingChapter != nullptr)
+        {
+            shownName = leavingChapter->getName() + "." + sceneName;
+        }
+        if (tarn::ui != nullptr)
+        {
+            tarn::ui->onBeginInGameLoading(fromName, shownName, "fade");
+            tarn::ui->onUpdateLoading(0.0f, true);
+        }
+    }
+    else
+    {
+        if (tarn::ui != nullptr)
+        {
+            tarn::ui->onBeginLoading(targetChapter->getName());
+        }
+        mustLoad = true;
+    }
+    if (leaving != nullptr && leavingChapter != targetChapter && !leavingChapter->keepLoaded)
+    {
+        lumenui::processEvents();
+        if (tarn::ui != nullptr && tarn::ui->isDebugModeEnabled())
+        {
+            const stratum::String description = leavingChapter->describeExternalImageUse(tarn::ui->getRootObject());
+            if (description != "")
+            {
+                throw stratum::_Exception("Dead resource link detected while unloading chapter '" +
+                                              leavingChapter->getName() + "': " + description,
+                                          __FILE__, __LINE__);
+            }
+        }
+        leavingChapter->unload();
+        tarn::previousScene = nullptr;
+        tarn::activeScene = nullptr;
+        if (scrib::mainRenderer != nullptr)
+        {
+            scrib::mainRenderer->clearCache();
+        }
+        if (vox::mainAudioManager != nullptr)
+        {
+            vox::mainAudioManager->clearMemory();
+        }
+    }
+    if (mustLoad)
+    {
+        if (tarn::ui != nullptr)
+        {
+            tarn::ui->onUpdateLoading(0.2f, true);
+        }
+        targetChapter->load();
+        if (tarn::ui != nullptr)
+        {
+            tarn::ui->onChapterLoaded(targetChapter);
+        }
+    }
+    LuaInterface::execute(LuaInterface::mainState,
+                          "_G.chapter = _G[" + LuaInterface::toStringLiteral(targetChapter->getName()) + "]");
+    tarn::activeScene = targetChapter->getScene(sceneName);
+    tarn::activeScene->activate(true);
+
+    const lumen::SystemInfo info = lumen::getSystemInfo();
+    if (info.cpuCores >= 2 && info.ram >= 512 && tarn::activeScene->getRoot() != nullptr)
+    {
+        harray<lumenui::Texture*> textures;
+        tarn::collectTextures(tarn::activeScene->getRoot(), textures);
+        for (lumenui::Texture* texture : textures)
+        {
+            texture->loadAsync(true);
+        }
+    }
+}
+
+namespace Transitions
+{
+
+void Immediate::start(const stratum::String& sceneName, float duration, const stratum::String& data)
+{
+    TransitionManager::start(sceneName, duration, data);
+    performSwitch();
+}
+
+bool Immediate::update(float)
+{
+    return false;
+}
+
+void Immediate::reserved() {}
+
+void Fade::reserved() {}
+
+void Fade::start(const stratum::String& sceneName, float duration, const stratum::String& data)
+{
+    switched = false;
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->onSceneTransitionBegan(sceneName, "fade", duration);
+    }
+    TransitionManager::start(sceneName, duration, data);
+    overlay = nullptr;
+    if (tarn::viewport != nullptr && tarn::viewport->getDataset() != nullptr)
+    {
+        lumenui::Dataset* dataset = tarn::viewport->getDataset();
+        if (lumenui::Object* old = dataset->tryGetObject(OVERLAY_NAME))
+        {
+            dataset->destroyObjects(old);
+        }
+        overlay = new lumenui::ImageBox(OVERLAY_NAME);
+        overlay->setSize(tarn::viewport->getSize());
+        dataset->registerObjects(overlay);
+        overlay->setZOrder(10000);
+        overlay->setAnchorLeft(true);
+        overlay->setAnchorRight(true);
+        overlay->setAnchorTop(true);
+        overlay->setAnchorBottom(true);
+        overlay->setImageByName("0x000000");
+        overlay->setAlpha(0);
+        tarn::viewport->addChild(overlay);
+    }
+    halfTime = duration * 0.5f;
+    alpha = 0.0f;
+    direction = 1.0f;
+}
+
+void Fade::removeOverlay()
+{
+    if (overlay != nullptr)
+    {
+        overlay->getDataset()->destroyObjects(overlay);
+        overlay = nullptr;
+    }
+}
+
+bool Fade::update(float timeDelta)
+{
+    if (overlay == nullptr)
+    {
+        return false;
+    }
+    if (overlay->isAnimated())
+    {
+        return true;
+    }
+    // Without a fade time every step is taken at once: black, switch, and back as soon as the scene has loaded.
+    const bool instant = halfTime <= 0.0f;
+    if (direction > 0.0f)
+    {
+        // The switch comes with the update after the one that reached full black, so that frame is drawn.
+        bool darkening = false;
+        if (alpha < 255.0f)
+        {
+            alpha = instant ? 255.0f : std::min(alpha + 255.0f * timeDelta / halfTime, 255.0f);
+            overlay->setAlpha(static_cast<unsigned char>(alpha));
+            darkening = !instant;
+        }
+        if (alpha == 255.0f && !darkening)
+        {
+            direction = 0.0f;
+            if (!switched)
+            {
+                switched = true;
+                switchUncovered();
+            }
+        }
+    }
+    else if (direction < 0.0f)
+    {
+        alpha = instant ? 0.0f : std::max(alpha - 255.0f * timeDelta / halfTime, 0.0f);
+        overlay->setAlpha(static_cast<unsigned char>(alpha));
+        if (alpha == 0.0f)
+        {
+            removeOverlay();
+            if (tarn::ui != nullptr)
+            {
+                tarn::ui->onSceneTransitionEnded();
+            }
+        }
+    }
+    return overlay != nullptr;
+}
+
+void Fade::switchUncovered()
+{
+    try
+    {
+        performSwitch();
+    }
+    catch (...)
+    {
+        // A refused switch leaves the game where it was: the screen must not stay black.
+        removeOverlay();
+        if (tarn::ui != nullptr)
+        {
+            tarn::ui->onSceneTransitionEnded();
+        }
+        throw;
+    }
+}
+
+void Fade::onSceneLoaded()
+{
+    direction = -1.0f;
+}
+
+} // namespace Transitions

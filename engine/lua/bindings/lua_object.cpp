@@ -1,0 +1,148 @@
+#include "engine/lua/bindings/lua_object.h"
+
+#include <lua.hpp>
+
+#include "engine/Chapter.h"
+#include "engine/Scene.h"
+#include "engine/Session.h"
+#include "engine/lua/LuaBoundary.h"
+#include "engine/lua/LuaInterface.h"
+#include "ui/BaseObject.h"
+#include "ui/Dataset.h"
+#include "ui/lumenui.h"
+#include "ui/objects/Object.h"
+
+namespace lua_object
+{
+
+namespace
+{
+
+int getObject(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 1, "object.getObject", "s");
+    return LuaInterface::pushObjectTable(L, LuaInterface::getObject(L, 1));
+}
+
+int exists(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 1, "object.exists", "?");
+    stratum::String name;
+    const int type = lua_type(L, 1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER)
+    {
+        name = LuaInterface::getString(L, 1);
+    }
+    else if (type == LUA_TTABLE)
+    {
+        lua_pushstring(L, "__name");
+        lua_rawget(L, 1);
+        const int nameType = lua_type(L, -1);
+        if (nameType != LUA_TSTRING && nameType != LUA_TNUMBER)
+        {
+            LuaInterface::raiseError(L, "object.exists(): can't verify object existance, argument given as table, but "
+                                        "table is not a valid object table.");
+        }
+        name = LuaInterface::getString(L, -1);
+        lua_pop(L, 1);
+    }
+    else
+    {
+        LuaInterface::raiseError(L, stratum::String("Wrong argument given to object.exists(), string or object table "
+                                                    "expected, got ") +
+                                        luaL_typename(L, 1));
+    }
+    lumenui::Dataset* dataset = nullptr;
+    stratum::String datasetName;
+    stratum::String rest;
+    if (!name.split(".", datasetName, rest))
+    {
+        if (tarn::activeScene == nullptr || tarn::activeScene->getChapter() == nullptr)
+        {
+            LuaInterface::raiseError(L, "Unable to verify existance of scene object '" + name +
+                                            "', chapter dataset not initialised. Did you forget to add a dataset "
+                                            "prefix to the object name argument?");
+        }
+        dataset = tarn::activeScene->getChapter();
+    }
+    else
+    {
+        name = rest;
+        dataset = LuaInterface::getDataset(L, datasetName, "Unable to verify object '" + name + "' existance: ");
+    }
+    lua_pushboolean(L, dataset->tryGetObject(name) != nullptr || dataset->tryGetAnimator(name) != nullptr);
+    return 1;
+}
+
+// Replaces the key on top by its value in the table at index, raising a failing metamethod's error; true when
+// the value is not nil.
+bool readField(lua_State* L, int index)
+{
+    if (!LuaInterface::protectedGetTable(L, index))
+    {
+        LuaInterface::raiseError(L, LuaInterface::getErrorText(L));
+    }
+    return !lua_isnil(L, -1);
+}
+
+int index(lua_State* L)
+{
+    const stratum::String key = LuaInterface::getString(L, 2);
+    lua_getglobal(L, "object");
+    if (lua_istable(L, -1))
+    {
+        lua_pushvalue(L, 2);
+        if (readField(L, -2))
+        {
+            return 1;
+        }
+        lua_pop(L, 1);
+        // The class's own methods: object.<class name after its last ".">.
+        stratum::String className = LuaInterface::getObject(L, 1)->getClassName();
+        stratum::String prefix;
+        stratum::String shortName;
+        if (className.rsplit(".", prefix, shortName))
+        {
+            className = shortName;
+        }
+        LuaInterface::pushString(L, className);
+        if (readField(L, -2) && lua_istable(L, -1))
+        {
+            lua_pushvalue(L, 2);
+            if (readField(L, -2))
+            {
+                return 1;
+            }
+        }
+    }
+    lua_settop(L, 2);
+    return LuaInterface::pushObjectProperty(L, LuaInterface::getObject(L, 1), key);
+}
+
+int serialize(lua_State* L)
+{
+    lumenui::BaseObject* object = LuaInterface::getObject(L, 1);
+    lua_newtable(L);
+    for (const char* property : {"name", "x", "y", "w", "h"})
+    {
+        LuaInterface::pushString(L, object->getProperty(property));
+        lua_setfield(L, -2, property);
+    }
+    return 1;
+}
+
+} // namespace
+
+void registerNamespace()
+{
+    LuaInterface::setNamespacePrefix("object");
+    LuaInterface::registerFunction(getObject, LuaInterface::namespacePrefix + "getObject");
+    LuaInterface::registerFunction(exists, LuaInterface::namespacePrefix + "exists");
+    LuaInterface::registerFunction(index, LuaInterface::namespacePrefix + "___index");
+    LuaInterface::registerFunction(serialize, LuaInterface::namespacePrefix + "___serialize");
+    LuaInterface::namespacePrefix = "";
+    LuaInterface::execute(LuaInterface::mainState, "__object__metatable = { __index = object.___index, __newindex = "
+                                                   "object.setProperty, __serialize = object.___serialize }");
+}
+
+} // namespace lua_object

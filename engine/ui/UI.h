@@ -1,0 +1,160 @@
+// UI: the engine's UI controller: the UI dataset and root object, the scene viewport, loading screens and the
+// calls from the engine into the handlers of the script table "ui".
+#pragma once
+
+#include <memory>
+
+#include "base/hcontainer.h"
+#include "base/hmap.h"
+#include "base/hstring.h"
+
+class Chapter;
+class DebugUI;
+
+namespace lumen
+{
+class Cursor;
+}
+
+namespace lumenui
+{
+class Object;
+}
+
+namespace tarn
+{
+class CameraState;
+}
+
+class UI
+{
+public:
+    // Clears every field and becomes tarn::ui; loads nothing.
+    UI();
+    virtual ~UI();
+    UI(const UI&) = delete;
+    UI& operator=(const UI&) = delete;
+
+    // The UI chapter "ui" from "data/ui/ui.dts", the root object "root" and the scene viewport "tarn".
+    virtual void load();
+    // Loads the UI chapter (building it first when load has not run), runs the script's set-up and switches to
+    // the scene of the setting "scene".
+    virtual void init();
+    virtual bool isDebugModeEnabled();
+    virtual bool isDeveloperModeEnabled();
+    virtual bool reservedQuery();
+    virtual void draw();
+    virtual void update(float timeDelta);
+    virtual int getIdiom();
+    virtual void onPointerPressed(int button);
+    virtual void onPointerMoved(float x, float y);
+    virtual void onMouseScroll(float x, float y);
+    virtual void onPointerReleased(int button);
+    virtual void onPointerCanceled(int button);
+    virtual void onKeyDown(int keyCode);
+    virtual void onKeyUp(int keyCode);
+    virtual void onChar(unsigned int charCode);
+    virtual void onTouch(int touchCount);
+    virtual void onInputModeChanged(int mode);
+    virtual void onLowMemoryWarning();
+    virtual void onWindowSizeChanged(int width, int height);
+    virtual bool onWindowClose(bool canCancel);
+    virtual void onFocusChanged(bool focused);
+    virtual void onBeginInGameLoading(const stratum::String& fromScene, const stratum::String& toScene,
+                                      const stratum::String& effect);
+    virtual void onFinishInGameLoading();
+    virtual void onBeginLoading(const stratum::String& name);
+    virtual void onFinishLoading(const stratum::String& name);
+    virtual void onUpdateLoading(float progress, bool redraw);
+    virtual stratum::String getSelectedItem();
+    virtual void setSelectedItem(const stratum::String& name);
+    virtual void onAchievementProgressChanged(const stratum::String& id, float progress);
+    virtual void onAchievementUnlocked(const stratum::String& id);
+    virtual void reservedHook();
+    virtual void onUseItemFail(const stratum::String& item);
+    virtual void onItemAdded(const stratum::String& item);
+    virtual void onItemRemoved(const stratum::String& item);
+    virtual void onSceneResetting();
+    virtual void onSceneReset();
+    virtual void onSceneTransitionBegan(const stratum::String& sceneName, const stratum::String& transitionName,
+                                        float duration);
+    // The full name of the scene to go to instead, "" to go on as asked.
+    virtual stratum::String onSceneChanging(const stratum::String& target);
+    virtual void onSceneChanged();
+    virtual void onSceneTransitionEnded();
+    // Called with a chapter a scene switch has just loaded; empty here.
+    virtual void onChapterLoaded(Chapter* chapter);
+    virtual void onSceneActivating();
+    virtual void onSceneActivated();
+    virtual void onGamePaused();
+    virtual void onGameUnpaused();
+    virtual void startDialog();
+    virtual void endDialog();
+    virtual void displayDialogReplies(const harray<stratum::String>& replies);
+    // Seconds the line shows; 0 or less waits until it is skipped.
+    virtual float displayDialog(const stratum::String& speaker, const stratum::String& text);
+
+    lumenui::Object* getRootObject() const;
+    Chapter* getChapter() const { return chapter; }
+    // A line under the tag "ui".
+    void log(const stratum::String& text);
+    // Runs code in the globals; a failure goes to the script error screen, or with fatal ends the process.
+    void executeLua(const stratum::String& code, bool fatal = false);
+    // Runs code in the globals and appends every result as text; a failure goes to the script error screen.
+    void executeLuaWithResults(const stratum::String& code, harray<stratum::String>& results);
+    // Shows a failed script's report over the game.
+    void showScriptError(const stratum::String& message);
+    bool isScriptErrorScreenShown() const { return scriptErrorShown; }
+    const stratum::String& getScriptErrorMessage() const { return scriptErrorMessage; }
+    // Closes the script error screen and lets the game go on.
+    void dismissScriptError();
+    // Measures how far the active scene has loaded and ends the loading screen when it is ready.
+    void updateLoadingProgress(float timeDelta);
+    bool isLoading() const { return loading; }
+    float getLoadingProgress() const { return loadingProgress; }
+    bool isInitialised() const { return initialised; }
+
+protected:
+    // Calls "ui.<handler>(<arguments>)" when the script defines the handler; arguments are Lua source.
+    void callHandler(const char* handler, const stratum::String& arguments = "", bool fatal = false);
+    // Shows the loading screen at once while the main thread is about to block.
+    void redraw();
+
+    int frameCounter = 0;
+    bool primaryPointerDown = false;
+    bool initialised = false;
+    bool pressedInScene[16] = {};
+    harray<stratum::String> deferredEvents;
+    int touchCount = 0;
+    Chapter* chapter = nullptr;
+    lumenui::Object* rootObject = nullptr;
+    lumenui::Object* cursorObject = nullptr;
+    stratum::String cursorMode;
+    stratum::String selectedItem;
+    stratum::String previousScene;
+    stratum::String systemCursorName;
+    bool loading = false;
+    bool deselectPending = false;
+    float loadingProgress = 0.0f;
+    float loadingTimeLeft = 0.0f;
+    DebugUI* debugUI = nullptr;
+    tarn::CameraState* cameraState = nullptr;
+    stratum::Map<stratum::String, lumen::Cursor*> systemCursors;
+    unsigned long long luaCallStartTick = 0;
+    unsigned long long lastAverageTick = 0;
+    float accumulatedLuaTime = 0.0f;
+    float avgLuaUpdateTime = 0.0f;
+
+    bool scriptErrorShown = false;
+    stratum::String scriptErrorMessage;
+
+private:
+    class Hooks;
+    std::unique_ptr<Hooks> hooks;
+};
+
+namespace tarn
+{
+// The UI controller while it exists.
+extern UI* ui;
+} // namespace tarn

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "engine/lua/LuaLiteral.h"
+#include "engine/objects/ColorImage.h"
+#include "tests/engine/GameFixture.h"
+#include "ui/objects/ImageBox.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+using SceneSwitchTest = GameFixture;
+
+TEST_F(SceneSwitchTest, RefusedRequests)
+{
+    start("");
+    struct Case
+    {
+        const char* scene;
+        const char* transition;
+        const char* message;
+    };
+    const Case beforeAnyScene[] = {
+        {"hall", "", "Can't switch to 'hall', active_scene is null therefore scene name must have a chapter prefix"},
+        {"ui.menu", "", "Unable to switch scene to UI chapter (ui.menu), not permitted."},
+        {"intro.hall", "swirl", "Transition effect 'swirl' not found!"},
+    };
+    for (const Case& c : beforeAnyScene)
+    {
+        EXPECT_TRUE(thrownMessage([&] { tarn::switchScene(c.scene, c.transition, 0.0f, ""); }).endsWith(c.message))
+            << c.scene;
+        EXPECT_EQ(tarn::activeScene, nullptr);
+    }
+    tarn::switchScene("intro.hall", "", 0.0f, "");
+    ui->update(0.1f);
+    EXPECT_TRUE(thrownMessage([] { tarn::switchScene("cellar", "", 0.0f, ""); })
+                    .endsWith("Can't switch to 'cellar', scene not found in chapter 'intro'"));
+    EXPECT_TRUE(
+        thrownMessage([] { tarn::switchScene("attic.top", "", 0.0f, ""); }).endsWith("Chapter 'attic' not found!"));
+
+    // A bare name is completed with the active chapter.
+    tarn::switchScene("board", "none", 0.0f, "");
+    EXPECT_EQ(tarn::getActiveSceneName(), "intro.board");
+    EXPECT_EQ(tarn::variables.get("prev_scene").getValue(), "intro.hall");
+    EXPECT_EQ(tarn::activeTransition, nullptr);
+}
+
+TEST_F(SceneSwitchTest, MissingTargetSceneLeavesTheOldSceneActive)
+{
+    start();
+    Scene* hall = tarn::activeScene;
+    for (const char* transition : {"", "fade"})
+    {
+        // A fade fails at its switch, once the screen is black.
+        const stratum::String message = thrownMessage(
+            [&]
+            {
+                tarn::switchScene("my-chapter.cellar", transition, 1.0f, "");
+                while (tarn::activeTransition != nullptr && tarn::activeTransition->update(0.5f))
+                {
+                }
+            });
+        EXPECT_TRUE(message.endsWith("Scene 'cellar' not found in chapter 'my-chapter'")) << message;
+        EXPECT_EQ(tarn::activeScene, hall);
+        ASSERT_NE(hall->getRoot(), nullptr);
+        EXPECT_TRUE(hall->getRoot()->isVisible());
+        EXPECT_EQ(run("return hallLeft"), "nil");
+        EXPECT_TRUE(chapter("intro")->isLoaded());
+        EXPECT_FALSE(ui->isLoading());
+        EXPECT_EQ(chapter("ui")->tryGetObject("tarn_fade_transition_overlay"), nullptr) << transition;
+    }
+    // Still usable: a switch inside the chapter works afterwards.
+    tarn::activeTransition = nullptr;
+    tarn::switchScene("board", "", 0.0f, "");
+    EXPECT_EQ(tarn::getActiveSceneName(), "intro.board");
+}
+
+TEST_F(SceneSwitchTest, FadeSwitchesAtFullBlackAndComesBack)
+{
+    start();
+    tarn::switchScene("my-chapter.room", "fade", 1.0f, "");
+    auto* fade = dynamic_cast<Transitions::Fade*>(tarn::activeTransition);
+    ASSERT_NE(fade, nullptr);
+    lumenui::ImageBox* overlay = fade->getOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->getParent(), tarn::viewport);
+    EXPECT_EQ(overlay->getZOrder(), 10000);
+    auto* black = dynamic_cast<tarn::ColorImage*>(overlay->getImage());
+    ASSERT_NE(black, nullptr);
+    EXPECT_EQ(black->getColor(), lumen::Color(0, 0, 0, 255));
+    EXPECT_EQ(overlay->getAlpha(), 0);
+
+    EXPECT_TRUE(fade->update(0.25f));
+    EXPECT_EQ(overlay->getAlpha(), 127);
+    EXPECT_TRUE(fade->update(0.25f));
+    EXPECT_EQ(overlay->getAlpha(), 255);
+    EXPECT_FALSE(fade->hasSwitched());
+    EXPECT_EQ(tarn::getActiveSceneName(), "intro.hall");
+
+    // The update after full black switches: the old chapter goes, the new one loads behind the black screen.
+    EXPECT_TRUE(fade->update(0.01f));
+    EXPECT_TRUE(fade->hasSwitched());
+    EXPECT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
+    EXPECT_FALSE(chapter("intro")->isLoaded());
+    EXPECT_EQ(run("return intro"), "nil");
+    EXPECT_EQ(run("return hallLeft"), "1");
+    EXPECT_EQ(tarn::previousScene, nullptr);
+    EXPECT_TRUE(fade->update(0.5f));
+    EXPECT_EQ(overlay->getAlpha(), 255);
+
+    ui->update(0.1f);
+    EXPECT_EQ(run("return _G['my-chapter'].room.entered"), "true");
+    EXPECT_TRUE(fade->update(0.25f));
+    EXPECT_EQ(overlay->getAlpha(), 127);
+    EXPECT_FALSE(fade->update(0.25f));
+    EXPECT_EQ(fade->getOverlay(), nullptr);
+    EXPECT_EQ(chapter("ui")->tryGetObject("tarn_fade_transition_overlay"), nullptr);
+}
+
+TEST_F(SceneSwitchTest, FadeWithoutDurationSwitchesAtOnce)
+{
+    start();
+    tarn::switchScene("board", "fade", 0.0f, "");
+    EXPECT_EQ(tarn::getActiveSceneName(), "intro.board");
+    auto* fade = dynamic_cast<Transitions::Fade*>(tarn::activeTransition);
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->getOverlay()->getAlpha(), 255);
+    // Same chapter: an in-game loading, and the chapter stays loaded.
+    EXPECT_EQ(tarn::previousScene, chapter("intro")->getScene("hall"));
+    ui->update(0.1f);
+    EXPECT_FALSE(fade->update(0.0f));
+    EXPECT_EQ(fade->getOverlay(), nullptr);
+}
+
+TEST_F(SceneSwitchTest, ScriptsCanRedirectASwitch)
+{
+    start("");
+    run("function ui.OnSceneChanging(target, previous) seen = target .. '|' .. previous; "
+        "if target == 'intro.board' then return 'my-chapter.room' end end");
+    tarn::switchScene("intro.hall", "", 0.0f, "");
+    EXPECT_EQ(run("return seen"), "intro.hall|");
+    tarn::switchScene("intro.board", "", 0.0f, "");
+    EXPECT_EQ(run("return seen"), "intro.board|intro.hall");
+    EXPECT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
+}
+
+TEST_F(SceneSwitchTest, ChapterNamesAreDataInLua)
+{
+    const std::string crafted = "x\"] = 1; pwned = true; --";
+    game.write("data/chapters/" + crafted + "/" + crafted + ".datadef", "<Dataset/>\n");
+    game.write("data/chapters/" + crafted + "/scenes/room.scene", "function OnActivate() entered = true end\n");
+    game.write("data/chapters/" + crafted + "/lib/a.lua", "function initChapter() ready = true end\n");
+    start();
+    for (const std::string& name : {std::string("my-chapter"), crafted})
+    {
+        tarn::switchScene(stratum::String(name) + ".room", "", 0.0f, "");
+        ui->update(0.1f);
+        const stratum::String table = "_G[" + LuaInterface::toStringLiteral(name) + "]";
+        EXPECT_EQ(run("return " + table + ".room.entered"), "true") << name;
+        EXPECT_EQ(run("return " + table + ".room.root_object.__name"), stratum::String(name) + ".room_sceneRootObject");
+        EXPECT_EQ(run("return chapter == " + table), "true");
+    }
+    EXPECT_EQ(run("return _G[" + LuaInterface::toStringLiteral(crafted) + "].ready"), "true");
+    EXPECT_EQ(run("return pwned"), "nil");
+    EXPECT_EQ(run("return _G['my-chapter']"), "nil");
+}
+
+TEST_F(SceneSwitchTest, EngineStopEmptiesTheTransitionRegistry)
+{
+    start();
+    EXPECT_EQ(tarn::transitions.keys(), harray<stratum::String>({"", "crossfade", "fade", "none", "zoom"}));
+    tarn::switchScene("board", "zoom", 1.0f, "");
+    ASSERT_NE(tarn::activeTransition, nullptr);
+    tarn::destroyTransitions();
+    EXPECT_EQ(tarn::transitions.size(), 0);
+    EXPECT_EQ(tarn::activeTransition, nullptr);
+    EXPECT_TRUE(thrownMessage([] { tarn::switchScene("board", "fade", 1.0f, ""); })
+                    .endsWith("Transition effect 'fade' not found!"));
+}
+
+} // namespace
+} // namespace tarn::test
