@@ -65,23 +65,10 @@ stratum::String Chapter::luaTable() const
     return "_G[" + LuaInterface::toStringLiteral(name) + "]";
 }
 
-void Chapter::loadDefinition()
-{
-    // Stand-in until datasets are read from their XML definitions: the texts, then a loaded dataset that holds
-    // only what the engine registers in it.
-    if (filename != "")
-    {
-        loadTexts(getTextsPath());
-    }
-    loaded = true;
-    lumenui::Dataset::update(0.0f);
-    triggerEvent("DatasetLoaded");
-}
-
 void Chapter::load()
 {
     stratum::Log::writePlain(LOG_TAG, "Loading chapter " + name);
-    loadDefinition();
+    lumenui::Dataset::load();
     reportProgress(name, 0.4f);
     const stratum::String folder = tarn::getDirectoryOf(filename);
     if (filename != "")

@@ -59,8 +59,6 @@ public:
     bool keepLoaded = false;
 
 protected:
-    // Reads the dataset definition and marks the dataset loaded.
-    void loadDefinition();
     void registerActionMaps(const stratum::String& folder);
     // "_G[<name>]": the chapter's Lua table, with the name as a string key.
     stratum::String luaTable() const;

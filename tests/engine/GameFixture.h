@@ -1,6 +1,7 @@
-// A small game in a temporary folder: the UI dataset, the chapters "intro" (scenes "hall" and "board.match3", lib
-// scripts, two action-map folders) and "my-chapter", with the framework, the Lua state, the UI controller and the
-// transitions started over it. Tests add files before calling start.
+// A small game in a temporary folder: the UI dataset, the chapters "intro" (objects "door" with its animator
+// "slide" and "12", scenes "hall" and "board.match3", lib scripts, two action-map folders) and "my-chapter", with the
+// framework, the Lua state, the UI controller and the transitions started over it. Tests add files before calling
+// start.
 #pragma once
 
 #include <memory>
@@ -39,7 +40,13 @@ protected:
     GameFixture()
     {
         game.write("data/ui/ui.dts", "<Dataset/>\n");
-        game.write("data/chapters/intro/intro.datadef", "<Dataset/>\n");
+        game.write("data/chapters/intro/intro.datadef",
+                   "<Dataset>\n"
+                   "  <Object type=\"ImageBox\" name=\"door\" rect=\"10,20,30,40\">\n"
+                   "    <Animator type=\"MoverX\" name=\"slide\"/>\n"
+                   "  </Object>\n"
+                   "  <Object type=\"ImageBox\" name=\"12\"/>\n"
+                   "</Dataset>\n");
         game.write("data/chapters/intro/scenes/hall.scene",
                    "activations = (activations or 0)\n"
                    "function OnActivate() activations = activations + 1 end\n"

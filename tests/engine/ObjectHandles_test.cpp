@@ -27,14 +27,8 @@ TEST_F(ObjectHandlesTest, HandlesResolveAndMissingObjectsReportExactly)
 {
     start();
     Chapter* intro = chapter("intro");
-    lumenui::ImageBox* door = new lumenui::ImageBox("door");
-    door->setRect(10.0f, 20.0f, 30.0f, 40.0f);
+    lumenui::Object* door = intro->getObject("door");
     Scene::attachObject(door);
-    lumenui::ImageBox* numbered = new lumenui::ImageBox("12");
-    Scene::attachObject(numbered);
-    lumenui::Animator* slide = lumenui::createAnimator("MoverX", "slide");
-    door->addChild(slide);
-    intro->registerObjects(slide);
 
     struct Case
     {
