@@ -4,6 +4,7 @@
 #include "host/gfx/GLDevice.h"
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -432,11 +433,48 @@ Result Device::setTextureStageState(int stage, StageState state, std::uint32_t v
     // Only stage 0 takes part in drawing; later stages stay disabled.
     if (stage != 0 || stageStates_[index] == value)
         return Result::Ok;
-    flush();
+    if (backendHoldsVertices())
+    {
+        // The held vertices keep the value they were queued under; no flush yet, as the change is often undone
+        // before the next draw (a mode set around each draw).
+        if (!stageHeld_[index])
+        {
+            stageHeld_[index] = true;
+            heldStageStates_[index] = stageStates_[index];
+            ++heldStageCount_;
+        }
+    }
+    else
+        flush();
     stageStates_[index] = value;
     if (logging())
         log(std::string("SetTextureStageState ") + toString(state) + " " + std::to_string(value));
     return Result::Ok;
+}
+
+std::uint32_t Device::drawnStageState(StageState state) const
+{
+    int index = static_cast<int>(state);
+    return stageHeld_[index] ? heldStageStates_[index] : stageStates_[index];
+}
+
+bool Device::stageStatesDifferFromHeld()
+{
+    if (heldStageCount_ == 0)
+        return false;
+    for (int i = 0; i < static_cast<int>(StageState::Count); ++i)
+        if (stageHeld_[i] && heldStageStates_[i] != stageStates_[i])
+            return true;
+    releaseHeldStageStates(); // every change was undone
+    return false;
+}
+
+void Device::releaseHeldStageStates()
+{
+    if (heldStageCount_ == 0)
+        return;
+    std::fill(std::begin(stageHeld_), std::end(stageHeld_), false);
+    heldStageCount_ = 0;
 }
 
 std::uint32_t Device::getTextureStageState(int stage, StageState state) const

@@ -245,6 +245,15 @@ protected:
     // Backend hooks. flush draws whatever the backend still holds back; it runs before every change that
     // affects drawing, before reads and before presenting.
     virtual void flush() {}
+    // Whether the backend holds vertices back for its next flush. Stage states changed meanwhile are held: the
+    // flush draws those vertices with drawnStageState, the values they were queued under.
+    virtual bool backendHoldsVertices() const { return false; }
+    std::uint32_t drawnStageState(StageState state) const;
+    // True when a stage state now differs from what the held vertices were queued under, so that a new draw
+    // cannot join them; changes that were undone are forgotten.
+    bool stageStatesDifferFromHeld();
+    // Forgets the held values; the backend's flush calls it once the held vertices are drawn.
+    void releaseHeldStageStates();
     virtual Result backendPresent() = 0;
     // rect is in render-target pixels, already clipped to the viewport.
     virtual void backendClear(const Rect& rect, std::uint32_t flags, std::uint32_t color, float z) = 0;
@@ -295,6 +304,9 @@ private:
 
     std::uint32_t renderStates_[static_cast<int>(RenderState::Count)] = {};
     std::uint32_t stageStates_[static_cast<int>(StageState::Count)] = {};
+    std::uint32_t heldStageStates_[static_cast<int>(StageState::Count)] = {};
+    bool stageHeld_[static_cast<int>(StageState::Count)] = {};
+    int heldStageCount_ = 0;
     std::uint32_t samplerStates_[static_cast<int>(SamplerState::Count)] = {};
     Matrix transforms_[static_cast<int>(TransformType::Count)];
     Viewport viewport_;

@@ -12,7 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -228,12 +231,6 @@ enum class StreamMode
 };
 constexpr std::size_t streamRingBytes = 4u << 20;
 
-// Reads a switch from the environment: the text of name, or fallback when unset or empty.
-std::string environmentSwitch(const char* name, const char* fallback)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
 
 // Vertices per GL draw call: a multiple of 6, so triangles, lines and points never straddle two calls.
 constexpr int drawChunk = 6 * 1024;
@@ -249,6 +246,33 @@ struct GLVertex
     float u, v;
 };
 static_assert(sizeof(GLVertex) == 24);
+
+// Leaves elements a vector grows by uninitialised: queued vertices are written right after the growth, so
+// zero-filling them first would only double the memory traffic of every draw.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 const char* const fixedVertexSource = R"(#version 330 core
 in vec3 inPosition;
@@ -515,13 +539,10 @@ public:
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
         gl_.ActiveTexture(GL_TEXTURE0);
-        // Handing a long frame to the driver in parts pays on a software rasteriser, whose threads then start
-        // early; a GPU gains nothing from the extra flushes. TARN_GL_EARLY_SUBMIT=on or off overrides the guess.
-        const char* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
-        bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
-        std::string early = environmentSwitch("TARN_GL_EARLY_SUBMIT", software ? "on" : "off");
-        earlySubmit_ = early == "on";
-        streamMode_ = environmentSwitch("TARN_GL_STREAM", "ring") == "rewrite" ? StreamMode::Rewrite : StreamMode::Ring;
+        const GLFeeding feeding = chooseGLFeeding(reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER)),
+                                                  std::getenv("TARN_GL_STREAM"), std::getenv("TARN_GL_EARLY_SUBMIT"));
+        earlySubmit_ = feeding.earlySubmit;
+        streamMode_ = feeding.ringStream ? StreamMode::Ring : StreamMode::Rewrite;
         SDL_GL_SetSwapInterval(params.presentationInterval > 0 ? 1 : 0);
         initialise();
     }
@@ -573,10 +594,15 @@ public:
     }
 
 protected:
+    bool backendHoldsVertices() const override { return !vertices_.empty(); }
+
     void flush() override
     {
         if (vertices_.empty())
+        {
+            releaseHeldStageStates();
             return;
+        }
         Surface* target = currentRenderTarget();
         bindTarget(target);
         const Viewport& vp = getViewport();
@@ -589,13 +615,13 @@ protected:
         Texture* texture = getTexture(0);
         auto* texObject = texture ? dynamic_cast<GLSurfaceObject*>(texture->surface()->backend.get()) : nullptr;
         ProgramKey key;
-        key.colorOp = getTextureStageState(0, StageState::ColorOp);
-        key.colorArg0 = getTextureStageState(0, StageState::ColorArg0);
-        key.colorArg1 = getTextureStageState(0, StageState::ColorArg1);
-        key.colorArg2 = getTextureStageState(0, StageState::ColorArg2);
-        key.alphaOp = getTextureStageState(0, StageState::AlphaOp);
-        key.alphaArg1 = getTextureStageState(0, StageState::AlphaArg1);
-        key.alphaArg2 = getTextureStageState(0, StageState::AlphaArg2);
+        key.colorOp = drawnStageState(StageState::ColorOp);
+        key.colorArg0 = drawnStageState(StageState::ColorArg0);
+        key.colorArg1 = drawnStageState(StageState::ColorArg1);
+        key.colorArg2 = drawnStageState(StageState::ColorArg2);
+        key.alphaOp = drawnStageState(StageState::AlphaOp);
+        key.alphaArg1 = drawnStageState(StageState::AlphaArg1);
+        key.alphaArg2 = drawnStageState(StageState::AlphaArg2);
         key.alphaFunc = getRenderState(RenderState::AlphaTestEnable) ? getRenderState(RenderState::AlphaFunc) : 0;
         if (key.alphaFunc == static_cast<std::uint32_t>(Compare::Always))
             key.alphaFunc = 0;
@@ -606,6 +632,7 @@ protected:
         if (!program)
         {
             vertices_.clear();
+            releaseHeldStageStates();
             return;
         }
         setUniforms(*program, flipped);
@@ -629,6 +656,7 @@ protected:
                 gl_.Flush();
         }
         vertices_.clear();
+        releaseHeldStageStates();
         TARN_GL_CHECK("drawing");
     }
 
@@ -681,7 +709,7 @@ protected:
         GLenum mode = type == PrimitiveType::PointList                                      ? GL_POINTS
                       : type == PrimitiveType::LineList || type == PrimitiveType::LineStrip ? GL_LINES
                                                                                             : GL_TRIANGLES;
-        if (!vertices_.empty() && mode != pendingMode_)
+        if (!vertices_.empty() && (mode != pendingMode_ || stageStatesDifferFromHeld()))
             flush();
         pendingMode_ = mode;
 
@@ -907,7 +935,7 @@ private:
     // Puts the queued vertices into the stream buffer and returns the index of the first. The buffer is a ring
     // written through unsynchronised maps: every flush takes the next free range, so the driver never waits for
     // a draw still reading an earlier one; a full ring is orphaned (fresh storage, the old one lives on until its
-    // draws are done). The one-range form rewrites offset 0 every flush, as a measured alternative.
+    // draws are done). The one-range form rewrites offset 0 every flush (see chooseGLFeeding for which is used).
     GLint streamVertices()
     {
         std::size_t bytes = vertices_.size() * sizeof(GLVertex);
@@ -1181,7 +1209,7 @@ private:
         if (p.uTexMatrix >= 0)
             gl_.UniformMatrix4fv(p.uTexMatrix, 1, GL_FALSE, getTransform(TransformType::Texture0).m);
         if (p.uTexTransform >= 0)
-            gl_.Uniform1i(p.uTexTransform, getTextureStageState(0, StageState::TextureTransformFlags) ==
+            gl_.Uniform1i(p.uTexTransform, drawnStageState(StageState::TextureTransformFlags) ==
                                                static_cast<std::uint32_t>(TextureTransform::Count2));
         if (p.uTexture >= 0)
             gl_.Uniform1i(p.uTexture, 0);
@@ -1218,7 +1246,7 @@ private:
     StreamMode streamMode_ = StreamMode::Ring;
     bool earlySubmit_ = false;
     // Reused from flush to flush, so drawing touches no fresh memory once warmed up.
-    std::vector<GLVertex> vertices_;
+    std::vector<GLVertex, UninitialisedAllocator<GLVertex>> vertices_;
     std::size_t submitAt_ = submitVertices;
     std::vector<std::uint8_t> rowBuffer_;
     GLenum pendingMode_ = GL_TRIANGLES;
@@ -1354,6 +1382,20 @@ private:
 };
 
 } // namespace
+
+GLFeeding chooseGLFeeding(const char* renderer, const char* streamSwitch, const char* earlySubmitSwitch)
+{
+    // A software rasteriser reads a draw's vertices while the draw call runs, so rewriting one range costs it a
+    // copy, while a ring orphaned when full costs it fresh, page-faulted storage every few frames; early parts
+    // let its threads start sooner. A GPU may still read a rewritten range (a stall or a copy) and gains
+    // nothing from extra flushes. The switches, when set to a known value, override the guess.
+    const bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    auto is = [](const char* value, const char* text) { return value && std::strcmp(value, text) == 0; };
+    GLFeeding feeding;
+    feeding.ringStream = is(streamSwitch, "ring") || (!is(streamSwitch, "rewrite") && !software);
+    feeding.earlySubmit = is(earlySubmitSwitch, "on") || (!is(earlySubmitSwitch, "off") && software);
+    return feeding;
+}
 
 std::unique_ptr<Adapter> createGLAdapter(std::shared_ptr<FaultScript> faults)
 {

@@ -12,4 +12,16 @@ namespace host::gfx
 // (created with SDL_WINDOW_OPENGL). Faults scripted in faults (may be null) apply to its devices.
 std::unique_ptr<Adapter> createGLAdapter(std::shared_ptr<FaultScript> faults);
 
+// How the GL device feeds the driver, chosen from the renderer's name (GL_RENDERER) and the switches
+// TARN_GL_STREAM (ring or rewrite) and TARN_GL_EARLY_SUBMIT (on or off), each null or empty when unset.
+struct GLFeeding
+{
+    // Vertices go through a ring of unsynchronised maps; otherwise the stream buffer is rewritten at offset 0
+    // every flush.
+    bool ringStream = true;
+    // Long frames are handed to the driver in parts, so that a software rasteriser's threads start early.
+    bool earlySubmit = false;
+};
+GLFeeding chooseGLFeeding(const char* renderer, const char* streamSwitch, const char* earlySubmitSwitch);
+
 } // namespace host::gfx

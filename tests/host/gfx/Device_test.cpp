@@ -1,10 +1,12 @@
 // Device rules on the recording backend: state caching, pools and locks, NPOT, loss and reset, memory, read-back.
 #include "host/gfx/Device.h"
+#include "host/gfx/GLDevice.h"
 #include "host/gfx/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace host::gfx
 {
@@ -403,6 +405,37 @@ TEST_F(RecordingDeviceTest, BackBufferResizeKeepsResourcesAndStates)
     EXPECT_EQ(device->getViewport(), (Viewport{0, 0, 16, 16, 0.0f, 1.0f}));
     EXPECT_EQ(device->resizeBackBuffer(0, 40), Result::InvalidCall);
     device->endScene();
+}
+
+TEST(GLFeedingTest, SoftwareRasterisersRewriteOneRangeAndSubmitEarlyUnlessSwitchedOtherwise)
+{
+    struct Case
+    {
+        const char* renderer;
+        const char* stream;
+        const char* early;
+        bool ring, earlySubmit;
+    };
+    const char* const llvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    const char* const gpu = "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)";
+    const Case cases[] = {
+        {llvmpipe, nullptr, nullptr, false, true},
+        {"softpipe", "", "", false, true},
+        {gpu, nullptr, nullptr, true, false},
+        {nullptr, nullptr, nullptr, true, false}, // no renderer string: treated as a GPU
+        {llvmpipe, "ring", "off", true, false},
+        {gpu, "rewrite", "on", false, true},
+        {llvmpipe, "sideways", "maybe", false, true}, // unknown values leave the guess
+        {gpu, "Rewrite", "ON", true, false},          // the switches are lower case
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.renderer ? c.renderer : "(null)") + " stream=" + (c.stream ? c.stream : "(unset)") +
+                     " early=" + (c.early ? c.early : "(unset)"));
+        const GLFeeding feeding = chooseGLFeeding(c.renderer, c.stream, c.early);
+        EXPECT_EQ(feeding.ringStream, c.ring);
+        EXPECT_EQ(feeding.earlySubmit, c.earlySubmit);
+    }
 }
 
 } // namespace

@@ -292,6 +292,56 @@ TEST_F(GLDeviceTest, StageOperationsCombineTextureAndVertexColour)
     }
 }
 
+// Draws are held back and drawn together; a stage state changed in between must still apply only to the draws
+// made after it, and a change undone before the next draw must leave the draws as they were.
+TEST_F(GLDeviceTest, StageStatesChangedBetweenHeldDrawsApplyToTheLaterDrawsOnly)
+{
+    auto tex = texture(1, 1, {makeColor(255, 200, 100, 40)});
+    device->setTexture(0, tex.get());
+    const std::uint32_t diffuse = makeColor(255, 0, 255, 0);
+    const Rgba texel{200, 100, 40, 0}, vertex{0, 255, 0, 0};
+    auto select = [&](TextureArg arg)
+    {
+        device->setTextureStageState(0, StageState::ColorOp, std::uint32_t(TextureOp::SelectArg1));
+        device->setTextureStageState(0, StageState::ColorArg1, std::uint32_t(arg));
+    };
+    struct Case
+    {
+        const char* name;
+        // The selection made before each of three quads; undone: set back to the first one's right away.
+        TextureArg before[3];
+        bool undone;
+        Rgba expected[3];
+    };
+    const TextureArg t = TextureArg::Texture, d = TextureArg::Diffuse;
+    const Case cases[] = {
+        {"changed between draws", {t, d, t}, false, {texel, vertex, texel}},
+        {"changed and undone", {t, d, d}, true, {texel, texel, texel}},
+        {"first draw under the vertex colour", {d, t, t}, false, {vertex, texel, texel}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        clear(0);
+        for (int i = 0; i < 3; ++i)
+        {
+            select(c.before[i]);
+            if (c.undone && i > 0)
+                select(c.before[0]);
+            quad(float(i * 4), 0, 3, 3, diffuse);
+        }
+        // Changed again after the last draw and before it is drawn.
+        select(TextureArg::Diffuse);
+        device->setTextureStageState(0, StageState::ColorOp, std::uint32_t(TextureOp::Modulate));
+        auto pixels = readBack();
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            expectNear(pixels[Width + i * 4 + 1], c.expected[i]);
+        }
+    }
+}
+
 TEST_F(GLDeviceTest, AlphaTextureModulatesVertexAlpha)
 {
     std::unique_ptr<Texture> alpha;
