@@ -10,6 +10,9 @@
 #include "platform/Window.h"
 #include "platform/lumen.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace lumen
 {
 
@@ -244,6 +247,22 @@ void RenderSystem::setOrthoProjection(const planar::Rectangle& rect)
     }
     projectionMatrix.setOrthoProjection(moved);
     setProjectionMatrix(projectionMatrix);
+    orthoMatrix = projectionMatrix;
+    const planar::Vector2 size = mainWindow ? mainWindow->getSize() : planar::Vector2();
+    orthoOnPixels = rect.w == size.x && rect.h == size.y && rect.x == std::floor(rect.x) && rect.y == std::floor(rect.y);
+}
+
+bool RenderSystem::mapsUnitsToPixels() const
+{
+    if (!orthoOnPixels || viewport.w != orthoProjection.w || viewport.h != orthoProjection.h ||
+        std::memcmp(projectionMatrix.m, orthoMatrix.m, sizeof(orthoMatrix.m)) != 0)
+        return false;
+    const planar::Matrix4x4 identity;
+    for (int i = 0; i < 12; ++i)
+        if (modelviewMatrix.m[i] != identity.m[i])
+            return false;
+    return modelviewMatrix.m[12] == std::floor(modelviewMatrix.m[12]) &&
+           modelviewMatrix.m[13] == std::floor(modelviewMatrix.m[13]) && modelviewMatrix.m[15] == 1.0f;
 }
 
 Texture* RenderSystem::createTexture(bool fromResource, const stratum::String& filename, Texture::LoadMode loadMode)

@@ -173,6 +173,11 @@ public:
     bool isCreated() const { return created; }
     planar::Rectangle getViewport() const { return viewport; }
     planar::Rectangle getOrthoProjection() const { return orthoProjection; }
+    // Whether one unit is one pixel and whole coordinates lie on pixel edges, so that a texture drawn unscaled
+    // at whole coordinates maps texel for pixel: the projection is still the one setOrthoProjection made for a
+    // rectangle at whole coordinates of the viewport's and the window's size, and the modelview matrix moves by
+    // whole units at most.
+    bool mapsUnitsToPixels() const;
     planar::Matrix4x4 getModelviewMatrix() const { return modelviewMatrix; }
     planar::Matrix4x4 getProjectionMatrix() const { return projectionMatrix; }
     bool isDepthEnabled() const { return depthEnabled; }
@@ -209,6 +214,9 @@ protected:
     planar::Matrix4x4 modelviewMatrix;
     planar::Matrix4x4 projectionMatrix;
     planar::Rectangle orthoProjection;
+    // The matrix setOrthoProjection made, and whether its rectangle met mapsUnitsToPixels' conditions.
+    planar::Matrix4x4 orthoMatrix;
+    bool orthoOnPixels = false;
     Caps caps;
     stratum::Mutex texturesMutex;
 

@@ -26,6 +26,9 @@ public:
     float advance = 0.0f;
     // Texels along each edge of the cell that hold no coverage and are left out of the drawn quad.
     float margin = 0.0f;
+    // Further blank texels inside the margin, kept in the quad only for filtering: a glyph drawn at scale 1 on
+    // whole pixels maps texels to pixels one to one, samples none of them and leaves them out too.
+    float filterMargin = 0.0f;
 };
 
 class TextureContainer

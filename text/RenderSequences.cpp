@@ -29,6 +29,11 @@ void Renderer::drawText(const stratum::String& name, const stratum::String& text
     cacheEntryText.set(text, name, rect, horizontal, vertical, color, offset);
     // Drawn straight from the cache: a label redrawn every frame copies no vertices.
     const CacheEntryText* cached = textCache->find(cacheEntryText);
+    if (cached != nullptr && cached->value.onPixelGrid != pixelGrid())
+    {
+        textCache->remove(cacheEntryText); // built for the other kind of projection: built again below
+        cached = nullptr;
+    }
     if (cached != nullptr && checkTextures(cached->value))
     {
         drawRenderText(cached->value, color);
@@ -163,6 +168,30 @@ RenderText Renderer::createRenderSequences(const stratum::String& text, const ha
     return result;
 }
 
+bool Renderer::pixelGrid() const
+{
+    return lumen::mainRenderSystem != nullptr && lumen::mainRenderSystem->mapsUnitsToPixels();
+}
+
+bool Renderer::onWholePixels(const planar::Rectangle& destination, float offsetY) const
+{
+    auto whole = [](float value) { return value == std::floor(value); };
+    if (!whole(destination.x) || !whole(destination.y - offsetY))
+    {
+        return false;
+    }
+    // The copies drawn around the glyph must land on whole pixels as well.
+    switch (effect)
+    {
+    case EffectShadow:
+        return whole(shadowOffset.x) && whole(shadowOffset.y);
+    case EffectBorder:
+        return whole(borderOffset);
+    default:
+        return true;
+    }
+}
+
 void Renderer::buildRenderText(const harray<RenderLine>& lineList, const harray<FormatTag>& tagList,
                                const planar::Rectangle& rect, RenderText& result)
 {
@@ -170,6 +199,7 @@ void Renderer::buildRenderText(const harray<RenderLine>& lineList, const harray<
     initializeRenderSequences();
     // Quads go straight into result's groups, whose buffers are reused when result was drawn before.
     output = &result;
+    result.onPixelGrid = pixelGrid();
     groupCounts[0] = groupCounts[1] = groupCounts[2] = 0;
     currentGroups[0] = currentGroups[1] = currentGroups[2] = -1;
     word.start = 0;
@@ -204,9 +234,24 @@ void Renderer::buildRenderText(const harray<RenderLine>& lineList, const harray<
                 {
                     continue;
                 }
-                RenderRectangle area = Font::getCharacterRect(
-                    planar::Rectangle(rect.x, rect.y, rect.w, rect.h + definition.offsetY * s), definition, texture,
-                    destination);
+                const planar::Rectangle clip(rect.x, rect.y, rect.w, rect.h + definition.offsetY * s);
+                RenderRectangle area;
+                if (result.onPixelGrid && definition.filterMargin > 0.0f && s == 1.0f &&
+                    onWholePixels(destination, definition.offsetY))
+                {
+                    // Fewer pixels for the rasteriser, the same pixels on screen.
+                    CharacterDefinition tight = definition;
+                    tight.margin += definition.filterMargin;
+                    const float trim = definition.filterMargin;
+                    area = Font::getCharacterRect(clip, tight, texture,
+                                                  planar::Rectangle(destination.x + trim, destination.y + trim,
+                                                                    destination.w - 2.0f * trim,
+                                                                    destination.h - 2.0f * trim));
+                }
+                else
+                {
+                    area = Font::getCharacterRect(clip, definition, texture, destination);
+                }
                 area.dest.y -= definition.offsetY * s;
                 addQuad(0, area);
                 if (effect == EffectShadow)

@@ -29,6 +29,9 @@ public:
     harray<RenderSequence> textSequences;
     harray<RenderSequence> shadowSequences;
     harray<RenderSequence> borderSequences;
+    // Built for a render system that mapped units to pixels: glyph quads on whole pixels leave out the blank
+    // texels kept for filtering, so the quads must be built again where that no longer holds.
+    bool onPixelGrid = false;
 };
 
 } // namespace scrib

@@ -231,6 +231,10 @@ private:
     int textLength(const stratum::String& text) const;
     void finishLine(bool wrapped, const planar::Rectangle& rect);
     void addRenderLine(bool wrapped, const planar::Rectangle& rect, bool terminated, float& lineWidth);
+    // Whether the render system maps units to pixels now.
+    bool pixelGrid() const;
+    // Whether a glyph quad at scale 1 and its shadow or border copies lie on whole pixels.
+    bool onWholePixels(const planar::Rectangle& destination, float offsetY) const;
     // kind: 0 text, 1 shadow, 2 border.
     void addQuad(int kind, const RenderRectangle& area);
     // The words of text into wordPool.

@@ -2,6 +2,7 @@
 #include "RenderFixture.h"
 
 #include "base/hexception.h"
+#include "base/planar/Vector3.h"
 #include "platform/PixelShader.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_Texture.h"
 
@@ -76,6 +77,48 @@ TEST_F(RenderFixture, ColorModesSetTheirStageStates)
     rs->setTextureColorMode(static_cast<ColorMode>(7), 1.0f);
     EXPECT_TRUE(log.contains("lumen", "Trying to set unsupported texture color mode!"));
     EXPECT_EQ(stageState(gfx::StageState::ColorOp), std::uint32_t(gfx::TextureOp::Lerp));
+}
+
+TEST_F(RenderFixture, UnitsArePixelsOnlyUnderAnOrthoProjectionOfTheWindowAtWholeCoordinates)
+{
+    struct Case
+    {
+        const char* name;
+        planar::Rectangle ortho, viewport;
+        planar::Vector3 move, scale; // of the modelview matrix
+        bool replaceProjection;      // a projection set directly after the ortho one
+        bool expected;
+    };
+    const planar::Rectangle window(0, 0, 64, 48);
+    const planar::Vector3 still(0, 0, 0), unit(1, 1, 1);
+    const Case cases[] = {
+        {"the window's rectangle", window, window, still, unit, false, true},
+        {"moved by whole units", planar::Rectangle(-5, 7, 64, 48), window, planar::Vector3(3, -2, 0.5f), unit, false,
+         true},
+        {"a fractional origin", planar::Rectangle(0.5f, 0, 64, 48), window, still, unit, false, false},
+        {"half the window", planar::Rectangle(0, 0, 32, 24), window, still, unit, false, false},
+        {"a smaller viewport", window, planar::Rectangle(0, 0, 32, 24), still, unit, false, false},
+        {"a modelview moving by half a unit", window, window, planar::Vector3(0, 0.5f, 0), unit, false, false},
+        {"a scaling modelview", window, window, still, planar::Vector3(2, 2, 1), false, false},
+        {"a projection set directly", window, window, still, unit, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        rs->setViewport(c.viewport);
+        rs->setOrthoProjection(c.ortho);
+        planar::Matrix4x4 modelview;
+        modelview.translate(c.move.x, c.move.y, c.move.z);
+        modelview.scale(c.scale.x, c.scale.y, c.scale.z);
+        rs->setModelviewMatrix(modelview);
+        if (c.replaceProjection)
+        {
+            planar::Matrix4x4 projection = rs->getProjectionMatrix();
+            projection.scale(1.0f, 1.0f, 0.5f);
+            rs->setProjectionMatrix(projection);
+        }
+        EXPECT_EQ(c.expected, rs->mapsUnitsToPixels());
+    }
 }
 
 TEST_F(RenderFixture, RepeatedModesAndTextureStatesAreNotSentAgain)

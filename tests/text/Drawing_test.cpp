@@ -74,6 +74,33 @@ protected:
     }
 };
 
+class PixelGrid : public DeviceFixture
+{
+protected:
+    TestFont* font = nullptr;
+
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        renderer = new scrib::Renderer();
+        font = new TestFont("f");
+        font->addAscii();
+        font->setMargins('a', 1.0f, 1.0f);
+        renderer->registerFont(font, true);
+        rs->setOrthoProjection(planar::Rectangle(0, 0, 1024, 768));
+        ASSERT_TRUE(rs->mapsUnitsToPixels());
+    }
+
+    scrib::RenderText build(const stratum::String& text, const planar::Rectangle& rect)
+    {
+        stratum::String plain = text;
+        const harray<scrib::FormatTag> tags = renderer->prepareFormatting(plain, "f", lumen::Color());
+        const harray<scrib::RenderLine> lines =
+            renderer->createRenderLines(plain, tags, Horizontal::Left, Vertical::Top, rect, planar::Vector2());
+        return renderer->createRenderSequences(text, lines, tags, rect);
+    }
+};
+
 } // namespace
 
 TEST_F(Drawing, GlyphTexturesHoldTheRenderedCoverage)
@@ -211,4 +238,102 @@ TEST_F(Drawing, CharacterRectanglesAreClipped)
     EXPECT_FLOAT_EQ(20.0f, outside.dest.w);
     EXPECT_FLOAT_EQ(0.0f, outside.src.w);
     EXPECT_FLOAT_EQ(0.0f, outside.src.h);
+}
+
+// A cell of 10 x 20 texels with one blank texel always left out and one kept only for filtering.
+TEST_F(PixelGrid, FilterMarginIsLeftOutOnlyWhereTexelsMeetPixelsOneToOne)
+{
+    struct Case
+    {
+        const char* text;
+        float left;               // x of the text's rectangle
+        planar::Vector2 shadow;   // the renderer's shadow offset
+        float border;             // the renderer's border offset
+        float x, y, w, h;         // the text quad
+    };
+    const Case cases[] = {
+        {"a", 0.0f, {2, 3}, 1.0f, 2, 4, 6, 16},          // whole pixels: both blank texels left out
+        {"a", 0.5f, {2, 3}, 1.0f, 1.5f, 3, 8, 18},       // fractional position: the filter texel stays
+        {"[x:2]a", 0.0f, {2, 3}, 1.0f, 2, -8, 16, 36},    // scaled: stays (doubled, centred on the line)
+        {"[s]a", 0.0f, {2, 3}, 1.0f, 2, 4, 6, 16},       // a shadow on whole pixels too
+        {"[s]a", 0.0f, {1.5f, 1}, 1.0f, 1, 3, 8, 18},    // a shadow between pixels
+        {"[b]a", 0.0f, {2, 3}, 1.0f, 2, 4, 6, 16},       // a border on whole pixels
+        {"[b]a", 0.0f, {2, 3}, 0.5f, 1, 3, 8, 18},       // a border between pixels
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.left) + " shadow " + std::to_string(c.shadow.x) +
+                     " border " + std::to_string(c.border));
+        renderer->setShadowOffset(c.shadow);
+        renderer->setBorderOffset(c.border);
+        const scrib::RenderText result = build(c.text, planar::Rectangle(c.left, 0, 200, 100));
+        EXPECT_TRUE(result.onPixelGrid);
+        ASSERT_EQ(1, result.textSequences.size());
+        const harray<lumen::TexturedVertex>& v = result.textSequences[0].vertices;
+        ASSERT_EQ(6, v.size());
+        EXPECT_FLOAT_EQ(c.x, v[0].x);
+        EXPECT_FLOAT_EQ(c.y, v[0].y);
+        EXPECT_FLOAT_EQ(c.w, v[4].x - v[0].x);
+        EXPECT_FLOAT_EQ(c.h, v[4].y - v[0].y);
+        // The copies keep the text quad's size.
+        for (const harray<scrib::RenderSequence>* copies : {&result.shadowSequences, &result.borderSequences})
+        {
+            for (const scrib::RenderSequence& copy : *copies)
+            {
+                EXPECT_FLOAT_EQ(c.w, copy.vertices[4].x - copy.vertices[0].x);
+            }
+        }
+    }
+}
+
+TEST_F(PixelGrid, FilterMarginStaysWhereUnitsAreNotPixels)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(lumen::RenderSystem* rs);
+    };
+    const Case cases[] = {
+        {"a projection of half the window", [](lumen::RenderSystem* rs)
+         { rs->setOrthoProjection(planar::Rectangle(0, 0, 512, 384)); }},
+        {"a modelview moving by half a unit", [](lumen::RenderSystem* rs)
+         {
+             planar::Matrix4x4 moved;
+             moved.translate(0.5f, 0.0f, 0.0f);
+             rs->setModelviewMatrix(moved);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        rs->setOrthoProjection(planar::Rectangle(0, 0, 1024, 768));
+        rs->setModelviewMatrix(planar::Matrix4x4());
+        c.change(rs);
+        const scrib::RenderText result = build("a", planar::Rectangle(0, 0, 200, 100));
+        EXPECT_FALSE(result.onPixelGrid);
+        ASSERT_EQ(1, result.textSequences.size());
+        EXPECT_FLOAT_EQ(1.0f, result.textSequences[0].vertices[0].x);
+        EXPECT_FLOAT_EQ(8.0f, result.textSequences[0].vertices[4].x - result.textSequences[0].vertices[0].x);
+    }
+}
+
+// Cached text built on the pixel grid is built again, with the filter texels, when drawn where units are not
+// pixels, and the other way round.
+TEST_F(Drawing, CachedTextFollowsWhetherUnitsArePixels)
+{
+    const planar::Rectangle rect(0, 0, 400, 100);
+    // Past the bearing, the quad leaves out one blank texel, and on the grid the filter texel too: on the grid, off
+    // it, on it, on it (from the cache).
+    const float expectedLeft[] = {2.0f, 1.0f, 2.0f, 2.0f};
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        const bool onGrid = pass != 1;
+        rs->setOrthoProjection(onGrid ? planar::Rectangle(0, 0, 1024, 768) : planar::Rectangle(0, 0, 512, 384));
+        ASSERT_EQ(onGrid, rs->mapsUnitsToPixels());
+        renderer->drawText("sans", "H", Horizontal::Left, Vertical::Top, lumen::Color(255, 255, 255, 255), rect);
+        const std::vector<host::gfx::CallLog::Draw> draws = takeDraws();
+        ASSERT_EQ(1u, draws.size());
+        EXPECT_FLOAT_EQ(font->getCharacters().at('H').bearingX + expectedLeft[pass], vertexX(draws[0], 0));
+    }
 }

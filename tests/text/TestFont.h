@@ -37,6 +37,14 @@ public:
         }
     }
 
+    // Blank texels around a character's cell: margin always left out of its quad, filterMargin left out only
+    // on whole pixels at scale 1.
+    void setMargins(unsigned int code, float margin, float filterMargin)
+    {
+        characters[code].margin = margin;
+        characters[code].filterMargin = filterMargin;
+    }
+
     int hasCharCalls = 0;
     bool hasChar(unsigned int code) override
     {

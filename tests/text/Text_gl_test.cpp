@@ -54,19 +54,43 @@ void freeTypeExtent(unsigned int code, int pixels, int& width, int& height)
     FT_Done_FreeType(library);
 }
 
+class TextOffscreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host::sys::setEnvironmentVariable("SDL_VIDEODRIVER", "offscreen");
+        window = new lumen::Win32_Window();
+        lumen::mainWindow = window;
+        ASSERT_TRUE(window->create(256, 128, false, "text", lumen::Window::Options()));
+        rs = new lumen::DirectX9_RenderSystem();
+        lumen::mainRenderSystem = rs;
+        ASSERT_TRUE(rs->create(lumen::RenderSystem::Options()));
+        rs->assignWindow(window);
+        scribttf::init();
+    }
+
+    void TearDown() override
+    {
+        scribttf::destroy();
+        delete rs;
+        lumen::mainRenderSystem = nullptr;
+        if (window != nullptr)
+        {
+            window->destroy();
+        }
+        delete window;
+        lumen::mainWindow = nullptr;
+    }
+
+    lumen::Win32_Window* window = nullptr;
+    lumen::DirectX9_RenderSystem* rs = nullptr;
+};
+
 } // namespace
 
-TEST(TextOffscreen, GlyphsReachTheScreen)
+TEST_F(TextOffscreen, GlyphsReachTheScreen)
 {
-    host::sys::setEnvironmentVariable("SDL_VIDEODRIVER", "offscreen");
-    auto* window = new lumen::Win32_Window();
-    lumen::mainWindow = window;
-    ASSERT_TRUE(window->create(256, 128, false, "text", lumen::Window::Options()));
-    auto* rs = new lumen::DirectX9_RenderSystem();
-    lumen::mainRenderSystem = rs;
-    ASSERT_TRUE(rs->create(lumen::RenderSystem::Options()));
-    rs->assignWindow(window);
-    scribttf::init();
     {
         scrib::Renderer renderer;
         renderer.registerFont(new scribttf::FontTtf(dejaVuSans, "sans", 32.0f, 1.0f, 0.0f), true);
@@ -133,10 +157,59 @@ TEST(TextOffscreen, GlyphsReachTheScreen)
         EXPECT_GT(total, 255L * glyphHeight * 4);
         delete target;
     }
-    scribttf::destroy();
-    delete rs;
-    lumen::mainRenderSystem = nullptr;
-    window->destroy();
-    delete window;
-    lumen::mainWindow = nullptr;
+}
+
+// At scale 1 on whole pixels the glyph quads leave out the blank texels kept for filtering: every texel of
+// coverage must still reach its own pixel, so white text on black sums to exactly the coverage of its cells.
+TEST_F(TextOffscreen, GlyphsOnWholePixelsDrawTheirWholeCoverageTexelForPixel)
+{
+    scrib::Renderer renderer;
+    auto* font = new scribttf::FontTtf(dejaVuSans, "sans", 32.0f, 1.0f, 0.0f);
+    renderer.registerFont(font, true);
+    // The window's size, so that the projection maps units to pixels.
+    const int width = 256;
+    const int height = 128;
+    lumen::Texture* target = rs->newTexture(false);
+    ASSERT_TRUE(target->create(width, height, lumen::Color::Clear, lumen::Image::FORMAT_RGBA,
+                               lumen::Texture::TYPE_RENDER_TARGET));
+    rs->setRenderTarget(target);
+    rs->setViewport(planar::Rectangle(0, 0, width, height));
+    rs->setOrthoProjection(planar::Rectangle(0, 0, width, height));
+    rs->clear(false, planar::Rectangle(0, 0, width, height), lumen::Color(0, 0, 0, 255));
+    rs->setTextureBlendMode(lumen::BlendMode::Alpha);
+    ASSERT_TRUE(rs->mapsUnitsToPixels());
+    renderer.drawText("sans", "Hgj", scrib::Horizontal::Left, scrib::Vertical::Top, lumen::Color(255, 255, 255, 255),
+                      planar::Rectangle(4, 3, 88, 44));
+    rs->setRenderTarget(nullptr);
+
+    ASSERT_EQ(1, font->getTextureContainers().size());
+    lumen::Texture* glyphs = font->getTextureContainers()[0]->texture;
+    ASSERT_NE(nullptr, glyphs->getData());
+    long expected = 0;
+    for (unsigned int code : {unsigned('H'), unsigned('g'), unsigned('j')})
+    {
+        const planar::Rectangle& cell = font->getCharacters().at(code).rect;
+        for (int y = static_cast<int>(cell.y); y < static_cast<int>(cell.y + cell.h); ++y)
+        {
+            for (int x = static_cast<int>(cell.x); x < static_cast<int>(cell.x + cell.w); ++x)
+            {
+                expected += glyphs->getData()[y * glyphs->getWidth() + x];
+            }
+        }
+    }
+    lumen::Texture::Lock lock = target->tryLockSystem(0, 0, width, height);
+    ASSERT_FALSE(lock.failed);
+    const int bpp = lumen::Image::getFormatBpp(lock.format);
+    long drawn = 0;
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            drawn += lock.data[(static_cast<std::size_t>(y) * lock.dataWidth + x) * bpp + 1];
+        }
+    }
+    target->unlockSystem(lock, false);
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(expected, drawn);
+    delete target;
 }

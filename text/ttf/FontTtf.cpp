@@ -306,8 +306,10 @@ bool FontTtf::loadGlyph(unsigned int code, bool batch)
     definition.bearingX = static_cast<float>(roundUpPixels(slot->metrics.horiBearingX));
     definition.offsetY = static_cast<float>(baseline + overshoot - ascent - topOffset);
     definition.advance = static_cast<float>(roundUpPixels(slot->metrics.horiAdvance));
-    // The outer texel of the two-texel margin never reaches a filtered sample at scales of one half and up.
+    // The outer texel of the two-texel margin never reaches a filtered sample at scales of one half and up; the
+    // inner one does only at fractional positions and scales.
     definition.margin = 1.0f;
+    definition.filterMargin = 1.0f;
     characters[code] = definition;
     penX += cellWidth;
     // A glyph without pixels (a space) has no texture, so no draw call spends time on its empty quad.
