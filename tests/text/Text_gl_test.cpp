@@ -83,6 +83,25 @@ protected:
         lumen::mainWindow = nullptr;
     }
 
+    // A render target of the size, cleared to black, drawn into with alpha blending under a projection of its
+    // size; null when it cannot be made.
+    lumen::Texture* startDrawing(int width, int height)
+    {
+        lumen::Texture* target = rs->newTexture(false);
+        if (!target->create(width, height, lumen::Color::Clear, lumen::Image::FORMAT_RGBA,
+                            lumen::Texture::TYPE_RENDER_TARGET))
+        {
+            delete target;
+            return nullptr;
+        }
+        rs->setRenderTarget(target);
+        rs->setViewport(planar::Rectangle(0, 0, width, height));
+        rs->setOrthoProjection(planar::Rectangle(0, 0, width, height));
+        rs->clear(false, planar::Rectangle(0, 0, width, height), lumen::Color(0, 0, 0, 255));
+        rs->setTextureBlendMode(lumen::BlendMode::Alpha);
+        return target;
+    }
+
     lumen::Win32_Window* window = nullptr;
     lumen::DirectX9_RenderSystem* rs = nullptr;
 };
@@ -96,14 +115,8 @@ TEST_F(TextOffscreen, GlyphsReachTheScreen)
         renderer.registerFont(new scribttf::FontTtf(dejaVuSans, "sans", 32.0f, 1.0f, 0.0f), true);
         const int width = 64;
         const int height = 48;
-        lumen::Texture* target = rs->newTexture(false);
-        ASSERT_TRUE(target->create(width, height, lumen::Color::Clear, lumen::Image::FORMAT_RGBA,
-                                   lumen::Texture::TYPE_RENDER_TARGET));
-        rs->setRenderTarget(target);
-        rs->setViewport(planar::Rectangle(0, 0, width, height));
-        rs->setOrthoProjection(planar::Rectangle(0, 0, width, height));
-        rs->clear(false, planar::Rectangle(0, 0, width, height), lumen::Color(0, 0, 0, 255));
-        rs->setTextureBlendMode(lumen::BlendMode::Alpha);
+        lumen::Texture* target = startDrawing(width, height);
+        ASSERT_NE(nullptr, target);
         renderer.drawText("sans", "H", scrib::Horizontal::Left, scrib::Vertical::Top, lumen::Color(255, 0, 0, 255),
                           planar::Rectangle(4, 4, 56, 40));
         rs->setRenderTarget(nullptr);
@@ -169,14 +182,8 @@ TEST_F(TextOffscreen, GlyphsOnWholePixelsDrawTheirWholeCoverageTexelForPixel)
     // The window's size, so that the projection maps units to pixels.
     const int width = 256;
     const int height = 128;
-    lumen::Texture* target = rs->newTexture(false);
-    ASSERT_TRUE(target->create(width, height, lumen::Color::Clear, lumen::Image::FORMAT_RGBA,
-                               lumen::Texture::TYPE_RENDER_TARGET));
-    rs->setRenderTarget(target);
-    rs->setViewport(planar::Rectangle(0, 0, width, height));
-    rs->setOrthoProjection(planar::Rectangle(0, 0, width, height));
-    rs->clear(false, planar::Rectangle(0, 0, width, height), lumen::Color(0, 0, 0, 255));
-    rs->setTextureBlendMode(lumen::BlendMode::Alpha);
+    lumen::Texture* target = startDrawing(width, height);
+    ASSERT_NE(nullptr, target);
     ASSERT_TRUE(rs->mapsUnitsToPixels());
     renderer.drawText("sans", "Hgj", scrib::Horizontal::Left, scrib::Vertical::Top, lumen::Color(255, 255, 255, 255),
                       planar::Rectangle(4, 3, 88, 44));
