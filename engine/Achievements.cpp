@@ -213,7 +213,16 @@ void initAchievements(const stratum::String& userFolder)
     {
         askDisplayNames(ids);
     }
-    importOldAchievements(userFolder);
+    try
+    {
+        importOldAchievements(userFolder);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        // The old files go only after a successful save, so they are still there for the next start.
+        stratum::Log::error(logTag, "Old achievements could not be imported; the old files are kept: " +
+                                        e.getMessage());
+    }
 }
 
 } // namespace tarn

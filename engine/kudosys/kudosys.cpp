@@ -406,6 +406,12 @@ bool Manager::createProfile(const stratum::String& profile)
         stratum::Log::error(logTag, "Cannot create profile with empty name!");
         return false;
     }
+    // The name becomes a file name in the save folder: it must not lead out of it.
+    if (profile.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+    {
+        stratum::Log::error(logTag, "Cannot create profile, its name is no file name: " + profile);
+        return false;
+    }
     if (profiles.hasKey(profile))
     {
         stratum::Log::warning(logTag, "Cannot create profile, it already exists: " + profile);

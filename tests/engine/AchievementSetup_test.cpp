@@ -1,6 +1,8 @@
 // Achievement set-up at engine start, progress from scripts and the import of old achievement files.
 #include "engine/Achievements.h"
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "engine/Config.h"
@@ -94,6 +96,16 @@ TEST_F(AchievementSetup, OldFilesStayWhenTheImportCannotBeSaved)
     folder.write("user/kudosys", "a file where the folder should be");
     startGame("");
     EXPECT_EQ(user("Bob/achievements.bin"), oldFile({{"first", 100}}));
+}
+
+TEST_F(AchievementSetup, ADiskFullDuringTheImportKeepsTheOldFilesAndStartsTheGame)
+{
+    folder.write("user/Bob/achievements.bin", oldFile({{"first", 100}}));
+    host::sys::setReplaceFault(ENOSPC);
+    startGame("");
+    EXPECT_EQ(user("Bob/achievements.bin"), oldFile({{"first", 100}}));
+    EXPECT_FALSE(userHas("kudosys/Bob.ach"));
+    EXPECT_TRUE(logHas("Old achievements could not be imported; the old files are kept"));
 }
 
 TEST_F(AchievementSetup, AScriptErrorEndsTheDisplayNamesWithThoseGathered)

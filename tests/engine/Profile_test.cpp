@@ -268,6 +268,15 @@ TEST_F(Profiles, FolderNamesOutsideTheUserFolderAreRefused)
     EXPECT_TRUE(userHas("Bob/vars.diff"));
 }
 
+TEST_F(Profiles, ASavedProfileDirCannotPlaceAchievementsOutsideTheirFolder)
+{
+    folder.write("user/Eve/vars.diff", "crc: ignore\nprofile_dir: ../../escape\nprofile_name: 457665\n");
+    ASSERT_TRUE(Profile::change("Eve"));
+    EXPECT_FALSE(kudosys::hasProfile("../../escape"));
+    EXPECT_FALSE(folder.exists("escape.ach"));
+    EXPECT_TRUE(logHas("Cannot create profile, its name is no file name: ../../escape"));
+}
+
 TEST_F(Profiles, RemovingTheCurrentProfileLeavesADummy)
 {
     play("Bob");

@@ -234,6 +234,23 @@ TEST_F(Achievements, NothingIsWrittenBeforeTheFolderWasRead)
     EXPECT_EQ(user("kudosys/Bob.ach"), header(1) + record("first", 0.75f));
 }
 
+TEST_F(Achievements, ProfileNamesThatAreNoFileNameAreRefused)
+{
+    startAchievements({"first"});
+    const std::string names[] = {"../escape", "../../escape", "sub/name", "..\\escape", "/abs", {"nul\0name", 8}};
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(kudosys::createProfile(name));
+        EXPECT_FALSE(kudosys::hasProfile(name));
+    }
+    EXPECT_TRUE(logHas("Cannot create profile, its name is no file name: ../escape"));
+    EXPECT_TRUE(kudosys::manager->profiles.empty());
+    EXPECT_FALSE(userHas("escape.ach"));
+    EXPECT_FALSE(folder.exists("escape.ach"));
+    EXPECT_FALSE(userHas("kudosys/sub"));
+}
+
 TEST_F(Achievements, RefusedProfileOperationsChangeNothing)
 {
     startAchievements({"first"});
