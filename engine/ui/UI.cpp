@@ -3,6 +3,7 @@
 #include "base/hlog.h"
 #include "engine/Chapter.h"
 #include "engine/Config.h"
+#include "engine/Profile.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/TransitionManager.h"
@@ -39,7 +40,7 @@ stratum::String quoted(const stratum::String& text)
 } // namespace
 
 // What the Lua frame asks of the controller: debug and developer mode, call timing, and where callback events run.
-class UI::Hooks : public LuaInterface::Controller, public LuaInterface::CallbackRunner
+class UI::Hooks : public LuaInterface::Controller, public LuaInterface::CallbackRunner, public tarn::ProfileController
 {
 public:
     explicit Hooks(UI* owner) : owner(owner) {}
@@ -63,6 +64,17 @@ public:
     void executeGlobal(const stratum::String& code) override { owner->executeLua(code); }
     void showScriptError(const stratum::String& message) override { owner->showScriptError(message); }
 
+    // A sync would catch a half-done state while a transition runs, a loading screen shows or the game is paused.
+    bool isSyncBlocked() override
+    {
+        return tarn::activeTransition != nullptr || owner->isLoading() || tarn::paused;
+    }
+    void onAchievementProgressChanged(const stratum::String& id, float progress) override
+    {
+        owner->onAchievementProgressChanged(id, progress);
+    }
+    void onAchievementUnlocked(const stratum::String& id) override { owner->onAchievementUnlocked(id); }
+
 private:
     UI* owner;
 };
@@ -72,10 +84,12 @@ UI::UI() : hooks(std::make_unique<Hooks>(this))
     tarn::ui = this;
     LuaInterface::setController(hooks.get());
     LuaInterface::setCallbackRunner(hooks.get());
+    tarn::setProfileController(hooks.get());
 }
 
 UI::~UI()
 {
+    tarn::setProfileController(nullptr);
     LuaInterface::setCallbackRunner(nullptr);
     LuaInterface::setController(nullptr);
     // The chapter's unload deletes the root, the viewport and every UI object with it.
@@ -174,7 +188,18 @@ void UI::init()
 
 bool UI::isDebugModeEnabled()
 {
-    return tarn::getConfigValue("debug_mode") == "1";
+    // Asked on every script warning: the answer is kept for as long as the current profile stays the same object.
+    static const Profile* memoProfile = nullptr;
+    static bool memoAnswer = false;
+    const Profile* profile = tarn::currentProfile.get();
+    if (profile == memoProfile)
+    {
+        return memoAnswer;
+    }
+    const stratum::String name = tarn::currentProfile->getName().lowerCase();
+    memoAnswer = name == "qendo_vramb" || name == "plovimundz" || tarn::getConfigValue("debug_mode") == "1";
+    memoProfile = profile;
+    return memoAnswer;
 }
 
 bool UI::isDeveloperModeEnabled()

@@ -166,6 +166,57 @@ TEST_F(SceneSwitchTest, ChapterNamesAreDataInLua)
     EXPECT_EQ(run("return _G['my-chapter']"), "nil");
 }
 
+// The UI controller in debug mode.
+class DebugModeUI : public UI
+{
+public:
+    bool isDebugModeEnabled() override { return true; }
+};
+
+TEST_F(SceneSwitchTest, LeavingAChapterWhoseImageTheUiStillDrawsFailsInDebugMode)
+{
+    lumenui::init();
+    LuaInterface::init();
+    tarn::createTransitions();
+    tarn::config["scene"] = "intro.hall";
+    ui = std::make_unique<DebugModeUI>();
+    ui->init();
+    ui->update(0.1f);
+    Chapter* intro = chapter("intro");
+    auto* badge = new lumenui::ImageBox("badge");
+    ui->getChapter()->registerObjects(badge);
+    ui->getRootObject()->addChild(badge);
+    badge->setImage(intro->getImage("0x112233"));
+
+    const stratum::String message = thrownMessage([] { tarn::switchScene("my-chapter.room", "", 0.0f, ""); });
+    EXPECT_TRUE(message.endsWith("Dead resource link detected while unloading chapter 'intro': Object 'ui.badge' is "
+                                 "using image 'intro.0x112233'."))
+        << message;
+    EXPECT_TRUE(intro->isLoaded());
+    // Within the chapter the check does not apply.
+    tarn::switchScene("board", "", 0.0f, "");
+    EXPECT_EQ(tarn::getActiveSceneName(), "intro.board");
+}
+
+TEST_F(SceneSwitchTest, ChapterThatKeepsLoadedStaysLoaded)
+{
+    start();
+    Chapter* intro = chapter("intro");
+    Scene* hall = tarn::activeScene;
+    intro->keepLoaded = true;
+    tarn::switchScene("my-chapter.room", "", 0.0f, "");
+    EXPECT_TRUE(intro->isLoaded());
+    EXPECT_EQ(tarn::previousScene, hall);
+    EXPECT_EQ(hall->getRoot(), nullptr);
+    EXPECT_EQ(run("return type(intro)"), "table");
+    // Back into the loaded chapter: an in-game loading of the scene.
+    tarn::switchScene("intro.hall", "", 0.0f, "");
+    EXPECT_TRUE(ui->isLoading());
+    ui->update(0.1f);
+    EXPECT_EQ(run("return intro.hall.activations"), "1");
+    EXPECT_FALSE(chapter("my-chapter")->isLoaded());
+}
+
 TEST_F(SceneSwitchTest, EngineStopEmptiesTheTransitionRegistry)
 {
     start();
