@@ -10,19 +10,10 @@
 #include "tests/engine/ProfileScripts.h"
 
 using tarn::test::ProfileScripts;
+using tarn::test::uint32Bytes;
 
 namespace
 {
-
-std::string uint32Bytes(uint32_t value)
-{
-    std::string bytes;
-    for (int shift = 0; shift < 32; shift += 8)
-    {
-        bytes += static_cast<char>((value >> shift) & 0xFF);
-    }
-    return bytes;
-}
 
 std::string oldFile(const std::vector<std::pair<std::string, int32_t>>& entries)
 {

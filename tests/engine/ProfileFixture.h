@@ -2,6 +2,7 @@
 // current profile; everything global it sets is put back afterwards.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,17 @@
 
 namespace tarn::test
 {
+
+// The 32-bit little-endian bytes of the binary achievement files.
+inline std::string uint32Bytes(uint32_t value)
+{
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        bytes += static_cast<char>((value >> shift) & 0xFF);
+    }
+    return bytes;
+}
 
 class ProfileFixture : public ::testing::Test
 {

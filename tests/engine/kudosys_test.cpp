@@ -11,19 +11,10 @@
 #include "tests/engine/ProfileFixture.h"
 
 using tarn::test::ProfileFixture;
+using tarn::test::uint32Bytes;
 
 namespace
 {
-
-std::string uint32Bytes(uint32_t value)
-{
-    std::string bytes;
-    for (int shift = 0; shift < 32; shift += 8)
-    {
-        bytes += static_cast<char>((value >> shift) & 0xFF);
-    }
-    return bytes;
-}
 
 std::string floatBytes(float value)
 {
