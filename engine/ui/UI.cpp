@@ -196,7 +196,8 @@ bool UI::isDebugModeEnabled()
     {
         return memoAnswer;
     }
-    const stratum::String name = tarn::currentProfile->getName().lowerCase();
+    // Once the profile is gone (at shutdown, or between tests) there is no name: the setting alone answers.
+    const stratum::String name = profile != nullptr ? tarn::currentProfile->getName().lowerCase() : stratum::String();
     memoAnswer = name == "qendo_vramb" || name == "plovimundz" || tarn::getConfigValue("debug_mode") == "1";
     memoProfile = profile;
     return memoAnswer;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Profile.h"
 #include "tests/engine/GameFixture.h"
 
 namespace tarn::test
@@ -107,6 +108,24 @@ TEST_F(UITest, InitAfterLoadKeepsItsChapterAndWithoutFirstSceneLogsTheError)
     EXPECT_TRUE(ui->isInitialised());
     // init locks the game variables: the values set so far are the baseline.
     EXPECT_THROW(tarn::variables.create("late", "", false), stratum::_Exception);
+}
+
+TEST_F(UITest, DebugModeIsAnsweredWhenTheCurrentProfileIsGone)
+{
+    start();
+    // Both alive at once, so the second is another object than the first.
+    auto first = std::make_unique<DummyProfile>();
+    auto second = std::make_unique<DummyProfile>();
+    tarn::config["debug_mode"] = "1";
+    tarn::currentProfile = std::move(first);
+    EXPECT_TRUE(ui->isDebugModeEnabled());
+    tarn::currentProfile.reset();
+    EXPECT_TRUE(ui->isDebugModeEnabled()) << "without a profile the setting answers";
+    tarn::config["debug_mode"] = "0";
+    tarn::currentProfile = std::move(second);
+    EXPECT_FALSE(ui->isDebugModeEnabled());
+    tarn::currentProfile.reset();
+    EXPECT_FALSE(ui->isDebugModeEnabled()) << "the answer other tests start from";
 }
 
 } // namespace
