@@ -186,16 +186,17 @@ protected:
     stratum::Map<stratum::String, stratxml::Document*> includeDocuments;
 
 private:
-    // Names written in the documents read so far in this load (with their include's prefix and suffix), which
-    // generated names avoid.
-    stratum::Map<stratum::String, bool> writtenNames;
+    // Names generated in this load, with the type each was made from: a name written later in the files takes
+    // precedence and the generated one moves on to the next free number.
+    stratum::Map<stratum::String, stratum::String> generatedNames;
     // The files being read, outermost first: an include of one of them is a cycle.
     harray<stratum::String> readingFiles;
     // Fails with the chain when path is being read already, else adds it to the files being read.
     void _enterFile(const stratum::String& path);
-    // A name for a node without one, taken neither in this dataset nor by a written name.
+    // A name for a node without one that no object or animator of this dataset has.
     stratum::String _generateName(const stratum::String& type);
-    void _collectWrittenNames(stratxml::Node* node, const stratum::String& prefix, const stratum::String& suffix);
+    // Gives the node registered under a name generated in this load the next free generated name.
+    void _moveGeneratedName(const stratum::String& name);
     void _applyPropertyElement(stratxml::Node* node, BaseObject* includedRoot, const stratum::String& path,
                                const stratum::String& prefix, const stratum::String& suffix);
     // Deletes animators and objects without either deleting another: each is detached and orphaned first.

@@ -138,6 +138,7 @@ void Dataset::load()
         const stratum::Map<stratum::String, Texture*> oldTextures = textures;
         const stratum::Map<stratum::String, stratum::String> oldTexts = texts;
         Object* const oldRoot = root;
+        generatedNames.clear();
         try
         {
             loadTexts(getTextsPath());
@@ -180,9 +181,11 @@ void Dataset::load()
             }
             textures = oldTextures;
             texts = oldTexts;
+            generatedNames.clear();
             throw stratum::_Exception(e);
         }
         clearIncludeDocuments();
+        generatedNames.clear();
     }
     loaded = true;
     update(0.0f);
@@ -233,13 +236,8 @@ void Dataset::readFile(const stratum::String& filename)
     stratum::Log::writePlain(logTag, "Parsing dataset file: " + path);
     _enterFile(path);
     PopOnExit leave{readingFiles};
-    if (readingFiles.size() == 1)
-    {
-        writtenNames.clear();
-    }
     stratxml::Document document(path);
     stratxml::Node* rootNode = document.getRoot();
-    _collectWrittenNames(rootNode, "", "");
     parseExternalXmlNode(rootNode);
     for (stratxml::Node* node = rootNode->firstChild(); node != nullptr; node = node->nextSibling())
     {
@@ -533,29 +531,42 @@ void Dataset::parseObject(stratxml::Node* node)
     recursiveObjectParse(node, nullptr, "", "", planar::Vector2());
 }
 
-void Dataset::_collectWrittenNames(stratxml::Node* node, const stratum::String& prefix, const stratum::String& suffix)
-{
-    for (stratxml::Node* child = node->firstChild(); child != nullptr; child = child->nextSibling())
-    {
-        if ((*child == "Object" || *child == "Animator") && hasAttribute(child, "name"))
-        {
-            writtenNames[prefix + child->getPropertyString("name") + suffix] = true;
-        }
-        if (*child == "Object")
-        {
-            _collectWrittenNames(child, prefix, suffix);
-        }
-    }
-}
-
 stratum::String Dataset::_generateName(const stratum::String& type)
 {
     stratum::String result;
     do
     {
         result = lumen::generateName(type);
-    } while (objects.hasKey(result) || animators.hasKey(result) || writtenNames.hasKey(result));
+    } while (objects.hasKey(result) || animators.hasKey(result));
+    generatedNames[result] = type;
     return result;
+}
+
+void Dataset::_moveGeneratedName(const stratum::String& name)
+{
+    const stratum::String type = generatedNames[name];
+    generatedNames.removeKey(name);
+    const stratum::String newName = _generateName(type);
+    BaseObject* node = nullptr;
+    if (objects.hasKey(name))
+    {
+        node = objects[name];
+        objects[newName] = objects[name];
+        objects.removeKey(name);
+    }
+    else if (animators.hasKey(name))
+    {
+        node = animators[name];
+        animators[newName] = animators[name];
+        animators.removeKey(name);
+    }
+    if (node != nullptr)
+    {
+        // Names can only be set outside a dataset.
+        node->dataset = nullptr;
+        node->setName(newName);
+        node->dataset = this;
+    }
 }
 
 BaseObject* Dataset::recursiveObjectParse(stratxml::Node* node, Object* parent, const stratum::String& namePrefix,
@@ -605,6 +616,11 @@ BaseObject* Dataset::recursiveObjectParse(stratxml::Node* node, Object* parent, 
                 rect = readRectNode(node);
                 rect.x += offset.x;
                 rect.y += offset.y;
+            }
+            // A written name wins over one generated earlier in this load.
+            if (generatedNames.hasKey(objectName) && hasAttribute(node, "name"))
+            {
+                _moveGeneratedName(objectName);
             }
             // Objects and animators share one name space.
             if (objects.hasKey(objectName) || animators.hasKey(objectName))
@@ -747,7 +763,6 @@ BaseObject* Dataset::parseObjectIncludeFile(const stratum::String& path, Object*
     _enterFile(p);
     PopOnExit leave{readingFiles};
     stratxml::Node* rootNode = getIncludeDocument(p)->getRoot();
-    _collectWrittenNames(rootNode, namePrefix, nameSuffix);
     BaseObject* result = nullptr;
     bool found = false;
     for (stratxml::Node* child = rootNode->firstChild(); child != nullptr; child = child->nextSibling())

@@ -246,6 +246,9 @@ TEST_F(DatasetLoad, ObjectTreesAnimatorsGeneratedNamesAndHooks)
     const stratum::String next = lumen::generateName("ImageBox");
     const int counter = next.replaced("ImageBox", "").toInt();
     const stratum::String written = "ImageBox" + stratum::String(counter + 1);
+    // A file read later writes the name the third unnamed box got first.
+    const stratum::String writtenLater = "ImageBox" + stratum::String(counter + 3);
+    file("data/later.dts", "<D><Object type=\"Container\" name=\"" + writtenLater + "\"/></D>");
     file("data/ui.dts", "<Chapter>\n<Music/>\n<Texture filename=\"pic\"/>\n"
                         "<Object type=\"Container\" name=\"screen\" rect=\"0,0,100,50\">\n"
                         "  <Object type=\"ImageBox\" image=\"pic\" x=\"5\" y=\"6\" w=\"8\" h=\"4\"/>\n"
@@ -256,15 +259,17 @@ TEST_F(DatasetLoad, ObjectTreesAnimatorsGeneratedNamesAndHooks)
                             "  <Animator type=\"Rotator\" name=\"spin\" speed=\"90\"/>\n"
                             "  <Comment type=\"anything\"/>\n"
                             "  <Object type=\"Scene\" name=\"scene\" position=\"1,2\" size=\"3,4\"/>\n"
-                            "</Object>\n<Object type=\"Container\" name=\"second\"/>\n<Cutscene/>\n</Chapter>");
+                            "</Object>\n<Object type=\"Container\" name=\"second\"/>\n<Cutscene/>\n"
+                            "<Include path=\"later.dts\"/>\n</Chapter>");
     HookedDataset* ui = new HookedDataset("data/ui.dts");
     ui->load();
-    EXPECT_EQ(ui->external, harray<stratum::String>({"Chapter", "Music", "Cutscene"}));
+    // The root of the included file too.
+    EXPECT_EQ(ui->external, harray<stratum::String>({"Chapter", "Music", "Cutscene", "D"}));
     lumenui::Object* screen = ui->getObject("screen");
     EXPECT_EQ(ui->getRoot(), screen);
     EXPECT_EQ(text(screen->getRect()), "0,0,100,50");
     const stratum::String first = "ImageBox" + stratum::String(counter + 2);
-    const stratum::String third = "ImageBox" + stratum::String(counter + 3);
+    const stratum::String third = "ImageBox" + stratum::String(counter + 4);
     harray<stratum::String> children;
     for (lumenui::BaseObject* child : screen->getChildren())
         children.add(child->getName());
@@ -278,6 +283,9 @@ TEST_F(DatasetLoad, ObjectTreesAnimatorsGeneratedNamesAndHooks)
     EXPECT_EQ(text(ui->hookedRect), "1,2,3,4");
     EXPECT_EQ(ui->getObject("scene")->getParent(), screen);
     EXPECT_EQ(ui->getObject("second")->getParent(), nullptr);
+    EXPECT_EQ(ui->getObject(writtenLater)->getClassName(), "Container");
+    EXPECT_EQ(ui->getObject(third)->getClassName(), "ImageBox");
+    EXPECT_EQ(ui->getObject(third)->getFullName(), "ui." + third);
 }
 
 TEST_F(DatasetLoad, ObjectIncludesWithPrefixesSuffixesWildcardsAndProperties)
