@@ -5,6 +5,8 @@
 #include "engine/Chapter.h"
 #include "engine/Scene.h"
 #include "engine/TransitionManager.h"
+#include "engine/objects/TarnViewportObject.h"
+#include "engine/ui/UI.h"
 #include "ui/lumenui.h"
 
 namespace tarn
@@ -106,6 +108,47 @@ stratum::String getActiveSceneName()
 stratum::String getActiveChapterName()
 {
     return activeScene != nullptr ? activeScene->getChapter()->getName() : "";
+}
+
+void setPaused(bool value)
+{
+    if (value == paused)
+    {
+        if (ui != nullptr && ui->isDebugModeEnabled())
+        {
+            stratum::Log::writePlain("tarn", value ? "Warning: Trying to pause an already paused Session."
+                                                   : "Warning: Trying to unpause an already unpaused Session.");
+        }
+        return;
+    }
+    paused = value;
+    stratum::Log::writePlain("tarn", value ? "Session paused" : "Session unpaused");
+    if (ui != nullptr)
+    {
+        if (value)
+        {
+            ui->onGamePaused();
+        }
+        else
+        {
+            ui->onGameUnpaused();
+        }
+    }
+}
+
+planar::Vector2 toScenePosition(const planar::Vector2& point)
+{
+    const lumenui::Object* space = activeScene != nullptr ? activeScene->getRoot() : nullptr;
+    if (space == nullptr)
+    {
+        space = viewport;
+    }
+    return space != nullptr ? space->transformToLocalSpace(point) : point;
+}
+
+planar::Vector2 getSceneCursorPosition()
+{
+    return toScenePosition(lumenui::getCursorPosition());
 }
 
 } // namespace tarn

@@ -4,6 +4,7 @@
 
 #include "base/hmap.h"
 #include "base/hstring.h"
+#include "base/planar/Vector2.h"
 
 class Chapter;
 class Scene;
@@ -37,5 +38,14 @@ void switchScene(const stratum::String& sceneName, const stratum::String& transi
 Chapter* getChapter(const stratum::String& name);
 stratum::String getActiveSceneName();
 stratum::String getActiveChapterName();
+
+// Pausing or unpausing logs it and tells the UI's script; asking for the state already set changes nothing
+// (with a warning in debug mode).
+void setPaused(bool value);
+// A window point in the coordinates of the active scene's root, or of the viewport when no scene is active; the
+// point unchanged when neither exists.
+planar::Vector2 toScenePosition(const planar::Vector2& point);
+// The cursor in scene coordinates.
+planar::Vector2 getSceneCursorPosition();
 
 } // namespace tarn

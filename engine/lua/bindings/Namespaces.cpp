@@ -5,6 +5,7 @@
 #include "engine/lua/bindings/lua_object.h"
 #include "engine/lua/bindings/lua_profile.h"
 #include "engine/lua/bindings/lua_tarn.h"
+#include "engine/lua/bindings/lua_text.h"
 
 namespace LuaInterface
 {
@@ -20,6 +21,7 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
         {"object", lua_object::registerNamespace},
         {"profile", lua_profile::registerNamespace},
         {"gspline", lua_gspline::registerNamespace},
+        {"text", lua_text::registerNamespace},
         {"gvec2", lua_gvec2::registerNamespace},
     };
     return registrars;

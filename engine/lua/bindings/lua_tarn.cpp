@@ -7,6 +7,7 @@
 #include "base/hcontainer.h"
 #include "base/hexception.h"
 #include "base/hlog.h"
+#include "engine/Session.h"
 #include "engine/lua/LuaCallbackEvent.h"
 #include "engine/lua/LuaCppFunction.h"
 #include "engine/lua/LuaFunctionCallbackEvent.h"
@@ -14,6 +15,7 @@
 #include "engine/lua/LuaReferences.h"
 #include "engine/objects/DelayedCall.h"
 #include "engine/tarnUtil.h"
+#include "engine/ui/UI.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
 #include "platform/lumenUtil.h"
@@ -51,6 +53,30 @@ protected:
     }
 };
 
+// The UI controller the binding needs; a script error without one.
+UI& requireUi(lua_State* L, const stratum::String& function)
+{
+    if (tarn::ui == nullptr)
+    {
+        LuaInterface::raiseError(L, function + "() failed, tarn 'ui' is NULL");
+    }
+    return *tarn::ui;
+}
+
+class getCursorPos : public LuaCppFunction
+{
+public:
+    getCursorPos() : LuaCppFunction("getCursorPos") {}
+
+protected:
+    void execute() override
+    {
+        const planar::Vector2 position = tarn::getSceneCursorPosition();
+        results += LuaInterface::pushNumber(state, position.x);
+        results += LuaInterface::pushNumber(state, position.y);
+    }
+};
+
 class endProgram : public LuaCppFunction
 {
 public:
@@ -62,6 +88,46 @@ protected:
         if (lumen::mainWindow != nullptr)
         {
             lumen::mainWindow->terminateMainLoop();
+        }
+    }
+};
+
+class isPaused : public LuaCppFunction
+{
+protected:
+    void execute() override
+    {
+        lua_pushboolean(state, tarn::paused);
+        ++results;
+    }
+};
+
+class pause : public LuaCppFunction
+{
+public:
+    pause() : LuaCppFunction("pause") {}
+
+protected:
+    void execute() override
+    {
+        if (!tarn::paused)
+        {
+            tarn::setPaused(true);
+        }
+    }
+};
+
+class unpause : public LuaCppFunction
+{
+public:
+    unpause() : LuaCppFunction("unpause") {}
+
+protected:
+    void execute() override
+    {
+        if (tarn::paused)
+        {
+            tarn::setPaused(false);
         }
     }
 };
@@ -123,6 +189,58 @@ public:
     isDeveloperModeEnabled() : ModeQuery("isDeveloperModeEnabled", &LuaInterface::Controller::isDeveloperMode) {}
 };
 
+class showLoadingScreen : public LuaCppFunction
+{
+public:
+    showLoadingScreen() : LuaCppFunction("showLoadingScreen", "s") {}
+
+protected:
+    void execute() override
+    {
+        const stratum::String screen = getStringArg(1);
+        UI& ui = requireUi(state, name);
+        ui.onBeginLoading(screen);
+        ui.onUpdateLoading(1.0f, true);
+        ui.onFinishLoading(screen);
+        loadingScreenName = screen;
+    }
+};
+
+class updateLoadingScreen : public LuaCppFunction
+{
+public:
+    updateLoadingScreen() : LuaCppFunction("updateLoadingScreen", "n") {}
+
+protected:
+    void execute() override
+    {
+        const float progress = static_cast<float>(lua_tonumber(state, 1));
+        UI& ui = requireUi(state, name);
+        ui.onUpdateLoading(progress, true);
+        if (progress == 1.0f)
+        {
+            ui.onFinishLoading(loadingScreenName);
+        }
+    }
+};
+
+class delayedCall : public LuaCppFunction
+{
+public:
+    delayedCall() : LuaCppFunction("delayedCall") {}
+
+protected:
+    void execute() override
+    {
+        lumenui::Object* root = requireUi(state, name).getRootObject();
+        if (root == nullptr)
+        {
+            LuaInterface::raiseError(state, "delayedCall() failed, the UI has no root object");
+        }
+        createDelayedCall(state, root, nullptr);
+    }
+};
+
 template <class Binding> void add(const char* name)
 {
     LuaInterface::registerFunction(LuaInterface::callBinding<Binding>, LuaInterface::namespacePrefix + name);
@@ -175,11 +293,18 @@ void registerNamespace()
 {
     LuaInterface::setNamespacePrefix("tarn");
     add<log>("log");
+    add<getCursorPos>("getCursorPos");
     add<endProgram>("endProgram");
+    add<isPaused>("isPaused");
+    add<pause>("pause");
+    add<unpause>("unpause");
     add<getLocalization>("getLocalization");
     add<setLocalization>("setLocalization");
     add<isDebugModeEnabled>("isDebugModeEnabled");
     add<isDeveloperModeEnabled>("isDeveloperModeEnabled");
+    add<showLoadingScreen>("showLoadingScreen");
+    add<updateLoadingScreen>("updateLoadingScreen");
+    add<delayedCall>("delayedCall");
     LuaInterface::namespacePrefix = "";
     LuaInterface::execute(LuaInterface::mainState, stratum::String("tarn.version = '") + VERSION + "'");
 }
