@@ -59,7 +59,7 @@ stratum::String DelayedCall::getProperty(const stratum::String& name)
 {
     if (name == "delay")
     {
-        return stratum::String(delay);
+        return stratum::format("%f", delay);
     }
     return lumenui::Object::getProperty(name);
 }
@@ -77,22 +77,17 @@ bool DelayedCall::setProperty(const stratum::String& name, const stratum::String
 void DelayedCall::update(float timeDelta)
 {
     lumenui::Object::update(timeDelta);
-    if (fired)
+    lumenui::Dataset* owner = getDataset();
+    // A negative delay has fired already (or was set so); without a dataset there is no queue to fire through.
+    if (delay < 0.0f || owner == nullptr)
     {
         return;
     }
     delay -= timeDelta;
-    if (delay > 0.0f)
+    if (delay >= 0.0f)
     {
         return;
     }
-    lumenui::Dataset* owner = getDataset();
-    if (owner == nullptr)
-    {
-        // Without a dataset there is no queue to run the handler; keep waiting until the call is registered.
-        return;
-    }
-    fired = true;
     triggerEvent(CALLBACK_EVENT);
     owner->queueCallback(removal.get(), new lumenui::EventArgs(static_cast<lumenui::Object*>(this)));
 }

@@ -16,7 +16,7 @@ class DelayedCall : public lumenui::Object
 public:
     // The delay starts at 1 second.
     explicit DelayedCall(const stratum::String& name);
-    // A copy that has not fired, with the same delay left.
+    // A copy with the same delay and no removal of its own queued.
     DelayedCall(const DelayedCall& other);
     DelayedCall& operator=(const DelayedCall&) = delete;
     // Drops its queued removal from the dataset's queue.
@@ -27,17 +27,15 @@ public:
     harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
     stratum::String getProperty(const stratum::String& name) override;
     bool setProperty(const stratum::String& name, const stratum::String& value) override;
-    // Counts the delay down by the time step; when it is no longer above 0, queues the "callback" handler once
-    // and, behind it, the call's own removal.
+    // Counts the delay down by the time step; when it drops below 0, queues the "callback" handler once and,
+    // behind it, the call's own removal. A negative delay means it has fired.
     void update(float timeDelta) override;
 
     float getDelay() const { return delay; }
     void setDelay(float value) { delay = value; }
-    bool hasFired() const { return fired; }
 
 private:
     float delay = 1.0f;
-    bool fired = false;
     // The queued handler that destroys this object; owned here so the queue never outlives it.
     std::unique_ptr<lumenui::Event> removal;
 

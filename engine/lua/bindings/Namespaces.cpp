@@ -2,6 +2,7 @@
 
 #include "engine/lua/bindings/lua_gspline.h"
 #include "engine/lua/bindings/lua_gvec2.h"
+#include "engine/lua/bindings/lua_inventory.h"
 #include "engine/lua/bindings/lua_object.h"
 #include "engine/lua/bindings/lua_profile.h"
 #include "engine/lua/bindings/lua_tarn.h"
@@ -18,6 +19,7 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
 {
     static const harray<NamespaceRegistrar> registrars = {
         {"tarn", lua_tarn::registerNamespace},
+        {"inventory", lua_inventory::registerNamespace},
         {"object", lua_object::registerNamespace},
         {"profile", lua_profile::registerNamespace},
         {"gspline", lua_gspline::registerNamespace},
