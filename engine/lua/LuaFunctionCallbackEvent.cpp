@@ -63,29 +63,11 @@ void LuaFunctionCallbackEvent::execute(lumenui::EventArgs*)
     {
         getCallbackRunner().executeGlobal(codeBefore);
     }
-    lua_State* L = mainState;
-    if (L != nullptr)
+    stratum::String errorText;
+    if (mainState != nullptr && !callReferences(functionRef, argumentRefs, errorText))
     {
-        const int top = lua_gettop(L);
-        if (!lua_checkstack(L, argumentRefs.size() + 3))
-        {
-            getCallbackRunner().showScriptError("LuaFunctionCallbackEvent: too many arguments for the Lua stack");
-            return;
-        }
-        pushMessageHandler(L);
-        const int handler = lua_isfunction(L, -1) ? lua_gettop(L) : 0;
-        lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
-        for (int id : argumentRefs)
-        {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, id);
-        }
-        if (lua_pcall(L, argumentRefs.size(), 0, handler) != 0)
-        {
-            const _LuaError error(getErrorText(L), "LuaFunctionCallbackEvent", __FILE__, __LINE__);
-            lua_settop(L, top);
-            getCallbackRunner().showScriptError(error.getMessage());
-        }
-        lua_settop(L, top);
+        getCallbackRunner().showScriptError(
+            _LuaError(errorText, "LuaFunctionCallbackEvent", __FILE__, __LINE__).getMessage());
     }
     if (!codeAfter.empty())
     {

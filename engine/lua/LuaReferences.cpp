@@ -5,6 +5,7 @@
 
 #include "base/hlog.h"
 #include "engine/lua/LuaInterface.h"
+#include "engine/lua/LuaState.h"
 
 namespace LuaInterface
 {
@@ -22,7 +23,8 @@ int registerRef(lua_State* L, const stratum::String& name)
     auto found = luaRefMap.find(id);
     if (found != luaRefMap.end())
     {
-        stratum::Log::errorFormatted(logTag, "Registering already registered lua reference id %d, prev name: %s, new name: %s",
+        stratum::Log::errorFormatted(logTag,
+                                     "Registering already registered lua reference id %d, prev name: %s, new name: %s",
                                      id, found->second.c_str(), name.c_str());
     }
     luaRefMap[id] = name;
@@ -39,6 +41,36 @@ void unregisterRef(int id)
     {
         luaL_unref(mainState, LUA_REGISTRYINDEX, id);
     }
+}
+
+bool callReferences(int functionRef, const harray<int>& argumentRefs, stratum::String& errorText)
+{
+    lua_State* L = mainState;
+    if (L == nullptr)
+    {
+        errorText = "no Lua state";
+        return false;
+    }
+    if (!lua_checkstack(L, argumentRefs.size() + 3))
+    {
+        errorText = "too many arguments for the Lua stack";
+        return false;
+    }
+    const int top = lua_gettop(L);
+    pushMessageHandler(L);
+    const int handler = lua_isfunction(L, -1) ? lua_gettop(L) : 0;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
+    for (int id : argumentRefs)
+    {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, id);
+    }
+    const bool succeeded = lua_pcall(L, argumentRefs.size(), 0, handler) == 0;
+    if (!succeeded)
+    {
+        errorText = getErrorText(L);
+    }
+    lua_settop(L, top);
+    return succeeded;
 }
 
 } // namespace LuaInterface

@@ -2,6 +2,7 @@
 // holds it, so that a second registration or release of one id shows up in the log.
 #pragma once
 
+#include "base/hcontainer.h"
 #include "base/hmap.h"
 #include "base/hstring.h"
 
@@ -17,5 +18,8 @@ extern stratum::Map<int, stratum::String> luaRefMap;
 int registerRef(lua_State* L, const stratum::String& name);
 // Forgets the id and releases its registry slot in the main state (negative ids hold none).
 void unregisterRef(int id);
+// Calls the referenced function with the referenced arguments in the main state, protected, with the traceback as
+// message handler and no results kept; the stack is left as found. False with the error's text on failure.
+bool callReferences(int functionRef, const harray<int>& argumentRefs, stratum::String& errorText);
 
 } // namespace LuaInterface

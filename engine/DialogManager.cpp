@@ -1,0 +1,364 @@
+#include "engine/DialogManager.h"
+
+#include <memory>
+
+#include <lua.hpp>
+
+#include "base/hexception.h"
+#include "engine/Chapter.h"
+#include "engine/Scene.h"
+#include "engine/Session.h"
+#include "engine/lua/LuaError.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/LuaReferences.h"
+#include "engine/ui/UI.h"
+
+namespace DialogManager
+{
+
+bool active = false;
+bool skipping = false;
+float delay = 0.0f;
+harray<Reply> replies;
+harray<DialogItem*> sequenceItems;
+
+namespace
+{
+
+const char* const SOURCE = "DialogManager";
+const char* const ENVIRONMENT = "_dlg";
+// Run the next item at the next step.
+constexpr float RUN_NOW = -0.01f;
+// A talk line the UI shows without a time waits until it is skipped.
+constexpr float UNTIL_SKIPPED = 1e9f;
+
+// Ends the dialog's presentation and shows the failure; the manager stays as it is.
+void showFailure(const stratum::_Exception& e)
+{
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->endDialog();
+        tarn::ui->showScriptError(e.getMessage());
+    }
+}
+
+// Runs code in "_dlg"; a failure is shown, not thrown.
+void executeInDialog(const stratum::String& code, const stratum::String& chunkName = "")
+{
+    try
+    {
+        LuaInterface::execute(LuaInterface::mainState, code, ENVIRONMENT, chunkName);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        showFailure(e);
+    }
+}
+
+// Pops, mirrors, executes and deletes the first pending item.
+void runNextItem()
+{
+    const std::unique_ptr<DialogItem> item(popSequenceItem());
+    updateLuaSequence();
+    item->execute();
+}
+
+int pendingTalkItems()
+{
+    int count = 0;
+    for (DialogItem* item : sequenceItems)
+    {
+        count += dynamic_cast<DialogItem_Talk*>(item) != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+void pushText(lua_State* L, const stratum::String& text)
+{
+    lua_pushlstring(L, text.data(), text.size());
+}
+
+} // namespace
+
+DialogItem::~DialogItem() = default;
+
+DialogItem_Talk::DialogItem_Talk(const stratum::String& speaker, const stratum::String& text)
+    : speaker(speaker), text(text)
+{
+}
+
+void DialogItem_Talk::execute()
+{
+    if (skipping || tarn::ui == nullptr)
+    {
+        return;
+    }
+    const float shown = tarn::ui->displayDialog(speaker, text);
+    delay = shown > 0.0f ? shown : UNTIL_SKIPPED;
+}
+
+void DialogItem_Talk::pushToLua(lua_State* L)
+{
+    pushText(L, speaker + ":" + text);
+}
+
+DialogItem_ExecuteString::DialogItem_ExecuteString(const stratum::String& code) : code(code) {}
+
+void DialogItem_ExecuteString::execute()
+{
+    executeInDialog(code);
+}
+
+void DialogItem_ExecuteString::pushToLua(lua_State* L)
+{
+    pushText(L, code);
+}
+
+DialogItem_Execute::DialogItem_Execute(int functionRef, const harray<int>& argumentRefs)
+    : functionRef(functionRef), argumentRefs(argumentRefs)
+{
+}
+
+DialogItem_Execute::~DialogItem_Execute()
+{
+    LuaInterface::unregisterRef(functionRef);
+    for (int id : argumentRefs)
+    {
+        LuaInterface::unregisterRef(id);
+    }
+}
+
+void DialogItem_Execute::execute()
+{
+    stratum::String errorText;
+    if (!LuaInterface::callReferences(functionRef, argumentRefs, errorText) && tarn::ui != nullptr)
+    {
+        tarn::ui->showScriptError(_LuaError(errorText, "DialogItem_Execute", SOURCE, 109).getMessage());
+    }
+}
+
+void DialogItem_Execute::pushToLua(lua_State* L)
+{
+    lua_pushstring(L, "<function_call>");
+}
+
+void DialogItem_EndSequence::execute()
+{
+    clearSequence();
+    callMain();
+}
+
+void DialogItem_EndSequence::pushToLua(lua_State* L)
+{
+    lua_pushstring(L, "__END__");
+}
+
+void start(const stratum::String& name)
+{
+    if (active)
+    {
+        return;
+    }
+    LuaInterface::execute(LuaInterface::mainState, "_dlg={_sequence={}}; setmetatable(_dlg, {__index = _G})");
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->startDialog();
+    }
+    active = true;
+    const stratum::String path = "data/chapters/" + tarn::getActiveChapterName() + "/dialogs/" + name + ".dlg";
+    try
+    {
+        stratum::String script;
+        LuaInterface::readScriptFile(path, script);
+        LuaInterface::execute(LuaInterface::mainState, script, ENVIRONMENT, path);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        showFailure(e);
+        return;
+    }
+    callMain();
+}
+
+void callMain()
+{
+    delay = 0.0f;
+    executeInDialog("main()");
+    if (replies.empty())
+    {
+        if (sequenceItems.empty() && active)
+        {
+            throw stratum::_Exception(
+                "DialogManager: main function should either set replies, set a sequence or end the Dialog", SOURCE,
+                186);
+        }
+        return;
+    }
+    harray<stratum::String> texts;
+    for (const Reply& reply : replies)
+    {
+        texts.add(reply.text);
+    }
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->displayDialogReplies(texts);
+    }
+}
+
+void stop()
+{
+    if (!active)
+    {
+        return;
+    }
+    LuaInterface::execute(LuaInterface::mainState, "if _dlg ~= nil then _dlg = nil end");
+    replies.clear();
+    clearSequence();
+    updateLuaSequence();
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->endDialog();
+    }
+    active = false;
+}
+
+void addReply(const stratum::String& text, const stratum::String& code)
+{
+    if (!active)
+    {
+        throw stratum::_Exception("DialogManager::addReply: unable to add reply, dialog manager isn't active!", SOURCE,
+                                  307);
+    }
+    if (!sequenceItems.empty())
+    {
+        throw stratum::_Exception("DialogManager::addReply: can't add reply, a sequence has already been set", SOURCE,
+                                  308);
+    }
+    replies.add(Reply{text, code});
+}
+
+void sequence(const harray<DialogItem*>& items)
+{
+    // The manager owns the items from the call on, also when it refuses them.
+    harray<std::unique_ptr<DialogItem>> owned;
+    for (DialogItem* item : items)
+    {
+        owned.add(std::unique_ptr<DialogItem>(item));
+    }
+    if (!active)
+    {
+        throw stratum::_Exception("DialogManager::sequence: can't execute sequence, dialog manager isn't active!",
+                                  SOURCE, 317);
+    }
+    if (!sequenceItems.empty())
+    {
+        throw stratum::_Exception(
+            "DialogManager::sequence: can't execute sequence, another sequence is already running", SOURCE, 318);
+    }
+    if (!replies.empty())
+    {
+        throw stratum::_Exception("DialogManager::sequence: can't execute sequence, one or more replies already set",
+                                  SOURCE, 319);
+    }
+    for (std::unique_ptr<DialogItem>& item : owned)
+    {
+        sequenceItems.add(item.release());
+    }
+    sequenceItems.add(new DialogItem_EndSequence());
+    updateLuaSequence();
+    delay = RUN_NOW;
+    update(0.0f);
+}
+
+void chooseReply(int index)
+{
+    if (index < 0 || index >= replies.size())
+    {
+        throw stratum::_Exception("DialogManager's reply index out of range", SOURCE, 288);
+    }
+    const stratum::String code = replies[index].code;
+    replies.clear();
+    clearSequence();
+    updateLuaSequence();
+    executeInDialog(code);
+    if (active && replies.empty() && sequenceItems.empty())
+    {
+        callMain();
+    }
+}
+
+void update(float timeDelta)
+{
+    if (sequenceItems.empty())
+    {
+        return;
+    }
+    if (delay > 0.0f)
+    {
+        delay -= timeDelta;
+        return;
+    }
+    runNextItem();
+}
+
+void advance()
+{
+    if (sequenceItems.empty())
+    {
+        return;
+    }
+    delay = RUN_NOW;
+    runNextItem();
+}
+
+void skip(int count)
+{
+    skipping = true;
+    // The flag is cleared however the loop ends (an end item's main may throw).
+    const std::unique_ptr<bool, void (*)(bool*)> clearFlag(&skipping, [](bool* flag) { *flag = false; });
+    while (!sequenceItems.empty())
+    {
+        delay = RUN_NOW;
+        runNextItem();
+        if (count > 0 && pendingTalkItems() < count)
+        {
+            break;
+        }
+    }
+}
+
+void updateLuaSequence()
+{
+    lua_State* L = LuaInterface::mainState;
+    if (L == nullptr || !LuaInterface::isTable(L, ENVIRONMENT))
+    {
+        return;
+    }
+    const int top = lua_gettop(L);
+    lua_getglobal(L, ENVIRONMENT);
+    lua_newtable(L);
+    for (int i = 0; i < sequenceItems.size(); ++i)
+    {
+        sequenceItems[i]->pushToLua(L);
+        lua_rawseti(L, -2, i + 1);
+    }
+    // An ordinary assignment: the table's own metamethods apply.
+    lua_setfield(L, -2, "_sequence");
+    lua_settop(L, top);
+}
+
+void clearSequence()
+{
+    for (DialogItem* item : sequenceItems)
+    {
+        delete item;
+    }
+    sequenceItems.clear();
+}
+
+DialogItem* popSequenceItem()
+{
+    return sequenceItems.removeFirst();
+}
+
+} // namespace DialogManager

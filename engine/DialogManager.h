@@ -1,0 +1,109 @@
+// DialogManager: the one scripted conversation of the active chapter. Its ".dlg" script runs in the table "_dlg" and
+// its function main decides each next step: offer replies, play a sequence of talk lines and actions, or stop.
+#pragma once
+
+#include "base/hcontainer.h"
+#include "base/hstring.h"
+
+struct lua_State;
+
+namespace DialogManager
+{
+
+struct Reply
+{
+    stratum::String text;
+    // Run in "_dlg" when the reply is chosen.
+    stratum::String code;
+};
+
+// One pending step of a sequence; it is removed from the sequence before it executes.
+class DialogItem
+{
+public:
+    virtual ~DialogItem();
+    virtual void execute() = 0;
+    // Pushes the item's text for the mirror list "_dlg._sequence".
+    virtual void pushToLua(lua_State* L) = 0;
+};
+
+// A spoken line: the UI shows it for the time it returns (until skipped when that is not positive).
+class DialogItem_Talk : public DialogItem
+{
+public:
+    DialogItem_Talk(const stratum::String& speaker, const stratum::String& text);
+    void execute() override;
+    void pushToLua(lua_State* L) override;
+
+    stratum::String speaker;
+    stratum::String text;
+};
+
+// Lua code run in "_dlg".
+class DialogItem_ExecuteString : public DialogItem
+{
+public:
+    explicit DialogItem_ExecuteString(const stratum::String& code);
+    void execute() override;
+    void pushToLua(lua_State* L) override;
+
+    stratum::String code;
+};
+
+// A referenced script function called with referenced arguments; releases the references when deleted.
+class DialogItem_Execute : public DialogItem
+{
+public:
+    DialogItem_Execute(int functionRef, const harray<int>& argumentRefs);
+    ~DialogItem_Execute() override;
+    DialogItem_Execute(const DialogItem_Execute&) = delete;
+    DialogItem_Execute& operator=(const DialogItem_Execute&) = delete;
+    void execute() override;
+    void pushToLua(lua_State* L) override;
+
+    int functionRef;
+    harray<int> argumentRefs;
+};
+
+// Ends the sequence here and asks main for the next step.
+class DialogItem_EndSequence : public DialogItem
+{
+public:
+    void execute() override;
+    void pushToLua(lua_State* L) override;
+};
+
+extern bool active;
+// Set while skip runs: talk lines neither show nor wait.
+extern bool skipping;
+// Seconds until the next item runs; not positive: at the next step.
+extern float delay;
+extern harray<Reply> replies;
+// The pending items, next first; owned.
+extern harray<DialogItem*> sequenceItems;
+
+// Runs "data/chapters/<active chapter>/dialogs/<name>.dlg" in a fresh "_dlg", then main; nothing while a dialog
+// runs. A failing script is shown on the error screen and leaves the dialog active with nothing set.
+void start(const stratum::String& name);
+// Runs main; throws stratum::_Exception when it left neither replies, a sequence nor an ended dialog.
+void callMain();
+// Ends the running dialog and removes "_dlg"; nothing when none runs.
+void stop();
+void addReply(const stratum::String& text, const stratum::String& code);
+// Takes the items, appends an end item and runs the first item at once.
+void sequence(const harray<DialogItem*>& items);
+// index from 0; runs the reply's code, then main unless the code set a next step.
+void chooseReply(int index);
+// One step: counts the delay down, or runs the next item.
+void update(float timeDelta);
+// Runs the next item at once.
+void advance();
+// Runs items at once without showing talk lines: all of them for count <= 0, else until fewer than count talk lines
+// are pending.
+void skip(int count);
+void updateLuaSequence();
+void clearSequence();
+// The first pending item, removed; the caller owns it. The sequence must not be empty.
+DialogItem* popSequenceItem();
+
+} // namespace DialogManager

@@ -1,0 +1,209 @@
+// Dialogs: a dialog script walked through its sequence, replies and end; skipping; the sequence table's items and
+// the errors of malformed ones.
+#include <gtest/gtest.h>
+
+#include "GameFixture.h"
+#include "engine/DialogManager.h"
+#include "engine/lua/LuaReferences.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+// The guard's dialog: a sequence, then two replies, then the end.
+const char* const GUARD_DIALOG = "step = 0\n"
+                                 "function main()\n"
+                                 "  step = step + 1\n"
+                                 "  if step == 1 then\n"
+                                 "    dialog.sequence({'guard:Halt! Who: goes there?', 'door_open = true',\n"
+                                 "                     function() note('fn') end, {give, 'key', 2}})\n"
+                                 "  elseif step == 2 then\n"
+                                 "    dialog.reply('Friend', 'answer = \"friend\"')\n"
+                                 "    dialog.reply('Foe', 'dialog.stop()')\n"
+                                 "  else\n"
+                                 "    dialog.stop()\n"
+                                 "  end\n"
+                                 "end\n";
+
+// Three talk lines behind a code item, then the end on the next call of main.
+const char* const LINES_DIALOG = "calls = 0\n"
+                                 "function main()\n"
+                                 "  calls = calls + 1\n"
+                                 "  if calls == 1 then\n"
+                                 "    dialog.sequence({'x = 1', 'a:L1', 'b:L2', 'c:L3'})\n"
+                                 "  else\n"
+                                 "    dialog.stop()\n"
+                                 "  end\n"
+                                 "end\n";
+
+class DialogTest : public GameFixture
+{
+protected:
+    DialogTest()
+    {
+        game.write("data/chapters/intro/dialogs/guard.dlg", GUARD_DIALOG);
+        game.write("data/chapters/intro/dialogs/lines.dlg", LINES_DIALOG);
+        game.write("data/chapters/intro/dialogs/idle.dlg", "function main() end\n");
+    }
+
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        start();
+        run("journal = '' lineTime = 2 "
+            "function note(text) journal = journal .. text .. ';' end "
+            "function give(item, count) note('give ' .. item .. ' ' .. count) end "
+            "function ui.startDialog() note('start') end "
+            "function ui.endDialog() note('end') end "
+            "function ui.displayDialog(speaker, text) note('say ' .. speaker .. '|' .. text) return lineTime end "
+            "function ui.displayDialogReplies(replies) note('replies ' .. table.concat(replies, ',')) end");
+    }
+
+    void TearDown() override
+    {
+        DialogManager::stop();
+        DialogManager::clearSequence();
+        DialogManager::replies.clear();
+        DialogManager::active = false;
+        DialogManager::delay = 0.0f;
+        GameFixture::TearDown();
+    }
+
+    stratum::String journal()
+    {
+        const stratum::String text = run("return journal");
+        run("journal = ''");
+        return text;
+    }
+
+    // The script error of the code, without its position; "" when it runs.
+    stratum::String failureOf(const stratum::String& code)
+    {
+        const stratum::String text = run("local ok, e = pcall(function() " + code + " end) return ok and '' or e");
+        const int position = static_cast<int>(text.find(": "));
+        return position >= 0 ? text.substring(position + 2, -1) : text;
+    }
+
+    static int dialogReferences()
+    {
+        int count = 0;
+        for (const auto& [id, name] : LuaInterface::luaRefMap)
+        {
+            count += name.startsWith("dialog") ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(DialogTest, ASequenceWalkedToItsRepliesAndEnd)
+{
+    const int references = dialogReferences();
+    run("dialog.start('guard')");
+    // The first item runs at once; the talk line keeps its text after the first colon.
+    EXPECT_EQ(journal(), "start;say guard|Halt! Who: goes there?;");
+    EXPECT_EQ(run("return table.concat(_dlg._sequence, ';')"),
+              "door_open = true;<function_call>;<function_call>;__END__");
+    EXPECT_EQ(run("return tostring(dialog.isActive())"), "true");
+    // The line shows for its two seconds; then one item per step.
+    DialogManager::update(1.0f);
+    DialogManager::update(1.0f);
+    EXPECT_EQ(run("return tostring(_dlg.door_open)"), "nil");
+    DialogManager::update(0.1f);
+    EXPECT_EQ(run("return tostring(_dlg.door_open) .. tostring(rawget(_G, 'door_open'))"), "truenil");
+    DialogManager::update(0.1f);
+    DialogManager::update(0.1f);
+    EXPECT_EQ(journal(), "fn;give key 2;");
+    EXPECT_EQ(run("return #_dlg._sequence"), "1");
+    DialogManager::update(0.1f);
+    EXPECT_EQ(journal(), "replies Friend,Foe;");
+    EXPECT_EQ(run("return dialog.getNumReplies()"), "2");
+    run("dialog.chooseReply(0.7)");
+    EXPECT_EQ(journal(), "end;");
+    EXPECT_EQ(run("return tostring(dialog.isActive()) .. ' ' .. tostring(_dlg)"), "false nil");
+    EXPECT_EQ(dialogReferences(), references);
+}
+
+TEST_F(DialogTest, SkippingRunsItemsWithoutShowingThem)
+{
+    run("dialog.start('lines')");
+    EXPECT_EQ(journal(), "start;");
+    // Skipping stops once fewer than two talk lines are pending; the third shows at the next step.
+    run("dialog.skipSequence(2)");
+    EXPECT_EQ(journal(), "");
+    EXPECT_EQ(run("return table.concat(_dlg._sequence, ';')"), "c:L3;__END__");
+    DialogManager::update(0.1f);
+    EXPECT_EQ(journal(), "say c|L3;");
+    // A line the UI shows without a time waits until it is skipped.
+    run("dialog.stop(); calls = nil; lineTime = 0; dialog.start('lines')");
+    DialogManager::update(0.1f);
+    EXPECT_EQ(journal(), "end;start;say a|L1;");
+    DialogManager::update(1000.0f);
+    DialogManager::update(1000.0f);
+    EXPECT_EQ(journal(), "");
+    run("dialog.skip()");
+    EXPECT_EQ(journal(), "say b|L2;");
+    // Without a count everything runs, the end item and main's stop included.
+    run("dialog.skipSequence()");
+    EXPECT_EQ(journal(), "end;");
+    EXPECT_EQ(run("return tostring(dialog.isActive())"), "false");
+}
+
+TEST_F(DialogTest, MalformedSequencesAndMisuseRaiseScriptErrors)
+{
+    const int references = dialogReferences();
+    run("dialog.start('guard')");
+    DialogManager::advance();
+    DialogManager::advance();
+    DialogManager::advance();
+    DialogManager::advance();
+    DialogManager::advance();
+    ASSERT_EQ(run("return dialog.getNumReplies()"), "2");
+    const struct
+    {
+        const char* code;
+        const char* error;
+    } cases[] = {
+        {"dialog.sequence({function() end, {'notafunction'}})",
+         "Error definining sequence item as table, first indexed item must be the callback function, the rest are "
+         "parameters"},
+        {"dialog.sequence({{give, 'a'}, true})", "Invalid sequence element type: 'boolean'"},
+        {"dialog.sequence('talk:line')", "dialog.sequence expects a table of sequence items, got string"},
+        {"dialog.sequence({'a:b'})",
+         "[DialogManager:319] DialogManager::sequence: can't execute sequence, one or more replies already set"},
+        {"dialog.chooseReply(-1)", "[DialogManager:288] DialogManager's reply index out of range"},
+        {"dialog.chooseReply(2)", "[DialogManager:288] DialogManager's reply index out of range"},
+        {"dialog.chooseReply()", "Error calling chooseReply(number) with 0 arguments, function expects 1 argument."},
+        {"dialog.reply('a')", "Error calling reply(string, string) with 1 arguments, function expects 2 arguments."},
+        {"dialog.start('nosuch')", "Dialog file 'nosuch' (data/chapters/intro/dialogs/nosuch.dlg) not found!"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(failureOf(c.code), c.error) << c.code;
+    }
+    // The items built before a malformed one were released with their references.
+    EXPECT_EQ(dialogReferences(), references);
+    run("dialog.stop()");
+    EXPECT_EQ(failureOf("dialog.reply('a', 'b')"),
+              "[DialogManager:307] DialogManager::addReply: unable to add reply, dialog manager isn't active!");
+    EXPECT_EQ(failureOf("dialog.start('idle')"), "[DialogManager:186] DialogManager: main function should either set "
+                                                 "replies, set a sequence or end the Dialog");
+}
+
+TEST_F(DialogTest, AnEndInTheMiddleEndsTheSequenceThere)
+{
+    game.write("data/chapters/intro/dialogs/short.dlg",
+               "n = 0 function main() n = n + 1 if n == 1 then "
+               "dialog.sequence({'note(\"one\")', '__END__', 'note(\"never\")'}) else dialog.stop() end end\n");
+    run("dialog.start('short')");
+    DialogManager::update(0.0f);
+    DialogManager::update(0.0f);
+    EXPECT_EQ(journal(), "start;one;end;");
+    EXPECT_TRUE(DialogManager::sequenceItems.empty());
+    // A second start while one runs does nothing.
+    run("dialog.start('lines'); dialog.start('guard')");
+    EXPECT_EQ(journal(), "start;");
+}
+
+} // namespace
+} // namespace tarn::test
