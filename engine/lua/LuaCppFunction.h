@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/hstring.h"
+#include "engine/lua/LuaInterface.h"
 
 struct lua_State;
 
@@ -63,6 +64,12 @@ template <class Binding> int callBinding(lua_State* L)
 {
     static Binding instance;
     return instance.call(L);
+}
+
+// Registers the binding class under the current namespace prefix followed by name.
+template <class Binding> void registerBinding(const char* name)
+{
+    registerFunction(callBinding<Binding>, namespacePrefix + name);
 }
 
 // The globals error and warning: both build their text from all their arguments (makeErrorText); error raises

@@ -2,9 +2,8 @@
 // the errors of malformed ones.
 #include <gtest/gtest.h>
 
-#include "GameFixture.h"
+#include "BindingFixture.h"
 #include "engine/DialogManager.h"
-#include "engine/lua/LuaReferences.h"
 
 namespace tarn::test
 {
@@ -37,7 +36,7 @@ const char* const LINES_DIALOG = "calls = 0\n"
                                  "  end\n"
                                  "end\n";
 
-class DialogTest : public GameFixture
+class DialogTest : public BindingFixture
 {
 protected:
     DialogTest()
@@ -76,29 +75,11 @@ protected:
         run("journal = ''");
         return text;
     }
-
-    // The script error of the code, without its position; "" when it runs.
-    stratum::String failureOf(const stratum::String& code)
-    {
-        const stratum::String text = run("local ok, e = pcall(function() " + code + " end) return ok and '' or e");
-        const int position = static_cast<int>(text.find(": "));
-        return position >= 0 ? text.substring(position + 2, -1) : text;
-    }
-
-    static int dialogReferences()
-    {
-        int count = 0;
-        for (const auto& [id, name] : LuaInterface::luaRefMap)
-        {
-            count += name.startsWith("dialog") ? 1 : 0;
-        }
-        return count;
-    }
 };
 
 TEST_F(DialogTest, ASequenceWalkedToItsRepliesAndEnd)
 {
-    const int references = dialogReferences();
+    const int references = referencesNamed("dialog");
     run("dialog.start('guard')");
     // The first item runs at once; the talk line keeps its text after the first colon.
     EXPECT_EQ(journal(), "start;say guard|Halt! Who: goes there?;");
@@ -121,7 +102,7 @@ TEST_F(DialogTest, ASequenceWalkedToItsRepliesAndEnd)
     run("dialog.chooseReply(0.7)");
     EXPECT_EQ(journal(), "end;");
     EXPECT_EQ(run("return tostring(dialog.isActive()) .. ' ' .. tostring(_dlg)"), "false nil");
-    EXPECT_EQ(dialogReferences(), references);
+    EXPECT_EQ(referencesNamed("dialog"), references);
 }
 
 TEST_F(DialogTest, SkippingRunsItemsWithoutShowingThem)
@@ -151,7 +132,7 @@ TEST_F(DialogTest, SkippingRunsItemsWithoutShowingThem)
 
 TEST_F(DialogTest, MalformedSequencesAndMisuseRaiseScriptErrors)
 {
-    const int references = dialogReferences();
+    const int references = referencesNamed("dialog");
     run("dialog.start('guard')");
     DialogManager::advance();
     DialogManager::advance();
@@ -182,7 +163,7 @@ TEST_F(DialogTest, MalformedSequencesAndMisuseRaiseScriptErrors)
         EXPECT_EQ(failureOf(c.code), c.error) << c.code;
     }
     // The items built before a malformed one were released with their references.
-    EXPECT_EQ(dialogReferences(), references);
+    EXPECT_EQ(referencesNamed("dialog"), references);
     run("dialog.stop()");
     EXPECT_EQ(failureOf("dialog.reply('a', 'b')"),
               "[DialogManager:307] DialogManager::addReply: unable to add reply, dialog manager isn't active!");

@@ -1,7 +1,7 @@
 // The inventory: the model over the game variable "items" and the script table "inventory" with its errors.
 #include <gtest/gtest.h>
 
-#include "GameFixture.h"
+#include "BindingFixture.h"
 #include "engine/Inventory.h"
 #include "ui/BaseImage.h"
 
@@ -26,7 +26,7 @@ public:
     void draw(const planar::Rectangle&, lumen::Color) override {}
 };
 
-class InventoryTest : public GameFixture
+class InventoryTest : public BindingFixture
 {
 protected:
     void SetUp() override
@@ -51,14 +51,6 @@ protected:
     static int selectedItem(lua_State* L) { return LuaInterface::pushString(L, Inventory::getSelectedItem()); }
 
     stratum::String items() { return tarn::variables.get("items").getValue(); }
-
-    // The script error of the code, without its position; "" when it runs.
-    stratum::String failureOf(const stratum::String& code)
-    {
-        const stratum::String text = run("local ok, e = pcall(function() " + code + " end) return ok and '' or e");
-        const int position = static_cast<int>(text.find(": "));
-        return position >= 0 ? text.substring(position + 2, -1) : text;
-    }
 };
 
 TEST_F(InventoryTest, AddCountAndRemoveCopies)

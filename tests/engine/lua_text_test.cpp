@@ -2,7 +2,7 @@
 // to nothing.
 #include <gtest/gtest.h>
 
-#include "GameFixture.h"
+#include "BindingFixture.h"
 #include "ui/Dataset.h"
 
 namespace tarn::test
@@ -16,7 +16,7 @@ public:
     explicit PlainDataset(const stratum::String& name) : Dataset("", name) { loaded = true; }
 };
 
-class TextNamespaceTest : public GameFixture
+class TextNamespaceTest : public BindingFixture
 {
 protected:
     TextNamespaceTest()
@@ -37,15 +37,6 @@ protected:
         // A chapter whose name holds a dot cannot load its script table; its texts are all these tests need.
         (new Chapter("data/chapters/a.b/a.b.datadef"))->reloadTexts();
         new PlainDataset("plain");
-    }
-
-    // The script error of the call, without its position; "" when it succeeds.
-    stratum::String failureOf(const stratum::String& call)
-    {
-        const stratum::String text =
-            run("local ok, e = pcall(function() return " + call + " end) return ok and '' or e");
-        const int position = static_cast<int>(text.find(": "));
-        return position >= 0 ? text.substring(position + 2, -1) : text;
     }
 };
 

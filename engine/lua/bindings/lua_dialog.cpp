@@ -190,25 +190,20 @@ protected:
     void execute() override { DialogManager::chooseReply(static_cast<int>(lua_tonumber(state, 1))); }
 };
 
-template <class Binding> void add(const char* name)
-{
-    LuaInterface::registerFunction(LuaInterface::callBinding<Binding>, LuaInterface::namespacePrefix + name);
-}
-
 } // namespace
 
 void registerNamespace()
 {
     LuaInterface::setNamespacePrefix("dialog");
-    add<reply>("reply");
-    add<sequence>("sequence");
-    add<start>("start");
-    add<stop>("stop");
-    add<isActive>("isActive");
-    add<getNumReplies>("getNumReplies");
-    add<skipSequence>("skipSequence");
-    add<skip>("skip");
-    add<chooseReply>("chooseReply");
+    LuaInterface::registerBinding<reply>("reply");
+    LuaInterface::registerBinding<sequence>("sequence");
+    LuaInterface::registerBinding<start>("start");
+    LuaInterface::registerBinding<stop>("stop");
+    LuaInterface::registerBinding<isActive>("isActive");
+    LuaInterface::registerBinding<getNumReplies>("getNumReplies");
+    LuaInterface::registerBinding<skipSequence>("skipSequence");
+    LuaInterface::registerBinding<skip>("skip");
+    LuaInterface::registerBinding<chooseReply>("chooseReply");
     LuaInterface::namespacePrefix = "";
 }
 

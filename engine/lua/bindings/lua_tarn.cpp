@@ -241,11 +241,6 @@ protected:
     }
 };
 
-template <class Binding> void add(const char* name)
-{
-    LuaInterface::registerFunction(LuaInterface::callBinding<Binding>, LuaInterface::namespacePrefix + name);
-}
-
 } // namespace
 
 void createDelayedCall(lua_State* L, lumenui::Object* parent, Scene* scene)
@@ -292,19 +287,19 @@ void createDelayedCall(lua_State* L, lumenui::Object* parent, Scene* scene)
 void registerNamespace()
 {
     LuaInterface::setNamespacePrefix("tarn");
-    add<log>("log");
-    add<getCursorPos>("getCursorPos");
-    add<endProgram>("endProgram");
-    add<isPaused>("isPaused");
-    add<pause>("pause");
-    add<unpause>("unpause");
-    add<getLocalization>("getLocalization");
-    add<setLocalization>("setLocalization");
-    add<isDebugModeEnabled>("isDebugModeEnabled");
-    add<isDeveloperModeEnabled>("isDeveloperModeEnabled");
-    add<showLoadingScreen>("showLoadingScreen");
-    add<updateLoadingScreen>("updateLoadingScreen");
-    add<delayedCall>("delayedCall");
+    LuaInterface::registerBinding<log>("log");
+    LuaInterface::registerBinding<getCursorPos>("getCursorPos");
+    LuaInterface::registerBinding<endProgram>("endProgram");
+    LuaInterface::registerBinding<isPaused>("isPaused");
+    LuaInterface::registerBinding<pause>("pause");
+    LuaInterface::registerBinding<unpause>("unpause");
+    LuaInterface::registerBinding<getLocalization>("getLocalization");
+    LuaInterface::registerBinding<setLocalization>("setLocalization");
+    LuaInterface::registerBinding<isDebugModeEnabled>("isDebugModeEnabled");
+    LuaInterface::registerBinding<isDeveloperModeEnabled>("isDeveloperModeEnabled");
+    LuaInterface::registerBinding<showLoadingScreen>("showLoadingScreen");
+    LuaInterface::registerBinding<updateLoadingScreen>("updateLoadingScreen");
+    LuaInterface::registerBinding<delayedCall>("delayedCall");
     LuaInterface::namespacePrefix = "";
     LuaInterface::execute(LuaInterface::mainState, stratum::String("tarn.version = '") + VERSION + "'");
 }

@@ -109,19 +109,14 @@ protected:
     void execute() override {}
 };
 
-template <class Binding> void add(const char* name)
-{
-    LuaInterface::registerFunction(LuaInterface::callBinding<Binding>, LuaInterface::namespacePrefix + name);
-}
-
 } // namespace
 
 void registerNamespace()
 {
     LuaInterface::setNamespacePrefix("text");
-    add<exists>("exists");
-    add<getText>("getText");
-    add<table>("table");
+    LuaInterface::registerBinding<exists>("exists");
+    LuaInterface::registerBinding<getText>("getText");
+    LuaInterface::registerBinding<table>("table");
     LuaInterface::namespacePrefix = "";
 }
 
