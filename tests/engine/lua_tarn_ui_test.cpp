@@ -101,11 +101,12 @@ TEST_F(TarnWithUiTest, CursorPositionIsInTheActiveSceneRootsCoordinates)
 
 TEST_F(TarnWithUiTest, ModeFlagsComeFromTheUiController)
 {
-    tarn::config["debug_mode"] = "1";
     log.lines().clear();
-    EXPECT_EQ(run("return tarn.isDebugModeEnabled()"), "true");
-    tarn::config["debug_mode"] = "0";
-    EXPECT_EQ(run("return tarn.isDebugModeEnabled()"), "false");
+    const stratum::String expected = stratum::String(ui->isDebugModeEnabled() ? "true" : "false") + " " +
+                                     (ui->isDeveloperModeEnabled() ? "true" : "false");
+    EXPECT_EQ(run("return tostring(tarn.isDebugModeEnabled()) .. ' ' .. tostring(tarn.isDeveloperModeEnabled())"),
+              expected);
+    // With the UI controller there is nothing to warn about.
     EXPECT_TRUE(log.lines().empty());
 }
 
