@@ -1,5 +1,6 @@
 #include "engine/lua/bindings/lua_dialog.h"
 
+#include <climits>
 #include <memory>
 
 #include <lua.hpp>
@@ -21,6 +22,21 @@ namespace
 using LuaInterface::LuaCppFunction;
 
 const char* const END_ITEM = "__END__";
+
+// A script number as an int, truncated; numbers beyond int's range (whose cast is undefined) are held at its ends
+// and NaN gives ifNaN.
+int toInt(double value, int ifNaN)
+{
+    if (value != value)
+    {
+        return ifNaN;
+    }
+    if (value <= static_cast<double>(INT_MIN))
+    {
+        return INT_MIN;
+    }
+    return value >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(value);
+}
 
 class reply : public LuaCppFunction
 {
@@ -168,7 +184,7 @@ public:
 protected:
     void execute() override
     {
-        DialogManager::skip(lua_gettop(state) >= 1 ? static_cast<int>(lua_tonumber(state, 1)) : 0);
+        DialogManager::skip(lua_gettop(state) >= 1 ? toInt(lua_tonumber(state, 1), 0) : 0);
     }
 };
 
@@ -187,7 +203,7 @@ public:
     chooseReply() : LuaCppFunction("chooseReply", "n") {}
 
 protected:
-    void execute() override { DialogManager::chooseReply(static_cast<int>(lua_tonumber(state, 1))); }
+    void execute() override { DialogManager::chooseReply(toInt(lua_tonumber(state, 1), -1)); }
 };
 
 } // namespace
