@@ -9,6 +9,7 @@
 #include "engine/TransitionManager.h"
 #include "engine/VariableDictionary.h"
 #include "engine/lua/LuaCallbackEvent.h"
+#include "engine/lua/LuaError.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
 #include "engine/objects/TarnViewportObject.h"
@@ -31,6 +32,8 @@ namespace
 {
 
 const char* const LOG_TAG = "tarn";
+const char* const DEBUG_NAMES_KEY = "debug_mode_profile_names";
+const char* const DEFAULT_DEBUG_NAMES = "qendo_vramb,plovimundz";
 
 stratum::String quoted(const stratum::String& text)
 {
@@ -188,19 +191,40 @@ void UI::init()
 
 bool UI::isDebugModeEnabled()
 {
-    // Asked on every script warning: the answer is kept for as long as the current profile stays the same object.
-    static const Profile* memoProfile = nullptr;
-    static bool memoAnswer = false;
-    const Profile* profile = tarn::currentProfile.get();
-    if (profile == memoProfile)
+    // Asked on every script warning: the answer is kept for as long as the current profile stays the same object,
+    // so a changed "debug_mode" takes effect with the next profile. Without a profile the setting alone answers.
+    Profile* profile = tarn::currentProfile.get();
+    if (debugMemoValid && profile == debugMemoProfile)
     {
-        return memoAnswer;
+        return debugMemoAnswer;
     }
-    // Once the profile is gone (at shutdown, or between tests) there is no name: the setting alone answers.
-    const stratum::String name = profile != nullptr ? tarn::currentProfile->getName().lowerCase() : stratum::String();
-    memoAnswer = name == "qendo_vramb" || name == "plovimundz" || tarn::getConfigValue("debug_mode") == "1";
-    memoProfile = profile;
-    return memoAnswer;
+    bool enabled = false;
+    if (profile != nullptr)
+    {
+        const stratum::String name = profile->getName().lowerCase();
+        enabled = name != "" && debugModeProfileNames().contains(name);
+    }
+    debugMemoAnswer = enabled || tarn::getConfigValue("debug_mode") == "1";
+    debugMemoProfile = profile;
+    debugMemoValid = true;
+    return debugMemoAnswer;
+}
+
+harray<stratum::String> UI::debugModeProfileNames()
+{
+    // A game turns the profile-name switch off by setting the list empty.
+    const stratum::String text = tarn::config.hasKey(DEBUG_NAMES_KEY) ? tarn::config[DEBUG_NAMES_KEY]
+                                                                       : stratum::String(DEFAULT_DEBUG_NAMES);
+    harray<stratum::String> names;
+    for (const stratum::String& part : text.split(','))
+    {
+        const stratum::String name = part.trimmed().lowerCase();
+        if (name != "")
+        {
+            names.add(name);
+        }
+    }
+    return names;
 }
 
 bool UI::isDeveloperModeEnabled()
@@ -233,12 +257,46 @@ void UI::update(float timeDelta)
 
 int UI::getIdiom()
 {
-    const stratum::String target = tarn::getConfigValue("target");
-    if (target == "pc")
+    // Constant within a frame: the frame counter grows with every draw.
+    if (idiomMemoFrame == frameCounter)
     {
-        return 1;
+        return idiomMemo;
     }
-    return target == "tablet" ? 3 : 2;
+    idiomMemoFrame = frameCounter;
+    if (LuaInterface::mainState != nullptr && LuaInterface::isFunction("ui.getUIIdiomOverride"))
+    {
+        stratum::String failure;
+        try
+        {
+            harray<stratum::String> results;
+            LuaInterface::executeAndGetResults("return getUIIdiomOverride()", "ui", results);
+            if (results.size() > 0)
+            {
+                const stratum::String& value = results[0];
+                if (value == "pc" || value == "tablet" || value == "mobile")
+                {
+                    idiomMemo = value == "pc" ? 1 : (value == "tablet" ? 3 : 2);
+                    return idiomMemo;
+                }
+                failure = "ui.getUIIdiomOverride() returned invalid value '" + value +
+                          "', valid values are 'pc', 'tablet' or 'mobile'.";
+            }
+            else
+            {
+                failure = "ui.getUIIdiomOverride() must return 1 string value.";
+            }
+        }
+        catch (const _LuaError& e)
+        {
+            failure = e.getMessage();
+        }
+        // A bad override is reported once and then gone for good.
+        executeLua("ui.getUIIdiomOverride = nil");
+        showScriptError(failure);
+    }
+    const stratum::String target = tarn::getConfigValue("target");
+    idiomMemo = target == "pc" ? 1 : (target == "tablet" ? 3 : 2);
+    return idiomMemo;
 }
 
 void UI::onPointerPressed(int) {}

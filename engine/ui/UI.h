@@ -10,6 +10,7 @@
 
 class Chapter;
 class DebugUI;
+class Profile;
 
 namespace lumen
 {
@@ -40,11 +41,15 @@ public:
     // Loads the UI chapter (building it first when load has not run), runs the script's set-up and switches to
     // the scene of the setting "scene".
     virtual void init();
+    // True for a profile whose lower-cased name is listed in the setting "debug_mode_profile_names"
+    // (comma-separated), else when "debug_mode" is "1"; remembered until the current profile object changes.
     virtual bool isDebugModeEnabled();
     virtual bool isDeveloperModeEnabled();
     virtual bool reservedQuery();
     virtual void draw();
     virtual void update(float timeDelta);
+    // 1 pc, 2 mobile, 3 tablet: from the script's ui.getUIIdiomOverride, else the setting "target"; constant
+    // within a frame.
     virtual int getIdiom();
     virtual void onPointerPressed(int button);
     virtual void onPointerMoved(float x, float y);
@@ -146,9 +151,17 @@ protected:
     float avgLuaUpdateTime = 0.0f;
 
     bool scriptErrorShown = false;
+    int idiomMemoFrame = -1;
+    int idiomMemo = 2;
+    bool debugMemoValid = false;
+    Profile* debugMemoProfile = nullptr;
+    bool debugMemoAnswer = false;
     stratum::String scriptErrorMessage;
 
 private:
+    // The lower-cased profile names that switch debug mode on.
+    static harray<stratum::String> debugModeProfileNames();
+
     class Hooks;
     std::unique_ptr<Hooks> hooks;
 };

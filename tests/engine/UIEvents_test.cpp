@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "engine/Profile.h"
+#include "tests/engine/GameFixture.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+class UIEventsTest : public GameFixture
+{
+protected:
+    void TearDown() override
+    {
+        tarn::currentProfile.reset();
+        GameFixture::TearDown();
+    }
+
+    // Makes a new profile object current; the old one is freed after, so the two never share an address.
+    void useProfile(const stratum::String& name)
+    {
+        auto next = std::make_unique<DummyProfile>();
+        next->name = name;
+        tarn::currentProfile = std::move(next);
+    }
+};
+
+// Texts that would break or take over code built by pasting them between quotes.
+const char* const AWKWARD_TEXTS[] = {
+    "Grandma's key",
+    "plain",
+    "",
+    "back\\slash",
+    "double \"quote\"",
+    "line\nbreak",
+    "x'); pwned = true; --",
+    "x\"); pwned = true; --",
+    "]] pwned = true --[[",
+};
+
+TEST_F(UIEventsTest, TextsReachHandlersIntactAndRunNoCode)
+{
+    start("");
+    LuaInterface::execute(LuaInterface::mainState,
+                          "function ui.OnItemAdded(n) got = n end\n"
+                          "function ui.OnItemRemoved(n) got = n end\n"
+                          "function ui.OnUseItemFail(n) got = n end\n"
+                          "function ui.OnAchievementUnlocked(n) got = n end\n"
+                          "function ui.displayDialogReplies(t) got = t[2] end\n"
+                          "function ui.displayDialog(speaker, text) got = speaker .. '|' .. text; return 2 end\n");
+    struct Call
+    {
+        const char* what;
+        std::function<void(const stratum::String&)> raise;
+        std::function<stratum::String(const stratum::String&)> expected;
+    };
+    const auto same = [](const stratum::String& text) { return text; };
+    const Call calls[] = {
+        {"item added", [&](const stratum::String& t) { ui->onItemAdded(t); }, same},
+        {"item removed", [&](const stratum::String& t) { ui->onItemRemoved(t); }, same},
+        {"use failed", [&](const stratum::String& t) { ui->onUseItemFail(t); }, same},
+        {"achievement", [&](const stratum::String& t) { ui->onAchievementUnlocked(t); }, same},
+        {"replies", [&](const stratum::String& t) { ui->displayDialogReplies(harray<stratum::String>{"first", t}); },
+         same},
+        {"dialog", [&](const stratum::String& t) { EXPECT_EQ(ui->displayDialog(t, t), 2.0f); },
+         [](const stratum::String& t) { return t + "|" + t; }},
+    };
+    for (const Call& call : calls)
+    {
+        for (const char* text : AWKWARD_TEXTS)
+        {
+            LuaInterface::execute(LuaInterface::mainState, "got = nil; pwned = nil");
+            call.raise(text);
+            EXPECT_FALSE(ui->isScriptErrorScreenShown()) << call.what << ": " << ui->getScriptErrorMessage();
+            EXPECT_EQ(run("return got"), call.expected(text)) << call.what << ": " << text;
+            EXPECT_EQ(run("return pwned"), "nil") << call.what << ": " << text;
+        }
+    }
+}
+
+TEST_F(UIEventsTest, SceneChangingRedirectTakesTheHandlersAnswer)
+{
+    start();
+    LuaInterface::execute(LuaInterface::mainState,
+                          "function ui.OnSceneChanging(target, previous)\n"
+                          "  asked = target .. '<' .. previous\n"
+                          "  if target == 'intro.board' then return 'my-chapter.room' end\n"
+                          "end\n"
+                          "function ui.OnSceneChanged(now, previous) changed = now .. '<' .. previous end\n");
+    tarn::switchScene("board", "", 0.0f, "");
+    ui->update(0.1f);
+    EXPECT_EQ(run("return asked"), "intro.board<intro.hall");
+    EXPECT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
+    EXPECT_EQ(run("return _G['my-chapter'].room.entered"), "true");
+    EXPECT_EQ(run("return changed"), "my-chapter.room<intro.hall");
+    // Returning nothing lets the switch go on as asked.
+    tarn::switchScene("intro.hall", "", 0.0f, "");
+    ui->update(0.1f);
+    EXPECT_EQ(tarn::getActiveSceneName(), "intro.hall");
+    EXPECT_EQ(run("return asked"), "intro.hall<my-chapter.room");
+}
+
+TEST_F(UIEventsTest, DebugModeProfileNamesComeFromTheSetting)
+{
+    start("");
+    struct Case
+    {
+        const char* names; // nullptr: the setting is missing
+        const char* profile;
+        bool debug;
+    };
+    const Case cases[] = {
+        {nullptr, "qendo_vramb", true},
+        {nullptr, "PloviMundz", true},
+        {nullptr, "someone", false},
+        {"alice, Bob ,", "bob", true},
+        {"alice, Bob ,", "qendo_vramb", false},
+        {"", "qendo_vramb", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        tarn::config.clear();
+        if (c.names != nullptr)
+        {
+            tarn::config["debug_mode_profile_names"] = c.names;
+        }
+        useProfile(c.profile);
+        EXPECT_EQ(ui->isDebugModeEnabled(), c.debug) << (c.names ? c.names : "(default)") << " / " << c.profile;
+    }
+}
+
+TEST_F(UIEventsTest, DebugModeIsRememberedUntilTheProfileChanges)
+{
+    start("");
+    useProfile("someone");
+    EXPECT_FALSE(ui->isDebugModeEnabled());
+    tarn::config["debug_mode"] = "1";
+    EXPECT_FALSE(ui->isDebugModeEnabled());
+    useProfile("someone");
+    EXPECT_TRUE(ui->isDebugModeEnabled());
+}
+
+TEST_F(UIEventsTest, IdiomIsConstantWithinAFrame)
+{
+    start("");
+    struct Case
+    {
+        const char* target;
+        int idiom;
+    };
+    const Case cases[] = {{"pc", 1}, {"tablet", 3}, {"mobile", 2}, {"console", 2}, {"", 2}};
+    for (const Case& c : cases)
+    {
+        tarn::config["target"] = c.target;
+        ui->draw();
+        EXPECT_EQ(ui->getIdiom(), c.idiom) << c.target;
+        tarn::config["target"] = c.idiom == 1 ? "tablet" : "pc";
+        EXPECT_EQ(ui->getIdiom(), c.idiom) << c.target << " changed within the frame";
+    }
+}
+
+TEST_F(UIEventsTest, IdiomOverrideAndItsFailures)
+{
+    start("");
+    struct Case
+    {
+        const char* override;
+        int idiom;
+        const char* error; // "" when none
+    };
+    const Case cases[] = {
+        {"return 'tablet'", 3, ""},
+        {"return 'pc', 'ignored'", 1, ""},
+        {"return 'desk'", 2,
+         "ui.getUIIdiomOverride() returned invalid value 'desk', valid values are 'pc', 'tablet' or 'mobile'."},
+        {"return", 2, "ui.getUIIdiomOverride() must return 1 string value."},
+        {"error('no idiom here')", 2, "no idiom here"},
+    };
+    for (const Case& c : cases)
+    {
+        tarn::config["target"] = "mobile";
+        LuaInterface::execute(LuaInterface::mainState,
+                              stratum::String("function ui.getUIIdiomOverride() ") + c.override + " end");
+        ui->dismissScriptError();
+        ui->draw();
+        EXPECT_EQ(ui->getIdiom(), c.idiom) << c.override;
+        const bool failed = stratum::String(c.error) != "";
+        EXPECT_EQ(ui->isScriptErrorScreenShown(), failed) << c.override;
+        EXPECT_TRUE(ui->getScriptErrorMessage().contains(c.error)) << ui->getScriptErrorMessage();
+        // A failed override is gone: the next frame answers from the setting without a new report.
+        ui->dismissScriptError();
+        ui->draw();
+        tarn::config["target"] = "pc";
+        EXPECT_EQ(ui->getIdiom(), failed ? 1 : c.idiom) << c.override;
+        EXPECT_FALSE(ui->isScriptErrorScreenShown()) << c.override;
+    }
+}
+
+} // namespace
+} // namespace tarn::test
