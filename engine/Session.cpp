@@ -2,7 +2,11 @@
 
 #include "base/hlog.h"
 #include "base/hrdir.h"
+#include "audio/AudioManager.h"
+#include "audio/vox.h"
 #include "engine/Chapter.h"
+#include "engine/DialogManager.h"
+#include "engine/Profile.h"
 #include "engine/Scene.h"
 #include "engine/TransitionManager.h"
 #include "engine/objects/TarnViewportObject.h"
@@ -18,6 +22,119 @@ TransitionManager* activeTransition = nullptr;
 stratum::Map<stratum::String, TransitionManager*> transitions;
 TarnViewportObject* viewport = nullptr;
 bool paused = false;
+bool sceneLocked = false;
+harray<stratum::String> queuedLuaCalls;
+
+namespace
+{
+
+const char* const LOG_TAG = "tarn";
+// Time since the last one-second tick, and the ticks since the last autosave attempt.
+float secondAccumulator = 0.0f;
+int autosaveCounter = 0;
+
+void runOneSecondTick()
+{
+    ++autosaveCounter;
+    secondAccumulator -= 1.0f;
+    if (paused || currentProfile == nullptr)
+    {
+        return;
+    }
+    currentProfile->periodicSync();
+    if (autosaveCounter > 120)
+    {
+        if (currentProfile->saveToFile())
+        {
+            stratum::Log::writePlain(LOG_TAG, "Game state autosaved");
+            autosaveCounter = 0;
+        }
+        else
+        {
+            // The next attempt about 111 ticks later.
+            autosaveCounter = 10;
+        }
+    }
+}
+
+} // namespace
+
+void runQueuedLuaCalls()
+{
+    while (queuedLuaCalls.size() > 0)
+    {
+        const stratum::String code = queuedLuaCalls.removeFirst();
+        if (activeScene != nullptr)
+        {
+            activeScene->execute(code, true);
+        }
+        else if (ui != nullptr)
+        {
+            ui->executeLua(code);
+        }
+    }
+}
+
+void updateSession(float timeDelta)
+{
+    if (viewport == nullptr)
+    {
+        return;
+    }
+    runQueuedLuaCalls();
+    if (activeScene != nullptr)
+    {
+        activeScene->update(timeDelta);
+    }
+    DialogManager::update(timeDelta);
+    if (activeTransition != nullptr && !activeTransition->update(timeDelta))
+    {
+        activeTransition = nullptr;
+    }
+    // With its own thread the audio library updates itself.
+    if (vox::mainAudioManager != nullptr && !vox::mainAudioManager->_hasUpdateThread())
+    {
+        vox::mainAudioManager->update(timeDelta);
+    }
+    secondAccumulator += timeDelta;
+    if (secondAccumulator > 1.0f)
+    {
+        runOneSecondTick();
+    }
+}
+
+void lockScene()
+{
+    if (sceneLocked)
+    {
+        stratum::Log::writePlain(LOG_TAG, "Scene Locked (was previously locked)");
+        return;
+    }
+    if (ui != nullptr && ui->getSelectedItem().toBool())
+    {
+        ui->setSelectedItem("");
+    }
+    sceneLocked = true;
+    stratum::Log::writePlain(LOG_TAG, "Scene Locked");
+}
+
+void unlockScene()
+{
+    if (sceneLocked)
+    {
+        sceneLocked = false;
+        stratum::Log::writePlain(LOG_TAG, "Scene Unlocked");
+    }
+    else
+    {
+        stratum::Log::writePlain(LOG_TAG, "Scene Unlocked (wasn't previously unlocked)");
+    }
+}
+
+bool isTransitionOrLoadingActive()
+{
+    return activeTransition != nullptr || (ui != nullptr && ui->isLoading());
+}
 
 void createTransitions()
 {

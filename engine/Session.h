@@ -2,6 +2,7 @@
 // registry of transitions by name.
 #pragma once
 
+#include "base/hcontainer.h"
 #include "base/hmap.h"
 #include "base/hstring.h"
 #include "base/planar/Vector2.h"
@@ -23,6 +24,20 @@ extern stratum::Map<stratum::String, TransitionManager*> transitions;
 // The object the active scene's root hangs under; made by the UI controller.
 extern TarnViewportObject* viewport;
 extern bool paused;
+// Scene input locked; also holds the profile sync back.
+extern bool sceneLocked;
+// Lua code run at the start of the next session update, in the active scene's environment.
+extern harray<stratum::String> queuedLuaCalls;
+
+// The per-frame game step: queued Lua, the active scene, the transition, the audio and the one-second tick with
+// the profile sync and the autosave above 120 ticks. Does nothing before the UI made the viewport.
+void updateSession(float timeDelta);
+// Runs the queue until empty, code queued meanwhile included; a failing entry is not retried.
+void runQueuedLuaCalls();
+void lockScene();
+void unlockScene();
+// True while a transition runs or a loading screen shows.
+bool isTransitionOrLoadingActive();
 
 // "" and "none" switch at once; "fade", "zoom" and "crossfade" fade through black.
 void createTransitions();

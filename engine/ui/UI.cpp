@@ -67,10 +67,11 @@ public:
     void executeGlobal(const stratum::String& code) override { owner->executeLua(code); }
     void showScriptError(const stratum::String& message) override { owner->showScriptError(message); }
 
-    // A sync would catch a half-done state while a transition runs, a loading screen shows or the game is paused.
+    // A sync would catch a half-done state while the scene is locked, a transition runs, a loading screen shows
+    // or the game is paused.
     bool isSyncBlocked() override
     {
-        return tarn::activeTransition != nullptr || owner->isLoading() || tarn::paused;
+        return tarn::sceneLocked || tarn::paused || tarn::activeTransition != nullptr || owner->isLoading();
     }
     void onAchievementProgressChanged(const stratum::String& id, float progress) override
     {
@@ -92,7 +93,10 @@ UI::UI() : hooks(std::make_unique<Hooks>(this))
 
 UI::~UI()
 {
-    tarn::setProfileController(nullptr);
+    if (tarn::getProfileController() == hooks.get())
+    {
+        tarn::setProfileController(nullptr);
+    }
     LuaInterface::setCallbackRunner(nullptr);
     LuaInterface::setController(nullptr);
     // The chapter's unload deletes the root, the viewport and every UI object with it.
@@ -252,6 +256,7 @@ void UI::update(float timeDelta)
     {
         return;
     }
+    tarn::updateSession(timeDelta);
     updateLoadingProgress(timeDelta);
 }
 

@@ -1,0 +1,250 @@
+#include "engine/TarnLumenEventDelegate.h"
+
+#include <algorithm>
+
+#include "base/hexception.h"
+#include "base/hlog.h"
+#include "engine/tarnUtil.h"
+#include "engine/ui/UI.h"
+#include "platform/RenderSystem.h"
+#include "platform/Window.h"
+#include "platform/lumen.h"
+#include "ui/lumenui.h"
+#include "ui/objects/Object.h"
+
+namespace tarn
+{
+bool mouseDownForTouch = false;
+TarnLumenEventDelegate eventDelegate;
+} // namespace tarn
+
+namespace
+{
+
+const char* const LOG_TAG = "tarn";
+
+// Runs the forwarding; an engine failure that leaves the UI controller is fatal. False when it threw.
+template <typename Action> bool guarded(Action&& action)
+{
+    try
+    {
+        action();
+        return true;
+    }
+    catch (const stratum::_Exception& e)
+    {
+        tarn::reportFatalException(e);
+        return false;
+    }
+}
+
+} // namespace
+
+TarnLumenEventDelegate::~TarnLumenEventDelegate() = default;
+
+void TarnLumenEventDelegate::onMouseDown(int button)
+{
+    if (tarn::ui == nullptr)
+    {
+        return;
+    }
+    guarded(
+        [&]
+        {
+            tarn::ui->onPointerPressed(button);
+            tarn::mouseDownForTouch = true;
+            emulateTouch(true);
+        });
+}
+
+void TarnLumenEventDelegate::onMouseUp(int button)
+{
+    if (tarn::ui == nullptr)
+    {
+        return;
+    }
+    guarded(
+        [&]
+        {
+            tarn::ui->onPointerReleased(button);
+            tarn::mouseDownForTouch = false;
+            if (tarn::ui->getIdiom() != 1)
+            {
+                onTouch(harray<planar::Vector2>());
+            }
+        });
+}
+
+void TarnLumenEventDelegate::onMouseCancel(int button)
+{
+    if (tarn::ui != nullptr)
+    {
+        guarded([&] { tarn::ui->onPointerCanceled(button); });
+    }
+}
+
+void TarnLumenEventDelegate::onMouseMove()
+{
+    if (tarn::ui == nullptr)
+    {
+        return;
+    }
+    guarded(
+        [&]
+        {
+            tarn::ui->onPointerMoved(0.0f, 0.0f);
+            if (tarn::mouseDownForTouch)
+            {
+                emulateTouch(true);
+            }
+        });
+}
+
+void TarnLumenEventDelegate::onMouseScroll(float x, float y)
+{
+    if (tarn::ui != nullptr)
+    {
+        guarded([&] { tarn::ui->onMouseScroll(x, y); });
+    }
+}
+
+void TarnLumenEventDelegate::onKeyDown(int keyCode)
+{
+    if (tarn::ui != nullptr)
+    {
+        guarded([&] { tarn::ui->onKeyDown(keyCode); });
+    }
+}
+
+void TarnLumenEventDelegate::onKeyUp(int keyCode)
+{
+    if (tarn::ui != nullptr)
+    {
+        guarded([&] { tarn::ui->onKeyUp(keyCode); });
+    }
+}
+
+void TarnLumenEventDelegate::onChar(unsigned int charCode)
+{
+    if (tarn::ui != nullptr)
+    {
+        guarded([&] { tarn::ui->onChar(charCode); });
+    }
+}
+
+void TarnLumenEventDelegate::onTouch(const harray<planar::Vector2>& touches)
+{
+    if (tarn::ui == nullptr)
+    {
+        return;
+    }
+    // The UI takes the touch count; the points themselves reach it through the framework's cursor.
+    guarded([&] { tarn::ui->onTouch(touches.size()); });
+}
+
+bool TarnLumenEventDelegate::onUpdate(float timeDelta)
+{
+    if (tarn::ui == nullptr)
+    {
+        return true;
+    }
+    timeDelta = std::min(timeDelta, MAX_TIME_STEP);
+    retryTimer -= timeDelta;
+    if (retryTimer < 0.0f)
+    {
+        retryTimer = 1.0f;
+        if (pendingInputMode != "")
+        {
+            stratum::Log::writePlain(LOG_TAG, "Calling defered input mode changed event");
+            const int mode = pendingInputMode == "touch" ? 1 : 0;
+            pendingInputMode = "";
+            onInputModeChanged(mode);
+        }
+    }
+    guarded(
+        [&]
+        {
+            tarn::ui->update(timeDelta);
+            tarn::ui->draw();
+        });
+    return true;
+}
+
+bool TarnLumenEventDelegate::onQuit(bool canCancel)
+{
+    if (tarn::ui == nullptr)
+    {
+        return true;
+    }
+    bool answer = true;
+    guarded([&] { answer = tarn::ui->onWindowClose(canCancel); });
+    return answer;
+}
+
+void TarnLumenEventDelegate::onWindowSizeChanged(int width, int height, bool)
+{
+    const planar::Rectangle rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    lumenui::setViewport(rect);
+    if (lumen::mainRenderSystem != nullptr)
+    {
+        lumen::mainRenderSystem->setViewport(rect);
+        lumen::mainRenderSystem->setOrthoProjection(rect);
+    }
+    if (tarn::ui == nullptr)
+    {
+        stratum::Log::writePlain(LOG_TAG, "Ignoring onWindowSizeChanged call, ui is NULL");
+        return;
+    }
+    guarded([&] { tarn::ui->onWindowSizeChanged(width, height); });
+}
+
+void TarnLumenEventDelegate::onWindowFocusChanged(bool focused)
+{
+    if (tarn::ui != nullptr)
+    {
+        guarded([&] { tarn::ui->onFocusChanged(focused); });
+    }
+}
+
+void TarnLumenEventDelegate::onInputModeChanged(int mode)
+{
+    lumenui::hoverEffectEnabled = mode != 1;
+    const stratum::String name = mode == 1 ? "touch" : (mode == 0 ? "mouse" : "unknown");
+    if (tarn::ui == nullptr)
+    {
+        stratum::Log::writePlain(LOG_TAG, "input mode changed: " + name +
+                                              ". UI not initialised at this state, queing callback");
+        pendingInputMode = name;
+        return;
+    }
+    if (guarded([&] { tarn::ui->onInputModeChanged(mode); }))
+    {
+        stratum::Log::writePlain(LOG_TAG, "input mode changed: " + name);
+    }
+    else
+    {
+        pendingInputMode = name;
+    }
+}
+
+void TarnLumenEventDelegate::onLowMemoryWarning()
+{
+    if (tarn::ui != nullptr)
+    {
+        guarded([&] { tarn::ui->onLowMemoryWarning(); });
+    }
+}
+
+void TarnLumenEventDelegate::emulateTouch(bool pressed)
+{
+    if (tarn::ui == nullptr || tarn::ui->getIdiom() == 1)
+    {
+        return;
+    }
+    harray<planar::Vector2> touches;
+    if (pressed && lumen::mainWindow != nullptr)
+    {
+        touches.add(lumen::mainWindow->getCursorPosition());
+    }
+    onTouch(touches);
+}
