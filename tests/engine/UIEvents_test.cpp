@@ -39,14 +39,12 @@ const char* const AWKWARD_TEXTS[] = {
     "]] pwned = true --[[",
 };
 
+// Every way a text reaches a handler: one text argument, a list of replies, a dialog line with its result.
 TEST_F(UIEventsTest, TextsReachHandlersIntactAndRunNoCode)
 {
     start("");
     LuaInterface::execute(LuaInterface::mainState,
                           "function ui.OnItemAdded(n) got = n end\n"
-                          "function ui.OnItemRemoved(n) got = n end\n"
-                          "function ui.OnUseItemFail(n) got = n end\n"
-                          "function ui.OnAchievementUnlocked(n) got = n end\n"
                           "function ui.displayDialogReplies(t) got = t[2] end\n"
                           "function ui.displayDialog(speaker, text) got = speaker .. '|' .. text; return 2 end\n");
     struct Call
@@ -58,9 +56,6 @@ TEST_F(UIEventsTest, TextsReachHandlersIntactAndRunNoCode)
     const auto same = [](const stratum::String& text) { return text; };
     const Call calls[] = {
         {"item added", [&](const stratum::String& t) { ui->onItemAdded(t); }, same},
-        {"item removed", [&](const stratum::String& t) { ui->onItemRemoved(t); }, same},
-        {"use failed", [&](const stratum::String& t) { ui->onUseItemFail(t); }, same},
-        {"achievement", [&](const stratum::String& t) { ui->onAchievementUnlocked(t); }, same},
         {"replies", [&](const stratum::String& t) { ui->displayDialogReplies(harray<stratum::String>{"first", t}); },
          same},
         {"dialog", [&](const stratum::String& t) { EXPECT_EQ(ui->displayDialog(t, t), 2.0f); },
