@@ -1,9 +1,9 @@
 #include "engine/Session.h"
 
-#include "base/hlog.h"
-#include "base/hrdir.h"
 #include "audio/AudioManager.h"
 #include "audio/vox.h"
+#include "base/hlog.h"
+#include "base/hrdir.h"
 #include "engine/Chapter.h"
 #include "engine/DialogManager.h"
 #include "engine/Profile.h"

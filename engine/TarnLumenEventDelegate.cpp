@@ -212,8 +212,8 @@ void TarnLumenEventDelegate::onInputModeChanged(int mode)
     const stratum::String name = mode == 1 ? "touch" : (mode == 0 ? "mouse" : "unknown");
     if (tarn::ui == nullptr)
     {
-        stratum::Log::writePlain(LOG_TAG, "input mode changed: " + name +
-                                              ". UI not initialised at this state, queing callback");
+        stratum::Log::writePlain(LOG_TAG,
+                                 "input mode changed: " + name + ". UI not initialised at this state, queing callback");
         pendingInputMode = name;
         return;
     }

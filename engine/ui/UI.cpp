@@ -217,8 +217,8 @@ bool UI::isDebugModeEnabled()
 harray<stratum::String> UI::debugModeProfileNames()
 {
     // A game turns the profile-name switch off by setting the list empty.
-    const stratum::String text = tarn::config.hasKey(DEBUG_NAMES_KEY) ? tarn::config[DEBUG_NAMES_KEY]
-                                                                       : stratum::String(DEFAULT_DEBUG_NAMES);
+    const stratum::String text =
+        tarn::config.hasKey(DEBUG_NAMES_KEY) ? tarn::config[DEBUG_NAMES_KEY] : stratum::String(DEFAULT_DEBUG_NAMES);
     harray<stratum::String> names;
     for (const stratum::String& part : text.split(','))
     {

@@ -69,7 +69,8 @@ protected:
 
 TEST_F(SessionFrameTest, LongFramesAreCappedToATenthOfASecond)
 {
-    game.write("data/chapters/my-chapter/scenes/room.scene", "function OnUpdate(dt) steps = (steps or '') .. dt .. ' ' end\n");
+    game.write("data/chapters/my-chapter/scenes/room.scene",
+               "function OnUpdate(dt) steps = (steps or '') .. dt .. ' ' end\n");
     start("my-chapter.room");
     LuaInterface::execute(LuaInterface::mainState, "_G['my-chapter'].room.steps = nil");
     TarnLumenEventDelegate delegate;
@@ -152,10 +153,9 @@ TEST_F(SessionFrameTest, QueuedCodeRunsInOrderAndAFailingEntryIsDropped)
 TEST_F(SessionFrameTest, PauseAndLockLogAndNotify)
 {
     start("");
-    LuaInterface::execute(LuaInterface::mainState,
-                          "events = ''\n"
-                          "function ui.OnGamePaused() events = events .. 'p' end\n"
-                          "function ui.OnGameUnpaused() events = events .. 'u' end\n");
+    LuaInterface::execute(LuaInterface::mainState, "events = ''\n"
+                                                   "function ui.OnGamePaused() events = events .. 'p' end\n"
+                                                   "function ui.OnGameUnpaused() events = events .. 'u' end\n");
     tarn::setPaused(true);
     tarn::setPaused(true);
     tarn::setPaused(false);

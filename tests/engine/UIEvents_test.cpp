@@ -56,7 +56,10 @@ TEST_F(UIEventsTest, TextsReachHandlersIntactAndRunNoCode)
     const auto same = [](const stratum::String& text) { return text; };
     const Call calls[] = {
         {"item added", [&](const stratum::String& t) { ui->onItemAdded(t); }, same},
-        {"replies", [&](const stratum::String& t) { ui->displayDialogReplies(harray<stratum::String>{"first", t}); },
+        {"replies",
+         [&](const stratum::String& t) {
+             ui->displayDialogReplies(harray<stratum::String>{"first", t});
+         },
          same},
         {"dialog", [&](const stratum::String& t) { EXPECT_EQ(ui->displayDialog(t, t), 2.0f); },
          [](const stratum::String& t) { return t + "|" + t; }},
@@ -191,6 +194,57 @@ TEST_F(UIEventsTest, IdiomOverrideAndItsFailures)
         EXPECT_EQ(ui->getIdiom(), failed ? 1 : c.idiom) << c.override;
         EXPECT_FALSE(ui->isScriptErrorScreenShown()) << c.override;
     }
+}
+
+// Marks in the script's record whether the game variables were locked when the UI's own loading began and ended.
+class LockWatchingUI : public UI
+{
+public:
+    void onBeginLoading(const stratum::String& name) override
+    {
+        mark(name);
+        UI::onBeginLoading(name);
+    }
+    void onFinishLoading(const stratum::String& name) override
+    {
+        mark(name);
+        UI::onFinishLoading(name);
+    }
+
+private:
+    static void mark(const stratum::String& name)
+    {
+        if (name == "ui")
+        {
+            LuaInterface::execute(LuaInterface::mainState,
+                                  stratum::String("order = order .. ") + (tarn::variables.locked ? "'L '" : "'U '"));
+        }
+    }
+};
+
+TEST_F(UIEventsTest, StartRunsSetUpThenLocksThenInitsAndActivatesTheFirstScene)
+{
+    lumenui::init();
+    LuaInterface::init();
+    tarn::createTransitions();
+    tarn::config["scene"] = "my-chapter.room";
+    game.write("data/chapters/my-chapter/scenes/room.scene",
+               "function OnActivate() _G.order = _G.order .. 'activate ' end\n");
+    LuaInterface::execute(LuaInterface::mainState,
+                          "order = ''\n"
+                          "function ui.setup() order = order .. 'setup ' end\n"
+                          "function ui.init() order = order .. 'init ' end\n"
+                          "function ui.OnBeginLoading(n) order = order .. 'begin(' .. n .. ') ' end\n"
+                          "function ui.OnFinishLoading(n) order = order .. 'finish(' .. n .. ') ' end\n");
+    ui = std::make_unique<LockWatchingUI>();
+    ui->init();
+    EXPECT_STREQ(run("return order").c_str(), "setup U begin(ui) init L finish(ui) begin(my-chapter) ");
+    EXPECT_TRUE(ui->isLoading());
+    ui->update(0.1f);
+    EXPECT_FALSE(ui->isLoading());
+    EXPECT_EQ(ui->getLoadingProgress(), 1.0f);
+    EXPECT_STREQ(run("return order").c_str(),
+                 "setup U begin(ui) init L finish(ui) begin(my-chapter) finish(my-chapter) activate ");
 }
 
 } // namespace
