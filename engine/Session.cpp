@@ -12,6 +12,7 @@
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/ui/UI.h"
 #include "ui/lumenui.h"
+#include "ui/objects/Object.h"
 
 namespace tarn
 {
@@ -129,6 +130,24 @@ void unlockScene()
     {
         stratum::Log::writePlain(LOG_TAG, "Scene Unlocked (wasn't previously unlocked)");
     }
+}
+
+planar::Vector2 toScenePosition(const planar::Vector2& point)
+{
+    if (activeScene != nullptr && activeScene->getRoot() != nullptr)
+    {
+        return activeScene->getRoot()->transformToLocalSpace(point);
+    }
+    if (viewport != nullptr)
+    {
+        return viewport->transformToLocalSpace(point);
+    }
+    return point;
+}
+
+planar::Vector2 getSceneCursorPosition()
+{
+    return toScenePosition(lumenui::getCursorPosition());
 }
 
 bool isTransitionOrLoadingActive()

@@ -200,5 +200,15 @@ TEST_F(SessionFrameTest, TheSyncWaitsWhileTheSceneIsLockedOrTheGamePaused)
     }
 }
 
+TEST_F(SessionFrameTest, ScenePositionsAreInTheActiveScenesRoot)
+{
+    EXPECT_EQ(tarn::toScenePosition(planar::Vector2(5.0f, 6.0f)), planar::Vector2(5.0f, 6.0f));
+    start();
+    tarn::viewport->setPosition(10.0f, 20.0f);
+    EXPECT_EQ(tarn::toScenePosition(planar::Vector2(15.0f, 26.0f)), planar::Vector2(5.0f, 6.0f));
+    tarn::activeScene->getRoot()->setPosition(100.0f, 0.0f);
+    EXPECT_EQ(tarn::toScenePosition(planar::Vector2(115.0f, 26.0f)), planar::Vector2(5.0f, 6.0f));
+}
+
 } // namespace
 } // namespace tarn::test
