@@ -132,24 +132,6 @@ void unlockScene()
     }
 }
 
-planar::Vector2 toScenePosition(const planar::Vector2& point)
-{
-    if (activeScene != nullptr && activeScene->getRoot() != nullptr)
-    {
-        return activeScene->getRoot()->transformToLocalSpace(point);
-    }
-    if (viewport != nullptr)
-    {
-        return viewport->transformToLocalSpace(point);
-    }
-    return point;
-}
-
-planar::Vector2 getSceneCursorPosition()
-{
-    return toScenePosition(lumenui::getCursorPosition());
-}
-
 bool isTransitionOrLoadingActive()
 {
     return activeTransition != nullptr || (ui != nullptr && ui->isLoading());

@@ -38,11 +38,6 @@ void lockScene();
 void unlockScene();
 // True while a transition runs or a loading screen shows.
 bool isTransitionOrLoadingActive();
-// The screen point in the local coordinates of the active scene's root, or of the viewport without a scene;
-// unchanged before the viewport exists.
-planar::Vector2 toScenePosition(const planar::Vector2& point);
-// The UI cursor in scene coordinates.
-planar::Vector2 getSceneCursorPosition();
 
 // "" and "none" switch at once; "fade", "zoom" and "crossfade" fade through black.
 void createTransitions();
