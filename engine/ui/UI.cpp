@@ -1,5 +1,6 @@
 #include "engine/ui/UI.h"
 
+#include "base/hexception.h"
 #include "base/hlog.h"
 #include "engine/Chapter.h"
 #include "engine/Config.h"
@@ -252,11 +253,33 @@ void UI::draw()
 
 void UI::update(float timeDelta)
 {
-    if (scriptErrorShown)
+    if (chapter == nullptr)
+    {
+        throw stratum::_Exception("Error updating UI, dataset is NULL!", __FILE__, __LINE__);
+    }
+    if (!chapter->isLoaded())
     {
         return;
     }
-    tarn::updateSession(timeDelta);
+    if (scriptErrorShown)
+    {
+        // The error screen's buttons react in this frame; the game itself stands still.
+        chapter->processEvents();
+        return;
+    }
+    try
+    {
+        tarn::updateSession(timeDelta);
+        executeLua(stratum::format("if ui.update ~= nil then ui.update(%f) end", timeDelta));
+        if (tarn::sceneLocked && getSelectedItem() != "")
+        {
+            setSelectedItem("");
+        }
+    }
+    catch (const stratum::_Exception& e)
+    {
+        showScriptError(e.getMessage());
+    }
     updateLoadingProgress(timeDelta);
 }
 

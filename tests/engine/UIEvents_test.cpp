@@ -247,5 +247,47 @@ TEST_F(UIEventsTest, StartRunsSetUpThenLocksThenInitsAndActivatesTheFirstScene)
                  "setup U begin(ui) init L finish(ui) begin(my-chapter) finish(my-chapter) activate ");
 }
 
+TEST_F(UIEventsTest, FrameRunsTheScriptUpdateAndStopsUnderTheErrorScreen)
+{
+    game.write("data/chapters/my-chapter/scenes/room.scene",
+               "function OnUpdate(dt) _G.sceneSteps = _G.sceneSteps + 1 end\n");
+    start("my-chapter.room");
+    LuaInterface::execute(LuaInterface::mainState, "sceneSteps = 0 uiSteps = 0\n"
+                                                   "function ui.update(dt) uiSteps = uiSteps + 1; lastDt = dt end\n");
+    ui->update(0.25f);
+    EXPECT_EQ(run("return uiSteps"), "1");
+    EXPECT_EQ(run("return lastDt == 0.25"), "true");
+    EXPECT_EQ(run("return sceneSteps"), "1");
+
+    // A locked scene drops the selected item in the same frame.
+    ui->setSelectedItem("key");
+    tarn::sceneLocked = true;
+    ui->update(0.1f);
+    tarn::sceneLocked = false;
+    EXPECT_EQ(ui->getSelectedItem(), "");
+
+    // A failing ui.update shows the error screen once; from then on neither the scene nor ui.update runs.
+    LuaInterface::execute(LuaInterface::mainState, "sceneSteps = 0 function ui.update(dt) error('ui broke') end");
+    ui->update(0.1f);
+    EXPECT_TRUE(ui->isScriptErrorScreenShown());
+    EXPECT_TRUE(ui->getScriptErrorMessage().contains("ui broke"));
+    EXPECT_EQ(run("return sceneSteps"), "1");
+    ui->update(0.1f);
+    ui->update(0.1f);
+    EXPECT_EQ(run("return sceneSteps"), "1");
+    ui->dismissScriptError();
+    LuaInterface::execute(LuaInterface::mainState, "ui.update = nil");
+    ui->update(0.1f);
+    EXPECT_EQ(run("return sceneSteps"), "2");
+}
+
+TEST_F(UIEventsTest, FrameWithoutTheUIDatasetIsAnError)
+{
+    lumenui::init();
+    LuaInterface::init();
+    ui = std::make_unique<UI>();
+    EXPECT_TRUE(thrownMessage([&] { ui->update(0.1f); }).endsWith("Error updating UI, dataset is NULL!"));
+}
+
 } // namespace
 } // namespace tarn::test
