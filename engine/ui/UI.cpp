@@ -15,6 +15,7 @@
 #include "engine/lua/LuaLiteral.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/tarnUtil.h"
+#include "host/sys/Clock.h"
 #include "platform/RenderSystem.h"
 #include "platform/Texture.h"
 #include "platform/TextureAsync.h"
@@ -52,7 +53,7 @@ public:
     bool isDebugMode() const override { return owner->isDebugModeEnabled(); }
     bool isDeveloperMode() const override { return owner->isDeveloperModeEnabled(); }
     void setLuaCallStart(unsigned int tick) override { owner->luaCallStartTick = tick; }
-    void addLuaTime() override {}
+    void addLuaTime() override { owner->addLuaTime(); }
 
     void executeInScene(Scene* scene, const stratum::String& code) override
     {
@@ -711,6 +712,34 @@ void UI::executeLuaWithResults(const stratum::String& code, harray<stratum::Stri
     {
         showScriptError(e.getMessage());
     }
+}
+
+void UI::addLuaTime()
+{
+    if (!isDeveloperModeEnabled())
+    {
+        return;
+    }
+    const unsigned long long now = host::sys::tickCount();
+    if (now > luaCallStartTick)
+    {
+        accumulatedLuaTime += static_cast<float>(now - luaCallStartTick);
+    }
+    if (now >= lastAverageTick + 1000)
+    {
+        avgLuaUpdateTime = accumulatedLuaTime * 1000.0f / static_cast<float>(now - lastAverageTick);
+        accumulatedLuaTime = 0.0f;
+        lastAverageTick = now;
+    }
+}
+
+float UI::getDebugStat(const stratum::String& name)
+{
+    if (name == "avgLuaUpdateTime")
+    {
+        return avgLuaUpdateTime;
+    }
+    throw stratum::_Exception("Unknown UI debug stat: " + name, __FILE__, __LINE__);
 }
 
 void UI::showScriptError(const stratum::String& message)

@@ -118,6 +118,11 @@ public:
     bool isLoading() const { return loading; }
     float getLoadingProgress() const { return loadingProgress; }
     bool isInitialised() const { return initialised; }
+    // After every protected Lua call: in developer mode adds the call's milliseconds and, once a second has
+    // passed since the last average, makes the average of milliseconds spent in Lua per second.
+    void addLuaTime();
+    // "avgLuaUpdateTime"; any other name throws stratum::_Exception.
+    float getDebugStat(const stratum::String& name);
 
 protected:
     // Calls "ui.<handler>(<arguments>)" when the script defines the handler; arguments are Lua source.

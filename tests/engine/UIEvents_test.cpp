@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Profile.h"
+#include "host/sys/Clock.h"
 #include "tests/engine/GameFixture.h"
 
 namespace tarn::test
@@ -287,6 +288,47 @@ TEST_F(UIEventsTest, FrameWithoutTheUIDatasetIsAnError)
     LuaInterface::init();
     ui = std::make_unique<UI>();
     EXPECT_TRUE(thrownMessage([&] { ui->update(0.1f); }).endsWith("Error updating UI, dataset is NULL!"));
+}
+
+// The start tick of the Lua call being timed is set by the Lua frame; the test sets it itself.
+class TimedUI : public UI
+{
+public:
+    using UI::luaCallStartTick;
+};
+
+TEST_F(UIEventsTest, LuaTimeIsAveragedPerSecondInDeveloperMode)
+{
+    host::sys::ManualClock clock(0.0);
+    host::sys::setClock(&clock);
+    lumenui::init();
+    LuaInterface::init();
+    auto timed = std::make_unique<TimedUI>();
+    TimedUI& owner = *timed;
+    ui = std::move(timed);
+    struct Step
+    {
+        const char* developerMode;
+        double start;
+        double end;
+        float average;
+    };
+    const Step steps[] = {
+        {"0", 0.0, 300.0, 0.0f},                                      // outside developer mode nothing counts
+        {"1", 100.0, 200.0, 0.0f},                                    // less than a second since the last average
+        {"1", 900.0, 1000.0, 200.0f},                                 // 200 ms in Lua over one second
+        {"1", 1500.0, 1600.0, 200.0f}, {"1", 2900.0, 3000.0, 100.0f}, // 200 ms over two seconds
+    };
+    for (const Step& step : steps)
+    {
+        tarn::config["developer_mode"] = step.developerMode;
+        owner.luaCallStartTick = static_cast<unsigned long long>(step.start);
+        clock.set(step.end);
+        ui->addLuaTime();
+        EXPECT_EQ(ui->getDebugStat("avgLuaUpdateTime"), step.average) << step.end;
+    }
+    EXPECT_TRUE(thrownMessage([&] { ui->getDebugStat("fps"); }).endsWith("Unknown UI debug stat: fps"));
+    host::sys::setClock(nullptr);
 }
 
 } // namespace
