@@ -45,7 +45,17 @@ void runOneSecondTick()
     currentProfile->periodicSync();
     if (autosaveCounter > 120)
     {
-        if (currentProfile->saveToFile())
+        bool saved = false;
+        try
+        {
+            saved = currentProfile->saveToFile();
+        }
+        catch (const stratum::_Exception& e)
+        {
+            // A full disk or a vanished folder: the game goes on and tries again later.
+            stratum::Log::error(LOG_TAG, "Autosave failed: " + e.getMessage());
+        }
+        if (saved)
         {
             stratum::Log::writePlain(LOG_TAG, "Game state autosaved");
             autosaveCounter = 0;
@@ -59,6 +69,12 @@ void runOneSecondTick()
 }
 
 } // namespace
+
+void resetSessionFrame()
+{
+    secondAccumulator = 0.0f;
+    autosaveCounter = 0;
+}
 
 void runQueuedLuaCalls()
 {

@@ -32,6 +32,8 @@ extern harray<stratum::String> queuedLuaCalls;
 // The per-frame game step: queued Lua, the active scene, the transition, the audio and the one-second tick with
 // the profile sync and the autosave above 120 ticks. Does nothing before the UI made the viewport.
 void updateSession(float timeDelta);
+// Starts the one-second clock and the autosave count afresh, as at engine start.
+void resetSessionFrame();
 // Runs the queue until empty, code queued meanwhile included; a failing entry is not retried.
 void runQueuedLuaCalls();
 void lockScene();

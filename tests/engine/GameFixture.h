@@ -87,6 +87,7 @@ protected:
         lumenui::init();
         LuaInterface::init();
         tarn::createTransitions();
+        tarn::resetSessionFrame();
         tarn::config["scene"] = firstScene;
         ui = std::make_unique<UI>();
         ui->init();

@@ -29,11 +29,16 @@ public:
     bool saveToFile() override
     {
         saves.push_back(*tick);
+        if (diskFull)
+        {
+            throw stratum::_Exception("No space left on device", __FILE__, __LINE__);
+        }
         return canSave;
     }
 
     std::vector<int> saves;
     bool canSave = true;
+    bool diskFull = false;
     const int* tick = nullptr;
 };
 
@@ -100,6 +105,25 @@ TEST_F(SessionFrameTest, AutosaveComesOnThe121stTickAndRetriesAfterAFailure)
         tickOnce();
     }
     EXPECT_EQ(profile.saves, std::vector<int>({121, 242, 353}));
+    EXPECT_FALSE(logged("Game state autosaved") > 0);
+}
+
+TEST_F(SessionFrameTest, AnAutosaveThatThrowsIsLoggedAndRetriedWhileTheGameGoesOn)
+{
+    start("");
+    CountingProfile& profile = useCountingProfile();
+    profile.diskFull = true;
+    while (tick < 121 + 111)
+    {
+        ASSERT_NO_THROW(tickOnce());
+    }
+    EXPECT_EQ(profile.saves, std::vector<int>({121, 232}));
+    int failures = 0;
+    for (const stratum::String& line : LogRecorder::lines())
+    {
+        failures += line.startsWith("[tarn] ERROR: Autosave failed: ") && line.endsWith("No space left on device");
+    }
+    EXPECT_EQ(failures, 2) << "each failed attempt is logged with its cause";
     EXPECT_FALSE(logged("Game state autosaved") > 0);
 }
 
