@@ -212,7 +212,7 @@ TEST(Cursor, PaletteCursorTakesTransparencyFromTheMask)
 TEST(Cursor, MalformedFilesAreRefusedWithAReason)
 {
     Bytes truncated = rgbaCursor();
-    truncated.resize(truncated.size() - 12);
+    truncated.erase(truncated.end() - 12, truncated.end());
     Bytes outside = curFile(2, 2, 2, 0, 0, dib(2, 2, 32, {}, Bytes(16, 0), Bytes(8, 0)), 1000);
     Bytes png = curFile(2, 2, 2, 0, 0, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0});
     Bytes huge = curFile(2, 2, 2, 0, 0, dib(4000, 2, 32, {}, Bytes(16, 0), Bytes(8, 0)));
