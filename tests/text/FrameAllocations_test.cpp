@@ -26,6 +26,11 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// These replace the global pair, so memory from operator new does reach free here; GCC sees the malloc/free
+// pair only after inlining into new-expressions and calls it a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void operator delete(void* pointer) noexcept
 {
     std::free(pointer);
@@ -35,6 +40,8 @@ void operator delete(void* pointer, std::size_t) noexcept
 {
     std::free(pointer);
 }
+
+#pragma GCC diagnostic pop
 
 namespace
 {
