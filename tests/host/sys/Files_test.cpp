@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -187,7 +188,11 @@ TEST_F(HostFilesTest, StatusReportsSizeAndTimes)
     EXPECT_EQ(status.accessTime, 1000000000);
     EXPECT_EQ(status.modificationTime, 1234567890);
     EXPECT_GT(status.creationTime, 1600000000);
-    EXPECT_LE(status.creationTime, time(nullptr));
+    // File times come from the kernel's file-system clock, which can run a tick ahead of time()'s
+    // coarse clock across a second boundary; a second of slack still catches a garbage time.
+    timespec now{};
+    ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &now), 0);
+    EXPECT_LE(status.creationTime, now.tv_sec + 1);
     EXPECT_FALSE(status.folder);
 
     ASSERT_TRUE(fileStatus(root.string(), status));
