@@ -131,7 +131,9 @@ lumenui::BaseObject* getObject(lua_State* L, int index);
 lumenui::BaseObject* findObject(lua_State* L, const stratum::String& name);
 // The registered dataset of that name; for another name raises failurePrefix followed by the framework's message.
 lumenui::Dataset* getDataset(lua_State* L, const stratum::String& name, const stratum::String& failurePrefix);
-// The value of a property the object describes, typed by its description; nil for a name it does not describe.
+// What object.getProperty returns: the value of a property the object describes (a "name:<parameter>" by its
+// "name:%" family), typed by its description; else "parent" (a handle or nil), "type" (the class name) and the
+// "derived_" geometry relative to the UI root or the active scene's root; nil for any other name.
 int pushObjectProperty(lua_State* L, lumenui::BaseObject* object, const stratum::String& name);
 
 // ---- Registration -------------------------------------------------------------------------------------------------

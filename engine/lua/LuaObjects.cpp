@@ -1,10 +1,12 @@
 // Object handles: pushing them, turning script values back into objects, and the name rules of the look-up.
 #include <lua.hpp>
 
+#include "base/hlog.h"
 #include "engine/Chapter.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/lua/LuaInterface.h"
+#include "engine/ui/UI.h"
 #include "ui/Animator.h"
 #include "ui/BaseObject.h"
 #include "ui/Dataset.h"
@@ -18,6 +20,8 @@ namespace LuaInterface
 namespace
 {
 
+const char* const logTag = "tarn";
+
 lumenui::BaseObject* findIn(lumenui::Dataset* dataset, const stratum::String& name)
 {
     if (lumenui::Object* object = dataset->tryGetObject(name))
@@ -25,6 +29,80 @@ lumenui::BaseObject* findIn(lumenui::Dataset* dataset, const stratum::String& na
         return object;
     }
     return dataset->tryGetAnimator(name);
+}
+
+// What derived values are measured against: the UI root for objects of the UI dataset, the active scene's root for
+// the rest; null (the whole tree) when there is neither.
+lumenui::Object* derivedRoot(const lumenui::Object* object)
+{
+    lumenui::Dataset* dataset = object->getDataset();
+    if (tarn::ui != nullptr && dataset != nullptr && dataset == tarn::ui->getChapter())
+    {
+        return tarn::ui->getRootObject();
+    }
+    return tarn::activeScene != nullptr ? tarn::activeScene->getRoot() : nullptr;
+}
+
+// The centre of the object in the space of the whole tree.
+planar::Vector2 derivedCenter(const lumenui::Object* object)
+{
+    const planar::Vector2 half = object->getSize() * 0.5f;
+    const lumenui::Object* parent = object->getParent();
+    if (parent == nullptr || parent->getAngle() == 0.0f)
+    {
+        return object->getDerivedPosition() + half;
+    }
+    return object->transformToAncestorSpace(half);
+}
+
+// A "derived_" key's value as the text scripts receive: "%f", or "%d" for the alpha; 0 for an unknown key.
+stratum::String derivedValue(const lumenui::Object* object, const stratum::String& name)
+{
+    const lumenui::Object* root = derivedRoot(object);
+    const planar::Vector2 rootPosition = root != nullptr ? root->getPosition() : planar::Vector2();
+    const planar::Vector2 rootScale = root != nullptr ? root->getScale() : planar::Vector2(1.0f, 1.0f);
+    float value = 0.0f;
+    if (name == "derived_x")
+    {
+        value = (object->getDerivedPosition(root).x - rootPosition.x) / rootScale.x;
+    }
+    else if (name == "derived_y")
+    {
+        value = (object->getDerivedPosition(root).y - rootPosition.y) / rootScale.y;
+    }
+    else if (name == "derived_w")
+    {
+        value = object->getBoundingRect(root).w / rootScale.x;
+    }
+    else if (name == "derived_h")
+    {
+        value = object->getBoundingRect(root).h / rootScale.y;
+    }
+    else if (name == "derived_scale_x")
+    {
+        value = object->getDerivedScale(root).x;
+    }
+    else if (name == "derived_scale_y")
+    {
+        value = object->getDerivedScale(root).y;
+    }
+    else if (name == "derived_alpha")
+    {
+        return stratum::format("%d", static_cast<int>(object->getDerivedAlpha(root)));
+    }
+    else if (name == "derived_angle")
+    {
+        value = object->getDerivedAngle(root);
+    }
+    else if (name == "derived_center_x")
+    {
+        value = derivedCenter(object).x;
+    }
+    else if (name == "derived_center_y")
+    {
+        value = derivedCenter(object).y;
+    }
+    return stratum::format("%f", value);
 }
 
 } // namespace
@@ -133,12 +211,46 @@ lumenui::Dataset* getDataset(lua_State* L, const stratum::String& name, const st
 
 int pushObjectProperty(lua_State* L, lumenui::BaseObject* object, const stratum::String& name)
 {
+    // "color:red" is described by the family "color:%".
+    stratum::String key = name;
+    stratum::String family;
+    stratum::String parameter;
+    if (name.split(":", family, parameter))
+    {
+        key = family + ":%";
+    }
     for (const lumenui::PropertyDescription& description : object->getPropertyDescriptions())
     {
-        if (description.name == name)
+        if (description.name == key)
         {
             return pushPropertyValue(L, object->getProperty(name), description);
         }
+    }
+    if (name == "parent")
+    {
+        return pushObjectTable(L, object->getParent());
+    }
+    if (name == "type")
+    {
+        const stratum::String className = object->getClassName();
+        if (className == "")
+        {
+            stratum::Log::error(logTag, "Object reporting empty class name!");
+            return pushString(L, "UNKNOWN");
+        }
+        return pushString(L, className);
+    }
+    if (name.startsWith("derived_"))
+    {
+        lumenui::Object* visual = dynamic_cast<lumenui::Object*>(object);
+        if (visual == nullptr)
+        {
+            // An animator has no geometry of its own.
+            lua_pushnil(L);
+            return 1;
+        }
+        return pushPropertyValue(L, derivedValue(visual, name),
+                                 lumenui::PropertyDescription("", lumenui::PropertyDescription::FLOAT));
     }
     lua_pushnil(L);
     return 1;

@@ -136,8 +136,20 @@ int serialize(lua_State* L)
 void registerNamespace()
 {
     LuaInterface::setNamespacePrefix("object");
-    LuaInterface::registerFunction(getObject, LuaInterface::namespacePrefix + "getObject");
+    LuaInterface::registerFunction(assignEvent, LuaInterface::namespacePrefix + "assignEvent");
+    LuaInterface::registerFunction(setProperty, LuaInterface::namespacePrefix + "setProperty");
+    LuaInterface::registerFunction(getProperty, LuaInterface::namespacePrefix + "getProperty");
+    LuaInterface::registerFunction(getProperties, LuaInterface::namespacePrefix + "getProperties");
+    LuaInterface::registerFunction(getFocusedObject, LuaInterface::namespacePrefix + "getFocusedObject");
+    LuaInterface::registerFunction(setFocus, LuaInterface::namespacePrefix + "setFocus");
+    LuaInterface::registerFunction(triggerEvent, LuaInterface::namespacePrefix + "triggerEvent");
     LuaInterface::registerFunction(exists, LuaInterface::namespacePrefix + "exists");
+    LuaInterface::registerFunction(getObject, LuaInterface::namespacePrefix + "getObject");
+    LuaInterface::registerFunction(children, LuaInterface::namespacePrefix + "children");
+    LuaInterface::registerFunction(childrenObjects, LuaInterface::namespacePrefix + "childrenObjects");
+    LuaInterface::registerFunction(childrenAnimators, LuaInterface::namespacePrefix + "childrenAnimators");
+    LuaInterface::registerFunction(isAncestor, LuaInterface::namespacePrefix + "isAncestor");
+    LuaInterface::registerFunction(getChildUnderPoint, LuaInterface::namespacePrefix + "getChildUnderPoint");
     LuaInterface::registerFunction(index, LuaInterface::namespacePrefix + "___index");
     LuaInterface::registerFunction(serialize, LuaInterface::namespacePrefix + "___serialize");
     LuaInterface::namespacePrefix = "";

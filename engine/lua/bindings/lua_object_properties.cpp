@@ -1,0 +1,79 @@
+// object.setProperty, object.getProperty and object.getProperties.
+#include <cmath>
+
+#include <lua.hpp>
+
+#include "base/hexception.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/bindings/lua_object.h"
+#include "ui/BaseObject.h"
+#include "ui/PropertyDescription.h"
+
+namespace lua_object
+{
+
+int setProperty(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 3, "object.setProperty", "os?");
+    lumenui::BaseObject* object = LuaInterface::getObject(L, 1);
+    const stratum::String name = LuaInterface::getString(L, 2);
+    stratum::String value;
+    if (lua_type(L, 3) == LUA_TBOOLEAN)
+    {
+        value = lua_toboolean(L, 3) ? "1" : "0";
+    }
+    else
+    {
+        // Numeric strings count too: "nan" and "inf" read as numbers.
+        if (lua_isnumber(L, 3) && !std::isfinite(lua_tonumber(L, 3)))
+        {
+            LuaInterface::raiseError(L, "setObjectProperty failed setting property '" + name + "' for object '" +
+                                            object->getFullName() + "', NaN/INF value passed.");
+        }
+        value = LuaInterface::getString(L, 3);
+    }
+    bool known = false;
+    try
+    {
+        known = object->setProperty(name, value);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        LuaInterface::raiseError(L, "Error while setting object property '" + name + ": " + value + "' to object '" +
+                                        object->getName() + "'.\n" + e.getMessage());
+    }
+    if (!known)
+    {
+        LuaInterface::raiseError(L, "setObjectProperty failed, property '" + name + "' doesn't exist in object " +
+                                        object->getFullName());
+    }
+    return 0;
+}
+
+int getProperty(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 2, "object.getProperty", "os");
+    lumenui::BaseObject* object = LuaInterface::getObject(L, 1);
+    return LuaInterface::pushObjectProperty(L, object, LuaInterface::getString(L, 2));
+}
+
+int getProperties(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 1, "object.getProperties", "o");
+    const harray<lumenui::PropertyDescription> descriptions =
+        LuaInterface::getObject(L, 1)->getPropertyDescriptions();
+    lua_createtable(L, descriptions.size(), 0);
+    int index = 0;
+    for (const lumenui::PropertyDescription& description : descriptions)
+    {
+        // Two-component vectors are reached through their components.
+        if (description.type != lumenui::PropertyDescription::VECTOR2)
+        {
+            LuaInterface::pushString(L, description.name);
+            lua_rawseti(L, -2, ++index);
+        }
+    }
+    return 1;
+}
+
+} // namespace lua_object
