@@ -4,6 +4,7 @@
 #include "base/hlog.h"
 #include "engine/Chapter.h"
 #include "engine/Config.h"
+#include "engine/DialogManager.h"
 #include "engine/Profile.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
@@ -69,11 +70,12 @@ public:
     void executeGlobal(const stratum::String& code) override { owner->executeLua(code); }
     void showScriptError(const stratum::String& message) override { owner->showScriptError(message); }
 
-    // A sync would catch a half-done state while the scene is locked, a transition runs, a loading screen shows
-    // or the game is paused.
+    // A sync would catch a half-done state while the scene is locked, a dialog runs, a transition runs, a loading
+    // screen shows or the game is paused.
     bool isSyncBlocked() override
     {
-        return tarn::sceneLocked || tarn::paused || tarn::activeTransition != nullptr || owner->isLoading();
+        return tarn::sceneLocked || tarn::paused || DialogManager::active || tarn::activeTransition != nullptr ||
+               owner->isLoading();
     }
     void onAchievementProgressChanged(const stratum::String& id, float progress) override
     {

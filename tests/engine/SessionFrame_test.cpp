@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/DialogManager.h"
 #include "engine/Profile.h"
 #include "engine/TarnLumenEventDelegate.h"
 #include "tests/engine/GameFixture.h"
@@ -202,7 +203,7 @@ TEST_F(SessionFrameTest, PauseAndLockLogAndNotify)
     EXPECT_TRUE(logged("Scene Unlocked (wasn't previously unlocked)") > 0);
 }
 
-TEST_F(SessionFrameTest, TheSyncWaitsWhileTheSceneIsLockedOrTheGamePaused)
+TEST_F(SessionFrameTest, TheSyncWaitsWhileTheSceneIsLockedADialogRunsOrTheGamePaused)
 {
     start("");
     useCountingProfile();
@@ -211,17 +212,21 @@ TEST_F(SessionFrameTest, TheSyncWaitsWhileTheSceneIsLockedOrTheGamePaused)
     {
         bool locked;
         bool paused;
+        bool dialog;
         const char* asked;
     };
-    const Case cases[] = {{false, false, "1"}, {true, false, "0"}, {false, true, "0"}};
+    const Case cases[] = {
+        {false, false, false, "1"}, {true, false, false, "0"}, {false, true, false, "0"}, {false, false, true, "0"}};
     for (const Case& c : cases)
     {
         LuaInterface::execute(LuaInterface::mainState, "asked = 0");
         tarn::sceneLocked = c.locked;
         tarn::paused = c.paused;
+        DialogManager::active = c.dialog;
         tickOnce();
-        EXPECT_EQ(run("return asked"), c.asked) << c.locked << c.paused;
+        EXPECT_EQ(run("return asked"), c.asked) << c.locked << c.paused << c.dialog;
     }
+    DialogManager::active = false;
 }
 
 TEST_F(SessionFrameTest, ScenePositionsAreInTheActiveScenesRoot)
