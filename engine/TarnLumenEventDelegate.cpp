@@ -51,7 +51,7 @@ void TarnLumenEventDelegate::onMouseDown(int button)
     guarded(
         [&]
         {
-            tarn::ui->onPointerPressed(button);
+            tarn::ui->onPointerPressed(0.0f, 0.0f, button);
             tarn::mouseDownForTouch = true;
             emulateTouch(true);
         });
@@ -66,7 +66,7 @@ void TarnLumenEventDelegate::onMouseUp(int button)
     guarded(
         [&]
         {
-            tarn::ui->onPointerReleased(button);
+            tarn::ui->onPointerReleased(0.0f, 0.0f, button);
             tarn::mouseDownForTouch = false;
             if (tarn::ui->getIdiom() != 1)
             {
@@ -93,7 +93,8 @@ void TarnLumenEventDelegate::onMouseMove()
         [&]
         {
             tarn::ui->onPointerMoved(0.0f, 0.0f);
-            if (tarn::mouseDownForTouch)
+            // A wheel zoom in progress is not taken for a finger.
+            if (tarn::mouseDownForTouch && tarn::ui->getCameraMode() != 3)
             {
                 emulateTouch(true);
             }
@@ -138,8 +139,25 @@ void TarnLumenEventDelegate::onTouch(const harray<planar::Vector2>& touches)
     {
         return;
     }
-    // The UI takes the touch count; the points themselves reach it through the framework's cursor.
-    guarded([&] { tarn::ui->onTouch(touches.size()); });
+    guarded(
+        [&]
+        {
+            // Window pixels into the UI root's rectangle.
+            harray<planar::Vector2> points = touches;
+            lumenui::Object* root = tarn::ui->getRootObject();
+            const int width = lumen::mainWindow != nullptr ? lumen::mainWindow->getWidth() : 0;
+            const int height = lumen::mainWindow != nullptr ? lumen::mainWindow->getHeight() : 0;
+            if (root != nullptr && width > 0 && height > 0)
+            {
+                const planar::Rectangle rect = root->getRect();
+                for (planar::Vector2& point : points)
+                {
+                    point.x = point.x * rect.w / width + rect.x;
+                    point.y = point.y * rect.h / height + rect.y;
+                }
+            }
+            tarn::ui->onTouch(points);
+        });
 }
 
 bool TarnLumenEventDelegate::onUpdate(float timeDelta)
@@ -195,7 +213,7 @@ void TarnLumenEventDelegate::onWindowSizeChanged(int width, int height, bool)
         stratum::Log::writePlain(LOG_TAG, "Ignoring onWindowSizeChanged call, ui is NULL");
         return;
     }
-    guarded([&] { tarn::ui->onWindowSizeChanged(width, height); });
+    guarded([&] { tarn::ui->onWindowSizeChanged(static_cast<float>(width), static_cast<float>(height)); });
 }
 
 void TarnLumenEventDelegate::onWindowFocusChanged(bool focused)
@@ -217,14 +235,15 @@ void TarnLumenEventDelegate::onInputModeChanged(int mode)
         pendingInputMode = name;
         return;
     }
-    if (guarded([&] { tarn::ui->onInputModeChanged(mode); }))
+    bool taken = false;
+    if (guarded([&] { taken = tarn::ui->onInputModeChanged(mode); }) && taken)
     {
         stratum::Log::writePlain(LOG_TAG, "input mode changed: " + name);
+        return;
     }
-    else
-    {
-        pendingInputMode = name;
-    }
+    stratum::Log::writePlain(LOG_TAG, "input mode changed: " + name +
+                                          ". Warning: UI didn't process the change at this time, defering call");
+    pendingInputMode = name;
 }
 
 void TarnLumenEventDelegate::onLowMemoryWarning()

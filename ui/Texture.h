@@ -57,6 +57,8 @@ public:
     float getScaleX() const { return scaleX; }
     float getScaleY() const { return scaleY; }
     float getIdleTime() const { return idleTime; }
+    // Counts the texture as just used, so idle unloading spares it for now.
+    void resetIdleTime() { idleTime = 0.0f; }
     const harray<Texture*>& getLinks() const { return links; }
     lumen::Texture::Filter getFilter() const { return filter; }
     lumen::Texture::AddressMode getAddressMode() const { return addressMode; }

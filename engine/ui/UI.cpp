@@ -1,5 +1,11 @@
 #include "engine/ui/UI.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "audio/AudioManager.h"
+#include "audio/vox.h"
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "engine/Chapter.h"
@@ -14,17 +20,26 @@
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
+#include "engine/objects/ItemReceiver.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/tarnUtil.h"
 #include "host/sys/Clock.h"
+#include "host/sys/FontList.h"
 #include "platform/RenderSystem.h"
 #include "platform/Texture.h"
 #include "platform/TextureAsync.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
+#include "text/Font.h"
+#include "text/Renderer.h"
+#include "text/scrib.h"
+#include "text/ttf/FontTtf.h"
+#include "ui/MemberCallbackEvent.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
+#include "ui/objects/ImageBox.h"
 #include "ui/objects/Object.h"
+#include "ui/widgets/WidgetPlaceholder.h"
 
 namespace tarn
 {
@@ -41,6 +56,158 @@ const char* const DEFAULT_DEBUG_NAMES = "qendo_vramb,plovimundz";
 stratum::String quoted(const stratum::String& text)
 {
     return LuaInterface::toStringLiteral(text);
+}
+
+// Pointer buttons whose press in the scene is remembered; the platform delivers only 1 and 2.
+const int TRACKED_BUTTONS = 16;
+
+bool isTrackedButton(int button)
+{
+    return button >= 0 && button < TRACKED_BUTTONS;
+}
+
+// The object or one of its ancestors takes held items.
+bool hasItemReceiver(lumenui::Object* object)
+{
+    for (lumenui::Object* node = object; node != nullptr; node = node->getParent())
+    {
+        if (dynamic_cast<ItemReceiver*>(node) != nullptr)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A failed save keeps the previous file and must not end the program that is closing or losing its focus.
+void saveCurrentProfile()
+{
+    if (tarn::currentProfile == nullptr)
+    {
+        return;
+    }
+    try
+    {
+        tarn::currentProfile->saveToFile();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        stratum::Log::error(LOG_TAG, "Profile '" + tarn::currentProfile->getName() +
+                                         "' could not be saved: " + e.getMessage());
+    }
+}
+
+
+const char* const ERROR_SCREEN = "tarn_ui_error_bg";
+const char* const WARNING_MARK = "WARNING: ";
+UI::DebugFontMaker debugFontMaker = nullptr;
+
+// Without the debug overlay's font a system font stands in, a monospaced one when there is one.
+void makeStandInDebugFont()
+{
+    if (lumen::mainRenderSystem == nullptr)
+    {
+        return;
+    }
+    std::vector<host::sys::SystemFont> fonts;
+    host::sys::listSystemFonts(fonts);
+    std::string file = fonts.empty() ? std::string() : fonts.front().file;
+    for (const host::sys::SystemFont& font : fonts)
+    {
+        if (font.name.find("Mono") != std::string::npos)
+        {
+            file = font.file;
+            break;
+        }
+    }
+    if (file != "")
+    {
+        scrib::mainRenderer->registerFont(new scribttf::FontTtf(file, "debug", 44.0f, 0.5f, 0.0f), true);
+    }
+}
+
+// The failure as the screen shows it: head, stack trace and context apart, the captions coloured.
+stratum::String makeErrorReport(const stratum::String& message, bool warning)
+{
+    stratum::String text = message;
+    stratum::String head;
+    stratum::String trace;
+    if (message.split("\nstack traceback:\n", head, trace))
+    {
+        stratum::String stack;
+        stratum::String context;
+        if (!trace.split("Context: ", stack, context))
+        {
+            stack = "";
+            context = "";
+        }
+        text = "[x:1.30]" + head + "[/x]\n\n[c:00FF00]STACK TRACE[/c]\n" + stack +
+               "[c:00FF00]-----------------[/c]\nContext: " + context;
+    }
+    text = text.replaced("Context:", "[c:FFFF00]Context:[/c]").replaced("C++ file:", "[c:FFFF00]C++ file:[/c]");
+    if (warning)
+    {
+        text = text.replaced(WARNING_MARK, "");
+        text += "\n[c:00FF00]-----------------[/c]\n[c:00FFFF]This is a 'Warning Error'. It's not a critical issue so "
+                "it won't show up in a Release build, however you should treat it as seriously as any other "
+                "error.[/c]";
+    }
+    return text;
+}
+
+struct ErrorScreenSizes
+{
+    stratum::String fontName;
+    stratum::String titleFontName;
+    float buttonWidth = 0.0f;
+    float buttonHeight = 0.0f;
+    // The report's height at the label's width.
+    float textHeight = 0.0f;
+};
+
+// The debug font at a scale that makes its lines about a fifth of an inch high on the display.
+ErrorScreenSizes measureErrorScreen(float rootScaleY, const planar::Rectangle& area, const stratum::String& report)
+{
+    ErrorScreenSizes sizes;
+    scrib::Renderer* renderer = scrib::mainRenderer;
+    if (renderer == nullptr)
+    {
+        // A process without a text renderer draws no text: the buttons take their largest size and the report
+        // counts as fitting.
+        sizes.fontName = "debug:1.000000";
+        sizes.titleFontName = "debug:1.500000";
+        sizes.buttonWidth = 0.45f * area.w;
+        sizes.buttonHeight = 0.17f * area.h;
+        return sizes;
+    }
+    if (!renderer->hasFont("debug"))
+    {
+        (debugFontMaker != nullptr ? debugFontMaker : makeStandInDebugFont)();
+    }
+    scrib::Font* font = renderer->getFont("debug");
+    const float lineHeight = font != nullptr ? font->getLineHeight() * font->getScale() : 0.0f;
+    if (!(lineHeight > 0.0f) || !(rootScaleY > 0.0f))
+    {
+        throw stratum::_Exception("The script error screen has no usable font 'debug'", __FILE__, __LINE__);
+    }
+    const float scale = 0.2f / (rootScaleY * lineHeight / lumen::getSystemInfo().displayDpi);
+    sizes.fontName = "debug:" + stratum::format("%f", scale);
+    sizes.titleFontName = "debug:" + stratum::format("%f", 1.5f * scale);
+    const float unlimited = 100000.0f;
+    sizes.buttonWidth = std::min(1.5f * renderer->getTextWidth(sizes.fontName, "Quit Game"), 0.45f * area.w);
+    sizes.buttonHeight =
+        std::min(1.5f * renderer->getTextHeight(sizes.fontName, "Quit Game", unlimited), 0.17f * area.h);
+    sizes.textHeight = renderer->getTextHeight(sizes.fontName, report, 0.9f * area.w);
+    return sizes;
+}
+
+// Widgets not built yet stand in as plain objects that describe none of these settings.
+void setDescribed(lumenui::BaseObject* object, const char* name, const stratum::String& value)
+{
+    if (object->hasProperty(name))
+    {
+        object->setProperty(name, value);
+    }
 }
 
 } // namespace
@@ -264,7 +431,7 @@ void UI::update(float timeDelta)
     {
         return;
     }
-    if (scriptErrorShown)
+    if (isScriptErrorScreenShown())
     {
         // The error screen's buttons react in this frame; the game itself stands still.
         chapter->processEvents();
@@ -330,52 +497,493 @@ int UI::getIdiom()
     return idiomMemo;
 }
 
-void UI::onPointerPressed(int) {}
-
-void UI::onPointerMoved(float, float) {}
-
-void UI::onMouseScroll(float, float) {}
-
-void UI::onPointerReleased(int) {}
-
-void UI::onPointerCanceled(int) {}
-
-void UI::onKeyDown(int) {}
-
-void UI::onKeyUp(int) {}
-
-void UI::onChar(unsigned int) {}
-
-void UI::onTouch(int count)
+bool UI::isInputGatedByLoading() const
 {
-    touchCount = count;
+    // The error screen's buttons keep working during a loading screen.
+    return loading && !isScriptErrorScreenShown();
 }
 
-void UI::onInputModeChanged(int) {}
-
-void UI::onLowMemoryWarning() {}
-
-void UI::onWindowSizeChanged(int width, int height)
+bool UI::isInActiveScene(lumenui::Object* object) const
 {
-    if (!initialised)
+    if (object == nullptr || tarn::activeScene == nullptr || tarn::activeScene->getRoot() == nullptr)
     {
-        if (!deferredEvents.contains("size"))
-        {
-            deferredEvents.add("size");
-        }
+        return false;
     }
-    if (rootObject != nullptr)
-    {
-        rootObject->setSize(static_cast<float>(width), static_cast<float>(height));
-    }
+    lumenui::Object* sceneRoot = tarn::activeScene->getRoot();
+    return object == sceneRoot || object->isDescendantOf(sceneRoot);
 }
 
-bool UI::onWindowClose(bool)
+planar::Vector2 UI::getCursorPosition()
 {
+    const planar::Vector2 cursor = lumenui::getCursorPosition();
+    if (rootObject == nullptr)
+    {
+        return cursor;
+    }
+    // A root scaled to fill the window still answers in its own unscaled coordinates.
+    const planar::Rectangle bounds = rootObject->getBoundingRect();
+    const planar::Vector2 size = rootObject->getSize();
+    const float x = bounds.w != 0.0f ? (cursor.x - bounds.x) * size.x / bounds.w : cursor.x - bounds.x;
+    const float y = bounds.h != 0.0f ? (cursor.y - bounds.y) * size.y / bounds.h : cursor.y - bounds.y;
+    return planar::Vector2(x, y);
+}
+
+bool UI::updateCursorPosition()
+{
+    // On touch devices a hovering pointer means nothing.
+    if (getIdiom() != 1 && !primaryPointerDown && getCameraMode() != 2)
+    {
+        return false;
+    }
+    if (lumen::mainWindow != nullptr)
+    {
+        lumenui::setCursorPosition(lumenui::transformWindowPoint(lumen::mainWindow->getCursorPosition()));
+    }
+    if (!isScriptErrorScreenShown() && LuaInterface::isFunction("ui.updateCursorPosition"))
+    {
+        const planar::Vector2 position = getCursorPosition();
+        executeLua(stratum::format("ui.updateCursorPosition(%f,%f)", position.x, position.y));
+    }
     return true;
 }
 
-void UI::onFocusChanged(bool) {}
+bool UI::onPointerPressed(float, float, int button)
+{
+    if (button == 1)
+    {
+        primaryPointerDown = true;
+    }
+    if (isInputGatedByLoading() || rootObject == nullptr)
+    {
+        return false;
+    }
+    updateCursorPosition();
+    if (!isScriptErrorScreenShown())
+    {
+        if (button == 1)
+        {
+            callHandler("OnPointerPressed");
+        }
+        else
+        {
+            callHandler("OnAltPointerPressed", stratum::String(button));
+        }
+    }
+    if (tarn::activeScene != nullptr && isTrackedButton(button) && isInActiveScene(rootObject->getChildUnderCursor()))
+    {
+        pressedInScene[button] = true;
+        if (button == 1)
+        {
+            tarn::activeScene->onPointerPressed();
+        }
+        else
+        {
+            tarn::activeScene->onAltPointerPressed(button);
+        }
+    }
+    // The object tree receives only the primary button.
+    if (button != 1)
+    {
+        return false;
+    }
+    if (getIdiom() != 1)
+    {
+        // Touch presses come without hovering, so no remembered hit test may stand.
+        for (const auto& dataset : lumenui::datasets)
+        {
+            for (const auto& object : dataset.second->getObjects())
+            {
+                object.second->clearChildUnderCursor();
+            }
+        }
+    }
+    const bool taken = rootObject->onMouseDown(1);
+    if (getIdiom() == 1 && tarn::activeScene != nullptr)
+    {
+        cameraPointerPressed();
+    }
+    return taken;
+}
+
+void UI::onPointerMoved(float x, float y)
+{
+    if (isInputGatedByLoading() || rootObject == nullptr)
+    {
+        return;
+    }
+    if (updateCursorPosition())
+    {
+        rootObject->onMouseMove();
+        if (getIdiom() == 1)
+        {
+            cameraPointerMoved();
+        }
+    }
+    if (tarn::activeScene != nullptr)
+    {
+        tarn::activeScene->onPointerMoved(x, y);
+    }
+}
+
+void UI::onMouseScroll(float x, float y)
+{
+    if (isInputGatedByLoading())
+    {
+        return;
+    }
+    updateCursorPosition();
+    if (getIdiom() == 1)
+    {
+        if (rootObject != nullptr)
+        {
+            rootObject->onMouseScroll(x, y);
+        }
+        cameraMouseScroll(x, y);
+    }
+}
+
+bool UI::onPointerReleased(float, float, int button)
+{
+    if (button == 1)
+    {
+        primaryPointerDown = false;
+    }
+    if (isInputGatedByLoading() || rootObject == nullptr)
+    {
+        return false;
+    }
+    updateCursorPosition();
+    const bool errorScreen = isScriptErrorScreenShown();
+    if (!errorScreen)
+    {
+        if (button == 1)
+        {
+            callHandler("OnPointerReleased");
+        }
+        else
+        {
+            callHandler("OnAltPointerReleased", stratum::String(button));
+            if (button == 2 && getSelectedItem() != "")
+            {
+                // A right click drops the held item.
+                setSelectedItem("");
+                return true;
+            }
+        }
+        if (button == 1 && getSelectedItem() != "")
+        {
+            lumenui::Object* target = rootObject->getChildUnderCursor();
+            const bool inViewport = target == nullptr || target == tarn::viewport ||
+                                    (tarn::viewport != nullptr && target->isDescendantOf(tarn::viewport));
+            if (!inViewport)
+            {
+                // Released on the UI: only an item receiver keeps the item, and handles it through its own events.
+                if (!hasItemReceiver(target))
+                {
+                    setSelectedItem("");
+                    return true;
+                }
+            }
+            else if (getCameraMode() != 2)
+            {
+                deselectPending = true;
+            }
+        }
+        if (tarn::activeScene != nullptr && isTrackedButton(button) && pressedInScene[button])
+        {
+            pressedInScene[button] = false;
+            if (isInActiveScene(rootObject->getChildUnderCursor()))
+            {
+                if (button == 1)
+                {
+                    tarn::activeScene->onPointerReleased();
+                }
+                else
+                {
+                    tarn::activeScene->onAltPointerReleased(button);
+                }
+            }
+            else
+            {
+                // The press left the scene.
+                tarn::activeScene->onPointerCanceled(button);
+            }
+        }
+    }
+    rootObject->onMouseUp(button);
+    if (!errorScreen)
+    {
+        if (getIdiom() == 1)
+        {
+            cameraPointerReleased();
+        }
+        if (deselectPending)
+        {
+            // A clicked object's handlers run now; any of them that takes or sets the item cancels the failure.
+            lumenui::processEvents();
+            if (deselectPending && getSelectedItem() != "")
+            {
+                const stratum::String item = getSelectedItem();
+                onUseItemFail(item);
+                setSelectedItem("");
+            }
+            deselectPending = false;
+        }
+    }
+    return true;
+}
+
+void UI::onPointerCanceled(int button)
+{
+    if (rootObject == nullptr)
+    {
+        return;
+    }
+    if (button == 1)
+    {
+        primaryPointerDown = false;
+    }
+    callHandler("OnPointerCanceled", stratum::String(button));
+    if (tarn::activeScene != nullptr && isTrackedButton(button) && pressedInScene[button])
+    {
+        pressedInScene[button] = false;
+        tarn::activeScene->onPointerCanceled(button);
+    }
+    rootObject->onMouseCancel(button);
+}
+
+bool UI::onKeyDown(int keyCode)
+{
+    if (isInputGatedByLoading())
+    {
+        return false;
+    }
+    if (rootObject != nullptr)
+    {
+        // A focused edit box takes text keys; the script hears of the key all the same.
+        rootObject->onKeyDown(keyCode);
+    }
+    if (!isScriptErrorScreenShown())
+    {
+        callHandler("OnKeyDown", stratum::String(keyCode));
+    }
+    return true;
+}
+
+bool UI::onKeyUp(int keyCode)
+{
+    if (isInputGatedByLoading())
+    {
+        return false;
+    }
+    if (rootObject != nullptr)
+    {
+        rootObject->onKeyUp(keyCode);
+    }
+    if (!isScriptErrorScreenShown())
+    {
+        callHandler("OnKeyUp", stratum::String(keyCode));
+    }
+    return true;
+}
+
+bool UI::onChar(unsigned int charCode)
+{
+    if (isInputGatedByLoading() || rootObject == nullptr)
+    {
+        return false;
+    }
+    return rootObject->onChar(static_cast<int>(charCode));
+}
+
+void UI::onTouch(const harray<planar::Vector2>& touches)
+{
+    touchCount = touches.size();
+    if (primaryPointerDown && touchCount != 1)
+    {
+        primaryPointerDown = false;
+    }
+    // The world stands still under the error screen: neither the script nor the camera hears of touches.
+    if (isInputGatedByLoading() || isScriptErrorScreenShown())
+    {
+        return;
+    }
+    if (LuaInterface::isFunction("ui.OnTouch"))
+    {
+        harray<stratum::String> points;
+        for (const planar::Vector2& touch : touches)
+        {
+            points.add(stratum::format("{x=%f,y=%f}", touch.x, touch.y));
+        }
+        harray<stratum::String> results;
+        executeLuaWithResults("return ui.OnTouch({" + points.joined(",") + "})", results);
+        if (results.size() > 0 && (results[0] == "0" || results[0] == "false"))
+        {
+            return;
+        }
+    }
+    cameraTouch(touches);
+}
+
+bool UI::onInputModeChanged(int mode)
+{
+    stratum::String name;
+    switch (mode)
+    {
+    case 0:
+        name = "mouse";
+        if (getIdiom() != 1)
+        {
+            tarn::config["target"] = "pc";
+        }
+        break;
+    case 1:
+        name = "touch";
+        if (getIdiom() != 3)
+        {
+            tarn::config["target"] = "tablet";
+        }
+        break;
+    case 2:
+        name = "controller";
+        break;
+    default:
+        stratum::Log::error("ui", "Trying to set non-supported input mode!");
+        return true;
+    }
+    if (LuaInterface::isFunction("ui.OnInputModeChanged"))
+    {
+        log("Input mode changed to '" + name + "', calling Lua handler function");
+        executeLua("ui.OnInputModeChanged(\"" + name + "\")");
+        return true;
+    }
+    log("Input mode changed to '" + name + "'. Warning: Lua handler function not defined!");
+    return false;
+}
+
+void UI::onLowMemoryWarning()
+{
+    stratum::Log::writePlain(LOG_TAG, "Low memory warning received");
+    if (loading && tarn::activeScene != nullptr && tarn::activeScene->getRoot() != nullptr)
+    {
+        // Counted as just used, the textures of the scene being loaded survive the cleaning.
+        harray<lumenui::Texture*> textures;
+        tarn::collectTextures(tarn::activeScene->getRoot(), textures);
+        for (lumenui::Texture* texture : textures)
+        {
+            texture->resetIdleTime();
+            for (lumenui::Texture* linked : texture->getLinks())
+            {
+                linked->resetIdleTime();
+            }
+        }
+    }
+}
+
+void UI::onWindowSizeChanged(float width, float height)
+{
+    if (!initialised)
+    {
+        // Replayed at the end of init; no script runs before then.
+        if (rootObject != nullptr)
+        {
+            if (!deferredEvents.contains("size"))
+            {
+                deferredEvents.add("size");
+            }
+            rootObject->setSize(width, height);
+        }
+        return;
+    }
+    if (LuaInterface::isFunction("ui.OnWindowSizeChanged"))
+    {
+        executeLua(stratum::format("ui.OnWindowSizeChanged(%f,%f)", width, height));
+        return;
+    }
+    static bool ignoringLogged = false;
+    if (!ignoringLogged)
+    {
+        ignoringLogged = true;
+        stratum::Log::writePlain(LOG_TAG, "Ignoring ui.onWindowSizeChanged call, function not defined");
+    }
+    // Without a script layout the root keeps its size and is scaled to fill the window.
+    if (rootObject != nullptr && rootObject->getWidth() > 0.0f && rootObject->getHeight() > 0.0f)
+    {
+        rootObject->setScale(planar::Vector2(width / rootObject->getWidth(), height / rootObject->getHeight()));
+    }
+}
+
+bool UI::onWindowClose(bool canCancel)
+{
+    if (canCancel)
+    {
+        if (LuaInterface::isFunction("ui.OnWindowClose"))
+        {
+            // The script ends the program itself, for example after asking the player.
+            executeLua("ui.OnWindowClose()");
+            return false;
+        }
+        return true;
+    }
+    saveCurrentProfile();
+    return true;
+}
+
+void UI::onFocusChanged(bool focused)
+{
+    vox::AudioManager* audio = vox::mainAudioManager;
+    if (focused)
+    {
+        if (audioSuspendedOnFocusLoss && audio != nullptr)
+        {
+            audio->resumeAudio();
+        }
+        audioSuspendedOnFocusLoss = false;
+    }
+    else
+    {
+        // Audio a script suspended stays suspended when the focus comes back.
+        if (audio == nullptr || audio->isSuspended())
+        {
+            audioSuspendedOnFocusLoss = false;
+        }
+        else
+        {
+            audio->suspendAudio();
+            audioSuspendedOnFocusLoss = true;
+        }
+        if (primaryPointerDown)
+        {
+            onPointerReleased(0.0f, 0.0f, 1);
+            onTouch(harray<planar::Vector2>());
+        }
+        else if (touchCount > 0)
+        {
+            onTouch(harray<planar::Vector2>());
+        }
+        saveCurrentProfile();
+    }
+    if (tarn::activeScene != nullptr)
+    {
+        callHandler("OnFocusChanged", focused ? "true" : "false");
+    }
+}
+
+// No scene camera exists yet: it stays idle and takes no input.
+int UI::getCameraMode() const
+{
+    return 0;
+}
+
+void UI::cameraPointerPressed() {}
+
+void UI::cameraPointerMoved() {}
+
+void UI::cameraMouseScroll(float, float) {}
+
+void UI::cameraPointerReleased() {}
+
+void UI::cameraTouch(const harray<planar::Vector2>&) {}
 
 void UI::callHandler(const char* handler, const stratum::String& arguments, bool fatal)
 {
@@ -744,16 +1352,168 @@ float UI::getDebugStat(const stratum::String& name)
     throw stratum::_Exception("Unknown UI debug stat: " + name, __FILE__, __LINE__);
 }
 
+void UI::setDebugFontMaker(DebugFontMaker maker)
+{
+    debugFontMaker = maker;
+}
+
+bool UI::isScriptErrorScreenShown() const
+{
+    return chapter != nullptr && chapter->tryGetObject(ERROR_SCREEN) != nullptr;
+}
+
 void UI::showScriptError(const stratum::String& message)
 {
-    // The report screen over the game is drawn by the error screen; until it is dismissed the game stands still.
-    stratum::Log::writePlain("scripting", message);
-    scriptErrorShown = true;
+    const bool warning = message.contains(WARNING_MARK);
+    stratum::Log::writePlain("scripting", warning ? message : "Scripting Error: " + message);
     scriptErrorMessage = message;
+    if (chapter == nullptr || rootObject == nullptr)
+    {
+        // Nothing to show the report on yet: the log line is all.
+        return;
+    }
+    const stratum::String report = makeErrorReport(message, warning);
+    if (isScriptErrorScreenShown())
+    {
+        // A failure raised under the screen (by the cursor's script, say) joins the report shown; the screen is
+        // made anew so that a report grown too long gets its scroll bar.
+        scriptErrorReport += "\n\n" + report;
+        scriptErrorWarningOnly = scriptErrorWarningOnly && warning;
+        chapter->destroyObjects(chapter->tryGetObject(ERROR_SCREEN));
+    }
+    else
+    {
+        scriptErrorReport = report;
+        scriptErrorWarningOnly = warning;
+    }
+    buildScriptErrorScreen(scriptErrorWarningOnly);
+}
+
+void UI::buildScriptErrorScreen(bool warning)
+{
+    const planar::Rectangle area = rootObject->getRect();
+    ErrorScreenSizes sizes;
+    try
+    {
+        sizes = measureErrorScreen(rootObject->getScale().y, area, scriptErrorReport);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        tarn::showFatalErrorBox("TARN ERROR!", e.getMessage());
+        return;
+    }
+    const stratum::String font = sizes.fontName;
+
+    lumenui::ImageBox* background = new lumenui::ImageBox(ERROR_SCREEN);
+    chapter->registerObjects(background);
+    background->setImageByName("0x000000AF");
+    background->setRect(0.0f, 0.0f, area.w, area.h);
+    background->setZOrder(5000);
+    background->setAnchorLeft(true);
+    background->setAnchorRight(true);
+    background->setAnchorTop(true);
+    background->setAnchorBottom(true);
+    rootObject->addChild(background);
+
+    lumenui::Label* title = new lumenui::Label(stratum::String(ERROR_SCREEN) + "/title");
+    chapter->registerObjects(title);
+    title->setRect(0.0f, 0.0f, area.w, 0.17f * area.h);
+    setDescribed(title, "horz_formatting", "center_wrapped");
+    setDescribed(title, "font", sizes.titleFontName);
+    setDescribed(title, "text_color", warning ? "00FFFF" : "FFFF00");
+    setDescribed(title, "text", warning ? "Warning!" : "Scripting Error!");
+    background->addChild(title);
+
+    lumenui::Label* label = new lumenui::Label(stratum::String(ERROR_SCREEN) + "/label");
+    chapter->registerObjects(label);
+    const planar::Rectangle labelRect(0.05f * area.w, 0.175f * area.h, 0.9f * area.w,
+                                      0.82f * area.h - 1.5f * sizes.buttonHeight);
+    label->setRect(labelRect);
+    setDescribed(label, "horz_formatting", "left_wrapped");
+    setDescribed(label, "font", font);
+    const float textHeight = sizes.textHeight;
+    if (textHeight > labelRect.h)
+    {
+        lumenui::Container* container = new lumenui::Container(stratum::String(ERROR_SCREEN) + "/container");
+        lumenui::ScrollArea* scrollArea = new lumenui::ScrollArea(stratum::String(ERROR_SCREEN) + "/scrollarea");
+        lumenui::ScrollBarV* scrollBar = new lumenui::ScrollBarV(stratum::String(ERROR_SCREEN) + "/scrollbar");
+        chapter->registerObjects(container);
+        chapter->registerObjects(scrollArea);
+        chapter->registerObjects(scrollBar);
+        container->setRect(labelRect);
+        scrollArea->setRect(0.0f, 0.0f, labelRect.w, textHeight);
+        setDescribed(scrollArea, "allow_drag", "1");
+        scrollBar->setRect(labelRect.w, 0.0f, 0.01f * area.w, labelRect.h);
+        setDescribed(scrollBar, "color", "FFFFFF");
+        setDescribed(scrollBar, "use_fading", "0");
+        label->setRect(0.0f, 0.0f, labelRect.w, textHeight);
+        scrollArea->addChild(label);
+        container->addChild(scrollArea);
+        container->addChild(scrollBar);
+        background->addChild(container);
+    }
+    else
+    {
+        background->addChild(label);
+    }
+    setDescribed(label, "text", scriptErrorReport);
+
+    struct Button
+    {
+        const char* name;
+        const char* text;
+        float x;
+        void (UI::*click)(lumenui::EventArgs*);
+    };
+    const Button buttons[] = {
+        {"/quit", "Quit Game", 0.48f * area.w - sizes.buttonWidth, &UI::onErrorScreenQuit},
+        {"/continue", "Continue", 0.52f * area.w, &UI::onErrorScreenContinue},
+    };
+    for (const Button& entry : buttons)
+    {
+        lumenui::TextImageButton* button = new lumenui::TextImageButton(stratum::String(ERROR_SCREEN) + entry.name);
+        chapter->registerObjects(button);
+        button->setRect(entry.x, area.h - 1.5f * sizes.buttonHeight, sizes.buttonWidth, sizes.buttonHeight);
+        setDescribed(button, "text", entry.text);
+        setDescribed(button, "background_color", "0000007F");
+        setDescribed(button, "font", font);
+        button->registerEvent("Click", new lumenui::MemberCallbackEvent<UI>(this, entry.click));
+        background->addChild(button);
+    }
 }
 
 void UI::dismissScriptError()
 {
-    scriptErrorShown = false;
+    onErrorScreenContinue(nullptr);
+}
+
+void UI::onErrorScreenContinue(lumenui::EventArgs*)
+{
+    if (chapter != nullptr)
+    {
+        lumenui::Object* screen = chapter->tryGetObject(ERROR_SCREEN);
+        if (screen != nullptr)
+        {
+            chapter->destroyObjects(screen);
+        }
+    }
     scriptErrorMessage = "";
+    scriptErrorReport = "";
+}
+
+void UI::onErrorScreenQuit(lumenui::EventArgs*)
+{
+    try
+    {
+        LuaInterface::execute(LuaInterface::mainState, "tarn.endProgram()");
+    }
+    catch (const stratum::_Exception& e)
+    {
+        // A script that replaced tarn.endProgram still lets the player quit.
+        stratum::Log::error(LOG_TAG, "Quitting through tarn.endProgram() failed: " + e.getMessage());
+        if (lumen::mainWindow != nullptr)
+        {
+            lumen::mainWindow->terminateMainLoop();
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "base/hcontainer.h"
 #include "base/hmap.h"
 #include "base/hstring.h"
+#include "base/planar/Vector2.h"
 
 class Chapter;
 class DebugUI;
@@ -19,8 +20,9 @@ class Cursor;
 
 namespace lumenui
 {
+class EventArgs;
 class Object;
-}
+} // namespace lumenui
 
 namespace tarn
 {
@@ -51,20 +53,35 @@ public:
     // 1 pc, 2 mobile, 3 tablet: from the script's ui.getUIIdiomOverride, else the setting "target"; constant
     // within a frame.
     virtual int getIdiom();
-    virtual void onPointerPressed(int button);
+    // The input and window events the platform event delegate hands on. Positions are not used: the pointer is
+    // where the UI framework's cursor is. The scene hears of pointer buttons 0 to 15 only; other numbers still
+    // reach the script's handlers. True when the object tree took the press.
+    virtual bool onPointerPressed(float x, float y, int button);
     virtual void onPointerMoved(float x, float y);
     virtual void onMouseScroll(float x, float y);
-    virtual void onPointerReleased(int button);
+    virtual bool onPointerReleased(float x, float y, int button);
     virtual void onPointerCanceled(int button);
-    virtual void onKeyDown(int keyCode);
-    virtual void onKeyUp(int keyCode);
-    virtual void onChar(unsigned int charCode);
-    virtual void onTouch(int touchCount);
-    virtual void onInputModeChanged(int mode);
+    // False when the key was consumed before it reached the UI.
+    virtual bool onKeyDown(int keyCode);
+    virtual bool onKeyUp(int keyCode);
+    virtual bool onChar(unsigned int charCode);
+    // The touch points in window pixels; an empty list lifts every finger.
+    virtual void onTouch(const harray<planar::Vector2>& touches);
+    // 0 mouse, 1 touch, 2 controller. True when a script handler took the change or the mode is not supported;
+    // false asks the caller to deliver it again later.
+    virtual bool onInputModeChanged(int mode);
     virtual void onLowMemoryWarning();
-    virtual void onWindowSizeChanged(int width, int height);
+    virtual void onWindowSizeChanged(float width, float height);
+    // True when the window may close.
     virtual bool onWindowClose(bool canCancel);
     virtual void onFocusChanged(bool focused);
+    // The UI framework's cursor in the root object's own (unscaled) coordinates.
+    planar::Vector2 getCursorPosition();
+    // Takes the window's cursor into the UI framework and tells ui.updateCursorPosition; false (nothing done)
+    // off pc unless the primary pointer is down or the camera pans.
+    bool updateCursorPosition();
+    // The scene camera's gesture state: 0 idle, 1 pan armed, 2 panning, 3 zooming.
+    int getCameraMode() const;
     virtual void onBeginInGameLoading(const stratum::String& fromScene, const stratum::String& toScene,
                                       const stratum::String& effect);
     virtual void onFinishInGameLoading();
@@ -107,12 +124,24 @@ public:
     void executeLua(const stratum::String& code, bool fatal = false);
     // Runs code in the globals and appends every result as text; a failure goes to the script error screen.
     void executeLuaWithResults(const stratum::String& code, harray<stratum::String>& results);
-    // Shows a failed script's report over the game.
+    // Logs a script failure and shows its report over the game with the buttons Continue and Quit Game; while
+    // the screen is up, later failures are logged and added to its report.
     void showScriptError(const stratum::String& message);
-    bool isScriptErrorScreenShown() const { return scriptErrorShown; }
+    // The UI chapter holds the screen's object "tarn_ui_error_bg".
+    bool isScriptErrorScreenShown() const;
+    // The last failure shown or added to the report.
     const stratum::String& getScriptErrorMessage() const { return scriptErrorMessage; }
-    // Closes the script error screen and lets the game go on.
+    // The report text as the screen shows it, with its formatting tags.
+    const stratum::String& getScriptErrorReport() const { return scriptErrorReport; }
+    // Closes the script error screen and lets the game go on, as its Continue button does.
     void dismissScriptError();
+    // The Click handlers of the screen's buttons: Continue closes it, Quit Game ends the program.
+    void onErrorScreenContinue(lumenui::EventArgs* args);
+    void onErrorScreenQuit(lumenui::EventArgs* args);
+    // Makes sure the text renderer has the font "debug" the error screen is written in; the debug overlay sets
+    // its own maker, without one a system font stands in.
+    using DebugFontMaker = void (*)();
+    static void setDebugFontMaker(DebugFontMaker maker);
     // Measures how far the active scene has loaded and ends the loading screen when it is ready.
     void updateLoadingProgress(float timeDelta);
     bool isLoading() const { return loading; }
@@ -133,6 +162,7 @@ protected:
     int frameCounter = 0;
     bool primaryPointerDown = false;
     bool initialised = false;
+    // By button number; numbers outside the array are never tracked.
     bool pressedInScene[16] = {};
     harray<stratum::String> deferredEvents;
     int touchCount = 0;
@@ -155,15 +185,32 @@ protected:
     float accumulatedLuaTime = 0.0f;
     float avgLuaUpdateTime = 0.0f;
 
-    bool scriptErrorShown = false;
     int idiomMemoFrame = -1;
     int idiomMemo = 2;
     bool debugMemoValid = false;
     Profile* debugMemoProfile = nullptr;
     bool debugMemoAnswer = false;
     stratum::String scriptErrorMessage;
+    stratum::String scriptErrorReport;
+    // Every failure on the screen now is a warning.
+    bool scriptErrorWarningOnly = false;
+    // The audio was suspended by this UI when the window lost its focus, so regaining it resumes the audio.
+    bool audioSuspendedOnFocusLoss = false;
 
 private:
+    // The event is dropped while a loading screen is up, unless the script error screen is shown.
+    bool isInputGatedByLoading() const;
+    // The object (null: nothing) is the active scene's root or lies inside it.
+    bool isInActiveScene(lumenui::Object* object) const;
+    // The scene camera's input handlers.
+    void cameraPointerPressed();
+    void cameraPointerMoved();
+    void cameraMouseScroll(float x, float y);
+    void cameraPointerReleased();
+    void cameraTouch(const harray<planar::Vector2>& touches);
+    // Builds the error screen's objects around the report text.
+    void buildScriptErrorScreen(bool warning);
+
     // The lower-cased profile names that switch debug mode on.
     static harray<stratum::String> debugModeProfileNames();
 

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/GameFixture.h"
+#include "tests/text/TestFont.h"
+#include "text/Renderer.h"
+#include "text/scrib.h"
+#include "ui/objects/Object.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+const char* const SCREEN = "tarn_ui_error_bg";
+
+testing::AssertionResult sameRect(const planar::Rectangle& actual, const planar::Rectangle& expected)
+{
+    if (actual.x == expected.x && actual.y == expected.y && actual.w == expected.w && actual.h == expected.h)
+    {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << stratum::format("(%g, %g, %g, %g) instead of (%g, %g, %g, %g)", actual.x,
+                                                          actual.y, actual.w, actual.h, expected.x, expected.y,
+                                                          expected.w, expected.h);
+}
+
+// The debug overlay's part: the font "debug" with 10-pixel characters and 24-pixel lines.
+void makeTestDebugFont()
+{
+    TestFont* font = new TestFont("debug");
+    font->addAscii();
+    scrib::mainRenderer->registerFont(font, true);
+}
+
+// A window that counts the requests to end its main loop.
+class QuitWindow : public SizedWindow
+{
+public:
+    using SizedWindow::SizedWindow;
+    void terminateMainLoop() override { ++quits; }
+    int quits = 0;
+};
+
+class ErrorScreenTest : public GameFixture
+{
+protected:
+    void TearDown() override
+    {
+        GameFixture::TearDown();
+        UI::setDebugFontMaker(nullptr);
+        scrib::destroy();
+    }
+
+    // The game on a root of the given size, with a text renderer whose debug font the overlay's maker makes.
+    void startMeasured(int width, int height)
+    {
+        window.width = width;
+        window.height = height;
+        scrib::init();
+        UI::setDebugFontMaker(makeTestDebugFont);
+        start();
+    }
+
+    lumenui::Object* part(const stratum::String& name)
+    {
+        return ui->getChapter()->tryGetObject(name == "" ? stratum::String(SCREEN) : SCREEN + ("/" + name));
+    }
+
+    // A failure whose stack trace has the given number of lines.
+    static stratum::String failure(int traceLines)
+    {
+        stratum::String text = "[string \"ui\"]:1: broken\nstack traceback:\n";
+        for (int i = 0; i < traceLines; ++i)
+        {
+            text += stratum::format("\t[string \"ui\"]:%d: in function 'level%d'\n", i + 1, i);
+        }
+        return text + "Context: ui.update(0.1)\nC++ file: engine/ui/UI.cpp:1";
+    }
+};
+
+TEST_F(ErrorScreenTest, ReportSetsTheTraceApartAndColoursItsCaptions)
+{
+    start();
+    const stratum::String rule = "[c:00FF00]-----------------[/c]";
+    struct Case
+    {
+        stratum::String message;
+        stratum::String report;
+        stratum::String logLine;
+    };
+    const Case cases[] = {
+        {"plain failure", "plain failure", "[scripting] Scripting Error: plain failure"},
+        {"x\nContext: y", "x\n[c:FFFF00]Context:[/c] y", "[scripting] Scripting Error: x\nContext: y"},
+        {"[string \"a\"]:1: boom\nstack traceback:\n\t[C]: in function 'error'\nContext: code\nC++ file: f.cpp:10",
+         "[x:1.30][string \"a\"]:1: boom[/x]\n\n[c:00FF00]STACK TRACE[/c]\n\t[C]: in function 'error'\n" + rule +
+             "\n[c:FFFF00]Context:[/c] code\n[c:FFFF00]C++ file:[/c] f.cpp:10",
+         ""},
+        // Without a context the trace is not shown apart.
+        {"a\nstack traceback:\nt", "[x:1.30]a[/x]\n\n[c:00FF00]STACK TRACE[/c]\n" + rule +
+                                       "\n[c:FFFF00]Context:[/c] ", ""},
+        {"WARNING: careful, WARNING: twice",
+         "careful, twice\n" + rule +
+             "\n[c:00FFFF]This is a 'Warning Error'. It's not a critical issue so it won't show up in a Release "
+             "build, however you should treat it as seriously as any other error.[/c]",
+         "[scripting] WARNING: careful, WARNING: twice"},
+    };
+    for (const Case& c : cases)
+    {
+        log.lines().clear();
+        ui->showScriptError(c.message);
+        EXPECT_TRUE(ui->isScriptErrorScreenShown());
+        EXPECT_EQ(ui->getScriptErrorReport(), c.report) << c.message;
+        if (c.logLine != "")
+        {
+            EXPECT_EQ(log.lines(), harray<stratum::String>({c.logLine}));
+        }
+        ui->dismissScriptError();
+        EXPECT_FALSE(ui->isScriptErrorScreenShown());
+    }
+}
+
+TEST_F(ErrorScreenTest, ButtonsAreSizedFromTheDebugFontAndSitAroundTheMiddle)
+{
+    startMeasured(1024, 768);
+    struct Case
+    {
+        float rootScale;
+        float buttonWidth;
+    };
+    // Lines of 24 pixels at 96 dpi: the font is scaled 0.8 for a fifth of an inch, "Quit Game" is 72 wide, the
+    // button half as wide again. A root drawn a hundred times smaller needs a huge font: the caps hold.
+    const Case cases[] = {{1.0f, 108.0f}, {0.01f, 0.45f * 1024.0f}};
+    for (const Case& c : cases)
+    {
+        ui->getRootObject()->setScale(planar::Vector2(1.0f, c.rootScale));
+        ui->showScriptError("broken");
+        lumenui::Object* quit = part("quit");
+        lumenui::Object* resume = part("continue");
+        ASSERT_NE(quit, nullptr);
+        ASSERT_NE(resume, nullptr);
+        EXPECT_TRUE(sameRect(part("")->getRect(), planar::Rectangle(0.0f, 0.0f, 1024.0f, 768.0f)));
+        EXPECT_EQ(part("")->getZOrder(), 5000);
+        EXPECT_EQ(part("")->getParent(), ui->getRootObject());
+        EXPECT_FLOAT_EQ(quit->getWidth(), c.buttonWidth) << c.rootScale;
+        EXPECT_EQ(resume->getSize(), quit->getSize());
+        EXPECT_GT(quit->getHeight(), 0.0f);
+        EXPECT_LE(quit->getHeight(), 0.17f * 768.0f);
+        EXPECT_FLOAT_EQ(quit->getX() + quit->getWidth(), 0.48f * 1024.0f);
+        EXPECT_FLOAT_EQ(resume->getX(), 0.52f * 1024.0f);
+        EXPECT_FLOAT_EQ(quit->getY(), 768.0f - 1.5f * quit->getHeight());
+        EXPECT_EQ(resume->getY(), quit->getY());
+        ui->dismissScriptError();
+    }
+}
+
+TEST_F(ErrorScreenTest, ALongTraceScrollsAndALaterFailureJoinsTheReport)
+{
+    startMeasured(800, 600);
+    ui->showScriptError(failure(2));
+    EXPECT_EQ(part("container"), nullptr);
+    EXPECT_EQ(part("scrollarea"), nullptr);
+    EXPECT_EQ(part("scrollbar"), nullptr);
+    ASSERT_NE(part("label"), nullptr);
+    EXPECT_EQ(part("label")->getParent(), part(""));
+    const planar::Rectangle labelRect = part("label")->getRect();
+    EXPECT_FLOAT_EQ(labelRect.x, 40.0f);
+    EXPECT_FLOAT_EQ(labelRect.w, 720.0f);
+
+    // A failure under the screen (the cursor's script, say) is logged and joins the report, which is now too long
+    // for the label.
+    log.lines().clear();
+    ui->showScriptError(failure(200));
+    EXPECT_TRUE(log.lines().contains("[scripting] Scripting Error: " + failure(200)));
+    EXPECT_EQ(ui->getScriptErrorMessage(), failure(200));
+    EXPECT_TRUE(ui->getScriptErrorReport().contains("level1'"));
+    EXPECT_TRUE(ui->getScriptErrorReport().contains("level199'"));
+    lumenui::Object* container = part("container");
+    lumenui::Object* scrollArea = part("scrollarea");
+    lumenui::Object* scrollBar = part("scrollbar");
+    ASSERT_NE(container, nullptr);
+    ASSERT_NE(scrollArea, nullptr);
+    ASSERT_NE(scrollBar, nullptr);
+    EXPECT_TRUE(sameRect(container->getRect(), labelRect));
+    EXPECT_EQ(container->getParent(), part(""));
+    EXPECT_EQ(scrollArea->getParent(), container);
+    EXPECT_EQ(scrollBar->getParent(), container);
+    EXPECT_EQ(part("label")->getParent(), scrollArea);
+    EXPECT_GT(scrollArea->getHeight(), labelRect.h);
+    EXPECT_EQ(part("label")->getSize(), scrollArea->getSize());
+    EXPECT_TRUE(sameRect(scrollBar->getRect(), planar::Rectangle(labelRect.w, 0.0f, 8.0f, labelRect.h)));
+    int screens = 0;
+    for (lumenui::Object* child : ui->getRootObject()->getChildObjects())
+    {
+        screens += child->getName().startsWith(SCREEN) ? 1 : 0;
+    }
+    EXPECT_EQ(screens, 1);
+}
+
+TEST_F(ErrorScreenTest, ContinueResumesTheFrameAndQuitEndsTheMainLoop)
+{
+    start();
+    run("function ui.update() updates = (updates or 0) + 1 end");
+    ui->update(0.1f);
+    ASSERT_EQ(run("return updates"), "1");
+    ui->showScriptError("broken");
+    ui->update(0.1f);
+    EXPECT_EQ(run("return updates"), "1");
+    ASSERT_TRUE(part("continue")->triggerEvent("Click"));
+    ui->update(0.1f);
+    EXPECT_FALSE(ui->isScriptErrorScreenShown());
+    ui->update(0.1f);
+    EXPECT_EQ(run("return updates"), "2");
+
+    QuitWindow quitWindow(800, 600);
+    ui->showScriptError("broken");
+    ASSERT_TRUE(part("quit")->triggerEvent("Click"));
+    ui->update(0.1f);
+    EXPECT_EQ(quitWindow.quits, 1);
+    // Even a script that broke tarn.endProgram cannot keep the player in.
+    run("tarn.endProgram = nil");
+    ASSERT_TRUE(part("quit")->triggerEvent("Click"));
+    ui->update(0.1f);
+    EXPECT_EQ(quitWindow.quits, 2);
+}
+
+} // namespace
+} // namespace tarn::test

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include "audio/NoAudio_AudioManager.h"
+#include "audio/vox.h"
+#include "engine/Profile.h"
+#include "engine/TarnLumenEventDelegate.h"
+#include "engine/objects/ItemReceiver.h"
+#include "tests/engine/GameFixture.h"
+#include "ui/CallbackEvent.h"
+#include "ui/objects/ImageBox.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+// An object that takes the presses and releases on it and records their buttons; a release triggers Click.
+class Probe : public lumenui::ImageBox
+{
+public:
+    using lumenui::ImageBox::ImageBox;
+    harray<int> downs;
+    harray<int> ups;
+
+protected:
+    bool _onMouseDown(int button) override
+    {
+        if (!isPointInside(lumenui::getCursorPosition()))
+        {
+            return false;
+        }
+        downs.add(button);
+        return true;
+    }
+    bool _onMouseUp(int button) override
+    {
+        if (!isPointInside(lumenui::getCursorPosition()))
+        {
+            return false;
+        }
+        ups.add(button);
+        triggerEvent("Click");
+        return true;
+    }
+};
+
+// The game's objects for pointer tests: a probe in the scene at (100, 100, 200, 200), a UI panel at (600, 0) and
+// an item receiver at (600, 300) above the scene, both 200 x 100. Mouse input goes through the window's event
+// queue and the engine's event delegate. Every ui and scene pointer handler appends to the global "calls".
+class UIInputTest : public GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        game.write("data/chapters/intro/scenes/hall.scene",
+                   "function OnPointerPressed() _G.calls = _G.calls .. 'scene.pressed ' end\n"
+                   "function OnPointerReleased() _G.calls = _G.calls .. 'scene.released ' end\n"
+                   "function OnAltPointerPressed(b) _G.calls = _G.calls .. 'scene.altPressed' .. b .. ' ' end\n"
+                   "function OnAltPointerReleased(b) _G.calls = _G.calls .. 'scene.altReleased' .. b .. ' ' end\n"
+                   "function OnPointerCanceled(b) _G.calls = _G.calls .. 'scene.canceled' .. b .. ' ' end\n");
+    }
+
+    void TearDown() override
+    {
+        window.setMouseDelegate(nullptr);
+        window.setKeyboardDelegate(nullptr);
+        window.setTouchDelegate(nullptr);
+        window.setSystemDelegate(nullptr);
+        tarn::currentProfile.reset();
+        GameFixture::TearDown();
+    }
+
+    void startGame(const char* target = "pc")
+    {
+        tarn::config["target"] = target;
+        start();
+        window.setMouseDelegate(&tarn::eventDelegate);
+        window.setKeyboardDelegate(&tarn::eventDelegate);
+        window.setTouchDelegate(&tarn::eventDelegate);
+        window.setSystemDelegate(&tarn::eventDelegate);
+        run("calls = ''\n"
+            "local function record(name) return function(...) calls = calls .. 'ui.' .. name .. "
+            "table.concat({...}, ',') .. ' ' end end\n"
+            "for _, name in ipairs({'OnPointerPressed', 'OnPointerReleased', 'OnAltPointerPressed', "
+            "'OnAltPointerReleased', 'OnPointerCanceled', 'OnKeyDown', 'OnKeyUp', 'OnUseItemFail'}) do "
+            "ui[name] = record(name) end");
+        sceneProbe = new Probe("probe");
+        sceneProbe->setRect(100.0f, 100.0f, 200.0f, 200.0f);
+        Scene::attachObject(sceneProbe);
+        panel = new Probe("panel");
+        receiver = new ItemReceiver("receiver");
+        receiverChild = new Probe("receiverChild");
+        panel->setRect(600.0f, 0.0f, 200.0f, 100.0f);
+        receiver->setRect(600.0f, 300.0f, 200.0f, 100.0f);
+        receiverChild->setRect(0.0f, 0.0f, 200.0f, 100.0f);
+        ui->getChapter()->registerObjects(panel);
+        ui->getChapter()->registerObjects(receiver);
+        ui->getChapter()->registerObjects(receiverChild);
+        receiver->addChild(receiverChild);
+        ui->getRootObject()->addChild(panel);
+        ui->getRootObject()->addChild(receiver);
+        panel->setZOrder(10);
+        receiver->setZOrder(10);
+    }
+
+    // One event in a frame of its own: the framework forgets its cursor hit tests with each frame.
+    void mouse(int type, float x, float y, int button)
+    {
+        lumenui::update(0.0f);
+        window.queueMouseEvent(type, x, y, button);
+        window.checkEvents();
+    }
+
+    void click(float x, float y, int button = 1)
+    {
+        mouse(lumen::MouseEventType::MOUSE_DOWN, x, y, button);
+        mouse(lumen::MouseEventType::MOUSE_UP, x, y, button);
+    }
+
+    // The calls recorded since the last take.
+    stratum::String takeCalls()
+    {
+        const stratum::String calls = run("return calls");
+        run("calls = ''");
+        return calls;
+    }
+
+    Probe* sceneProbe = nullptr;
+    Probe* panel = nullptr;
+    ItemReceiver* receiver = nullptr;
+    Probe* receiverChild = nullptr;
+};
+
+TEST_F(UIInputTest, PointerAndKeysReachHandlersSceneAndObjectsUnlessTheErrorScreenIsUp)
+{
+    startGame();
+    click(150.0f, 150.0f);
+    EXPECT_EQ(takeCalls(), "ui.OnPointerPressed scene.pressed ui.OnPointerReleased scene.released ");
+    EXPECT_EQ(sceneProbe->downs, harray<int>({1}));
+    EXPECT_EQ(sceneProbe->ups, harray<int>({1}));
+    // Other buttons reach the handlers and the scene, never the object tree.
+    click(150.0f, 150.0f, 2);
+    EXPECT_EQ(takeCalls(), "ui.OnAltPointerPressed2 scene.altPressed2 ui.OnAltPointerReleased2 scene.altReleased2 ");
+    EXPECT_EQ(sceneProbe->downs.size(), 1);
+    // Outside the scene no scene handler runs; a press that leaves the scene cancels there.
+    click(700.0f, 50.0f);
+    EXPECT_EQ(takeCalls(), "ui.OnPointerPressed ui.OnPointerReleased ");
+    mouse(lumen::MouseEventType::MOUSE_DOWN, 150.0f, 150.0f, 1);
+    mouse(lumen::MouseEventType::MOUSE_UP, 700.0f, 50.0f, 1);
+    EXPECT_EQ(takeCalls(), "ui.OnPointerPressed scene.pressed ui.OnPointerReleased scene.canceled1 ");
+    window.queueKeyEvent(lumen::KeyEventType::KEY_DOWN, 65, 0);
+    window.queueKeyEvent(lumen::KeyEventType::KEY_UP, 65, 0);
+    window.checkEvents();
+    EXPECT_EQ(takeCalls(), "ui.OnKeyDown65 ui.OnKeyUp65 ");
+
+    ui->showScriptError("boom");
+    ASSERT_TRUE(ui->isScriptErrorScreenShown());
+    click(150.0f, 150.0f);
+    click(150.0f, 150.0f, 2);
+    window.queueKeyEvent(lumen::KeyEventType::KEY_DOWN, 65, 0);
+    window.checkEvents();
+    EXPECT_EQ(takeCalls(), "");
+    // The object tree still gets the primary button, so the screen's buttons work.
+    EXPECT_EQ(sceneProbe->downs, harray<int>({1, 1, 1}));
+    EXPECT_EQ(sceneProbe->ups, harray<int>({1, 2, 1, 2}));
+
+    // Under a loading screen the error screen keeps the object tree reachable; without it input is dropped but
+    // cancels still reach the script.
+    ui->onBeginInGameLoading("intro.hall", "intro.hall", "");
+    click(150.0f, 150.0f);
+    EXPECT_EQ(sceneProbe->ups.size(), 5);
+    ui->dismissScriptError();
+    click(150.0f, 150.0f);
+    window.queueKeyEvent(lumen::KeyEventType::KEY_DOWN, 65, 0);
+    window.checkEvents();
+    EXPECT_EQ(sceneProbe->ups.size(), 5);
+    mouse(lumen::MouseEventType::MOUSE_CANCEL, 150.0f, 150.0f, 1);
+    EXPECT_EQ(takeCalls(), "ui.OnPointerCanceled1 ");
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
+TEST_F(UIInputTest, HeldItemOnRelease)
+{
+    startGame();
+    struct Case
+    {
+        const char* what;
+        float x;
+        float y;
+        int button;
+        bool clickSetsItem;
+        const char* itemAfter;
+        const char* calls;
+        int sceneProbeUps;
+        int panelUps;
+    };
+    const Case cases[] = {
+        {"right click drops the item, the scene never sees the release", 150.0f, 150.0f, 2, false, "",
+         "ui.OnAltPointerPressed2 scene.altPressed2 ui.OnAltPointerReleased2 ", 0, 0},
+        {"left release on the scene uses and fails once", 150.0f, 150.0f, 1, false, "",
+         "ui.OnPointerPressed scene.pressed ui.OnPointerReleased scene.released ui.OnUseItemFailkey ", 1, 0},
+        {"left release on the scene's background fails once", 400.0f, 500.0f, 1, false, "",
+         "ui.OnPointerPressed scene.pressed ui.OnPointerReleased scene.released ui.OnUseItemFailkey ", 0, 0},
+        {"a clicked object that takes the item cancels the failure", 150.0f, 150.0f, 1, true, "lamp",
+         "ui.OnPointerPressed scene.pressed ui.OnPointerReleased scene.released ", 1, 0},
+        {"a UI panel drops the item without reaching the objects", 700.0f, 50.0f, 1, false, "",
+         "ui.OnPointerPressed ui.OnPointerReleased ", 0, 0},
+        {"an item receiver keeps the item", 700.0f, 350.0f, 1, false, "key",
+         "ui.OnPointerPressed ui.OnPointerReleased ", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        sceneProbe->ups.clear();
+        panel->ups.clear();
+        sceneProbe->unregisterEvent("Click");
+        if (c.clickSetsItem)
+        {
+            sceneProbe->registerEvent("Click", new lumenui::CallbackEvent(
+                                                   [](lumenui::EventArgs*) { tarn::ui->setSelectedItem("lamp"); }));
+        }
+        ui->setSelectedItem("key");
+        takeCalls();
+        click(c.x, c.y, c.button);
+        EXPECT_EQ(ui->getSelectedItem(), c.itemAfter) << c.what;
+        EXPECT_EQ(takeCalls(), c.calls) << c.what;
+        EXPECT_EQ(sceneProbe->ups.size(), c.sceneProbeUps) << c.what;
+        EXPECT_EQ(panel->ups.size(), c.panelUps) << c.what;
+    }
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
+TEST_F(UIInputTest, ButtonNumbersBeyondTheTrackedOnesReachOnlyTheScript)
+{
+    startGame();
+    for (int button : {15, 16, 20, -1})
+    {
+        takeCalls();
+        click(150.0f, 150.0f, button);
+        mouse(lumen::MouseEventType::MOUSE_CANCEL, 150.0f, 150.0f, button);
+        const stratum::String b(button);
+        const stratum::String scene =
+            button == 15 ? "scene.altPressed15 " : "";
+        const stratum::String sceneRelease = button == 15 ? "scene.altReleased15 " : "";
+        EXPECT_EQ(takeCalls(), "ui.OnAltPointerPressed" + b + " " + scene + "ui.OnAltPointerReleased" + b + " " +
+                                   sceneRelease + "ui.OnPointerCanceled" + b + " ")
+            << button;
+    }
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
+TEST_F(UIInputTest, TouchPointsReachTheScriptInRootCoordinates)
+{
+    startGame("tablet");
+    ui->getRootObject()->setSize(400.0f, 300.0f);
+    run("function ui.OnTouch(list) local t = {} for i, p in ipairs(list) do t[i] = p.x .. ':' .. p.y end "
+        "touched = table.concat(t, ' ') end");
+    window.handleTouchEvent(harray<planar::Vector2>({planar::Vector2(80.0f, 60.0f), planar::Vector2(800.0f, 0.0f)}));
+    EXPECT_EQ(run("return touched"), "40:30 400:0");
+    window.handleTouchEvent(harray<planar::Vector2>());
+    EXPECT_EQ(run("return touched"), "");
+    // Off pc the mouse acts as one finger.
+    mouse(lumen::MouseEventType::MOUSE_DOWN, 200.0f, 100.0f, 1);
+    EXPECT_EQ(run("return touched"), "100:50");
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
+TEST_F(UIInputTest, InputModeSetsTheTargetAndIsDeferredWithoutAHandler)
+{
+    startGame();
+    struct Case
+    {
+        int mode;
+        const char* targetBefore;
+        const char* targetAfter;
+    };
+    const Case cases[] = {
+        {0, "tablet", "pc"}, {0, "pc", "pc"}, {1, "pc", "tablet"}, {1, "tablet", "tablet"}, {2, "mobile", "mobile"},
+    };
+    run("function ui.OnInputModeChanged(name) mode = name end");
+    for (const Case& c : cases)
+    {
+        tarn::config["target"] = c.targetBefore;
+        ui->draw();
+        EXPECT_TRUE(ui->onInputModeChanged(c.mode)) << c.mode;
+        EXPECT_EQ(tarn::config["target"], c.targetAfter) << c.mode << " from " << c.targetBefore;
+        EXPECT_EQ(run("return mode"), c.mode == 0 ? "mouse" : (c.mode == 1 ? "touch" : "controller"));
+    }
+    log.lines().clear();
+    EXPECT_TRUE(ui->onInputModeChanged(7));
+    EXPECT_TRUE(log.lines().contains("[ui] ERROR: Trying to set non-supported input mode!")) << log.lines().joined("\n");
+
+    run("ui.OnInputModeChanged = nil");
+    tarn::eventDelegate.onInputModeChanged(1);
+    EXPECT_EQ(tarn::eventDelegate.getPendingInputMode(), "touch");
+    run("function ui.OnInputModeChanged(name) mode = 'late ' .. name end");
+    tarn::eventDelegate.onUpdate(0.1f);
+    for (int frame = 0; frame < 10 && tarn::eventDelegate.getPendingInputMode() != ""; ++frame)
+    {
+        tarn::eventDelegate.onUpdate(0.1f);
+    }
+    EXPECT_EQ(tarn::eventDelegate.getPendingInputMode(), "");
+    EXPECT_EQ(run("return mode"), "late touch");
+}
+
+TEST_F(UIInputTest, WindowSizeScalesTheRootWithoutAScriptLayout)
+{
+    startGame();
+    lumenui::Object* root = ui->getRootObject();
+    window.handleMouseEvent(lumen::MouseEventType::MOUSE_MOVE, 0.0f, 0.0f, 0);
+    tarn::eventDelegate.onWindowSizeChanged(1600, 900, false);
+    EXPECT_EQ(root->getSize(), planar::Vector2(800.0f, 600.0f));
+    EXPECT_EQ(root->getScale(), planar::Vector2(2.0f, 1.5f));
+    int ignoring = 0;
+    tarn::eventDelegate.onWindowSizeChanged(400, 300, false);
+    for (const stratum::String& line : log.lines())
+    {
+        ignoring += line.contains("Ignoring ui.onWindowSizeChanged call, function not defined") ? 1 : 0;
+    }
+    EXPECT_LE(ignoring, 1);
+    EXPECT_EQ(root->getScale(), planar::Vector2(0.5f, 0.5f));
+    run("function ui.OnWindowSizeChanged(w, h) size = string.format('%g x %g', w, h) end");
+    tarn::eventDelegate.onWindowSizeChanged(1024, 768, false);
+    EXPECT_EQ(run("return size"), "1024 x 768");
+    EXPECT_EQ(root->getScale(), planar::Vector2(0.5f, 0.5f));
+}
+
+TEST_F(UIInputTest, CloseAndFocusSaveTheProfileAndSuspendTheAudio)
+{
+    startGame();
+    tarn::currentProfile = std::make_unique<DummyProfile>();
+    const auto saves = [&]
+    {
+        int count = 0;
+        for (const stratum::String& line : log.lines())
+        {
+            count += line.contains("DummyProfile::saveToFile() called.") ? 1 : 0;
+        }
+        log.lines().clear();
+        return count;
+    };
+    saves();
+    EXPECT_TRUE(window.handleQuitRequest(true));
+    EXPECT_EQ(saves(), 0);
+    EXPECT_TRUE(window.handleQuitRequest(false));
+    EXPECT_EQ(saves(), 1);
+    run("function ui.OnWindowClose() asked = true end");
+    EXPECT_FALSE(window.handleQuitRequest(true));
+    EXPECT_EQ(run("return asked"), "true");
+
+    vox::NoAudio_AudioManager audio(nullptr, 0.01f, "");
+    vox::AudioManager* previous = vox::mainAudioManager;
+    vox::mainAudioManager = &audio;
+    run("function ui.OnFocusChanged(focused) focus = tostring(focused) end");
+    mouse(lumen::MouseEventType::MOUSE_DOWN, 150.0f, 150.0f, 1);
+    takeCalls();
+    window.handleFocusChangeEvent(false);
+    EXPECT_TRUE(audio.isSuspended());
+    EXPECT_EQ(saves(), 1);
+    EXPECT_EQ(run("return focus"), "false");
+    // The held pointer is let go.
+    EXPECT_EQ(takeCalls(), "ui.OnPointerReleased scene.released ");
+    window.handleFocusChangeEvent(true);
+    EXPECT_FALSE(audio.isSuspended());
+    EXPECT_EQ(run("return focus"), "true");
+    // Audio the game suspended itself stays suspended.
+    audio.suspendAudio();
+    window.handleFocusChangeEvent(false);
+    window.handleFocusChangeEvent(true);
+    EXPECT_TRUE(audio.isSuspended());
+    audio.resumeAudio();
+    vox::mainAudioManager = previous;
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
+} // namespace
+} // namespace tarn::test
