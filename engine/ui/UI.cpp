@@ -754,23 +754,15 @@ void UI::onPointerCanceled(int button)
 
 bool UI::onKeyDown(int keyCode)
 {
-    if (isInputGatedByLoading())
-    {
-        return false;
-    }
-    if (rootObject != nullptr)
-    {
-        // A focused edit box takes text keys; the script hears of the key all the same.
-        rootObject->onKeyDown(keyCode);
-    }
-    if (!isScriptErrorScreenShown())
-    {
-        callHandler("OnKeyDown", stratum::String(keyCode));
-    }
-    return true;
+    return routeKey(keyCode, true);
 }
 
 bool UI::onKeyUp(int keyCode)
+{
+    return routeKey(keyCode, false);
+}
+
+bool UI::routeKey(int keyCode, bool down)
 {
     if (isInputGatedByLoading())
     {
@@ -778,11 +770,12 @@ bool UI::onKeyUp(int keyCode)
     }
     if (rootObject != nullptr)
     {
-        rootObject->onKeyUp(keyCode);
+        // A focused edit box takes text keys; the script hears of the key all the same.
+        down ? rootObject->onKeyDown(keyCode) : rootObject->onKeyUp(keyCode);
     }
     if (!isScriptErrorScreenShown())
     {
-        callHandler("OnKeyUp", stratum::String(keyCode));
+        callHandler(down ? "OnKeyDown" : "OnKeyUp", stratum::String(keyCode));
     }
     return true;
 }

@@ -200,6 +200,8 @@ protected:
 private:
     // The event is dropped while a loading screen is up, unless the script error screen is shown.
     bool isInputGatedByLoading() const;
+    // A key down or up for the object tree and then the script.
+    bool routeKey(int keyCode, bool down);
     // The object (null: nothing) is the active scene's root or lies inside it.
     bool isInActiveScene(lumenui::Object* object) const;
     // The scene camera's input handlers.
