@@ -1,4 +1,7 @@
 // Object handles: pushing them, turning script values back into objects, and the name rules of the look-up.
+#include <typeindex>
+#include <unordered_map>
+
 #include <lua.hpp>
 
 #include "base/hlog.h"
@@ -29,6 +32,20 @@ lumenui::BaseObject* findIn(lumenui::Dataset* dataset, const stratum::String& na
         return object;
     }
     return dataset->tryGetAnimator(name);
+}
+
+// The property descriptions of the object's class. Every class builds them from its own fixed table, so they are
+// read once per class instead of copied on every property read.
+const harray<lumenui::PropertyDescription>& descriptionsOf(const lumenui::BaseObject* object)
+{
+    static std::unordered_map<std::type_index, harray<lumenui::PropertyDescription>> byClass;
+    const std::type_index type = typeid(*object);
+    auto found = byClass.find(type);
+    if (found == byClass.end())
+    {
+        found = byClass.emplace(type, object->getPropertyDescriptions()).first;
+    }
+    return found->second;
 }
 
 // What derived values are measured against: the UI root for objects of the UI dataset, the active scene's root for
@@ -219,7 +236,7 @@ int pushObjectProperty(lua_State* L, lumenui::BaseObject* object, const stratum:
     {
         key = family + ":%";
     }
-    for (const lumenui::PropertyDescription& description : object->getPropertyDescriptions())
+    for (const lumenui::PropertyDescription& description : descriptionsOf(object))
     {
         if (description.name == key)
         {
