@@ -154,6 +154,10 @@ TEST_F(ObjectFocusTest, OneFocusAcrossDatasets)
 
     EXPECT_EQ(failureOf("object.setFocus('slide')"), "object.setFocus(): 'intro.slide' is a MoverX, not an object");
     EXPECT_EQ(uiDataset->getFocusedObject(), field);
+
+    // Should both hold one, the active scene's dataset answers first.
+    intro->focus(door);
+    EXPECT_EQ(run("return object.getFocusedObject().__name"), "intro.door");
 }
 
 } // namespace

@@ -60,6 +60,14 @@ public:
     stratum::String flag;
 };
 
+// A class that reports no class name.
+class Nameless : public lumenui::Object
+{
+public:
+    using Object::Object;
+    stratum::String getClassName() const override { return ""; }
+};
+
 class ObjectPropertiesTest : public BindingFixture
 {
 protected:
@@ -105,6 +113,9 @@ TEST_F(ObjectPropertiesTest, ReadsAreTypedAndSpecialKeysAnswerWhatTheClassDoesNo
     {
         EXPECT_EQ(run(c.code), c.result) << c.code;
     }
+    Scene::attachObject(new Nameless("nameless"));
+    EXPECT_EQ(run("return object.getProperty('nameless', 'type')"), "UNKNOWN");
+    EXPECT_TRUE(log.lines().contains("[tarn] ERROR: Object reporting empty class name!"));
     EXPECT_EQ(failureOf("object.getProperty('door')"),
               "Error calling object.getProperty(object, string) with 1 arguments, function expects 2 arguments)");
 }
