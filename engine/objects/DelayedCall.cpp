@@ -12,6 +12,11 @@ const char* const CALLBACK_EVENT = "callback";
 
 } // namespace
 
+lumenui::Object* DelayedCall::createInstance(const stratum::String& name)
+{
+    return new DelayedCall(name);
+}
+
 DelayedCall::DelayedCall(const stratum::String& name)
     : lumenui::Object(name),
       removal(std::make_unique<lumenui::MemberCallbackEvent<DelayedCall>>(this, &DelayedCall::remove))

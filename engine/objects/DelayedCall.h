@@ -22,6 +22,8 @@ public:
     // Drops its queued removal from the dataset's queue.
     ~DelayedCall() override;
 
+    static lumenui::Object* createInstance(const stratum::String& name);
+
     DelayedCall* clone() const override;
     stratum::String getClassName() const override;
     harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;

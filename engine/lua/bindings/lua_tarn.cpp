@@ -14,6 +14,7 @@
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaReferences.h"
 #include "engine/objects/DelayedCall.h"
+#include "engine/tarn.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
 #include "platform/Window.h"
@@ -31,7 +32,6 @@ namespace
 {
 
 const char* const LOG_TAG = "tarn";
-const char* const VERSION = "3.7.4";
 const char* const DELAYED_CALL_USAGE = "error calling delayedCall(), must be called with either a string or a "
                                        "function argument, folowed by a float delay";
 
@@ -301,7 +301,7 @@ void registerNamespace()
     LuaInterface::registerBinding<updateLoadingScreen>("updateLoadingScreen");
     LuaInterface::registerBinding<delayedCall>("delayedCall");
     LuaInterface::namespacePrefix = "";
-    LuaInterface::execute(LuaInterface::mainState, stratum::String("tarn.version = '") + VERSION + "'");
+    LuaInterface::execute(LuaInterface::mainState, stratum::String("tarn.version = '") + tarn::getVersion() + "'");
 }
 
 } // namespace lua_tarn

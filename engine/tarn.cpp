@@ -1,0 +1,428 @@
+// Engine start and stop.
+#include "engine/tarn.h"
+
+#include "audio/AudioManager.h"
+#include "audio/Category.h"
+#include "audio/vox.h"
+#include "base/hexception.h"
+#include "base/hlog.h"
+#include "engine/Achievements.h"
+#include "engine/Config.h"
+#include "engine/DialogManager.h"
+#include "engine/Profile.h"
+#include "engine/Scene.h"
+#include "engine/Session.h"
+#include "engine/TarnLumenEventDelegate.h"
+#include "engine/VariableDictionary.h"
+#include "engine/kudosys/kudosys.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/objects/DelayedCall.h"
+#include "engine/objects/TarnViewportObject.h"
+#include "engine/tarnUtil.h"
+#include "engine/ui/UI.h"
+#include "engine/vask.h"
+#include "host/sys/Clock.h"
+#include "platform/RenderSystem.h"
+#include "platform/Texture.h"
+#include "platform/Window.h"
+#include "platform/lumen.h"
+#include "text/Renderer.h"
+#include "text/scrib.h"
+#include "text/ttf/scribttf.h"
+#include "ui/Animator.h"
+#include "ui/Texture.h"
+#include "ui/lumenui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+namespace tarn
+{
+
+float memoryBudget = 256.0f;
+UI* (*createUIHook)() = nullptr;
+
+namespace
+{
+
+const char* const LOG_TAG = "tarn";
+const char* const VERSION = "3.7.4";
+
+// What the current start has brought up, so that a stop after a failed start releases only that.
+struct Started
+{
+    bool platform = false;
+    bool lua = false;
+    bool text = false;
+    bool textTtf = false;
+    bool framework = false;
+    bool osServices = false;
+    bool achievements = false;
+    bool audio = false;
+    bool transitions = false;
+    bool profile = false;
+};
+Started started;
+
+void (*exitHookBeforeFailedStart)() = nullptr;
+
+// Runs as the fatal exit's hook after a failed start: the box has been closed, the process is about to end.
+void releaseAfterFailedStart()
+{
+    exitHook = exitHookBeforeFailedStart;
+    try
+    {
+        destroy();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        stratum::Log::error(LOG_TAG, "Releasing the failed start: " + e.getMessage());
+    }
+    catch (const std::exception& e)
+    {
+        stratum::Log::error(LOG_TAG, stratum::String("Releasing the failed start: ") + e.what());
+    }
+    if (exitHook != nullptr)
+    {
+        exitHook();
+    }
+}
+
+float readFloat(const stratum::String& text)
+{
+    return text.toFloat();
+}
+
+void startPlatform(const WindowSetup& setup)
+{
+    kudosys::platformInit();
+    started.platform = true;
+    lumen::init();
+    lumen::createRenderSystem();
+    lumen::createWindow();
+    lumen::logStartupInfo();
+    lumen::RenderSystem::Options renderOptions;
+    renderOptions.depthBuffer = false;
+    lumen::mainRenderSystem->create(renderOptions);
+    for (const stratum::String& key : config.keys())
+    {
+        if (!key.startsWith("lumen."))
+        {
+            continue;
+        }
+        stratum::String library;
+        stratum::String name;
+        key.split(".", library, name);
+        const stratum::String value = config[key];
+        stratum::Log::writeFormatted(LOG_TAG, "Setting lumen window param %s = %s", name.c_str(), value.c_str());
+        lumen::mainWindow->setParam(name, value);
+    }
+    lumen::Window::Options options;
+    options.resizable = setup.resizable;
+    options.fpsCounter = setup.fpsCounter;
+    options.hotkeyFullscreen = false;
+    options.defaultWindowModeResolutionFactor = setup.factor;
+    const int width = static_cast<int>(setup.width);
+    const int height = static_cast<int>(setup.height);
+    if (!lumen::mainWindow->create(width, height, setup.fullscreen, config["display_title"], options))
+    {
+        // The render system cannot be given a window that does not exist.
+        throw stratum::_Exception(stratum::format("Could not create the main window (%d x %d)!", width, height),
+                                  __FILE__, __LINE__);
+    }
+    lumen::mainRenderSystem->assignWindow(lumen::mainWindow);
+    lumen::mainWindow->setCursorVisible(false);
+    lumen::mainWindow->setMouseDelegate(&eventDelegate);
+    lumen::mainWindow->setKeyboardDelegate(&eventDelegate);
+    lumen::mainWindow->setTouchDelegate(&eventDelegate);
+    lumen::mainWindow->setSystemDelegate(&eventDelegate);
+    lumen::mainWindow->setUpdateDelegate(&eventDelegate);
+}
+
+void logSystemReport(const lumen::SystemInfo& info)
+{
+    stratum::String locale = info.locale;
+    if (info.localeVariant != "")
+    {
+        locale += "-" + info.localeVariant;
+    }
+    const lumen::RenderSystem::Caps caps = lumen::mainRenderSystem->getCaps();
+    stratum::Log::writeFormatted(
+        LOG_TAG,
+        "\nSystem Info:\n------------\nname: %s (OS version: %s)\ncpuArch: %s (%d bit)\ncpuCores: %d\nram: %d "
+        "MB\nmemory budget: %d MB\nmaxTextureSize: %d\ndisplayResolution: %d, %d\ndisplayDpi: %.1f\nlocale: "
+        "%s\n------------",
+        info.name.c_str(), formatOsVersion(info.osVersion).c_str(), info.architecture.c_str(), info.architectureBits,
+        info.cpuCores, info.ram, static_cast<int>(memoryBudget), caps.maxTextureSize,
+        static_cast<int>(info.displayResolution.x), static_cast<int>(info.displayResolution.y),
+        static_cast<double>(info.displayDpi), locale.c_str());
+}
+
+void registerObjectTypes()
+{
+    // The engine's image box, video object and the other scene object types join here as they are built; the
+    // delayed call is the one that exists.
+    const DelayedCall probe("");
+    lumenui::registerObjectFactory(probe.getClassName(), &DelayedCall::createInstance);
+}
+
+void startAudio()
+{
+    const int systemType = config["audio_mute"] == "1" ? vox::AS_DISABLED : vox::AS_DIRECTSOUND;
+    vox::init(systemType, lumen::mainWindow->getBackendId(), 0.01f, "");
+    started.audio = true;
+    vox::mainAudioManager->createCategory("fx", 3, 0);
+    vox::mainAudioManager->createCategory("fx_streamed", 5, 0);
+    vox::mainAudioManager->createCategory("music", 5, 0);
+    vox::mainAudioManager->createCategory("ambient", 5, 0);
+    vox::mainAudioManager->createCategory("voice", 5, 0);
+    setVolumes();
+}
+
+void start()
+{
+    const std::uint32_t seed = host::sys::clock().ticks();
+    std::srand(seed);
+    lumenui::Animator::seedNoise(seed);
+    lumenui::registerObjectFactory("TarnViewport", &TarnViewportObject::createInstance);
+    const stratum::String userFolder = getUserFolder();
+    stratum::Log::writeFormatted(LOG_TAG, "Initializing TARN (v%s, %s)", VERSION,
+                                 LuaInterface::getLuaVersion().c_str());
+    const lumen::SystemInfo info = lumen::getSystemInfo();
+    const WindowSetup setup = windowSetupFor(info);
+    startPlatform(setup);
+    stratum::Log::writePlain(LOG_TAG, "Starting project '" + getConfigValue("title") + "'");
+
+    const MachineBudget budget = budgetFor(info.ram, info.cpuCores);
+    memoryBudget = budget.memoryBudget;
+    logSystemReport(info);
+
+    started.lua = true;
+    LuaInterface::init();
+    createSystemVariables();
+
+    started.text = true;
+    scrib::init();
+    scrib::mainRenderer->setCacheSize(budget.textCacheSize);
+    started.textTtf = true;
+    scribttf::init();
+
+    started.framework = true;
+    lumenui::init();
+    lumenui::limitCursorToViewport = false;
+    lumenui::textureIdleUnloadTime = budget.textureIdleUnloadTime;
+    lumenui::defaultManagedTextures = true;
+    lumenui::defaultTextureLoadMode = lumen::Texture::LOAD_ON_DEMAND;
+    // Video playback, its object type and the particle modules start here once they exist.
+    registerObjectTypes();
+
+    const stratum::String extensions = config["texture_extensions"];
+    if (extensions != "")
+    {
+        setTextureExtensions(extensions);
+    }
+    started.osServices = true;
+    vask::init();
+    started.achievements = true;
+    initAchievements(userFolder);
+
+    startAudio();
+
+    started.transitions = true;
+    createTransitions();
+    resetSessionFrame();
+    config["screenshot"] = "0";
+
+    started.profile = true;
+    currentProfile = std::make_unique<DummyProfile>();
+    currentProfile->loadFromFile();
+
+    if (createUIHook != nullptr)
+    {
+        createUIHook();
+    }
+    else
+    {
+        new UI();
+    }
+    if (ui == nullptr)
+    {
+        throw stratum::_Exception("The game's UI factory made no UI!", __FILE__, __LINE__);
+    }
+    ui->init();
+}
+
+} // namespace
+
+MachineBudget budgetFor(int ramMb, int cpuCores)
+{
+    MachineBudget budget;
+    budget.memoryBudget = std::max(static_cast<float>(ramMb) * 0.33f, 256.0f);
+    budget.textCacheSize = ramMb < 512 ? 100 : ramMb < 1024 ? 200 : 1000;
+    budget.textureIdleUnloadTime = ramMb < 512 ? 30.0f : 600.0f;
+    budget.videoWorkers = std::max(cpuCores, 2);
+    return budget;
+}
+
+WindowSetup windowSetupFor(const lumen::SystemInfo& info)
+{
+    WindowSetup setup;
+    const stratum::String factor = getConfigValue("windowModeResolutionFactor");
+    setup.factor = factor != "" ? readFloat(factor) : 0.85f;
+    if (config["width"] != "0")
+    {
+        setup.width = readFloat(config["width"]);
+        setup.height = readFloat(config["height"]);
+    }
+    else
+    {
+        setup.width = info.displayResolution.x;
+        setup.height = info.displayResolution.y;
+        if (config["fullscreen"] == "0")
+        {
+            setup.width *= setup.factor;
+            setup.height *= setup.factor;
+        }
+    }
+    setup.fullscreen = config["fullscreen"].toBool();
+    setup.resizable = getConfigValue("resizable_window") == "1";
+    setup.fpsCounter = getConfigValue("developer_mode") == "1";
+    return setup;
+}
+
+stratum::String formatOsVersion(float version)
+{
+    const stratum::String oneDecimal = stratum::format("%.1f", static_cast<double>(version));
+    if (std::fabs(readFloat(oneDecimal) - version) < 0.009f)
+    {
+        return oneDecimal;
+    }
+    const stratum::String twoDecimals = stratum::format("%.2f", static_cast<double>(version));
+    const int last = static_cast<int>(twoDecimals.size()) - 1;
+    return twoDecimals.substring(0, last) + "." + twoDecimals.substring(last, 1);
+}
+
+stratum::String getVersion()
+{
+    return VERSION;
+}
+
+void createSystemVariables()
+{
+    for (const char* name : {"items", "active_scene", "prev_scene", "profile_name", "profile_dir"})
+    {
+        variables.create(name, "", false);
+    }
+}
+
+void setVolumes()
+{
+    vox::AudioManager* audio = vox::mainAudioManager;
+    if (audio == nullptr)
+    {
+        return;
+    }
+    audio->setGlobalGain(readFloat(config["master_volume"]) / 100.0f);
+    const float fx = readFloat(config["fx_volume"]) / 100.0f;
+    const struct
+    {
+        const char* category;
+        float gain;
+    } gains[] = {{"fx", fx},
+                 {"fx_streamed", fx},
+                 {"music", readFloat(config["music_volume"]) / 100.0f},
+                 {"ambient", readFloat(config["ambient_volume"]) / 100.0f},
+                 {"voice", readFloat(config["voice_volume"]) / 100.0f}};
+    for (const auto& entry : gains)
+    {
+        if (vox::Category* category = audio->getCategory(entry.category))
+        {
+            category->setGain(entry.gain);
+        }
+    }
+}
+
+void init()
+{
+    started = Started();
+    try
+    {
+        try
+        {
+            start();
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw stratum::_Exception("Out of memory while starting the engine!", __FILE__, __LINE__);
+        }
+    }
+    catch (const stratum::_Exception& e)
+    {
+        exitHookBeforeFailedStart = exitHook;
+        exitHook = &releaseAfterFailedStart;
+        reportFatalException(e);
+    }
+}
+
+void destroy()
+{
+    if (activeScene != nullptr)
+    {
+        activeScene->deactivate(false);
+    }
+    DialogManager::clearSequence();
+    if (started.transitions)
+    {
+        destroyTransitions();
+    }
+    // The looping sounds and their worker thread are stopped here once scene sounds exist.
+    delete ui;
+    ui = nullptr;
+    // The video manager is deleted here once video playback exists.
+
+    // A dirty profile saves itself when deleted, through the scripts and the achievements: both must still be there.
+    currentProfile.reset();
+    if (achievementDelegate != nullptr)
+    {
+        achievementDelegate.reset();
+        kudosys::destroy();
+    }
+    if (started.osServices)
+    {
+        vask::destroy();
+    }
+    // The particle modules stop here once they exist.
+    if (started.framework)
+    {
+        lumenui::destroy();
+    }
+    activeScene = nullptr;
+    previousScene = nullptr;
+    if (started.textTtf)
+    {
+        scribttf::destroy();
+    }
+    if (started.text)
+    {
+        scrib::destroy();
+    }
+    if (started.platform)
+    {
+        lumen::destroy();
+    }
+    if (started.audio)
+    {
+        vox::destroy();
+    }
+    if (started.lua)
+    {
+        LuaInterface::destroy();
+    }
+    started = Started();
+    stratum::Log::writePlain(LOG_TAG, "TARN destroyed");
+    stratum::Log::mergeSegments();
+}
+
+} // namespace tarn

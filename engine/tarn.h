@@ -1,0 +1,61 @@
+// The engine's start and stop: every global service brought up in its order and taken down again, with the
+// budgets scaled to the machine.
+#pragma once
+
+#include "base/hstring.h"
+
+class UI;
+
+namespace lumen
+{
+struct SystemInfo;
+}
+
+namespace tarn
+{
+
+// Megabytes of resources the game may keep loaded before the memory check unloads idle textures.
+extern float memoryBudget;
+// The game's UI factory; when set, the start calls it instead of making a plain UI. It must leave the new UI in
+// tarn::ui (the UI's constructor does).
+extern UI* (*createUIHook)();
+
+// What the start derives from the machine's RAM (MB) and processor cores.
+struct MachineBudget
+{
+    float memoryBudget = 0.0f;        // MB: RAM x 0.33, at least 256
+    int textCacheSize = 0;            // text renderer cache entries
+    float textureIdleUnloadTime = 0;  // seconds a managed texture may stay unused
+    int videoWorkers = 0;             // decoding threads
+};
+MachineBudget budgetFor(int ramMb, int cpuCores);
+
+// The main window the settings ask for on a machine with this display.
+struct WindowSetup
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    bool fullscreen = false;
+    bool resizable = false;
+    bool fpsCounter = false;
+    float factor = 0.85f;
+};
+WindowSetup windowSetupFor(const lumen::SystemInfo& info);
+
+// "6.1" for 6.1; a version that one decimal does not hold gets two, the last one split off ("6.2.5" for 6.25).
+stratum::String formatOsVersion(float version);
+// The engine version, "3.7.4".
+stratum::String getVersion();
+// The game variables the engine itself keeps: "items", "active_scene", "prev_scene", "profile_name",
+// "profile_dir".
+void createSystemVariables();
+// The audio manager's global and category gains from the volume settings (0..100).
+void setVolumes();
+
+// Brings the engine up; a failing step logs the exception, shows the fatal box, releases what was started and
+// ends the process with exit code 1.
+void init();
+// Takes down what init brought up, in reverse; after a partial start only what exists. Last line: "TARN destroyed".
+void destroy();
+
+} // namespace tarn
