@@ -1,0 +1,181 @@
+// The end-to-end tests' driver of a running game.
+#include "game/TestDriver.h"
+
+#include "base/hlog.h"
+#include "host/sys/Environment.h"
+#include "platform/Image.h"
+#include "platform/RenderSystem.h"
+#include "platform/Window.h"
+#include "platform/lumen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace tarnplayer
+{
+
+namespace
+{
+
+const char* const LOG_TAG = "tarnplayer";
+std::unique_ptr<TestDriver> installed;
+
+bool writePpm(const std::string& path, const lumen::Image& image)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "P6\n" << image.width << " " << image.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(image.data), static_cast<std::streamsize>(image.width) * image.height * 3);
+    out.close();
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::string& error)
+{
+    std::vector<Step> steps;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line))
+    {
+        ++number;
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first[0] == '#')
+        {
+            continue;
+        }
+        Step step;
+        char* end = nullptr;
+        const long frame = std::strtol(first.c_str(), &end, 10);
+        std::size_t expected = 0;
+        if (*end == '\0' && frame > 0 && frame < 1000000 && (words >> step.command))
+        {
+            step.frame = static_cast<int>(frame);
+            for (std::string word; words >> word;)
+            {
+                step.arguments.push_back(word);
+            }
+            expected = step.command == "click" ? 2 : step.command == "screenshot" ? 1 : step.command == "quit" ? 0 : 99;
+        }
+        bool numbers = true;
+        if (step.command == "click")
+        {
+            for (const std::string& word : step.arguments)
+            {
+                numbers = numbers && word.find_first_not_of("0123456789") == std::string::npos && word.size() < 7;
+            }
+        }
+        if (step.frame == 0 || step.arguments.size() != expected || !numbers)
+        {
+            error = "line " + std::to_string(number) + ": cannot read '" + line + "'";
+            return {};
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+void TestDriver::installFromEnvironment()
+{
+    const std::optional<std::string> path = host::sys::environmentVariable("TARN_TEST_SCRIPT");
+    if (!path || lumen::mainWindow == nullptr)
+    {
+        return;
+    }
+    std::ifstream in(*path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error = in ? "" : "cannot open the file";
+    std::vector<Step> steps = error.empty() ? parse(text.str(), error) : std::vector<Step>();
+    if (!error.empty())
+    {
+        std::fprintf(stderr, "TARN_TEST_SCRIPT %s: %s\n", path->c_str(), error.c_str());
+        std::exit(2);
+    }
+    stratum::Log::writePlain(LOG_TAG, stratum::format("Test script '%s' drives the game (%d steps).", path->c_str(),
+                                                      static_cast<int>(steps.size())));
+    installed = std::make_unique<TestDriver>(lumen::mainWindow->getUpdateDelegate(), std::move(steps));
+    lumen::mainWindow->setUpdateDelegate(installed.get());
+}
+
+void TestDriver::uninstall()
+{
+    if (installed != nullptr && lumen::mainWindow != nullptr &&
+        lumen::mainWindow->getUpdateDelegate() == installed.get())
+    {
+        lumen::mainWindow->setUpdateDelegate(installed->inner);
+    }
+    installed.reset();
+}
+
+TestDriver::TestDriver(lumen::UpdateDelegate* inner, std::vector<Step> steps) : inner(inner), steps(std::move(steps))
+{
+}
+
+bool TestDriver::onUpdate(float timeDelta)
+{
+    ++frame;
+    // Input goes in before the frame's update; pictures are taken once it has drawn.
+    for (const Step& step : steps)
+    {
+        if (step.frame == frame && step.command != "screenshot")
+        {
+            run(step);
+        }
+    }
+    const bool result = inner != nullptr ? inner->onUpdate(timeDelta) : true;
+    for (const Step& step : steps)
+    {
+        if (step.frame == frame && step.command == "screenshot")
+        {
+            run(step);
+        }
+    }
+    return result;
+}
+
+void TestDriver::onPresent()
+{
+    if (inner != nullptr)
+    {
+        inner->onPresent();
+    }
+}
+
+void TestDriver::run(const Step& step)
+{
+    stratum::Log::writePlain(LOG_TAG, stratum::format("Test step at frame %d: %s", frame, step.command.c_str()));
+    lumen::Window* window = lumen::mainWindow;
+    if (step.command == "click")
+    {
+        const float x = std::stof(step.arguments[0]);
+        const float y = std::stof(step.arguments[1]);
+        window->queueMouseEvent(lumen::MouseEventType::MOUSE_MOVE, x, y, 0);
+        window->queueMouseEvent(lumen::MouseEventType::MOUSE_DOWN, x, y, 1);
+        window->queueMouseEvent(lumen::MouseEventType::MOUSE_UP, x, y, 1);
+    }
+    else if (step.command == "screenshot")
+    {
+        std::unique_ptr<lumen::Image> image(lumen::mainRenderSystem != nullptr
+                                                ? lumen::mainRenderSystem->takeScreenshot(lumen::Image::FORMAT_RGB)
+                                                : nullptr);
+        if (image == nullptr || !writePpm(step.arguments[0], *image))
+        {
+            stratum::Log::error(LOG_TAG, "Test step could not write the screenshot " + step.arguments[0]);
+        }
+    }
+    else if (step.command == "quit")
+    {
+        if (window->handleQuitRequest(true))
+        {
+            window->terminateMainLoop();
+        }
+    }
+}
+
+} // namespace tarnplayer

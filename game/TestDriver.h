@@ -1,0 +1,50 @@
+// Drives a running game from a file of timed steps, so that end-to-end tests can play it without a display or a
+// person: the environment variable TARN_TEST_SCRIPT names the file. One step per line, "<frame> <command> ...":
+//   <frame> click <x> <y>         a left click at window pixel (x, y), through the window's input queue
+//   <frame> screenshot <file>     the frame just drawn, as a binary PPM image
+//   <frame> quit                  a close request, as the window's close button makes
+// Frames count the window's updates from 1. Lines starting with "#" and empty lines are skipped.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/UpdateDelegate.h"
+
+namespace tarnplayer
+{
+
+class TestDriver : public lumen::UpdateDelegate
+{
+public:
+    struct Step
+    {
+        int frame = 0;
+        std::string command;
+        std::vector<std::string> arguments;
+    };
+
+    // Reads the steps; a line it cannot read is an error with its line number.
+    static std::vector<Step> parse(const std::string& text, std::string& error);
+
+    // With TARN_TEST_SCRIPT set, wraps the main window's update delegate; a script that cannot be read ends the
+    // process with exit code 2.
+    static void installFromEnvironment();
+    // Gives the main window its own update delegate back.
+    static void uninstall();
+
+    TestDriver(lumen::UpdateDelegate* inner, std::vector<Step> steps);
+
+    bool onUpdate(float timeDelta) override;
+    void onPresent() override;
+
+private:
+    void run(const Step& step);
+
+    lumen::UpdateDelegate* inner;
+    std::vector<Step> steps;
+    int frame = 0;
+};
+
+} // namespace tarnplayer

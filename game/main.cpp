@@ -1,0 +1,21 @@
+// The process entry of the game: the single-instance guard, then the application main on the game folder given as
+// the first argument (or the working directory).
+#include "base/hresource.h"
+#include "game/tarnplayer.h"
+#include "platform/Application.h"
+
+int main(int argc, char** argv)
+{
+    const stratum::String program = argc > 0 && argv[0] != nullptr ? argv[0] : "tarn";
+    if (!lumen::checkSingleInstance(tarnplayer::getInstanceName(), program))
+    {
+        return 0;
+    }
+    if (argc > 1 && argv[1] != nullptr && argv[1][0] != '\0')
+    {
+        stratum::Resource::setWorkingDirectory(argv[1]);
+    }
+    const int result = lumen::runApplication(argc, argv);
+    lumen::closeInstanceMutex();
+    return result;
+}
