@@ -155,6 +155,15 @@ TEST_F(ObjectPropertiesTest, DerivedGeometryFollowsMovedAndScaledParents)
     // Moving the parent moves what the child reports.
     run("object.getObject('door').x = 40");
     EXPECT_EQ(run("return object.getObject('knob').derived_x"), "46");
+
+    // Objects of the UI dataset measure from the UI root, not from the scene's.
+    auto* field = new lumenui::ImageBox("field");
+    field->setRect(7.0f, 9.0f, 1.0f, 1.0f);
+    ui->getRootObject()->registerChild(field);
+    ui->getRootObject()->setPosition(100.0f, 50.0f);
+    EXPECT_EQ(run("return object.getProperty('ui.field', 'derived_x') .. ',' .. "
+                  "object.getProperty('ui.field', 'derived_y')"),
+              "7,9");
 }
 
 TEST_F(ObjectPropertiesTest, WritesPassTextsAndRefuseNonFiniteNumbers)
