@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "host/sys/MessageBox.h"
 #include "tests/engine/GameFixture.h"
 #include "tests/text/TestFont.h"
 #include "text/Renderer.h"
@@ -221,6 +224,24 @@ TEST_F(ErrorScreenTest, ContinueResumesTheFrameAndQuitEndsTheMainLoop)
     ASSERT_TRUE(part("quit")->triggerEvent("Click"));
     ui->update(0.1f);
     EXPECT_EQ(quitWindow.quits, 2);
+}
+
+TEST_F(ErrorScreenTest, AScreenThatCannotHaveItsFontEndsInTheFatalBox)
+{
+    EXPECT_EXIT(
+        {
+            host::sys::setMessageBoxHook(
+                [](const host::sys::BoxRequest& request)
+                {
+                    std::fprintf(stderr, "[box %s|%s]\n", request.title.c_str(), request.text.c_str());
+                    return host::sys::BoxAnswer::Ok;
+                });
+            scrib::init();
+            UI::setDebugFontMaker([] {});
+            start();
+            ui->showScriptError("broken");
+        },
+        ::testing::ExitedWithCode(1), "\\[box TARN ERROR!\\|.*no usable font 'debug'");
 }
 
 } // namespace

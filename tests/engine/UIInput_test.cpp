@@ -249,6 +249,30 @@ TEST_F(UIInputTest, ButtonNumbersBeyondTheTrackedOnesReachOnlyTheScript)
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
 }
 
+TEST_F(UIInputTest, CursorReachesTheScriptInTheRootsOwnCoordinates)
+{
+    startGame();
+    run("function ui.updateCursorPosition(x, y) cursor = x .. ',' .. y end");
+    ui->getRootObject()->setScale(planar::Vector2(2.0f, 4.0f));
+    mouse(lumen::MouseEventType::MOUSE_MOVE, 400.0f, 300.0f, 0);
+    EXPECT_EQ(run("return cursor"), "200,75");
+    ui->showScriptError("boom");
+    mouse(lumen::MouseEventType::MOUSE_MOVE, 100.0f, 100.0f, 0);
+    EXPECT_EQ(run("return cursor"), "200,75");
+    EXPECT_EQ(ui->getCursorPosition(), planar::Vector2(50.0f, 25.0f));
+    ui->dismissScriptError();
+
+    // On touch devices a hovering pointer means nothing; a held one does.
+    tarn::config["target"] = "tablet";
+    ui->draw();
+    mouse(lumen::MouseEventType::MOUSE_MOVE, 40.0f, 40.0f, 0);
+    EXPECT_EQ(run("return cursor"), "200,75");
+    mouse(lumen::MouseEventType::MOUSE_DOWN, 40.0f, 40.0f, 1);
+    mouse(lumen::MouseEventType::MOUSE_MOVE, 80.0f, 40.0f, 0);
+    EXPECT_EQ(run("return cursor"), "40,10");
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
 TEST_F(UIInputTest, TouchPointsReachTheScriptInRootCoordinates)
 {
     startGame("tablet");
