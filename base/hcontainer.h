@@ -206,6 +206,13 @@ public:
         }
         Base::erase(this->begin() + position);
     }
+    // A copy with the first occurrence of the element removed; an absent element throws as remove does.
+    harray without(const T& element) const
+    {
+        harray result = *this;
+        result.remove(element);
+        return result;
+    }
     int removeAll(const T& element)
     {
         // The element may live in this array; compare against a copy that the compaction cannot move from.

@@ -54,4 +54,16 @@ public:
     }
 };
 
+// The values of a name-keyed map of pointers, in key order.
+template <typename V> harray<V*> mapValues(const std::map<String, V*>& map)
+{
+    harray<V*> result;
+    result.reserve(map.size());
+    for (const auto& entry : map)
+    {
+        result.push_back(entry.second);
+    }
+    return result;
+}
+
 } // namespace stratum

@@ -63,6 +63,7 @@ public:
 
     float getTimeDelta() const { return timeDelta; }
     float getValue() const { return value; }
+    void setValue(float value) { this->value = value; }
     AnimationFunction getFunction() const { return function; }
     void setFunction(AnimationFunction value) { function = value; }
     float getTimer() const { return timer; }

@@ -48,6 +48,8 @@ public:
     bool hasEvent(const stratum::String& type) const;
     // The handler registered under type, or null; the receiver keeps it.
     Event* getEvent(const stratum::String& type) const;
+    // Every handler by event name, in byte order of the names.
+    const stratum::Map<stratum::String, Event*>& getEvents() const { return events; }
 
 protected:
     // Drops every handler as the destructor does; a dataset calls it while it is still whole.

@@ -8,6 +8,7 @@
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
 #include "ui/BaseObject.h"
+#include "ui/objects/Object.h"
 
 namespace LuaInterface
 {
@@ -99,6 +100,18 @@ stratum::String LuaCppFunction::getStringArg(int index) const
         return stratum::String(text, static_cast<int>(length));
     }
     raiseTypeError(state, index, "string");
+}
+
+lumenui::Object* LuaCppFunction::getObjectArg(int index) const
+{
+    lumenui::BaseObject* object = getObject(state, index);
+    lumenui::Object* result = dynamic_cast<lumenui::Object*>(object);
+    if (result == nullptr)
+    {
+        raiseError(state, stratum::format("LuaCppFunction: Class mismatch, object class is '%s'",
+                                          object->getClassName().c_str()));
+    }
+    return result;
 }
 
 void LuaCppFunction::pushString(const stratum::String& text)

@@ -9,7 +9,8 @@ struct lua_State;
 namespace lumenui
 {
 class BaseObject;
-}
+class Object;
+} // namespace lumenui
 
 namespace LuaInterface
 {
@@ -38,6 +39,9 @@ public:
     stratum::String getTypeName(int index) const;
     // The argument as text, with the library's standard message for anything but a string or a number.
     stratum::String getStringArg(int index) const;
+    // The argument converted as getObject converts it; an animator raises "LuaCppFunction: Class mismatch, object
+    // class is '<class>'".
+    lumenui::Object* getObjectArg(int index) const;
     void pushString(const stratum::String& text);
     // nil for null, else an object handle: a table whose "__name" is the object's full name, with the global
     // "__object__metatable" as its metatable.

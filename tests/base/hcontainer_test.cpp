@@ -228,6 +228,18 @@ TEST(HArray, Removal)
     EXPECT_EQ(3, s.size());
 }
 
+TEST(HArray, WithoutLeavesTheSourceAndDropsOnlyTheFirstOccurrence)
+{
+    int p = 0, q = 0, r = 0;
+    const harray<int*> pointers{&p, &q, &p};
+    EXPECT_EQ((std::vector<int*>{&q, &p}), pointers.without(&p));
+    EXPECT_EQ((std::vector<int*>{&p, &p}), pointers.without(&q));
+    EXPECT_EQ((std::vector<int*>{&p, &q, &p}), pointers);
+    EXPECT_EQ("element not found in container ",
+              withoutLine(messageOf<stratum::_ContainerElementNotFoundException>([&] { pointers.without(&r); })));
+    EXPECT_EQ(3, pointers.size());
+}
+
 TEST(HArray, RemoveAllAndDuplicates)
 {
     harray<int> a{1, 2, 1, 3, 1};

@@ -40,3 +40,14 @@ TEST(Map, KeyAndValueHelpers)
     EXPECT_EQ(1u, map.size());
     EXPECT_TRUE((Map<int, int>().keys().empty()));
 }
+
+TEST(Map, MapValuesListsPointersInKeyOrder)
+{
+    int a = 1, b = 2, c = 3;
+    Map<String, int*> map;
+    map["b"] = &b;
+    map["c"] = &c;
+    map["a"] = &a;
+    EXPECT_EQ((std::vector<int*>{&a, &b, &c}), stratum::mapValues(map));
+    EXPECT_TRUE(stratum::mapValues(Map<String, int*>()).empty());
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "GameFixture.h"
+#include "base/planar/Rectangle.h"
 #include "engine/lua/LuaReferences.h"
 
 namespace tarn::test
@@ -16,6 +17,12 @@ protected:
         const stratum::String text = run("local ok, e = pcall(function() " + code + " end) return ok and '' or e");
         const int position = static_cast<int>(text.find(": "));
         return position >= 0 ? text.substring(position + 2, -1) : text;
+    }
+
+    // "x,y,w,h" in the shortest number forms, for comparisons with readable failures.
+    static stratum::String text(const planar::Rectangle& r)
+    {
+        return stratum::format("%g,%g,%g,%g", r.x, r.y, r.w, r.h);
     }
 
     // How many registry references the engine holds under names starting with the prefix.

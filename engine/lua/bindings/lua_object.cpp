@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/lua/LuaBoundary.h"
+#include "engine/lua/LuaCppFunction.h"
 #include "engine/lua/LuaInterface.h"
 #include "ui/BaseObject.h"
 #include "ui/Dataset.h"
@@ -133,26 +134,58 @@ int serialize(lua_State* L)
 
 } // namespace
 
+const harray<Function>& getFunctions()
+{
+    static const harray<Function> functions = {
+        {"create", create},
+        {"assignEvent", assignEvent},
+        {"destroy", destroy},
+        {"destroyChildren", destroyChildren},
+        {"isAnimated", isAnimated},
+        {"setProperty", setProperty},
+        {"getProperty", getProperty},
+        {"getProperties", getProperties},
+        {"getBoundingRect", getBoundingRect},
+        {"getDerivedScale", getDerivedScale},
+        {"getDerivedAlpha", getDerivedAlpha},
+        {"moveX", moveX},
+        {"moveY", moveY},
+        {"move", move},
+        {"fade", fade},
+        {"getFocusedObject", getFocusedObject},
+        {"setFocus", setFocus},
+        {"triggerEvent", triggerEvent},
+        {"rotate", rotate},
+        {"resizeX", resizeX},
+        {"resizeY", resizeY},
+        {"resize", resize},
+        {"scaleX", scaleX},
+        {"scaleY", scaleY},
+        {"scale", scale},
+        {"exists", exists},
+        {"getObject", getObject},
+        {"children", children},
+        {"childrenObjects", childrenObjects},
+        {"childrenAnimators", childrenAnimators},
+        {"isAncestor", isAncestor},
+        {"getChildUnderPoint", getChildUnderPoint},
+        {"___index", index},
+        {"___serialize", serialize},
+    };
+    return functions;
+}
+
 void registerNamespace()
 {
     LuaInterface::setNamespacePrefix("object");
-    LuaInterface::registerFunction(assignEvent, LuaInterface::namespacePrefix + "assignEvent");
-    LuaInterface::registerFunction(setProperty, LuaInterface::namespacePrefix + "setProperty");
-    LuaInterface::registerFunction(getProperty, LuaInterface::namespacePrefix + "getProperty");
-    LuaInterface::registerFunction(getProperties, LuaInterface::namespacePrefix + "getProperties");
-    LuaInterface::registerFunction(getFocusedObject, LuaInterface::namespacePrefix + "getFocusedObject");
-    LuaInterface::registerFunction(setFocus, LuaInterface::namespacePrefix + "setFocus");
-    LuaInterface::registerFunction(triggerEvent, LuaInterface::namespacePrefix + "triggerEvent");
-    LuaInterface::registerFunction(exists, LuaInterface::namespacePrefix + "exists");
-    LuaInterface::registerFunction(getObject, LuaInterface::namespacePrefix + "getObject");
-    LuaInterface::registerFunction(children, LuaInterface::namespacePrefix + "children");
-    LuaInterface::registerFunction(childrenObjects, LuaInterface::namespacePrefix + "childrenObjects");
-    LuaInterface::registerFunction(childrenAnimators, LuaInterface::namespacePrefix + "childrenAnimators");
-    LuaInterface::registerFunction(isAncestor, LuaInterface::namespacePrefix + "isAncestor");
-    LuaInterface::registerFunction(getChildUnderPoint, LuaInterface::namespacePrefix + "getChildUnderPoint");
-    LuaInterface::registerFunction(index, LuaInterface::namespacePrefix + "___index");
-    LuaInterface::registerFunction(serialize, LuaInterface::namespacePrefix + "___serialize");
+    LuaInterface::registerBinding<clone>("clone");
+    LuaInterface::registerBinding<attachFromFile>("attachFromFile");
     LuaInterface::namespacePrefix = "";
+    for (const Function& function : getFunctions())
+    {
+        LuaInterface::registerFunction(function.function, stratum::String("object.") + function.name);
+    }
+    // After the functions, so the metatable holds the registered ones even when a script replaces them later.
     LuaInterface::execute(LuaInterface::mainState, "__object__metatable = { __index = object.___index, __newindex = "
                                                    "object.setProperty, __serialize = object.___serialize }");
 }

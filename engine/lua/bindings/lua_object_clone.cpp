@@ -1,0 +1,107 @@
+// object.clone and object.attachFromFile: ready-made objects added to a running tree.
+#include <memory>
+
+#include <lua.hpp>
+
+#include "base/hdir.h"
+#include "base/hexception.h"
+#include "base/planar/Vector2.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/bindings/lua_object.h"
+#include "platform/lumenUtil.h"
+#include "ui/BaseObject.h"
+#include "ui/Dataset.h"
+#include "ui/lumenui.h"
+#include "ui/objects/Object.h"
+
+namespace lua_object
+{
+
+clone::clone() : LuaCppFunction("clone", "o?s", 3) {}
+
+void clone::execute()
+{
+    lumenui::BaseObject* found = LuaInterface::getObject(state, 1);
+    const lumenui::Object* source = dynamic_cast<lumenui::Object*>(found);
+    if (source == nullptr)
+    {
+        LuaInterface::raiseError(state, stratum::format("object.clone() supports only object types, '%s' is of class "
+                                                        "'%s'",
+                                                        found->getName().c_str(), found->getClassName().c_str()));
+    }
+    const int count = lua_gettop(state);
+    lumenui::Object* parent = count >= 2 && !lua_isnil(state, 2) ? getObjectArg(2) : source->getParent();
+    if (parent == nullptr)
+    {
+        LuaInterface::raiseError(state, "object.clone(): '" + source->getName() +
+                                            "' has no parent, the copy needs a parent argument.");
+    }
+    const stratum::String copyName = count >= 3 ? getStringArg(3) : lumen::generateName(source->getClassName());
+    std::unique_ptr<lumenui::Object> copy(source->clone());
+    copy->setName(copyName);
+    lumenui::Dataset* dataset = parent->getDataset();
+    if (dataset != nullptr)
+    {
+        dataset->registerObjects(copy.get());
+    }
+    lumenui::Object* added = copy.release();
+    try
+    {
+        parent->addChild(added);
+    }
+    catch (const stratum::_Exception&)
+    {
+        // Nothing half-added stays behind.
+        if (dataset != nullptr)
+        {
+            dataset->destroyObjects(added);
+        }
+        else
+        {
+            delete added;
+        }
+        throw;
+    }
+    pushObject(added);
+}
+
+attachFromFile::attachFromFile() : LuaCppFunction("attachFromFile", "osssnn", 6) {}
+
+void attachFromFile::execute()
+{
+    lumenui::Object* parent = getObjectArg(1);
+    stratum::String file = getStringArg(2);
+    lumenui::Dataset* dataset = parent->getDataset();
+    stratum::String datasetName;
+    stratum::String rest;
+    if (file.split(":", datasetName, rest))
+    {
+        dataset = lumenui::getDatasetByName(datasetName);
+        file = rest;
+    }
+    if (dataset == nullptr)
+    {
+        LuaInterface::raiseError(state, "object.attachFromFile(): parent '" + parent->getName() +
+                                            "' belongs to no dataset.");
+    }
+    const int count = lua_gettop(state);
+    stratum::String prefix = count >= 3 ? getStringArg(3) : stratum::String();
+    if (prefix.empty())
+    {
+        prefix = lumen::generateName(parent->getName()) + "/";
+    }
+    const stratum::String suffix = count >= 4 ? getStringArg(4) : stratum::String();
+    // Both coordinates or none: a lone x is ignored.
+    planar::Vector2 offset;
+    if (count == 6)
+    {
+        offset.x = static_cast<float>(LuaInterface::optNumber(state, 5, 0.0));
+        offset.y = static_cast<float>(LuaInterface::optNumber(state, 6, 0.0));
+    }
+    lumenui::BaseObject* root = dataset->parseObjectIncludeFile(stratum::Path::join(dataset->getFilePath(), file),
+                                                                parent, prefix, suffix, offset);
+    pushObject(root);
+    pushString(dataset->getName() + "." + prefix);
+}
+
+} // namespace lua_object

@@ -1,0 +1,388 @@
+// object.create and the script-driven custom animators it makes.
+#include <cstdio>
+#include <memory>
+
+#include <lua.hpp>
+
+#include "base/hexception.h"
+#include "base/hmap.h"
+#include "base/planar/Rectangle.h"
+#include "engine/Chapter.h"
+#include "engine/Scene.h"
+#include "engine/Session.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/LuaLiteral.h"
+#include "engine/lua/bindings/lua_object.h"
+#include "engine/ui/UI.h"
+#include "platform/lumenUtil.h"
+#include "ui/Animator.h"
+#include "ui/CallbackEvent.h"
+#include "ui/Dataset.h"
+#include "ui/Exceptions.h"
+#include "ui/lumenui.h"
+#include "ui/objects/Object.h"
+
+namespace lua_object
+{
+
+namespace
+{
+
+// While above 0, a failing custom animator throws to its caller (object.create's first update) instead of
+// stopping itself.
+int customFailuresThrow = 0;
+
+class ThrowCustomFailures
+{
+public:
+    ThrowCustomFailures() { ++customFailuresThrow; }
+    ~ThrowCustomFailures() { --customFailuresThrow; }
+    ThrowCustomFailures(const ThrowCustomFailures&) = delete;
+    ThrowCustomFailures& operator=(const ThrowCustomFailures&) = delete;
+};
+
+float parseFloat(const stratum::String& text)
+{
+    float value = 0.0f;
+    return std::sscanf(text.c_str(), "%f", &value) == 1 ? value : 0.0f;
+}
+
+// Keys that Lua reads as numbers: array entries of the property table, which object.create ignores.
+bool isNumericKey(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    return type == LUA_TNUMBER || (type == LUA_TSTRING && lua_isnumber(L, index));
+}
+
+lumenui::Object* findParent(lua_State* L, const stratum::String& type, bool& defaulted)
+{
+    const int kind = lua_type(L, 3);
+    defaulted = kind == LUA_TNONE || kind == LUA_TNIL || (kind == LUA_TSTRING && lua_objlen(L, 3) == 0);
+    lumenui::BaseObject* parent = nullptr;
+    if (defaulted)
+    {
+        if (tarn::activeScene == nullptr)
+        {
+            LuaInterface::raiseError(L, "Unable to attach " + type + " object to Scene, no active scene set!");
+        }
+        parent = tarn::activeScene->getRoot();
+        if (parent == nullptr)
+        {
+            LuaInterface::raiseError(L, "Unable to attach " + type + " object, parent not found.");
+        }
+    }
+    else if (kind == LUA_TSTRING)
+    {
+        parent = LuaInterface::findObject(L, lua_tostring(L, 3));
+    }
+    else
+    {
+        parent = LuaInterface::getObject(L, 3);
+    }
+    lumenui::Object* object = dynamic_cast<lumenui::Object*>(parent);
+    if (object == nullptr)
+    {
+        LuaInterface::raiseError(L, "Unable to attach " + type + " object to parent, incompatible parent class: " +
+                                        parent->getClassName());
+    }
+    return object;
+}
+
+// A retained object of the active scene, which must still be registered in the scene's chapter.
+lumenui::BaseObject* takeRetained(lua_State* L, const stratum::String& name)
+{
+    lumenui::BaseObject* retained = Scene::takeRetainedObject(name);
+    if (retained == nullptr)
+    {
+        return nullptr;
+    }
+    Chapter* chapter = tarn::activeScene->getChapter();
+    const bool registered = chapter != nullptr && (chapter->tryGetObject(name) == retained ||
+                                                   chapter->tryGetAnimator(name) == retained);
+    if (!registered)
+    {
+        LuaInterface::raiseError(L, "Error attaching retained object, object '" + name +
+                                        "' has been manually destroyed before reattaching!");
+    }
+    return retained;
+}
+
+// Destroys a registered object that could not be completed, then raises the message.
+[[noreturn]] void discard(lua_State* L, lumenui::Dataset* dataset, lumenui::BaseObject* object,
+                          const stratum::String& message)
+{
+    dataset->destroyObjects(object);
+    LuaInterface::raiseError(L, message);
+}
+
+void attach(lua_State* L, lumenui::Object* parent, lumenui::BaseObject* object, lumenui::Dataset* dataset,
+            bool retained)
+{
+    lumenui::Animator* animator = retained ? dynamic_cast<lumenui::Animator*>(object) : nullptr;
+    // Attaching takes the animated value from the parent again; a retained animator keeps where it was.
+    const float value = animator != nullptr ? animator->getValue() : 0.0f;
+    const float offset = animator != nullptr ? animator->getOffset() : 0.0f;
+    const float amplitude = animator != nullptr ? animator->getAmplitude() : 0.0f;
+    stratum::String failure;
+    try
+    {
+        parent->addChild(object);
+        if (animator != nullptr)
+        {
+            animator->setValue(value);
+            animator->setOffset(offset);
+            animator->setAmplitude(amplitude);
+        }
+        return;
+    }
+    catch (const stratum::_Exception& e)
+    {
+        failure = e.getMessage();
+    }
+    discard(L, dataset, object,
+            "An exception occurred while attaching a new object '" + object->getName() + "' to parent: " + failure);
+}
+
+void applyProperties(lua_State* L, lumenui::BaseObject* object, lumenui::Dataset* dataset,
+                     const stratum::Map<stratum::String, stratum::String>& properties)
+{
+    lumenui::Animator* animator = dynamic_cast<lumenui::Animator*>(object);
+    stratum::String failure;
+    try
+    {
+        for (const auto& [key, value] : properties)
+        {
+            if (object->setProperty(key, value))
+            {
+                continue;
+            }
+            if (key == "custom_func" && animator != nullptr)
+            {
+                animator->setCustomFunction(customAnimatorFunction);
+                animator->setProperty("func", "custom");
+                animator->registerEvent(value, new lumenui::CallbackEvent(nullptr));
+                continue;
+            }
+            failure = "Invalid object property: " + key + "( " + value + " )";
+            break;
+        }
+    }
+    catch (const stratum::_Exception& e)
+    {
+        failure = "An exception occurred while setting properties for object '" + object->getName() +
+                  "': " + e.getMessage();
+    }
+    if (!failure.empty())
+    {
+        discard(L, dataset, object, failure);
+    }
+}
+
+// The first update of an awake animator, so its value reaches the parent at once.
+void updateOnce(lua_State* L, lumenui::BaseObject* object, lumenui::Dataset* dataset)
+{
+    lumenui::Animator* animator = dynamic_cast<lumenui::Animator*>(object);
+    if (animator == nullptr || !animator->isAwake())
+    {
+        return;
+    }
+    stratum::String failure;
+    try
+    {
+        ThrowCustomFailures throwing;
+        animator->update(0.0f);
+        return;
+    }
+    catch (const stratum::_Exception& e)
+    {
+        failure = e.getMessage();
+    }
+    discard(L, dataset, object, failure);
+}
+
+} // namespace
+
+int create(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 4, "object.create", "ssot");
+    const stratum::String type = LuaInterface::getString(L, 1);
+    stratum::String name = LuaInterface::getString(L, 2);
+    bool defaulted = false;
+    lumenui::Object* parent = findParent(L, type, defaulted);
+    lumenui::BaseObject* retained = nullptr;
+    if (name.empty())
+    {
+        stratum::String prefix;
+        stratum::String shortType;
+        if (!type.rsplit(".", prefix, shortType))
+        {
+            shortType = type;
+        }
+        name = lumen::generateName(shortType);
+    }
+    else if (name.endsWith("__retain"))
+    {
+        retained = takeRetained(L, name);
+    }
+    lumenui::Dataset* dataset = parent->getDataset();
+    if (dataset == nullptr)
+    {
+        LuaInterface::raiseError(L, "Unable to attach " + type + " object, parent '" + parent->getName() +
+                                        "' belongs to no dataset.");
+    }
+
+    planar::Rectangle rect;
+    stratum::Map<stratum::String, stratum::String> properties;
+    if (lua_istable(L, 4))
+    {
+        lua_pushnil(L);
+        while (lua_next(L, 4) != 0)
+        {
+            if (isNumericKey(L, -2))
+            {
+                lua_pop(L, 1);
+                continue;
+            }
+            // The key is read as text in a copy: converting it in place would break the traversal.
+            lua_pushvalue(L, -2);
+            const int top = lua_gettop(L);
+            const stratum::String key = LuaInterface::getString(L, top);
+            const stratum::String value = LuaInterface::getString(L, top - 1);
+            lua_pop(L, 2);
+            if (key == "x")
+            {
+                rect.x = parseFloat(value);
+            }
+            else if (key == "y")
+            {
+                rect.y = parseFloat(value);
+            }
+            else if (key == "w")
+            {
+                rect.w = parseFloat(value);
+            }
+            else if (key == "h")
+            {
+                rect.h = parseFloat(value);
+            }
+            else if (key == "id")
+            {
+                do
+                {
+                    name = lumen::generateName(value);
+                } while (dataset->getObjects().hasKey(name));
+            }
+            else
+            {
+                properties[key] = value;
+            }
+        }
+    }
+
+    lumenui::BaseObject* object = retained;
+    if (object == nullptr)
+    {
+        std::unique_ptr<lumenui::BaseObject> created;
+        if (lumenui::Object* visual = lumenui::createObject(type, name))
+        {
+            created.reset(visual);
+            visual->setRect(rect);
+        }
+        else
+        {
+            if (defaulted)
+            {
+                LuaInterface::raiseError(L, "Unable to create an object of type '" + type + "', parent must be set");
+            }
+            created.reset(lumenui::createAnimator(type, name));
+            if (created == nullptr)
+            {
+                LuaInterface::raiseError(L, "object.create(): unable to create object of type '" + type +
+                                                "', type not found.");
+            }
+        }
+        bool taken = false;
+        try
+        {
+            dataset->registerObjects(created.get());
+        }
+        catch (const lumenui::_ObjectExistsException&)
+        {
+            taken = true;
+        }
+        if (taken)
+        {
+            LuaInterface::raiseError(L, "Unable to create object '" + created->getName() +
+                                            "', object with the same name already exists!");
+        }
+        object = created.release();
+    }
+    attach(L, parent, object, dataset, retained != nullptr);
+    if (retained == nullptr)
+    {
+        applyProperties(L, object, dataset, properties);
+    }
+    updateOnce(L, object, dataset);
+    return LuaInterface::pushObjectTable(L, object);
+}
+
+float customAnimatorFunction(lumenui::Animator* animator, float time)
+{
+    stratum::String failure;
+    try
+    {
+        const auto& events = animator->getEvents();
+        if (events.empty())
+        {
+            throw stratum::_Exception("Animator with custom Lua function needs to have one event assigned: " +
+                                          animator->getName(),
+                                      __FILE__, __LINE__);
+        }
+        lumenui::Dataset* dataset = animator->getDataset();
+        const stratum::String datasetName = dataset != nullptr ? dataset->getName() : stratum::String();
+        const stratum::String call = events.begin()->first + "(" +
+                                     LuaInterface::toStringLiteral(datasetName + "." + animator->getName()) + ", " +
+                                     stratum::format("%f", time) + ")";
+        stratum::String environment;
+        if (datasetName != "ui")
+        {
+            if (tarn::activeScene == nullptr)
+            {
+                throw stratum::_Exception("Custom animator function of '" + animator->getName() +
+                                              "' has no active scene to run in.",
+                                          __FILE__, __LINE__);
+            }
+            // The scene's table falls back to the globals, so a global function is found too.
+            environment = tarn::activeScene->getFullName();
+        }
+        harray<stratum::String> results;
+        if (LuaInterface::executeAndGetResults("return " + call, environment, results) != 1)
+        {
+            throw stratum::_Exception("Custom animator function must return exactly one value!, animator: " +
+                                          animator->getName(),
+                                      __FILE__, __LINE__);
+        }
+        return parseFloat(results[0]);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        if (customFailuresThrow > 0)
+        {
+            throw;
+        }
+        failure = e.getMessage();
+    }
+    // During the frame a broken animator stops and the error screen reports it; the game goes on.
+    animator->setEnabled(false);
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->showScriptError(failure);
+    }
+    else
+    {
+        LuaInterface::log(failure);
+    }
+    return 0.0f;
+}
+
+} // namespace lua_object

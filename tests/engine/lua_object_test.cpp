@@ -1,0 +1,290 @@
+// The registration of the "object" namespace and its creating functions: create, clone, attachFromFile.
+#include <gtest/gtest.h>
+
+#include "engine/lua/bindings/lua_object.h"
+#include "platform/lumenUtil.h"
+#include "tests/engine/BindingFixture.h"
+#include "ui/Animator.h"
+#include "ui/CallbackEvent.h"
+#include "ui/objects/ImageBox.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+using ObjectNamespaceTest = BindingFixture;
+
+TEST_F(ObjectNamespaceTest, FunctionsRegisterInTheirOrderAndTheMetatableKeepsTheRegisteredOnes)
+{
+    start();
+    // Registration order of the plain functions; each file of the namespace adds its entries at their place.
+    const harray<stratum::String> expected = {
+        "create",           "assignEvent",       "destroy",          "destroyChildren",   "isAnimated",
+        "setProperty",      "getProperty",       "getProperties",    "getBoundingRect",   "getDerivedScale",
+        "getDerivedAlpha",  "moveX",             "moveY",            "move",              "fade",
+        "getFocusedObject", "setFocus",          "triggerEvent",     "rotate",            "resizeX",
+        "resizeY",          "resize",            "scaleX",           "scaleY",            "scale",
+        "exists",           "getObject",         "children",         "childrenObjects",   "childrenAnimators",
+        "isAncestor",       "getChildUnderPoint", "___index",        "___serialize",
+    };
+    harray<stratum::String> names;
+    for (const lua_object::Function& function : lua_object::getFunctions())
+    {
+        names.add(function.name);
+        EXPECT_EQ(run(stratum::String("return type(object.") + function.name + ")"), "function") << function.name;
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(run("return type(object.clone) .. type(object.attachFromFile)"), "functionfunction");
+    EXPECT_EQ(run("return type(__object__metatable)"), "table");
+    EXPECT_EQ(run("return __object__metatable.__index == object.___index and "
+                  "__object__metatable.__newindex == object.setProperty and "
+                  "__object__metatable.__serialize == object.___serialize"),
+              "true");
+    // A script replacing a function later does not change what the handles do.
+    run("object.___index = function() return 'replaced' end object.setProperty = function() end");
+    Scene::attachObject(chapter("intro")->getObject("door"));
+    EXPECT_EQ(run("return object.getObject('door').x"), "10");
+    run("object.getObject('door').x = 70");
+    EXPECT_FLOAT_EQ(chapter("intro")->getObject("door")->getX(), 70.0f);
+}
+
+
+struct Failure
+{
+    const char* code;
+    const char* message;
+};
+
+TEST_F(ObjectNamespaceTest, CreateDefaultsToTheSceneRootAndGeneratesTheName)
+{
+    start();
+    const stratum::String name = run("return object.create('ImageBox', '', nil, {}).__name");
+    ASSERT_TRUE(name.startsWith("intro.ImageBox")) << name;
+    EXPECT_GT(name.substring(14, name.size() - 14).toInt(), 0) << name;
+    lumenui::Object* created = chapter("intro")->tryGetObject(name.substring(6, name.size() - 6));
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(run("return object.create('ImageBox', '', '', {}).__name").startsWith("intro.ImageBox"));
+    EXPECT_EQ(created->getParent(), tarn::activeScene->getRoot());
+    EXPECT_EQ(created->getClassName(), "ImageBox");
+    EXPECT_EQ(text(created->getRect()), "0,0,0,0");
+    // A dotted type names its objects after the part behind the last dot.
+    lumenui::registerObjectFactory("tarn.Lamp", [](const stratum::String& name) -> lumenui::Object*
+                                   { return new lumenui::ImageBox(name); });
+    EXPECT_TRUE(run("return object.create('tarn.Lamp', '', nil, {}).__name").startsWith("intro.Lamp"));
+}
+
+TEST_F(ObjectNamespaceTest, CreateInTheUiWithRectanglePropertiesAndAnimators)
+{
+    start();
+    run("panel = object.create('ImageBox', 'panel', 'ui.root', {x = 10, y = '20', w = 30, h = 40, visible = false, "
+        "[1] = 'a', [2] = 'b', ['3'] = 'c'})");
+    lumenui::Object* panel = lumenui::getDatasetByName("ui")->tryGetObject("panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(run("return panel.__name"), "ui.panel");
+    EXPECT_EQ(text(panel->getRect()), "10,20,30,40");
+    EXPECT_FALSE(panel->isVisible());
+
+    // An animator needs an explicit parent and takes its value from it at once.
+    run("object.create('MoverX', 'glide', panel, {speed = 2})");
+    lumenui::Animator* glide = lumenui::getDatasetByName("ui")->tryGetAnimator("glide");
+    ASSERT_NE(glide, nullptr);
+    EXPECT_EQ(glide->getParent(), panel);
+    EXPECT_FLOAT_EQ(glide->getSpeed(), 2.0f);
+    EXPECT_FLOAT_EQ(glide->getOffset(), 10.0f);
+
+    // "id" replaces the name, skipping generated names the dataset already holds.
+    Chapter* intro = chapter("intro");
+    const stratum::String next = lumen::generateName("star");
+    const int number = next.substring(4, next.size() - 4).toInt();
+    intro->registerObjects(new lumenui::ImageBox("star" + stratum::String(number + 1)));
+    EXPECT_EQ(run("return object.create('ImageBox', 'ignored', nil, {id = 'star'}).__name"),
+              "intro.star" + stratum::String(number + 2));
+}
+
+TEST_F(ObjectNamespaceTest, CreateRefusesWithItsTextsAndLeavesNothingBehind)
+{
+    start();
+    Scene::attachObject(chapter("intro")->getObject("door"));
+    const Failure failures[] = {
+        {"object.create('MoverX', '', nil, {})", "Unable to create an object of type 'MoverX', parent must be set"},
+        {"object.create('Nope', '', 'door', {})", "object.create(): unable to create object of type 'Nope', type not "
+                                                  "found."},
+        {"object.create('ImageBox', 'x1', 'slide', {})",
+         "Unable to attach ImageBox object to parent, incompatible parent class: MoverX"},
+        {"object.create('ImageBox', 'bad', 'ui.root', {k = 'v'})", "Invalid object property: k( v )"},
+        {"object.create('ImageBox', 'bad', nil, {custom_func = 'f'})", "Invalid object property: custom_func( f )"},
+        {"object.create('ImageBox', 'door', nil, {})",
+         "Unable to create object 'door', object with the same name already exists!"},
+        {"object.create('ImageBox', 'bad', nil, {k = {}})",
+         "C++ interface: Unable to convert table to string at stack index 6"},
+    };
+    const int objects = static_cast<int>(chapter("intro")->getObjects().size());
+    for (const Failure& failure : failures)
+    {
+        EXPECT_EQ(failureOf(failure.code), failure.message) << failure.code;
+    }
+    EXPECT_EQ(static_cast<int>(chapter("intro")->getObjects().size()), objects);
+    EXPECT_EQ(run("return object.exists('bad') or object.exists('ui.bad')"), "false");
+    EXPECT_EQ(text(chapter("intro")->getObject("door")->getRect()), "10,20,30,40");
+}
+
+TEST_F(ObjectNamespaceTest, CreateWithoutAnActiveScene)
+{
+    start("");
+    EXPECT_EQ(failureOf("object.create('ImageBox', '', nil, {})"),
+              "Unable to attach ImageBox object to Scene, no active scene set!");
+    EXPECT_EQ(run("return object.create('ImageBox', 'free', 'ui.root', nil).__name"), "ui.free");
+}
+
+TEST_F(ObjectNamespaceTest, RetainedObjectsComeBackUnchangedAfterASceneReset)
+{
+    game.write("data/chapters/intro/scenes/hall.scene",
+               "lamp = object.create('ImageBox', 'lamp__retain', nil, {x = 5, w = 8})\n");
+    start();
+    lumenui::Object* lamp = chapter("intro")->tryGetObject("lamp__retain");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(text(lamp->getRect()), "5,0,8,0");
+    lamp->setX(50.0f);
+    tarn::activeScene->reset();
+    EXPECT_EQ(chapter("intro")->tryGetObject("lamp__retain"), lamp);
+    EXPECT_EQ(lamp->getParent(), tarn::activeScene->getRoot());
+    EXPECT_FLOAT_EQ(lamp->getX(), 50.0f);
+    EXPECT_TRUE(tarn::activeScene->getRetained().empty());
+}
+
+TEST_F(ObjectNamespaceTest, CustomAnimatorsCallTheirScriptFunction)
+{
+    start();
+    Scene::attachObject(chapter("intro")->getObject("door"));
+    run("function shake(name, t) calls = (calls or '') .. name .. '@' .. t .. ';' return '2.5' end "
+        "function twice() return 1, 2 end "
+        "function AnimationExpired() return 7 end");
+    run("object.create('MoverX', 'wobble', 'door', {custom_func = 'shake'})");
+    lumenui::Animator* wobble = chapter("intro")->tryGetAnimator("wobble");
+    ASSERT_NE(wobble, nullptr);
+    EXPECT_EQ(wobble->getProperty("func"), "custom");
+    EXPECT_EQ(run("return calls"), "intro.wobble@0;");
+    EXPECT_FLOAT_EQ(lua_object::customAnimatorFunction(wobble, 0.5f), 2.5f);
+    EXPECT_EQ(run("return calls"), "intro.wobble@0;intro.wobble@0.5;");
+    // The first event name in byte order is the function.
+    wobble->registerEvent("AnimationExpired", new lumenui::CallbackEvent(nullptr));
+    EXPECT_FLOAT_EQ(lua_object::customAnimatorFunction(wobble, 0.5f), 7.0f);
+
+    const stratum::String failure = failureOf("object.create('MoverX', 'twin', 'door', {custom_func = 'twice'})");
+    EXPECT_TRUE(failure.endsWith("] Custom animator function must return exactly one value!, animator: twin"))
+        << failure;
+    EXPECT_EQ(run("return object.exists('twin')"), "false");
+}
+
+TEST_F(ObjectNamespaceTest, AFailingCustomAnimatorShowsTheErrorScreenAndStopsWhileTheGameGoesOn)
+{
+    start();
+    Scene::attachObject(chapter("intro")->getObject("door"));
+    run("function flaky(name, t) flakyCalls = (flakyCalls or 0) + 1 if t > 0 then error('kaboom') end return 0 end");
+    run("object.create('MoverX', 'jitter', 'door', {custom_func = 'flaky', periods = -1})");
+    lumenui::Animator* jitter = chapter("intro")->tryGetAnimator("jitter");
+    ASSERT_NE(jitter, nullptr);
+    ASSERT_FALSE(ui->isScriptErrorScreenShown());
+    EXPECT_NO_THROW(lumenui::update(0.1f));
+    EXPECT_TRUE(ui->isScriptErrorScreenShown());
+    EXPECT_NE(ui->getScriptErrorMessage().find("kaboom"), -1) << ui->getScriptErrorMessage();
+    EXPECT_FALSE(jitter->isAnimated());
+    const stratum::String calls = run("return flakyCalls");
+    EXPECT_NO_THROW(lumenui::update(0.1f));
+    EXPECT_EQ(run("return flakyCalls"), calls);
+    EXPECT_EQ(run("return object.exists('door')"), "true");
+}
+
+TEST_F(ObjectNamespaceTest, CustomAnimatorWithoutAFunctionNameStops)
+{
+    start();
+    Scene::attachObject(chapter("intro")->getObject("door"));
+    lumenui::Animator* slide = chapter("intro")->getAnimator("slide");
+    slide->setCustomFunction(lua_object::customAnimatorFunction);
+    EXPECT_FLOAT_EQ(lua_object::customAnimatorFunction(slide, 0.0f), 0.0f);
+    EXPECT_FALSE(slide->isEnabled());
+    EXPECT_NE(ui->getScriptErrorMessage().find("Animator with custom Lua function needs to have one event assigned: "
+                                               "slide"),
+              -1)
+        << ui->getScriptErrorMessage();
+}
+
+TEST_F(ObjectNamespaceTest, CloneCopiesAnObjectWithoutItsChildren)
+{
+    start();
+    lumenui::Object* door = chapter("intro")->getObject("door");
+    Scene::attachObject(door);
+    const stratum::String name = run("return object.clone('door').__name");
+    ASSERT_TRUE(name.startsWith("intro.ImageBox")) << name;
+    lumenui::Object* copy = chapter("intro")->tryGetObject(name.substring(6, name.size() - 6));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getParent(), door->getParent());
+    EXPECT_EQ(text(copy->getRect()), text(door->getRect()));
+    EXPECT_TRUE(copy->getChildren().empty());
+
+    EXPECT_EQ(run("return object.clone('door', nil, 'door2').__name"), "intro.door2");
+    EXPECT_NE(failureOf("object.clone('door', nil, 'door2')").find("already exists"), -1);
+    EXPECT_EQ(run("return object.clone(object.getObject('door'), 'ui.root', 'uidoor').__name"), "ui.uidoor");
+    EXPECT_EQ(lumenui::getDatasetByName("ui")->getObject("uidoor")->getParent(),
+              lumenui::getDatasetByName("ui")->getRoot());
+
+    ASSERT_EQ(chapter("intro")->getObject("12")->getParent(), nullptr);
+    const Failure failures[] = {
+        {"object.clone('slide')", "object.clone() supports only object types, 'slide' is of class 'MoverX'"},
+        {"object.clone('door', 'slide')", "LuaCppFunction: Class mismatch, object class is 'MoverX'"},
+        {"object.clone()", "C++ interface: Unable to convert no value to Object instance at stack index 1. Objects "
+                           "should be referenced as strings or object tables"},
+        {"object.clone('door', nil, 'a', 'b')",
+         "Error calling clone(object, ?, string) with 4 arguments, function expects 0 to 3 arguments."},
+        {"object.clone('12')", "object.clone(): '12' has no parent, the copy needs a parent argument."},
+    };
+    for (const Failure& failure : failures)
+    {
+        EXPECT_EQ(failureOf(failure.code), failure.message) << failure.code;
+    }
+}
+
+TEST_F(ObjectNamespaceTest, AttachFromFileWrapsNamesAndOffsetsOnlyWithBothCoordinates)
+{
+    const char* part = "<R><Object type=\"ImageBox\" name=\"part\" rect=\"1,2,3,4\">"
+                       "<Object type=\"ImageBox\" name=\"knob\"/></Object></R>";
+    game.write("data/ui/part.xml", part);
+    game.write("data/chapters/intro/part.xml", part);
+    start();
+    run("panel = object.create('ImageBox', 'panel', 'ui.root', {})");
+    lumenui::Dataset* uiDataset = lumenui::getDatasetByName("ui");
+    lumenui::Object* panel = uiDataset->getObject("panel");
+
+    // Without a prefix the names go under the parent's name and a running number.
+    run("local root, prefix = object.attachFromFile(panel, 'part.xml') first, firstPrefix = root.__name, prefix");
+    const stratum::String prefix = run("return firstPrefix");
+    ASSERT_TRUE(prefix.startsWith("ui.panel") && prefix.endsWith("/")) << prefix;
+    EXPECT_EQ(run("return first"), prefix + "part");
+    lumenui::Object* root = uiDataset->tryGetObject(prefix.substring(3, prefix.size() - 3) + "part");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getParent(), panel);
+    EXPECT_EQ(run("return object.exists(firstPrefix .. 'knob')"), "true");
+
+    // Another dataset's folder with its name in front, prefix, suffix and offset.
+    EXPECT_EQ(run("local root, prefix = object.attachFromFile('ui.panel', 'intro:part.xml', 'pre_', '_suf', 10, 20) "
+                  "return root.__name .. ' ' .. prefix"),
+              "intro.pre_part_suf intro.pre_");
+    lumenui::Object* moved = chapter("intro")->getObject("pre_part_suf");
+    EXPECT_EQ(moved->getParent(), panel);
+    EXPECT_EQ(text(moved->getRect()), "11,22,3,4");
+    EXPECT_NE(chapter("intro")->tryGetObject("pre_knob_suf"), nullptr);
+
+    // A lone x is ignored.
+    run("object.attachFromFile('ui.panel', 'part.xml', 'five_', '', 10)");
+    EXPECT_EQ(text(uiDataset->getObject("five_part")->getRect()), "1,2,3,4");
+
+    Scene::attachObject(chapter("intro")->getObject("door"));
+    EXPECT_EQ(failureOf("object.attachFromFile('slide', 'part.xml')"),
+              "LuaCppFunction: Class mismatch, object class is 'MoverX'");
+    EXPECT_NE(failureOf("object.attachFromFile('ui.panel', 'missing.xml', 'm_')").find("missing.xml"), -1);
+    EXPECT_EQ(uiDataset->tryGetObject("m_part"), nullptr);
+}
+
+} // namespace
+} // namespace tarn::test
