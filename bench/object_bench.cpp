@@ -1,0 +1,147 @@
+// The cost of the "object" namespace from a script: 1000 image boxes made with object.create, five properties
+// written on each with object.setProperty and read back with object.getProperty, then object.destroy on each;
+// every operation timed as one Lua loop and given per call, beside a bare lua_CFunction called 1,000,000 times
+// in the same state (the Lua frame benchmark's bare call). The bare loop runs before the operations in even
+// rounds and after them in odd ones. Prints per operation the median nanoseconds per call with quartiles and
+// range, and the median ratio to the bare call.
+//   object_bench [rounds]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "base/hlog.h"
+#include "base/hresource.h"
+#include "engine/lua/LuaInterface.h"
+#include "ui/Dataset.h"
+#include "ui/lumenui.h"
+#include "ui/objects/Object.h"
+
+namespace
+{
+
+constexpr int OBJECTS = 1000;
+constexpr int BARE_CALLS = 1000000;
+
+int bareFunction(lua_State* L)
+{
+    const char* text = luaL_checkstring(L, 1);
+    lua_pushnumber(L, static_cast<float>(text[0] + luaL_checknumber(L, 2)));
+    return 1;
+}
+
+double timeLoop(const char* code)
+{
+    const auto start = std::chrono::steady_clock::now();
+    LuaInterface::execute(LuaInterface::mainState, code);
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+double quantile(std::vector<double> values, double q)
+{
+    std::sort(values.begin(), values.end());
+    const double position = q * static_cast<double>(values.size() - 1);
+    const size_t low = static_cast<size_t>(position);
+    const size_t high = std::min(low + 1, values.size() - 1);
+    return values[low] + (values[high] - values[low]) * (position - static_cast<double>(low));
+}
+
+struct Operation
+{
+    const char* name;
+    int calls;
+    const char* code;
+    std::vector<double> nanosecondsPerCall;
+    std::vector<double> ratios;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    stratum::Log::setTagFilter({"bench"});
+    stratum::Resource::setWorkingDirectory("/nonexistent-tarn-bench-data");
+    lumenui::init();
+    LuaInterface::init();
+    lua_register(LuaInterface::mainState, "bare", bareFunction);
+    // A dataset of its own with a root to create under, as a scene's chapter would have.
+    auto dataset = std::make_unique<lumenui::Dataset>("bench/bench.dts", "bench");
+    lumenui::Object* root = lumenui::createObject("Object", "root");
+    dataset->registerObjects(root);
+
+    const char* bareLoop = "local f = bare; local s = 0; for i = 1, 1000000 do s = s + f('abc', i) end; result = s";
+    Operation operations[] = {
+        {"create", OBJECTS,
+         "boxes = {}; local create = object.create; local parent = object.getObject('bench.root'); "
+         "local p = {}; for i = 1, 1000 do boxes[i] = create('ImageBox', '', parent, p) end",
+         {},
+         {}},
+        {"setProperty", OBJECTS * 5,
+         "local set = object.setProperty; for i = 1, 1000 do local b = boxes[i]; set(b, 'x', i); set(b, 'y', 2); "
+         "set(b, 'alpha', 128); set(b, 'angle', 45); set(b, 'visible', false) end",
+         {},
+         {}},
+        {"getProperty", OBJECTS * 5,
+         "local get = object.getProperty; local s = 0; for i = 1, 1000 do local b = boxes[i]; s = s + get(b, 'x') "
+         "+ get(b, 'y') + get(b, 'alpha') + get(b, 'angle'); if get(b, 'visible') then s = s + 1 end end; "
+         "result = s",
+         {},
+         {}},
+        {"destroy", OBJECTS,
+         "local destroy = object.destroy; for i = 1, 1000 do destroy(boxes[i]) end; boxes = nil", {}, {}},
+    };
+    const auto runOperations = [&]
+    {
+        std::vector<double> perCall;
+        for (const Operation& operation : operations)
+        {
+            perCall.push_back(timeLoop(operation.code) / operation.calls);
+        }
+        return perCall;
+    };
+    timeLoop(bareLoop);
+    runOperations();
+
+    std::vector<double> bare;
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::vector<double> perCall;
+        if (round % 2 == 0)
+        {
+            bare.push_back(timeLoop(bareLoop) / BARE_CALLS);
+            perCall = runOperations();
+        }
+        else
+        {
+            perCall = runOperations();
+            bare.push_back(timeLoop(bareLoop) / BARE_CALLS);
+        }
+        for (size_t i = 0; i < perCall.size(); ++i)
+        {
+            operations[i].nanosecondsPerCall.push_back(perCall[i]);
+            operations[i].ratios.push_back(perCall[i] / bare.back());
+        }
+    }
+    std::printf("BENCH name=object_bare_call calls=%d rounds=%d ns_median=%.1f ns_q1=%.1f ns_q3=%.1f ns_min=%.1f "
+                "ns_max=%.1f\n",
+                BARE_CALLS, rounds, quantile(bare, 0.5), quantile(bare, 0.25), quantile(bare, 0.75),
+                quantile(bare, 0.0), quantile(bare, 1.0));
+    for (const Operation& o : operations)
+    {
+        const std::vector<double>& ns = o.nanosecondsPerCall;
+        std::printf("BENCH name=object_%s calls=%d rounds=%d ns_median=%.1f ns_q1=%.1f ns_q3=%.1f ns_min=%.1f "
+                    "ns_max=%.1f bare_ratio_median=%.1f bare_ratio_q1=%.1f bare_ratio_q3=%.1f\n",
+                    o.name, o.calls, rounds, quantile(ns, 0.5), quantile(ns, 0.25), quantile(ns, 0.75),
+                    quantile(ns, 0.0), quantile(ns, 1.0), quantile(o.ratios, 0.5), quantile(o.ratios, 0.25),
+                    quantile(o.ratios, 0.75));
+    }
+    LuaInterface::destroy();
+    dataset.reset();
+    lumenui::destroy();
+    return 0;
+}
