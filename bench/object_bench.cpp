@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     lua_register(LuaInterface::mainState, "bare", bareFunction);
     // A dataset of its own with a root to create under, as a scene's chapter would have.
     auto dataset = std::make_unique<lumenui::Dataset>("bench/bench.dts", "bench");
-    lumenui::Object* root = lumenui::createObject("Object", "root");
+    lumenui::Object* root = lumenui::createObject("Container", "root");
     dataset->registerObjects(root);
 
     const char* bareLoop = "local f = bare; local s = 0; for i = 1, 1000000 do s = s + f('abc', i) end; result = s";

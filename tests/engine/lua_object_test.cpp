@@ -140,13 +140,23 @@ TEST_F(ObjectNamespaceTest, CreateWithoutAnActiveScene)
 TEST_F(ObjectNamespaceTest, RetainedObjectsComeBackUnchangedAfterASceneReset)
 {
     game.write("data/chapters/intro/scenes/hall.scene",
-               "lamp = object.create('ImageBox', 'lamp__retain', nil, {x = 5, w = 8})\n");
+               "lamp = object.create('ImageBox', 'lamp__retain', nil, {x = 5, w = 8})\n"
+               "bob = object.create('MoverX', 'bob__retain', root_object, {})\n");
     start();
     lumenui::Object* lamp = chapter("intro")->tryGetObject("lamp__retain");
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(text(lamp->getRect()), "5,0,8,0");
     lamp->setX(50.0f);
+    lumenui::Animator* bob = chapter("intro")->tryGetAnimator("bob__retain");
+    ASSERT_NE(bob, nullptr);
+    // Attaching again would take the offset from the parent; a retained animator keeps where it was.
+    bob->setOffset(33.0f);
+    bob->setAmplitude(7.0f);
     tarn::activeScene->reset();
+    EXPECT_EQ(chapter("intro")->tryGetAnimator("bob__retain"), bob);
+    EXPECT_EQ(bob->getParent(), tarn::activeScene->getRoot());
+    EXPECT_FLOAT_EQ(bob->getOffset(), 33.0f);
+    EXPECT_FLOAT_EQ(bob->getAmplitude(), 7.0f);
     EXPECT_EQ(chapter("intro")->tryGetObject("lamp__retain"), lamp);
     EXPECT_EQ(lamp->getParent(), tarn::activeScene->getRoot());
     EXPECT_FLOAT_EQ(lamp->getX(), 50.0f);

@@ -77,8 +77,11 @@ void Object::addChild(BaseObject* child)
     }
     if (Object* object = dynamic_cast<Object*>(child))
     {
-        childObjects.add(object);
-        sortChildren();
+        // The list is kept sorted (setZOrder re-sorts it), so the child goes behind the last one whose z-order is
+        // not greater: the order a stable sort after appending gives, without sorting every child again.
+        const auto position = std::upper_bound(childObjects.begin(), childObjects.end(), object->getZOrder(),
+                                               [](int z, const Object* other) { return z < other->getZOrder(); });
+        childObjects.insert(position, object);
     }
     else if (Animator* animator = dynamic_cast<Animator*>(child))
     {
