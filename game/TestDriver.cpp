@@ -2,6 +2,7 @@
 #include "game/TestDriver.h"
 
 #include "base/hlog.h"
+#include "host/sys/Clock.h"
 #include "host/sys/Environment.h"
 #include "platform/Image.h"
 #include "platform/RenderSystem.h"
@@ -60,7 +61,10 @@ std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::st
             {
                 step.arguments.push_back(word);
             }
-            expected = step.command == "click" ? 2 : step.command == "screenshot" ? 1 : step.command == "quit" ? 0 : 99;
+            expected = step.command == "click"                                  ? 2
+                       : step.command == "screenshot" || step.command == "hold" ? 1
+                       : step.command == "quit"                                 ? 0
+                                                                                : 99;
         }
         bool numbers = true;
         if (step.command == "click")
@@ -117,7 +121,7 @@ TestDriver::TestDriver(lumen::UpdateDelegate* inner, std::vector<Step> steps) : 
 {
 }
 
-bool TestDriver::onUpdate(float timeDelta)
+bool TestDriver::onUpdate(float)
 {
     ++frame;
     // Input goes in before the frame's update; pictures are taken once it has drawn.
@@ -128,7 +132,7 @@ bool TestDriver::onUpdate(float timeDelta)
             run(step);
         }
     }
-    const bool result = inner != nullptr ? inner->onUpdate(timeDelta) : true;
+    const bool result = inner != nullptr ? inner->onUpdate(FRAME_TIME) : true;
     for (const Step& step : steps)
     {
         if (step.frame == frame && step.command == "screenshot")
@@ -167,6 +171,13 @@ void TestDriver::run(const Step& step)
         if (image == nullptr || !writePpm(step.arguments[0], *image))
         {
             stratum::Log::error(LOG_TAG, "Test step could not write the screenshot " + step.arguments[0]);
+        }
+    }
+    else if (step.command == "hold")
+    {
+        for (int waited = 0; waited < 2000 && !std::ifstream(step.arguments[0]); ++waited)
+        {
+            host::sys::sleep(10);
         }
     }
     else if (step.command == "quit")

@@ -2,8 +2,10 @@
 // person: the environment variable TARN_TEST_SCRIPT names the file. One step per line, "<frame> <command> ...":
 //   <frame> click <x> <y>         a left click at window pixel (x, y), through the window's input queue
 //   <frame> screenshot <file>     the frame just drawn, as a binary PPM image
+//   <frame> hold <file>           the game waits (up to 20 s) until the file exists, so that a test can act meanwhile
 //   <frame> quit                  a close request, as the window's close button makes
-// Frames count the window's updates from 1. Lines starting with "#" and empty lines are skipped.
+// Frames count the window's updates from 1; each advances the game by FRAME_TIME whatever time really passed, so
+// a script sees the same game at the same frame on any machine. Lines starting with "#" and empty lines are skipped.
 #pragma once
 
 #include <memory>
@@ -18,6 +20,8 @@ namespace tarnplayer
 class TestDriver : public lumen::UpdateDelegate
 {
 public:
+    static constexpr float FRAME_TIME = 1.0f / 30.0f;
+
     struct Step
     {
         int frame = 0;

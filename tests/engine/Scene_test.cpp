@@ -194,7 +194,7 @@ TEST_F(SceneTest, AttachAndTakeNeedAnActiveSceneWithRoot)
     EXPECT_EQ(chapter("intro")->tryGetObject("late"), late);
     EXPECT_EQ(run("return hallLeft"), "1");
     EXPECT_EQ(run("return intro.hall"), "nil");
-    EXPECT_EQ(run("return intro.scene"), "nil");
+    EXPECT_EQ(run("return rawget(intro, 'scene')"), "nil");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/lua/bindings/lua_inventory.h"
 #include "engine/lua/bindings/lua_object.h"
 #include "engine/lua/bindings/lua_profile.h"
+#include "engine/lua/bindings/lua_scene.h"
 #include "engine/lua/bindings/lua_tarn.h"
 #include "engine/lua/bindings/lua_text.h"
 
@@ -24,6 +25,7 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
         {"inventory", lua_inventory::registerNamespace},
         {"object", lua_object::registerNamespace},
         {"profile", lua_profile::registerNamespace},
+        {"scene", lua_scene::registerNamespace},
         {"gspline", lua_gspline::registerNamespace},
         {"text", lua_text::registerNamespace},
         {"gvec2", lua_gvec2::registerNamespace},

@@ -1,0 +1,44 @@
+// The end-to-end driver reads its script strictly: a line it cannot read stops the run instead of being skipped.
+#include <gtest/gtest.h>
+
+#include "game/TestDriver.h"
+
+namespace
+{
+
+using tarnplayer::TestDriver;
+
+TEST(TestDriverScript, ReadsEveryStepWithItsFrameAndArguments)
+{
+    std::string error;
+    const std::vector<TestDriver::Step> steps =
+        TestDriver::parse("# a comment\n\n3 screenshot /tmp/a.ppm\n4 click 700 550\n9 hold done\n10 quit\n", error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].frame, 3);
+    EXPECT_EQ(steps[0].command, "screenshot");
+    EXPECT_EQ(steps[0].arguments, std::vector<std::string>({"/tmp/a.ppm"}));
+    EXPECT_EQ(steps[1].arguments, std::vector<std::string>({"700", "550"}));
+    EXPECT_EQ(steps[2].command, "hold");
+    EXPECT_EQ(steps[3].frame, 10);
+    EXPECT_TRUE(steps[3].arguments.empty());
+}
+
+TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
+{
+    const struct
+    {
+        const char* line;
+    } cases[] = {{"0 quit"},         {"-3 quit"},        {"x quit"},          {"3"},
+                 {"3 jump"},         {"3 click 700"},    {"3 click 7 8 9"},   {"3 click -1 5"},
+                 {"3 click 1e3 5"},  {"3 quit now"},     {"3 screenshot"},    {"99999999999 quit"}};
+    for (const auto& c : cases)
+    {
+        std::string error;
+        const std::vector<TestDriver::Step> steps = TestDriver::parse(std::string("1 quit\n") + c.line + "\n", error);
+        EXPECT_TRUE(steps.empty()) << c.line;
+        EXPECT_EQ(error, std::string("line 2: cannot read '") + c.line + "'") << c.line;
+    }
+}
+
+} // namespace
