@@ -3,7 +3,7 @@ local NEXT_SCENE = { shore = "island", island = "shore" }
 local BUTTON = { x = 620, y = 520, w = 160, h = 60 }
 
 function ui.init()
-    tarn.log(text.getText("{welcome"))
+    tarn.log(text.getText("ui.welcome"))
 end
 
 function ui.OnPointerReleased()
