@@ -31,6 +31,7 @@
 #include "platform/Window.h"
 #include "platform/lumen.h"
 #include "text/Font.h"
+#include "text/RenderLine.h"
 #include "text/Renderer.h"
 #include "text/scrib.h"
 #include "text/ttf/FontTtf.h"
@@ -38,6 +39,7 @@
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
 #include "ui/objects/ImageBox.h"
+#include "ui/objects/ImageButton.h"
 #include "ui/objects/Object.h"
 #include "ui/widgets/WidgetPlaceholder.h"
 
@@ -200,6 +202,39 @@ ErrorScreenSizes measureErrorScreen(float rootScaleY, const planar::Rectangle& a
     sizes.textHeight = renderer->getTextHeight(sizes.fontName, report, 0.9f * area.w);
     return sizes;
 }
+
+// Stands in for the label widget on the error screen: draws its text in one font, formatting and colour, and takes
+// no pointer input, so the button under a caption gets the clicks.
+class ErrorScreenText : public lumenui::Object
+{
+public:
+    ErrorScreenText(const stratum::String& name, const stratum::String& font, scrib::Horizontal horizontal,
+                    scrib::Vertical vertical, const lumen::Color& textColor)
+        : lumenui::Object(name), font(font), horizontal(horizontal), vertical(vertical), textColor(textColor)
+    {
+        setHitTest(Disabled);
+    }
+
+    ErrorScreenText* clone() const override { return new ErrorScreenText(*this); }
+    stratum::String getClassName() const override { return "Label"; }
+
+    stratum::String text;
+
+protected:
+    void _draw() override
+    {
+        if (scrib::mainRenderer != nullptr && text != "")
+        {
+            scrib::mainRenderer->drawText(font, text, horizontal, vertical, textColor * getDrawColor(), getDrawRect());
+        }
+    }
+
+private:
+    stratum::String font;
+    scrib::Horizontal horizontal;
+    scrib::Vertical vertical;
+    lumen::Color textColor;
+};
 
 // Widgets not built yet stand in as plain objects that describe none of these settings.
 void setDescribed(lumenui::BaseObject* object, const char* name, const stratum::String& value)
@@ -1399,8 +1434,9 @@ void UI::buildScriptErrorScreen(bool warning)
 
     lumenui::ImageBox* background = new lumenui::ImageBox(ERROR_SCREEN);
     chapter->registerObjects(background);
-    background->setImageByName("0x000000AF");
+    // Sized first: an image given to an object without a size would size it and move its pivot.
     background->setRect(0.0f, 0.0f, area.w, area.h);
+    background->setImageByName("0x000000AF");
     background->setZOrder(5000);
     background->setAnchorLeft(true);
     background->setAnchorRight(true);
@@ -1408,22 +1444,21 @@ void UI::buildScriptErrorScreen(bool warning)
     background->setAnchorBottom(true);
     rootObject->addChild(background);
 
-    lumenui::Label* title = new lumenui::Label(stratum::String(ERROR_SCREEN) + "/title");
+    ErrorScreenText* title = new ErrorScreenText(stratum::String(ERROR_SCREEN) + "/title", sizes.titleFontName,
+                                                 scrib::Horizontal::CenterWrapped, scrib::Vertical::Center,
+                                                 lumen::Color(warning ? "00FFFF" : "FFFF00"));
+    title->text = warning ? "Warning!" : "Scripting Error!";
     chapter->registerObjects(title);
     title->setRect(0.0f, 0.0f, area.w, 0.17f * area.h);
-    setDescribed(title, "horz_formatting", "center_wrapped");
-    setDescribed(title, "font", sizes.titleFontName);
-    setDescribed(title, "text_color", warning ? "00FFFF" : "FFFF00");
-    setDescribed(title, "text", warning ? "Warning!" : "Scripting Error!");
     background->addChild(title);
 
-    lumenui::Label* label = new lumenui::Label(stratum::String(ERROR_SCREEN) + "/label");
+    ErrorScreenText* label = new ErrorScreenText(stratum::String(ERROR_SCREEN) + "/label", font,
+                                                 scrib::Horizontal::LeftWrapped, scrib::Vertical::Top,
+                                                 lumen::Color());
     chapter->registerObjects(label);
     const planar::Rectangle labelRect(0.05f * area.w, 0.175f * area.h, 0.9f * area.w,
                                       0.82f * area.h - 1.5f * sizes.buttonHeight);
     label->setRect(labelRect);
-    setDescribed(label, "horz_formatting", "left_wrapped");
-    setDescribed(label, "font", font);
     const float textHeight = sizes.textHeight;
     if (textHeight > labelRect.h)
     {
@@ -1435,6 +1470,8 @@ void UI::buildScriptErrorScreen(bool warning)
         chapter->registerObjects(scrollBar);
         container->setRect(labelRect);
         scrollArea->setRect(0.0f, 0.0f, labelRect.w, textHeight);
+        // The report stays inside its area until the scroll area widget clips it itself.
+        scrollArea->setClip(true);
         setDescribed(scrollArea, "allow_drag", "1");
         scrollBar->setRect(labelRect.w, 0.0f, 0.01f * area.w, labelRect.h);
         setDescribed(scrollBar, "color", "FFFFFF");
@@ -1449,7 +1486,7 @@ void UI::buildScriptErrorScreen(bool warning)
     {
         background->addChild(label);
     }
-    setDescribed(label, "text", scriptErrorReport);
+    label->text = scriptErrorReport;
 
     struct Button
     {
@@ -1464,12 +1501,17 @@ void UI::buildScriptErrorScreen(bool warning)
     };
     for (const Button& entry : buttons)
     {
-        lumenui::TextImageButton* button = new lumenui::TextImageButton(stratum::String(ERROR_SCREEN) + entry.name);
+        // An image button with a caption stands in for the text button widget.
+        lumenui::ImageButton* button = new lumenui::ImageButton(stratum::String(ERROR_SCREEN) + entry.name);
+        ErrorScreenText* caption =
+            new ErrorScreenText(stratum::String(ERROR_SCREEN) + entry.name + "/text", font,
+                                scrib::Horizontal::CenterWrapped, scrib::Vertical::Center, lumen::Color());
+        caption->text = entry.text;
+        button->addChild(caption);
         chapter->registerObjects(button);
         button->setRect(entry.x, area.h - 1.5f * sizes.buttonHeight, sizes.buttonWidth, sizes.buttonHeight);
-        setDescribed(button, "text", entry.text);
-        setDescribed(button, "background_color", "0000007F");
-        setDescribed(button, "font", font);
+        button->setImageByName("0x0000007F");
+        caption->setRect(0.0f, 0.0f, sizes.buttonWidth, sizes.buttonHeight);
         button->registerEvent("Click", new lumenui::MemberCallbackEvent<UI>(this, entry.click));
         background->addChild(button);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/TarnLumenEventDelegate.h"
 #include "host/sys/MessageBox.h"
 #include "tests/engine/GameFixture.h"
 #include "tests/text/TestFont.h"
@@ -67,6 +68,19 @@ protected:
     lumenui::Object* part(const stratum::String& name)
     {
         return ui->getChapter()->tryGetObject(name == "" ? stratum::String(SCREEN) : SCREEN + ("/" + name));
+    }
+
+    // A left click in the middle of the object through the main window's input queue, in a frame of its own.
+    void clickOn(lumenui::Object* object)
+    {
+        ASSERT_NE(object, nullptr);
+        const planar::Rectangle area = object->getBoundingRect();
+        for (int type : {lumen::MouseEventType::MOUSE_DOWN, lumen::MouseEventType::MOUSE_UP})
+        {
+            lumenui::update(0.0f);
+            lumen::mainWindow->queueMouseEvent(type, area.x + area.w / 2.0f, area.y + area.h / 2.0f, 1);
+            lumen::mainWindow->checkEvents();
+        }
     }
 
     // A failure whose stack trace has the given number of lines.
@@ -202,28 +216,34 @@ TEST_F(ErrorScreenTest, ALongTraceScrollsAndALaterFailureJoinsTheReport)
 TEST_F(ErrorScreenTest, ContinueResumesTheFrameAndQuitEndsTheMainLoop)
 {
     start();
+    window.setMouseDelegate(&tarn::eventDelegate);
     run("function ui.update() updates = (updates or 0) + 1 end");
     ui->update(0.1f);
     ASSERT_EQ(run("return updates"), "1");
     ui->showScriptError("broken");
     ui->update(0.1f);
     EXPECT_EQ(run("return updates"), "1");
-    ASSERT_TRUE(part("continue")->triggerEvent("Click"));
+    EXPECT_EQ(part("continue")->getClassName(), "ImageButton");
+    clickOn(part("continue"));
     ui->update(0.1f);
     EXPECT_FALSE(ui->isScriptErrorScreenShown());
     ui->update(0.1f);
     EXPECT_EQ(run("return updates"), "2");
 
     QuitWindow quitWindow(800, 600);
+    quitWindow.setMouseDelegate(&tarn::eventDelegate);
     ui->showScriptError("broken");
-    ASSERT_TRUE(part("quit")->triggerEvent("Click"));
+    clickOn(part("quit"));
     ui->update(0.1f);
     EXPECT_EQ(quitWindow.quits, 1);
+    EXPECT_TRUE(ui->isScriptErrorScreenShown());
     // Even a script that broke tarn.endProgram cannot keep the player in.
     run("tarn.endProgram = nil");
-    ASSERT_TRUE(part("quit")->triggerEvent("Click"));
+    clickOn(part("quit"));
     ui->update(0.1f);
     EXPECT_EQ(quitWindow.quits, 2);
+    quitWindow.setMouseDelegate(nullptr);
+    window.setMouseDelegate(nullptr);
 }
 
 TEST_F(ErrorScreenTest, AScreenThatCannotHaveItsFontEndsInTheFatalBox)
