@@ -7,7 +7,6 @@
 // in the same rounds: nanoseconds per call and the ratio to the bare call.
 //   lua_bench [rounds]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -16,6 +15,7 @@
 
 #include "base/hlog.h"
 #include "base/hresource.h"
+#include "bench/LuaBenchSupport.h"
 #include "engine/lua/LuaInterface.h"
 #include "ui/Dataset.h"
 #include "ui/PropertyDescription.h"
@@ -34,28 +34,8 @@ int engineFunction(lua_State* L)
     return LuaInterface::pushNumber(L, static_cast<float>(text[0] + lua_tonumber(L, 2)));
 }
 
-int bareFunction(lua_State* L)
-{
-    const char* text = luaL_checkstring(L, 1);
-    lua_pushnumber(L, static_cast<float>(text[0] + luaL_checknumber(L, 2)));
-    return 1;
-}
-
-double timeLoop(const char* code)
-{
-    const auto start = std::chrono::steady_clock::now();
-    LuaInterface::execute(LuaInterface::mainState, code);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double quantile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    const double position = q * static_cast<double>(values.size() - 1);
-    const size_t low = static_cast<size_t>(position);
-    const size_t high = std::min(low + 1, values.size() - 1);
-    return values[low] + (values[high] - values[low]) * (position - static_cast<double>(low));
-}
+using bench::bareFunction;
+using bench::quantile;
 
 // object.getProperty for a described property as it was before the descriptions were kept per class: a fresh copy
 // of the object's descriptions on every call. The comparison for the kept ones.
@@ -126,7 +106,7 @@ void measureObjectProperties(int rounds)
     const int count = static_cast<int>(sizeof(operations) / sizeof(operations[0]));
     for (Operation& operation : operations)
     {
-        timeLoop(operation.loop.c_str());
+        bench::timeLua(operation.loop.c_str());
     }
     for (int round = 0; round < rounds; ++round)
     {
@@ -135,7 +115,7 @@ void measureObjectProperties(int rounds)
         for (int k = 0; k < count; ++k)
         {
             const int index = (k + round) % count;
-            milliseconds[index] = timeLoop(operations[index].loop.c_str());
+            milliseconds[index] = bench::timeLua(operations[index].loop.c_str());
         }
         for (int k = 0; k < count; ++k)
         {
@@ -168,8 +148,8 @@ int main(int argc, char** argv)
     const char* engineLoop =
         "local f = bench.measure; local s = 0; for i = 1, 1000000 do s = s + f('abc', i) end; result = s";
     const char* bareLoop = "local f = bare; local s = 0; for i = 1, 1000000 do s = s + f('abc', i) end; result = s";
-    timeLoop(engineLoop);
-    timeLoop(bareLoop);
+    bench::timeLua(engineLoop);
+    bench::timeLua(bareLoop);
 
     std::vector<double> engine;
     std::vector<double> bare;
@@ -180,13 +160,13 @@ int main(int argc, char** argv)
         double bareMs = 0.0;
         if (round % 2 == 0)
         {
-            engineMs = timeLoop(engineLoop);
-            bareMs = timeLoop(bareLoop);
+            engineMs = bench::timeLua(engineLoop);
+            bareMs = bench::timeLua(bareLoop);
         }
         else
         {
-            bareMs = timeLoop(bareLoop);
-            engineMs = timeLoop(engineLoop);
+            bareMs = bench::timeLua(bareLoop);
+            engineMs = bench::timeLua(engineLoop);
         }
         engine.push_back(engineMs);
         bare.push_back(bareMs);

@@ -4,9 +4,8 @@
 // in the same state (the Lua frame benchmark's bare call). The bare loop runs before the operations in even
 // rounds and after them in odd ones. Prints per operation the median nanoseconds per call with quartiles and
 // range, and the median ratio to the bare call.
-//   object_bench [rounds]
+//   object_bench [rounds]   (bench/run_lua_bench.sh runs it on all cores and on two)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +15,7 @@
 
 #include "base/hlog.h"
 #include "base/hresource.h"
+#include "bench/LuaBenchSupport.h"
 #include "engine/lua/LuaInterface.h"
 #include "ui/Dataset.h"
 #include "ui/lumenui.h"
@@ -27,27 +27,10 @@ namespace
 constexpr int OBJECTS = 1000;
 constexpr int BARE_CALLS = 1000000;
 
-int bareFunction(lua_State* L)
-{
-    const char* text = luaL_checkstring(L, 1);
-    lua_pushnumber(L, static_cast<float>(text[0] + luaL_checknumber(L, 2)));
-    return 1;
-}
-
+// Nanoseconds the code takes.
 double timeLoop(const char* code)
 {
-    const auto start = std::chrono::steady_clock::now();
-    LuaInterface::execute(LuaInterface::mainState, code);
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-}
-
-double quantile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    const double position = q * static_cast<double>(values.size() - 1);
-    const size_t low = static_cast<size_t>(position);
-    const size_t high = std::min(low + 1, values.size() - 1);
-    return values[low] + (values[high] - values[low]) * (position - static_cast<double>(low));
+    return bench::timeLua(code) * 1e6;
 }
 
 struct Operation
@@ -68,7 +51,7 @@ int main(int argc, char** argv)
     stratum::Resource::setWorkingDirectory("/nonexistent-tarn-bench-data");
     lumenui::init();
     LuaInterface::init();
-    lua_register(LuaInterface::mainState, "bare", bareFunction);
+    lua_register(LuaInterface::mainState, "bare", bench::bareFunction);
     // A dataset of its own with a root to create under, as a scene's chapter would have.
     auto dataset = std::make_unique<lumenui::Dataset>("bench/bench.dts", "bench");
     lumenui::Object* root = lumenui::createObject("Container", "root");
@@ -129,16 +112,16 @@ int main(int argc, char** argv)
     }
     std::printf("BENCH name=object_bare_call calls=%d rounds=%d ns_median=%.1f ns_q1=%.1f ns_q3=%.1f ns_min=%.1f "
                 "ns_max=%.1f\n",
-                BARE_CALLS, rounds, quantile(bare, 0.5), quantile(bare, 0.25), quantile(bare, 0.75),
-                quantile(bare, 0.0), quantile(bare, 1.0));
+                BARE_CALLS, rounds, bench::quantile(bare, 0.5), bench::quantile(bare, 0.25), bench::quantile(bare, 0.75),
+                bench::quantile(bare, 0.0), bench::quantile(bare, 1.0));
     for (const Operation& o : operations)
     {
         const std::vector<double>& ns = o.nanosecondsPerCall;
         std::printf("BENCH name=object_%s calls=%d rounds=%d ns_median=%.1f ns_q1=%.1f ns_q3=%.1f ns_min=%.1f "
                     "ns_max=%.1f bare_ratio_median=%.1f bare_ratio_q1=%.1f bare_ratio_q3=%.1f\n",
-                    o.name, o.calls, rounds, quantile(ns, 0.5), quantile(ns, 0.25), quantile(ns, 0.75),
-                    quantile(ns, 0.0), quantile(ns, 1.0), quantile(o.ratios, 0.5), quantile(o.ratios, 0.25),
-                    quantile(o.ratios, 0.75));
+                    o.name, o.calls, rounds, bench::quantile(ns, 0.5), bench::quantile(ns, 0.25), bench::quantile(ns, 0.75),
+                    bench::quantile(ns, 0.0), bench::quantile(ns, 1.0), bench::quantile(o.ratios, 0.5), bench::quantile(o.ratios, 0.25),
+                    bench::quantile(o.ratios, 0.75));
     }
     LuaInterface::destroy();
     dataset.reset();

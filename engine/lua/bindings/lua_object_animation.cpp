@@ -1,6 +1,7 @@
 // The one-call animations of "object", destroying objects, and the derived geometry of an object.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include <lua.hpp>
 
@@ -37,36 +38,77 @@ float numberArgument(lua_State* L, int index)
     return static_cast<float>(LuaInterface::optNumber(L, index, 0.0));
 }
 
-// The common shape of the shortcuts: object, `values` target values, speed and an optional delay. A delay of 0
-// replaces the running animators of the kind, any other delay (NaN included) queues behind them.
-struct Shortcut
+// A shortcut call's arguments: object, `values` target values, speed and an optional delay.
+struct Call
 {
-    const char* name;
-    const char* signature;
-    int values;
-    void (*now)(lumenui::Object* object, const float* values, float speed);
-    void (*queue)(lumenui::Object* object, const float* values, float speed, float delay);
+    lumenui::Object* object;
+    float values[2];
+    float speed;
+    float delay;
 };
 
-int animate(lua_State* L, const Shortcut& shortcut)
+Call readCall(lua_State* L, const char* name, int values)
 {
-    const int required = shortcut.values + 2;
-    LuaInterface::checkArgumentCountRange(L, required, required + 1, shortcut.name, shortcut.signature);
-    lumenui::Object* object = animatedObject(L);
-    float values[2] = {};
-    for (int i = 0; i < shortcut.values; ++i)
+    const int required = values + 2;
+    LuaInterface::checkArgumentCountRange(L, required, required + 1, name, values == 2 ? "onnnn" : "onnn");
+    Call call{animatedObject(L), {0.0f, 0.0f}, 0.0f, 0.0f};
+    for (int i = 0; i < values; ++i)
     {
-        values[i] = numberArgument(L, 2 + i);
+        call.values[i] = numberArgument(L, 2 + i);
     }
-    const float speed = numberArgument(L, required);
-    const float delay = numberArgument(L, required + 1);
-    if (delay == 0.0f)
+    call.speed = numberArgument(L, required);
+    call.delay = numberArgument(L, required + 1);
+    return call;
+}
+
+// One animated value of an object: the stop, immediate and queued forms of its dynamic animators.
+struct Channel
+{
+    void (lumenui::Object::*stop)();
+    void (lumenui::Object::*now)(float target, float speed);
+    void (lumenui::Object::*queue)(float target, float speed, float delay);
+};
+
+const Channel MOVE_X = {&lumenui::Object::stopMoveX, &lumenui::Object::moveX, &lumenui::Object::moveXQueue};
+const Channel MOVE_Y = {&lumenui::Object::stopMoveY, &lumenui::Object::moveY, &lumenui::Object::moveYQueue};
+const Channel RESIZE_X = {&lumenui::Object::stopResizeX, &lumenui::Object::resizeX, &lumenui::Object::resizeXQueue};
+const Channel RESIZE_Y = {&lumenui::Object::stopResizeY, &lumenui::Object::resizeY, &lumenui::Object::resizeYQueue};
+const Channel SCALE_X = {&lumenui::Object::stopScaleX, &lumenui::Object::scaleX, &lumenui::Object::scaleXQueue};
+const Channel SCALE_Y = {&lumenui::Object::stopScaleY, &lumenui::Object::scaleY, &lumenui::Object::scaleYQueue};
+const Channel ROTATE = {&lumenui::Object::stopRotate, &lumenui::Object::rotate, &lumenui::Object::rotateQueue};
+
+// A channel and the index of the target value it takes.
+struct Drive
+{
+    const Channel& channel;
+    int value;
+};
+
+// A delay of 0 replaces the running animators of the channels, any other delay (NaN included) queues behind them.
+int animate(lua_State* L, const char* name, std::initializer_list<Drive> drives)
+{
+    int values = 1;
+    for (const Drive& drive : drives)
     {
-        shortcut.now(object, values, speed);
+        values = std::max(values, drive.value + 1);
     }
-    else
+    const Call call = readCall(L, name, values);
+    lumenui::Object* object = call.object;
+    if (call.delay == 0.0f)
     {
-        shortcut.queue(object, values, speed, delay);
+        for (const Drive& drive : drives)
+        {
+            (object->*drive.channel.stop)();
+        }
+        for (const Drive& drive : drives)
+        {
+            (object->*drive.channel.now)(call.values[drive.value], call.speed);
+        }
+        return 0;
+    }
+    for (const Drive& drive : drives)
+    {
+        (object->*drive.channel.queue)(call.values[drive.value], call.speed, call.delay);
     }
     return 0;
 }
@@ -80,118 +122,6 @@ unsigned char alphaByte(float alpha)
     }
     return static_cast<unsigned char>(std::clamp(std::trunc(alpha), 0.0f, 255.0f));
 }
-
-const Shortcut FADE = {
-    "object.fade", "onnn", 1,
-    [](lumenui::Object* o, const float* v, float speed)
-    {
-        o->stopFadeAlpha();
-        o->fadeAlpha(alphaByte(v[0]), speed);
-    },
-    [](lumenui::Object* o, const float* v, float speed, float delay)
-    { o->fadeAlphaQueue(alphaByte(v[0]), speed, delay); },
-};
-const Shortcut ROTATE = {
-    "object.rotate", "onnn", 1,
-    [](lumenui::Object* o, const float* v, float speed)
-    {
-        o->stopRotate();
-        o->rotate(v[0], speed);
-    },
-    [](lumenui::Object* o, const float* v, float speed, float delay) { o->rotateQueue(v[0], speed, delay); },
-};
-const Shortcut MOVE_X = {
-    "object.moveX", "onnn", 1,
-    [](lumenui::Object* o, const float* v, float speed)
-    {
-        o->stopMoveX();
-        o->moveX(v[0], speed);
-    },
-    [](lumenui::Object* o, const float* v, float speed, float delay) { o->moveXQueue(v[0], speed, delay); },
-};
-const Shortcut MOVE_Y = {
-    "object.moveY", "onnn", 1,
-    [](lumenui::Object* o, const float* v, float speed)
-    {
-        o->stopMoveY();
-        o->moveY(v[0], speed);
-    },
-    [](lumenui::Object* o, const float* v, float speed, float delay) { o->moveYQueue(v[0], speed, delay); },
-};
-const Shortcut MOVE = {
-    "object.move", "onnnn", 2,
-    [](lumenui::Object* o, const float* v, float speed)
-    {
-        o->stopMove();
-        o->move(v[0], v[1], speed);
-    },
-    [](lumenui::Object* o, const float* v, float speed, float delay) { o->moveQueue(v[0], v[1], speed, delay); },
-};
-const Shortcut RESIZE_X = {
-    "object.resizeX", "onnn", 1,
-    [](lumenui::Object* o, const float* v, float speed)
-    {
-        o->stopResizeX();
-        o->resizeX(v[0], speed);
-    },
-    [](lumenui::Object* o, const float* v, float speed, float delay) { o->resizeXQueue(v[0], speed, delay); },
-};
-const Shortcut RESIZE_Y = {
-    "object.resizeY", "onnn", 1,
-    [](lumenui::Object* o, const float* v, float speed)
-    {
-        o->stopResizeY();
-        o->resizeY(v[0], speed);
-    },
-    [](lumenui::Object* o, const float* v, float speed, float delay) { o->resizeYQueue(v[0], speed, delay); },
-};
-const Shortcut RESIZE = {
-    "object.resize", "onnnn", 2,
-    [](lumenui::Object* o, const float* v, float speed)
-    {
-        o->stopResize();
-        o->resizeX(v[0], speed);
-        o->resizeY(v[1], speed);
-    },
-    [](lumenui::Object* o, const float* v, float speed, float delay)
-    {
-        o->resizeXQueue(v[0], speed, delay);
-        o->resizeYQueue(v[1], speed, delay);
-    },
-};
-const Shortcut SCALE_X = {
-    "object.scaleX", "onnn", 1,
-    [](lumenui::Object* o, const float* v, float speed)
-    {
-        o->stopScaleX();
-        o->scaleX(v[0], speed);
-    },
-    [](lumenui::Object* o, const float* v, float speed, float delay) { o->scaleXQueue(v[0], speed, delay); },
-};
-const Shortcut SCALE_Y = {
-    "object.scaleY", "onnn", 1,
-    [](lumenui::Object* o, const float* v, float speed)
-    {
-        o->stopScaleY();
-        o->scaleY(v[0], speed);
-    },
-    [](lumenui::Object* o, const float* v, float speed, float delay) { o->scaleYQueue(v[0], speed, delay); },
-};
-const Shortcut SCALE = {
-    "object.scale", "onnn", 1,
-    [](lumenui::Object* o, const float* v, float speed)
-    {
-        o->stopScaleX();
-        o->stopScaleY();
-        o->scaleX(v[0], speed);
-        o->scaleY(v[0], speed);
-    },
-    [](lumenui::Object* o, const float* v, float speed, float delay)
-    {
-        o->scaleXQueue(v[0], speed, delay);
-        o->scaleYQueue(v[0], speed, delay);
-    },
-};
 
 // The optional second argument of the geometry queries; absent, or an animator, means the root of the tree.
 const lumenui::Object* ancestorArgument(lua_State* L)
@@ -211,17 +141,32 @@ void setNumberField(lua_State* L, const char* key, float value)
 
 } // namespace
 
-int fade(lua_State* L) { return animate(L, FADE); }
-int rotate(lua_State* L) { return animate(L, ROTATE); }
-int moveX(lua_State* L) { return animate(L, MOVE_X); }
-int moveY(lua_State* L) { return animate(L, MOVE_Y); }
-int move(lua_State* L) { return animate(L, MOVE); }
-int resizeX(lua_State* L) { return animate(L, RESIZE_X); }
-int resizeY(lua_State* L) { return animate(L, RESIZE_Y); }
-int resize(lua_State* L) { return animate(L, RESIZE); }
-int scaleX(lua_State* L) { return animate(L, SCALE_X); }
-int scaleY(lua_State* L) { return animate(L, SCALE_Y); }
-int scale(lua_State* L) { return animate(L, SCALE); }
+int fade(lua_State* L)
+{
+    const Call call = readCall(L, "object.fade", 1);
+    const unsigned char alpha = alphaByte(call.values[0]);
+    if (call.delay == 0.0f)
+    {
+        call.object->stopFadeAlpha();
+        call.object->fadeAlpha(alpha, call.speed);
+    }
+    else
+    {
+        call.object->fadeAlphaQueue(alpha, call.speed, call.delay);
+    }
+    return 0;
+}
+
+int rotate(lua_State* L) { return animate(L, "object.rotate", {{ROTATE, 0}}); }
+int moveX(lua_State* L) { return animate(L, "object.moveX", {{MOVE_X, 0}}); }
+int moveY(lua_State* L) { return animate(L, "object.moveY", {{MOVE_Y, 0}}); }
+int move(lua_State* L) { return animate(L, "object.move", {{MOVE_X, 0}, {MOVE_Y, 1}}); }
+int resizeX(lua_State* L) { return animate(L, "object.resizeX", {{RESIZE_X, 0}}); }
+int resizeY(lua_State* L) { return animate(L, "object.resizeY", {{RESIZE_Y, 0}}); }
+int resize(lua_State* L) { return animate(L, "object.resize", {{RESIZE_X, 0}, {RESIZE_Y, 1}}); }
+int scaleX(lua_State* L) { return animate(L, "object.scaleX", {{SCALE_X, 0}}); }
+int scaleY(lua_State* L) { return animate(L, "object.scaleY", {{SCALE_Y, 0}}); }
+int scale(lua_State* L) { return animate(L, "object.scale", {{SCALE_X, 0}, {SCALE_Y, 0}}); }
 
 int destroy(lua_State* L)
 {
