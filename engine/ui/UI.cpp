@@ -466,6 +466,9 @@ void UI::update(float timeDelta)
     {
         return;
     }
+    // Animations and event handlers of every dataset run also while loading and under the error screen.
+    lumenui::processEvents();
+    lumenui::update(timeDelta);
     if (isScriptErrorScreenShown())
     {
         // The error screen's buttons react in this frame; the game itself stands still.

@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/Profile.h"
@@ -252,6 +254,13 @@ TEST_F(UIEventsTest, FrameRunsTheScriptUpdateAndStopsUnderTheErrorScreen)
 {
     game.write("data/chapters/my-chapter/scenes/room.scene",
                "function OnUpdate(dt) _G.sceneSteps = _G.sceneSteps + 1 end\n");
+    game.write("data/chapters/my-chapter/my-chapter.datadef",
+               "<Dataset>\n"
+               "  <Object type=\"ImageBox\" name=\"drift\" rect=\"0,0,10,10\">\n"
+               "    <Animator type=\"MoverX\" name=\"push\" function=\"linear\" amplitude=\"1\" speed=\"10\" "
+               "periods=\"-1\"/>\n"
+               "  </Object>\n"
+               "</Dataset>\n");
     start("my-chapter.room");
     LuaInterface::execute(LuaInterface::mainState, "sceneSteps = 0 uiSteps = 0\n"
                                                    "function ui.update(dt) uiSteps = uiSteps + 1; lastDt = dt end\n");
@@ -273,9 +282,12 @@ TEST_F(UIEventsTest, FrameRunsTheScriptUpdateAndStopsUnderTheErrorScreen)
     EXPECT_TRUE(ui->isScriptErrorScreenShown());
     EXPECT_TRUE(ui->getScriptErrorMessage().contains("ui broke"));
     EXPECT_EQ(run("return sceneSteps"), "1");
+    // The framework's animations go on under the error screen.
+    const float driftBefore = std::stof(run("return object.getObject('drift').x").c_str());
     ui->update(0.1f);
     ui->update(0.1f);
     EXPECT_EQ(run("return sceneSteps"), "1");
+    EXPECT_GT(std::stof(run("return object.getObject('drift').x").c_str()), driftBefore);
     ui->dismissScriptError();
     LuaInterface::execute(LuaInterface::mainState, "ui.update = nil");
     ui->update(0.1f);
