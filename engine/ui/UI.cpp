@@ -376,7 +376,9 @@ void UI::init()
         stratum::Log::writePlain(LOG_TAG, "Initializing UI scripts");
         executeLua("ui.init()");
     }
-    lumenui::hoverEffectEnabled = getIdiom() == 1;
+    const bool touch = lumen::mainWindow != nullptr && lumen::mainWindow->getInputMode() == lumen::InputMode::TOUCH;
+    lumenui::hoverEffectEnabled = !touch && getIdiom() == 1;
+    waitForUITextures();
     onFinishLoading("ui");
     const stratum::String firstScene = tarn::getConfigValue("scene");
     if (firstScene != "")
@@ -396,6 +398,32 @@ void UI::init()
         {
             onWindowSizeChanged(lumen::mainWindow->getWidth(), lumen::mainWindow->getHeight());
         }
+    }
+}
+
+void UI::waitForUITextures()
+{
+    harray<lumenui::Texture*> textures;
+    tarn::collectTextures(rootObject, textures);
+    for (lumenui::Texture* texture : textures)
+    {
+        texture->loadAsync(false);
+    }
+    if (!lumen::TextureAsync::isRunning())
+    {
+        return;
+    }
+    // The first frame shows the UI complete when its textures arrive in time; the rest loads in the background.
+    const float limit = 10.0f;
+    stratum::Log::writeFormatted(LOG_TAG, "Waiting for async textures to load (max %.1f second)", limit);
+    lumen::RenderSystem::waitForAsyncTextures(limit);
+    if (lumen::TextureAsync::isRunning())
+    {
+        stratum::Log::writeFormatted(LOG_TAG, "Failed to load all async textures within %.1f seconds", limit);
+    }
+    else
+    {
+        stratum::Log::writePlain(LOG_TAG, "Async textures loaded");
     }
 }
 
@@ -450,7 +478,12 @@ bool UI::reservedQuery()
 void UI::draw()
 {
     ++frameCounter;
-    if (rootObject != nullptr && lumen::mainRenderSystem != nullptr)
+    if (lumen::mainRenderSystem == nullptr)
+    {
+        return;
+    }
+    lumen::mainRenderSystem->clear(true, false);
+    if (rootObject != nullptr)
     {
         rootObject->draw();
     }

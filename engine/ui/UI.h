@@ -158,6 +158,8 @@ protected:
     void callHandler(const char* handler, const stratum::String& arguments = "", bool fatal = false);
     // Shows the loading screen at once while the main thread is about to block.
     void redraw();
+    // Starts loading every texture of the UI tree and waits up to 10 seconds for the loader.
+    void waitForUITextures();
 
     int frameCounter = 0;
     bool primaryPointerDown = false;

@@ -1,9 +1,11 @@
+#include <iostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/Profile.h"
 #include "host/sys/Clock.h"
+#include "host/sys/MessageBox.h"
 #include "tests/engine/GameFixture.h"
 
 namespace tarn::test
@@ -292,6 +294,33 @@ TEST_F(UIEventsTest, FrameRunsTheScriptUpdateAndStopsUnderTheErrorScreen)
     LuaInterface::execute(LuaInterface::mainState, "ui.update = nil");
     ui->update(0.1f);
     EXPECT_EQ(run("return sceneSteps"), "2");
+}
+
+// The UI's own loading screen must show: a failure of its begin handler ends the process after logging it.
+TEST_F(UIEventsTest, AFailingBeginOfTheUIsLoadingScreenIsFatal)
+{
+    EXPECT_EXIT(
+        {
+            // The box shows after the failure was logged.
+            host::sys::setMessageBoxHook(
+                [](const host::sys::BoxRequest& request)
+                {
+                    for (const stratum::String& line : LogRecorder::lines())
+                    {
+                        std::cerr << "logged: " << line << '\n';
+                    }
+                    std::cerr << "box: " << request.title << " | " << request.text << std::endl;
+                    return host::sys::BoxAnswer::Ok;
+                });
+            lumenui::init();
+            LuaInterface::init();
+            LuaInterface::execute(LuaInterface::mainState, "function ui.OnBeginLoading(name) error('no screen') end\n"
+                                                           "function ui.OnFinishLoading(name) end\n");
+            ui = std::make_unique<UI>();
+            ui->init();
+        },
+        ::testing::ExitedWithCode(1),
+        "logged: \\[tarn\\] ERROR: <>:1: no screen(.|\n)*box: Scripting Error! \\| <>:1: no screen");
 }
 
 TEST_F(UIEventsTest, FrameWithoutTheUIDatasetIsAnError)

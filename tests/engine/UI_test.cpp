@@ -110,6 +110,37 @@ TEST_F(UITest, InitAfterLoadKeepsItsChapterAndWithoutFirstSceneLogsTheError)
     EXPECT_THROW(tarn::variables.create("late", "", false), stratum::_Exception);
 }
 
+TEST_F(UITest, HoverEffectsNeedAPointerAndThePcIdiom)
+{
+    struct Case
+    {
+        const char* target;
+        int inputMode;
+        bool hover;
+    };
+    const Case cases[] = {
+        {"pc", lumen::InputMode::MOUSE, true},
+        {"pc", lumen::InputMode::TOUCH, false},
+        {"tablet", lumen::InputMode::MOUSE, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (ui != nullptr)
+        {
+            tarn::destroyTransitions();
+            ui.reset();
+            lumenui::destroy();
+            LuaInterface::destroy();
+        }
+        lumen::mainWindow->setInputMode(c.inputMode);
+        tarn::config["target"] = c.target;
+        lumenui::hoverEffectEnabled = !c.hover;
+        start("");
+        EXPECT_EQ(lumenui::hoverEffectEnabled, c.hover) << c.target << " " << c.inputMode;
+    }
+    lumen::mainWindow->setInputMode(lumen::InputMode::MOUSE);
+}
+
 TEST_F(UITest, DebugModeIsAnsweredWhenTheCurrentProfileIsGone)
 {
     start();
