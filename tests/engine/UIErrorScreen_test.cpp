@@ -224,11 +224,13 @@ TEST_F(ErrorScreenTest, ContinueResumesTheFrameAndQuitEndsTheMainLoop)
     ui->update(0.1f);
     EXPECT_EQ(run("return updates"), "1");
     EXPECT_EQ(part("continue")->getClassName(), "ImageButton");
+    // The frame handles the click before its error-screen gate, so the game goes on in that same frame.
     clickOn(part("continue"));
     ui->update(0.1f);
     EXPECT_FALSE(ui->isScriptErrorScreenShown());
-    ui->update(0.1f);
     EXPECT_EQ(run("return updates"), "2");
+    ui->update(0.1f);
+    EXPECT_EQ(run("return updates"), "3");
 
     QuitWindow quitWindow(800, 600);
     quitWindow.setMouseDelegate(&tarn::eventDelegate);
