@@ -1,6 +1,6 @@
 // A small game in a temporary folder: the UI dataset, the chapters "intro" (objects "door" with its animator
-// "slide", which stands still, and "12", scenes "hall" and "board.match3", lib scripts, two action-map folders) and
-// "my-chapter", with the framework, the Lua state, the UI controller and the transitions started over it. Tests add
+// "slide", waiting out a long delay, and "12", scenes "hall" and "board.match3", lib scripts, two action-map folders)
+// and "my-chapter", with the framework, the Lua state, the UI controller and the transitions started over it. Tests add
 // files before calling start.
 #pragma once
 
@@ -43,7 +43,7 @@ protected:
         game.write("data/chapters/intro/intro.datadef",
                    "<Dataset>\n"
                    "  <Object type=\"ImageBox\" name=\"door\" rect=\"10,20,30,40\">\n"
-                   "    <Animator type=\"MoverX\" name=\"slide\" speed=\"0\"/>\n"
+                   "    <Animator type=\"MoverX\" name=\"slide\" delay=\"1000\"/>\n"
                    "  </Object>\n"
                    "  <Object type=\"ImageBox\" name=\"12\"/>\n"
                    "</Dataset>\n");
