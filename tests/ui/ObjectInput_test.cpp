@@ -250,4 +250,23 @@ TEST(HitTest, CursorAnswerIsRememberedUntilCleared)
     lumenui::setCursorPosition(planar::Vector2());
 }
 
+TEST(HitTest, ARemovedBranchIsForgottenUnderTheCursor)
+{
+    Receiver root("root", planar::Rectangle(0, 0, 100, 100));
+    Receiver panel("panel", planar::Rectangle(0, 0, 50, 50));
+    Receiver button("button", planar::Rectangle(10, 10, 20, 20));
+    root.addChild(&panel);
+    panel.addChild(&button);
+    lumenui::setCursorPosition(planar::Vector2(15, 15));
+    ASSERT_EQ(root.getChildUnderCursor(), &button);
+    ASSERT_EQ(panel.getChildUnderCursor(), &button);
+    // Every ancestor forgets it, not only the parent.
+    panel.removeChild(&button);
+    EXPECT_EQ(root.getChildUnderCursor(), &panel);
+    EXPECT_EQ(panel.getChildUnderCursor(), &panel);
+    root.removeChild(&panel);
+    EXPECT_EQ(root.getChildUnderCursor(), &root);
+    lumenui::setCursorPosition(planar::Vector2());
+}
+
 } // namespace

@@ -107,6 +107,12 @@ void Object::removeChild(BaseObject* child)
         childAnimators.remove(animator);
     }
     child->parent = nullptr;
+    // This object or an ancestor may remember an object of the removed branch under the cursor until the frame's
+    // update; the branch is usually destroyed next, by a handler that runs between two input events.
+    for (Object* node = this; node != nullptr; node = node->getParent())
+    {
+        node->clearChildUnderCursor();
+    }
 }
 
 void Object::registerChild(BaseObject* child)
