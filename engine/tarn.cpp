@@ -17,6 +17,7 @@
 #include "engine/kudosys/kudosys.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/objects/DelayedCall.h"
+#include "engine/objects/ItemReceiver.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
@@ -160,12 +161,19 @@ void logSystemReport(const lumen::SystemInfo& info)
         static_cast<double>(info.displayDpi), locale.c_str());
 }
 
+// Under the class name a nameless instance reports, so that datasets name the type as the class names itself.
+template <typename T> void registerObjectType()
+{
+    const T probe("");
+    lumenui::registerObjectFactory(probe.getClassName(), &T::createInstance);
+}
+
 void registerObjectTypes()
 {
-    // The engine's image box, video object and the other scene object types join here as they are built; the
-    // delayed call is the one that exists.
-    const DelayedCall probe("");
-    lumenui::registerObjectFactory(probe.getClassName(), &DelayedCall::createInstance);
+    // The engine's image box, video object and the other scene object types join here, in their order, as they
+    // are built.
+    registerObjectType<ItemReceiver>();
+    registerObjectType<DelayedCall>();
 }
 
 void startAudio()

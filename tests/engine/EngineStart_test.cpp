@@ -29,6 +29,7 @@
 #include "tests/base/LogRecorder.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
+#include "ui/objects/Object.h"
 
 namespace tarn::test
 {
@@ -128,6 +129,12 @@ TEST_F(EngineStart, BringsTheGameUpInOrderAndTakesItDownWithTheStopsLastLine)
     EXPECT_EQ(lumenui::defaultTextureLoadMode, lumen::Texture::LOAD_ON_DEMAND);
     EXPECT_EQ(lumenui::textureIdleUnloadTime, tarn::budgetFor(lumen::getSystemInfo().ram, 1).textureIdleUnloadTime);
     EXPECT_GE(tarn::memoryBudget, 256.0f);
+    // Datasets name the engine's object types as their classes name themselves.
+    for (const char* type : {"tarn.ItemReceiver", "tarn.DelayedCall"})
+    {
+        const std::unique_ptr<lumenui::Object> made(lumenui::createObject(type, "made"));
+        EXPECT_STREQ(made != nullptr ? made->getClassName().c_str() : "no factory", type);
+    }
 
     tarn::destroy();
     EXPECT_EQ(tarn::ui, nullptr);
