@@ -230,6 +230,21 @@ TEST_F(UIInputTest, HeldItemOnRelease)
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
 }
 
+TEST_F(UIInputTest, AnObjectTheReleaseHandlerDestroysIsNotAskedAboutAgain)
+{
+    startGame();
+    run("function ui.OnPointerReleased() object.destroy('probe') end");
+    // Press and release in one frame: the press's hit test, the probe, is remembered when the handler runs.
+    lumenui::update(0.0f);
+    window.queueMouseEvent(lumen::MouseEventType::MOUSE_DOWN, 150.0f, 150.0f, 1);
+    window.queueMouseEvent(lumen::MouseEventType::MOUSE_UP, 150.0f, 150.0f, 1);
+    window.checkEvents();
+    sceneProbe = nullptr;
+    EXPECT_EQ(tarn::activeScene->getChapter()->tryGetObject("probe"), nullptr);
+    EXPECT_EQ(takeCalls(), "ui.OnPointerPressed scene.pressed scene.released ");
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
 TEST_F(UIInputTest, ButtonNumbersBeyondTheTrackedOnesReachOnlyTheScript)
 {
     startGame();
