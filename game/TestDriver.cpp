@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 #include "platform/lumen.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -63,7 +64,7 @@ std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::st
             }
             expected = step.command == "click"                                  ? 2
                        : step.command == "screenshot" || step.command == "hold" ? 1
-                       : step.command == "quit"                                 ? 0
+                       : step.command == "quit" || step.command == "stamp"      ? 0
                                                                                 : 99;
         }
         bool numbers = true;
@@ -127,7 +128,7 @@ bool TestDriver::onUpdate(float)
     // Input goes in before the frame's update; pictures are taken once it has drawn.
     for (const Step& step : steps)
     {
-        if (step.frame == frame && step.command != "screenshot")
+        if (step.frame == frame && step.command != "screenshot" && step.command != "stamp")
         {
             run(step);
         }
@@ -148,6 +149,13 @@ void TestDriver::onPresent()
     if (inner != nullptr)
     {
         inner->onPresent();
+    }
+    for (const Step& step : steps)
+    {
+        if (step.frame == frame && step.command == "stamp")
+        {
+            run(step);
+        }
     }
 }
 
@@ -179,6 +187,17 @@ void TestDriver::run(const Step& step)
         {
             host::sys::sleep(10);
         }
+    }
+    else if (step.command == "stamp")
+    {
+        // Reading the picture back waits until the renderer has really drawn the presented frame.
+        std::unique_ptr<lumen::Image> image(lumen::mainRenderSystem != nullptr
+                                                ? lumen::mainRenderSystem->takeScreenshot(lumen::Image::FORMAT_RGB)
+                                                : nullptr);
+        const auto since = std::chrono::system_clock::now().time_since_epoch();
+        const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+        std::printf("FRAME_EPOCH_S %lld.%06lld\n", micros / 1000000, micros % 1000000);
+        std::fflush(stdout);
     }
     else if (step.command == "quit")
     {

@@ -11,10 +11,10 @@ using tarnplayer::TestDriver;
 TEST(TestDriverScript, ReadsEveryStepWithItsFrameAndArguments)
 {
     std::string error;
-    const std::vector<TestDriver::Step> steps =
-        TestDriver::parse("# a comment\n\n3 screenshot /tmp/a.ppm\n4 click 700 550\n9 hold done\n10 quit\n", error);
+    const std::vector<TestDriver::Step> steps = TestDriver::parse(
+        "# a comment\n\n3 screenshot /tmp/a.ppm\n4 click 700 550\n9 hold done\n10 quit\n11 stamp\n", error);
     EXPECT_EQ(error, "");
-    ASSERT_EQ(steps.size(), 4u);
+    ASSERT_EQ(steps.size(), 5u);
     EXPECT_EQ(steps[0].frame, 3);
     EXPECT_EQ(steps[0].command, "screenshot");
     EXPECT_EQ(steps[0].arguments, std::vector<std::string>({"/tmp/a.ppm"}));
@@ -22,6 +22,8 @@ TEST(TestDriverScript, ReadsEveryStepWithItsFrameAndArguments)
     EXPECT_EQ(steps[2].command, "hold");
     EXPECT_EQ(steps[3].frame, 10);
     EXPECT_TRUE(steps[3].arguments.empty());
+    EXPECT_EQ(steps[4].command, "stamp");
+    EXPECT_TRUE(steps[4].arguments.empty());
 }
 
 TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
@@ -29,9 +31,10 @@ TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
     const struct
     {
         const char* line;
-    } cases[] = {{"0 quit"},         {"-3 quit"},        {"x quit"},          {"3"},
-                 {"3 jump"},         {"3 click 700"},    {"3 click 7 8 9"},   {"3 click -1 5"},
-                 {"3 click 1e3 5"},  {"3 quit now"},     {"3 screenshot"},    {"99999999999 quit"}};
+    } cases[] = {{"0 quit"},        {"-3 quit"},     {"x quit"},        {"3"},
+                 {"3 jump"},        {"3 click 700"}, {"3 click 7 8 9"}, {"3 click -1 5"},
+                 {"3 click 1e3 5"}, {"3 quit now"},  {"3 screenshot"},  {"99999999999 quit"},
+                 {"3 stamp now"}};
     for (const auto& c : cases)
     {
         std::string error;
