@@ -358,6 +358,18 @@ stratum::String getGlobalString(const stratum::String& name)
     return stackString(mainState, -1);
 }
 
+stratum::String getGlobalTypeName(const stratum::String& name)
+{
+    return lua_typename(mainState, lookUpType(mainState, name));
+}
+
+bool getGlobalBoolean(const stratum::String& name)
+{
+    StackRestorer restorer(mainState);
+    lookUp(mainState, name);
+    return lua_toboolean(mainState, -1) != 0;
+}
+
 stratum::String getGlobalStringOfMainState(const stratum::String& name)
 {
     return getGlobalString(name);

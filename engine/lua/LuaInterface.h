@@ -76,6 +76,10 @@ bool symbolExists(const stratum::String& name);
 bool isFunction(const stratum::String& name);
 bool isTable(lua_State* L, const stratum::String& name);
 stratum::String getGlobalString(const stratum::String& name);
+// The Lua type name ("nil", "boolean", "number", "string", "table", ...) of what the name designates.
+stratum::String getGlobalTypeName(const stratum::String& name);
+// The Lua truth of what the name designates: false for nil and false, true for anything else.
+bool getGlobalBoolean(const stratum::String& name);
 stratum::String getGlobalStringOfMainState(const stratum::String& name);
 
 // Reads a script from the game data; throws stratum::_Exception "Lua file '<path>' not found".

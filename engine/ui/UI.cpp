@@ -1,6 +1,7 @@
 #include "engine/ui/UI.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/objects/ItemReceiver.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/tarnUtil.h"
+#include "engine/ui/CameraState.h"
 #include "host/sys/Clock.h"
 #include "host/sys/FontList.h"
 #include "platform/RenderSystem.h"
@@ -289,7 +291,7 @@ private:
     UI* owner;
 };
 
-UI::UI() : hooks(std::make_unique<Hooks>(this))
+UI::UI() : cameraState(std::make_unique<tarn::CameraState>()), hooks(std::make_unique<Hooks>(this))
 {
     tarn::ui = this;
     LuaInterface::setController(hooks.get());
@@ -370,6 +372,12 @@ void UI::init()
     chapter->load();
     chapter->keepLoaded = true;
     chapter->setRootObject(rootObject);
+    const stratum::String phaseIn = tarn::getConfigValue("zoomPhaseInDistance");
+    if (phaseIn != "")
+    {
+        float distance = 0.0f;
+        cameraState->zoomPhaseInDistance = std::sscanf(phaseIn.c_str(), "%f", &distance) == 1 ? distance : 0.0f;
+    }
     tarn::variables.lock();
     if (LuaInterface::isFunction("ui.init"))
     {
@@ -498,6 +506,10 @@ void UI::update(float timeDelta)
     if (!chapter->isLoaded())
     {
         return;
+    }
+    if (!loading)
+    {
+        tarn::updateEdgePanning(timeDelta);
     }
     // Animations and event handlers of every dataset run also while loading and under the error screen.
     lumenui::processEvents();
@@ -1033,21 +1045,35 @@ void UI::onFocusChanged(bool focused)
     }
 }
 
-// No scene camera exists yet: it stays idle and takes no input.
 int UI::getCameraMode() const
 {
-    return 0;
+    return cameraState->mode;
 }
 
-void UI::cameraPointerPressed() {}
+void UI::cameraPointerPressed()
+{
+    cameraState->onPointerPressed();
+}
 
-void UI::cameraPointerMoved() {}
+void UI::cameraPointerMoved()
+{
+    cameraState->onPointerMoved();
+}
 
-void UI::cameraMouseScroll(float, float) {}
+void UI::cameraMouseScroll(float x, float y)
+{
+    cameraState->onMouseScroll(x, y);
+}
 
-void UI::cameraPointerReleased() {}
+void UI::cameraPointerReleased()
+{
+    cameraState->onPointerReleased();
+}
 
-void UI::cameraTouch(const harray<planar::Vector2>&) {}
+void UI::cameraTouch(const harray<planar::Vector2>& touches)
+{
+    cameraState->onTouch(touches);
+}
 
 void UI::callHandler(const char* handler, const stratum::String& arguments, bool fatal)
 {

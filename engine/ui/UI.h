@@ -147,6 +147,10 @@ public:
     bool isLoading() const { return loading; }
     float getLoadingProgress() const { return loadingProgress; }
     bool isInitialised() const { return initialised; }
+    bool isPrimaryPointerDown() const { return primaryPointerDown; }
+    // A pan that starts lets go of the primary button, so the press does not end as a click.
+    void clearPrimaryPointerDown() { primaryPointerDown = false; }
+    tarn::CameraState* getCameraState() const { return cameraState.get(); }
     // After every protected Lua call: in developer mode adds the call's milliseconds and, once a second has
     // passed since the last average, makes the average of milliseconds spent in Lua per second.
     void addLuaTime();
@@ -180,7 +184,7 @@ protected:
     float loadingProgress = 0.0f;
     float loadingTimeLeft = 0.0f;
     DebugUI* debugUI = nullptr;
-    tarn::CameraState* cameraState = nullptr;
+    std::unique_ptr<tarn::CameraState> cameraState;
     stratum::Map<stratum::String, lumen::Cursor*> systemCursors;
     unsigned long long luaCallStartTick = 0;
     unsigned long long lastAverageTick = 0;

@@ -1,0 +1,368 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/CameraState.h"
+#include "platform/lumen.h"
+#include "tests/engine/GameFixture.h"
+#include "ui/objects/Object.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+// A 1000 × 600 window on the pc idiom with the scene "intro.gallery", which zooms up to 3.
+class CameraTest : public GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        game.write("data/chapters/intro/scenes/gallery.scene", "__maxZoomScale = 3\n");
+        window.width = 1000;
+        window.height = 600;
+        tarn::config["target"] = "pc";
+    }
+
+    void startGallery()
+    {
+        start("intro.gallery");
+        ASSERT_NE(root(), nullptr);
+        ASSERT_EQ(root()->getSize(), planar::Vector2(1000.0f, 600.0f));
+    }
+
+    lumenui::Object* root() const { return tarn::activeScene != nullptr ? tarn::activeScene->getRoot() : nullptr; }
+    CameraState& camera() const { return *ui->getCameraState(); }
+
+    void pointAt(float x, float y)
+    {
+        window.queueMouseEvent(lumen::MouseEventType::MOUSE_MOVE, x, y, 0);
+        window.checkEvents();
+    }
+
+    // Sets a field of the active scene's table.
+    void setSceneField(const stratum::String& assignment) { run("chapter.scene." + assignment); }
+};
+
+TEST_F(CameraTest, PlacementKeepsTheSceneCoveringTheViewport)
+{
+    startGallery();
+    struct Case
+    {
+        float scale;
+        planar::Rectangle shown;
+        planar::Vector2 asked;
+        planar::Vector2 placed;
+    };
+    const planar::Rectangle whole(0.0f, 0.0f, 1.0f, 1.0f);
+    const Case cases[] = {
+        {2.0f, whole, {500.0f, 300.0f}, {0.0f, 0.0f}},
+        {2.0f, whole, {-400.0f, -250.0f}, {-400.0f, -250.0f}},
+        {2.0f, whole, {-1000.0f, -600.0f}, {-1000.0f, -600.0f}},
+        {2.0f, whole, {-1500.0f, -900.0f}, {-1000.0f, -600.0f}},
+        {1.0f, whole, {-30.0f, 20.0f}, {0.0f, 0.0f}},
+        // The scene shows in the right half: the left edge may not come further in than that half's start.
+        {2.0f, {0.5f, 0.0f, 0.5f, 1.0f}, {0.0f, 0.0f}, {-500.0f, 0.0f}},
+        {2.0f, {0.5f, 0.0f, 0.5f, 1.0f}, {-2000.0f, 0.0f}, {-1000.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        tarn::viewport->normalisedViewport = c.shown;
+        setSceneRootPosition(c.scale, c.asked.x, c.asked.y);
+        EXPECT_EQ(root()->getPosition(), c.placed) << c.scale << " " << c.asked.x << "," << c.asked.y;
+    }
+}
+
+TEST_F(CameraTest, PlacementStopsARunningCameraAnimation)
+{
+    startGallery();
+    root()->setScale(planar::Vector2(2.0f, 2.0f));
+    pointAt(500.0f, 300.0f);
+    root()->move(-800.0f, -400.0f, 0.5f);
+    ASSERT_TRUE(root()->isAnimated());
+    setSceneRootPosition(2.0f, -100.0f, -50.0f);
+    EXPECT_FALSE(root()->isAnimated());
+    lumenui::update(0.5f);
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-100.0f, -50.0f));
+}
+
+TEST_F(CameraTest, WheelZoomKeepsThePointUnderThePointerAndReturnsHomeAtScaleOne)
+{
+    startGallery();
+    pointAt(700.0f, 300.0f);
+    const planar::Vector2 pointer(700.0f, 300.0f);
+    for (int i = 1; i <= 4; ++i)
+    {
+        camera().onMouseScroll(0.0f, -1.0f);
+        const float scale = root()->getScale().x;
+        EXPECT_NEAR(scale, std::pow(1.1f, static_cast<float>(i)), 1e-4f);
+        EXPECT_EQ(root()->getScale().y, scale);
+        // The scene point under the pointer is (700, 300) at every zoom.
+        const planar::Vector2 underPointer = (pointer - root()->getPosition()) / scale;
+        EXPECT_NEAR(underPointer.x, 700.0f, 0.01f);
+        EXPECT_NEAR(underPointer.y, 300.0f, 0.01f);
+    }
+    EXPECT_EQ(camera().mode, CameraState::Zooming);
+    ASSERT_NE(root()->getPosition(), planar::Vector2(0.0f, 0.0f));
+    for (int i = 0; i < 8; ++i)
+    {
+        camera().onMouseScroll(0.0f, 1.0f);
+        const planar::Vector2 position = root()->getPosition();
+        const float scale = root()->getScale().x;
+        EXPECT_GE(scale, 1.0f);
+        EXPECT_LE(position.x, 0.0f);
+        EXPECT_GE(position.x, 1000.0f - 1000.0f * scale - 0.01f);
+    }
+    EXPECT_EQ(root()->getScale(), planar::Vector2(1.0f, 1.0f));
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(0.0f, 0.0f));
+}
+
+TEST_F(CameraTest, WheelZoomStopsAtTheMaximum)
+{
+    startGallery();
+    pointAt(500.0f, 300.0f);
+    for (int i = 0; i < 20; ++i)
+    {
+        camera().onMouseScroll(0.0f, -1.0f);
+    }
+    EXPECT_EQ(root()->getScale(), planar::Vector2(3.0f, 3.0f));
+    EXPECT_NEAR(root()->getPosition().x, -1000.0f, 0.01f);
+    EXPECT_NEAR(root()->getPosition().y, -600.0f, 0.01f);
+}
+
+// Booleans count as 1 and 0; other types are ignored with a warning instead of ending the input handling.
+TEST_F(CameraTest, SceneSettingsOfEveryType)
+{
+    startGallery();
+    struct Case
+    {
+        const char* assignment;
+        float maxZoom;
+        bool panning;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"__zoomPanningEnabled = 1", 3.0f, true, false},
+        {"__zoomPanningEnabled = '0'", 3.0f, false, false},
+        {"__zoomPanningEnabled = true", 3.0f, true, false},
+        {"__zoomPanningEnabled = false", 3.0f, false, false},
+        {"__zoomPanningEnabled = {}", 3.0f, true, true},
+        {"__zoomPanningEnabled = print", 3.0f, true, true},
+        {"__zoomPanningEnabled = nil", 3.0f, true, false},
+        {"__maxZoomScale = '2.5'", 2.5f, true, false},
+        {"__maxZoomScale = 'lots'", 0.0f, true, false},
+        {"__maxZoomScale = true", 1.0f, true, false},
+        {"__maxZoomScale = {}", 1.0f, true, true},
+        {"__maxZoomScale = nil", 1.0f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        setSceneField(c.assignment);
+        log.lines().clear();
+        EXPECT_EQ(getMaxZoomScale(), c.maxZoom) << c.assignment;
+        EXPECT_EQ(isZoomPanningEnabled(), c.panning) << c.assignment;
+        bool warned = false;
+        for (const stratum::String& line : log.lines())
+        {
+            warned = warned || line.startsWith("[tarn] WARNING: chapter.scene.");
+        }
+        EXPECT_EQ(warned, c.warned) << c.assignment;
+    }
+}
+
+TEST_F(CameraTest, BooleanPanningSwitchTakesPartInADrag)
+{
+    startGallery();
+    setSceneField("__zoomPanningEnabled = true");
+    root()->setScale(planar::Vector2(2.0f, 2.0f));
+    setSceneRootPosition(2.0f, -500.0f, -300.0f);
+    pointAt(500.0f, 300.0f);
+    camera().onPointerPressed();
+    EXPECT_EQ(camera().mode, CameraState::PanArmed);
+    // Less than 1% of the viewport diagonal (11.7 pixels) only arms.
+    pointAt(505.0f, 305.0f);
+    camera().onPointerMoved();
+    EXPECT_EQ(camera().mode, CameraState::PanArmed);
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-500.0f, -300.0f));
+    pointAt(600.0f, 350.0f);
+    camera().onPointerMoved();
+    EXPECT_EQ(camera().mode, CameraState::Panning);
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-400.0f, -250.0f));
+    EXPECT_FALSE(ui->isPrimaryPointerDown());
+    camera().onPointerReleased();
+    EXPECT_EQ(camera().mode, CameraState::Idle);
+
+    setSceneField("__zoomPanningEnabled = false");
+    camera().onPointerPressed();
+    pointAt(800.0f, 500.0f);
+    camera().onPointerMoved();
+    EXPECT_EQ(camera().mode, CameraState::Idle);
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-400.0f, -250.0f));
+}
+
+TEST_F(CameraTest, DragPastTheBorderWaitsForThePointerToComeBack)
+{
+    startGallery();
+    root()->setScale(planar::Vector2(2.0f, 2.0f));
+    setSceneRootPosition(2.0f, -100.0f, -300.0f);
+    pointAt(500.0f, 300.0f);
+    camera().onPointerPressed();
+    pointAt(700.0f, 300.0f);
+    camera().onPointerMoved();
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(0.0f, -300.0f));
+    // The clamped axis kept its anchor at 500: the scene waits until the pointer is back over it.
+    pointAt(550.0f, 300.0f);
+    camera().onPointerMoved();
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(0.0f, -300.0f));
+    pointAt(450.0f, 300.0f);
+    camera().onPointerMoved();
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-50.0f, -300.0f));
+    pointAt(400.0f, 300.0f);
+    camera().onPointerMoved();
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-100.0f, -300.0f));
+}
+
+TEST_F(CameraTest, SceneWithoutMaximumZoomIgnoresEveryGesture)
+{
+    start("intro.hall");
+    ASSERT_NE(root(), nullptr);
+    pointAt(500.0f, 300.0f);
+    camera().onMouseScroll(0.0f, -1.0f);
+    camera().onPointerPressed();
+    pointAt(700.0f, 300.0f);
+    camera().onPointerMoved();
+    camera().onTouch({{400.0f, 300.0f}, {600.0f, 300.0f}});
+    camera().onTouch({{300.0f, 300.0f}, {700.0f, 300.0f}});
+    ui->update(1.0f);
+    EXPECT_EQ(root()->getScale(), planar::Vector2(1.0f, 1.0f));
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(0.0f, 0.0f));
+    EXPECT_EQ(camera().mode, CameraState::Idle);
+}
+
+TEST_F(CameraTest, PinchZoomsByTheFingerRatioAroundTheirMidpoint)
+{
+    startGallery();
+    camera().onTouch({{400.0f, 300.0f}, {600.0f, 300.0f}});
+    EXPECT_EQ(camera().mode, CameraState::Zooming);
+    camera().onTouch({{350.0f, 300.0f}, {650.0f, 300.0f}});
+    EXPECT_FLOAT_EQ(root()->getScale().x, 1.5f);
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-250.0f, -150.0f));
+    // One finger lifted: the pinch goes on as a pan.
+    camera().onTouch({{350.0f, 300.0f}});
+    EXPECT_EQ(camera().mode, CameraState::Panning);
+    camera().onTouch({{400.0f, 320.0f}});
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-200.0f, -130.0f));
+    camera().onTouch({});
+    EXPECT_EQ(camera().mode, CameraState::Idle);
+}
+
+TEST_F(CameraTest, PinchFromOneSpotChangesNothing)
+{
+    startGallery();
+    camera().onTouch({{500.0f, 300.0f}, {500.0f, 300.0f}});
+    camera().onTouch({{400.0f, 300.0f}, {600.0f, 300.0f}});
+    EXPECT_EQ(root()->getScale(), planar::Vector2(1.0f, 1.0f));
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(0.0f, 0.0f));
+    // From there on the fingers have a distance and zoom as usual.
+    camera().onTouch({{300.0f, 300.0f}, {700.0f, 300.0f}});
+    EXPECT_FLOAT_EQ(root()->getScale().x, 2.0f);
+}
+
+TEST_F(CameraTest, CloseFingersZoomByAShareOfTheirRatio)
+{
+    startGallery();
+    camera().zoomPhaseInDistance = 1.0f;
+    const float dpi = lumen::getSystemInfo().displayDpi;
+    ASSERT_GT(dpi, 0.0f);
+    // Twice the distance, ending a quarter of the phase-in distance apart.
+    const float apart = dpi / 4.0f;
+    camera().onTouch({{500.0f - apart / 4.0f, 300.0f}, {500.0f + apart / 4.0f, 300.0f}});
+    camera().onTouch({{500.0f - apart / 2.0f, 300.0f}, {500.0f + apart / 2.0f, 300.0f}});
+    EXPECT_NEAR(root()->getScale().x, 1.0f + (0.98f * 0.25f + 0.02f), 1e-5f);
+    // Beyond the phase-in distance the ratio counts in full.
+    camera().zoomPhaseInDistance = 0.1f;
+    const float before = root()->getScale().x;
+    camera().onTouch({{500.0f - apart, 300.0f}, {500.0f + apart, 300.0f}});
+    EXPECT_NEAR(root()->getScale().x, before * 2.0f, 1e-4f);
+}
+
+TEST_F(CameraTest, TouchGesturesWaitWhileTheSceneIsLocked)
+{
+    startGallery();
+    tarn::sceneLocked = true;
+    camera().onTouch({{400.0f, 300.0f}, {600.0f, 300.0f}});
+    camera().onTouch({{300.0f, 300.0f}, {700.0f, 300.0f}});
+    tarn::sceneLocked = false;
+    EXPECT_EQ(root()->getScale(), planar::Vector2(1.0f, 1.0f));
+}
+
+TEST_F(CameraTest, ZoomPhaseInDistanceSetting)
+{
+    struct Case
+    {
+        const char* value;
+        bool set;
+        float distance;
+    };
+    const Case cases[] = {{"0.75", true, 0.75f}, {"far", true, 0.0f}, {"", false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        if (c.set)
+        {
+            tarn::config["zoomPhaseInDistance"] = c.value;
+        }
+        start("");
+        EXPECT_EQ(camera().zoomPhaseInDistance, c.set ? c.distance : 0.0f) << c.value;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CameraTest, EdgePanningMovesAViewportPerSecondAtTheEdge)
+{
+    startGallery();
+    root()->setScale(planar::Vector2(2.0f, 2.0f));
+    setSceneRootPosition(2.0f, -500.0f, -300.0f);
+    pointAt(0.0f, 300.0f);
+    ui->update(0.1f);
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-400.0f, -300.0f));
+    pointAt(999.0f, 599.0f);
+    ui->update(0.1f);
+    EXPECT_NEAR(root()->getPosition().x, -400.0f - 95.0f, 0.01f);
+    EXPECT_NEAR(root()->getPosition().y, -300.0f - 55.0f, 0.01f);
+    // Away from the edges nothing moves, and at the edge an unzoomed scene does not either.
+    pointAt(500.0f, 300.0f);
+    const planar::Vector2 before = root()->getPosition();
+    ui->update(0.1f);
+    EXPECT_EQ(root()->getPosition(), before);
+    root()->setScale(planar::Vector2(1.0f, 1.0f));
+    root()->setPosition(0.0f, 0.0f);
+    pointAt(0.0f, 0.0f);
+    ui->update(0.1f);
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(0.0f, 0.0f));
+}
+
+TEST_F(CameraTest, FocusAnimatesThePointToTheCentre)
+{
+    startGallery();
+    pointAt(500.0f, 300.0f);
+    focusScenePoint(true, planar::Vector2(800.0f, 450.0f), -1.0f, 2.0f);
+    EXPECT_TRUE(root()->isAnimated());
+    // The frame's edge panning would stop the animation at once were the cursor at an edge.
+    for (int i = 0; i < 20; ++i)
+    {
+        ui->update(0.1f);
+        lumenui::update(0.1f);
+    }
+    EXPECT_EQ(root()->getScale(), planar::Vector2(2.0f, 2.0f));
+    // (500, 300) − (1600, 900) would uncover the viewport; clamped to (−1000, −600).
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-1000.0f, -600.0f));
+    focusScenePoint(false, planar::Vector2(500.0f, 300.0f), 4.0f, 9.0f);
+    lumenui::update(0.25f);
+    EXPECT_EQ(root()->getScale(), planar::Vector2(3.0f, 3.0f));
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-1000.0f, -600.0f));
+}
+
+} // namespace
+} // namespace tarn::test
