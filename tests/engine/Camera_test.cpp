@@ -223,6 +223,33 @@ TEST_F(CameraTest, DragPastTheBorderWaitsForThePointerToComeBack)
     EXPECT_EQ(root()->getPosition(), planar::Vector2(-100.0f, -300.0f));
 }
 
+TEST_F(CameraTest, InputReachesTheCameraThroughTheUI)
+{
+    startGallery();
+    pointAt(500.0f, 300.0f);
+    ui->onMouseScroll(0.0f, -1.0f);
+    EXPECT_FLOAT_EQ(root()->getScale().x, 1.1f);
+
+    root()->setScale(planar::Vector2(2.0f, 2.0f));
+    setSceneRootPosition(2.0f, -500.0f, -300.0f);
+    ui->onPointerPressed(500.0f, 300.0f, 1);
+    pointAt(600.0f, 350.0f);
+    ui->onPointerMoved(600.0f, 350.0f);
+    EXPECT_EQ(ui->getCameraMode(), CameraState::Panning);
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-400.0f, -250.0f));
+    ui->onPointerReleased(600.0f, 350.0f, 1);
+    EXPECT_EQ(ui->getCameraMode(), CameraState::Idle);
+
+    // A script's touch handler that answers false keeps the fingers from the camera.
+    run("function ui.OnTouch(touches) return #touches ~= 2 or touches[1].x > 300 end");
+    ui->onTouch({{400.0f, 300.0f}, {600.0f, 300.0f}});
+    ui->onTouch({{300.0f, 300.0f}, {700.0f, 300.0f}});
+    EXPECT_EQ(root()->getScale(), planar::Vector2(2.0f, 2.0f));
+    // The camera measures from the last fingers it saw, 200 apart.
+    ui->onTouch({{375.0f, 300.0f}, {625.0f, 300.0f}});
+    EXPECT_FLOAT_EQ(root()->getScale().x, 2.5f);
+}
+
 TEST_F(CameraTest, SceneWithoutMaximumZoomIgnoresEveryGesture)
 {
     start("intro.hall");
