@@ -46,6 +46,9 @@ public:
     int getSamplingRate() const { return samplingRate; }
     int getBitsPerSample() const { return bitsPerSample; }
     float getDuration() const { return duration; }
+    int getSourceMode() const { return sourceMode; }
+    // The file's bytes held by the source (in memory for SOURCE_MEMORY); null while closed.
+    stratum::StreamBase* getStream() const { return stream; }
 
 protected:
     stratum::String filename;

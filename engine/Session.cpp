@@ -6,6 +6,7 @@
 #include "base/hrdir.h"
 #include "engine/Chapter.h"
 #include "engine/DialogManager.h"
+#include "engine/MemoryBudget.h"
 #include "engine/Profile.h"
 #include "engine/Scene.h"
 #include "engine/TransitionManager.h"
@@ -118,6 +119,7 @@ void updateSession(float timeDelta)
     {
         runOneSecondTick();
     }
+    checkMemoryBudget(timeDelta);
 }
 
 void lockScene()
