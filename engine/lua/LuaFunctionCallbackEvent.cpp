@@ -12,22 +12,6 @@
 namespace LuaInterface
 {
 
-namespace
-{
-
-// A new reference to the value behind id, named for its holder; -1 without a state.
-int reReference(int id, const char* name)
-{
-    if (mainState == nullptr)
-    {
-        return -1;
-    }
-    lua_rawgeti(mainState, LUA_REGISTRYINDEX, id);
-    return registerRef(mainState, name);
-}
-
-} // namespace
-
 LuaFunctionCallbackEvent::LuaFunctionCallbackEvent(int functionRef, const harray<int>& argumentRefs)
     : functionRef(functionRef), argumentRefs(argumentRefs)
 {

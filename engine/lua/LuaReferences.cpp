@@ -31,6 +31,16 @@ int registerRef(lua_State* L, const stratum::String& name)
     return id;
 }
 
+int reReference(int id, const stratum::String& name)
+{
+    if (mainState == nullptr)
+    {
+        return -1;
+    }
+    lua_rawgeti(mainState, LUA_REGISTRYINDEX, id);
+    return registerRef(mainState, name);
+}
+
 void unregisterRef(int id)
 {
     if (!luaRefMap.removeKey(id))

@@ -16,6 +16,8 @@ extern stratum::Map<int, stratum::String> luaRefMap;
 
 // Pops the value on top of the stack into the registry and records the name under the new id (-1 for nil).
 int registerRef(lua_State* L, const stratum::String& name);
+// A new reference to the value behind id, recorded under name; -1 without a state.
+int reReference(int id, const stratum::String& name);
 // Forgets the id and releases its registry slot in the main state (negative ids hold none).
 void unregisterRef(int id);
 // Calls the referenced function with the referenced arguments in the main state, protected, with the traceback as

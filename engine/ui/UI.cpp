@@ -307,6 +307,8 @@ UI::~UI()
     }
     LuaInterface::setCallbackRunner(nullptr);
     LuaInterface::setController(nullptr);
+    // The queued boxes release their script references and objects while the UI dataset still exists.
+    discardQueue();
     // The chapter's unload deletes the root, the viewport and every UI object with it.
     delete chapter;
     chapter = nullptr;
@@ -365,6 +367,7 @@ void UI::load()
 void UI::init()
 {
     frameCounter = 0;
+    UIMessageBoxManager::init();
     if (chapter == nullptr)
     {
         load();
@@ -510,6 +513,14 @@ void UI::update(float timeDelta)
     if (!loading)
     {
         tarn::updateEdgePanning(timeDelta);
+        try
+        {
+            UIMessageBoxManager::update();
+        }
+        catch (const stratum::_Exception& e)
+        {
+            showScriptError(e.getMessage());
+        }
     }
     // Animations and event handlers of every dataset run also while loading and under the error screen.
     lumenui::processEvents();

@@ -8,6 +8,7 @@
 #include "base/hmap.h"
 #include "base/hstring.h"
 #include "base/planar/Vector2.h"
+#include "engine/ui/UIMessageBoxManager.h"
 
 class Chapter;
 class DebugUI;
@@ -29,7 +30,7 @@ namespace tarn
 class CameraState;
 }
 
-class UI
+class UI : public UIMessageBoxManager
 {
 public:
     // Clears every field and becomes tarn::ui; loads nothing.

@@ -9,6 +9,7 @@
 #include "engine/lua/bindings/lua_scene.h"
 #include "engine/lua/bindings/lua_tarn.h"
 #include "engine/lua/bindings/lua_text.h"
+#include "engine/lua/bindings/lua_ui.h"
 
 namespace LuaInterface
 {
@@ -28,6 +29,7 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
         {"scene", lua_scene::registerNamespace},
         {"gspline", lua_gspline::registerNamespace},
         {"text", lua_text::registerNamespace},
+        {"ui", lua_ui::registerNamespace},
         {"gvec2", lua_gvec2::registerNamespace},
     };
     return registrars;

@@ -1,0 +1,145 @@
+#include "engine/lua/bindings/lua_ui.h"
+
+#include <lua.hpp>
+
+#include "engine/lua/LuaCppFunction.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/LuaReferences.h"
+#include "engine/ui/UI.h"
+
+namespace lua_ui
+{
+
+namespace
+{
+
+using LuaInterface::LuaCppFunction;
+
+UI* requireUI(lua_State* L)
+{
+    if (tarn::ui == nullptr)
+    {
+        LuaInterface::raiseError(L, "Lua function needs to access the UI instance, but UI hasn't been initialised yet.");
+    }
+    return tarn::ui;
+}
+
+// Strings that do not read as numbers stay text; every other value is held in the registry and its parameter reads
+// "$lua_ref:<id>", so that numbers, booleans, tables and functions reach the script's box builder unchanged.
+int messageBox(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 1, "ui.messageBox", "t");
+    UI* ui = requireUI(L);
+    stratum::String type;
+    stratum::Map<stratum::String, stratum::String> params;
+    stratum::Map<stratum::String, int> references;
+    lua_pushnil(L);
+    while (lua_next(L, 1) != 0)
+    {
+        // A copy of the key is read as text, so that next still finds the original.
+        lua_pushvalue(L, -2);
+        const stratum::String key = LuaInterface::getString(L, -1);
+        lua_pop(L, 1);
+        const bool plainText = lua_type(L, -1) == LUA_TSTRING && !lua_isnumber(L, -1);
+        if (plainText)
+        {
+            const stratum::String text = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            if (key == "type")
+            {
+                type = text;
+            }
+            else
+            {
+                params[key] = text;
+            }
+            continue;
+        }
+        const int id = LuaInterface::registerRef(L, "msgbox param ref");
+        const stratum::String text = stratum::format("$lua_ref:%d", id);
+        if (key == "type")
+        {
+            // The type is only ever compared as text: no box holds this reference.
+            type = text;
+            LuaInterface::unregisterRef(id);
+            continue;
+        }
+        if (references.hasKey(key))
+        {
+            LuaInterface::unregisterRef(references[key]);
+        }
+        params[key] = text;
+        references[key] = id;
+    }
+    ui->enqueue(type, params, references);
+    lua_pushboolean(L, !ui->isMessageBoxShown());
+    return 1;
+}
+
+int isMessageBoxActive(lua_State* L)
+{
+    lua_pushboolean(L, requireUI(L)->isMessageBoxShown());
+    return 1;
+}
+
+int getActiveMessageBoxType(lua_State* L)
+{
+    return LuaInterface::pushString(L, requireUI(L)->getActiveType());
+}
+
+int getNumQueuedMessageBoxTypes(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 1, "ui.getNumQueuedMessageBoxTypes", "s");
+    const stratum::String type = LuaInterface::getString(L, 1);
+    lua_pushnumber(L, requireUI(L)->getQueuedCount(type));
+    return 1;
+}
+
+int cancelActiveMessageBox(lua_State* L)
+{
+    requireUI(L)->dismissActive();
+    return 0;
+}
+
+int clearQueuedMessageBoxes(lua_State* L)
+{
+    requireUI(L)->clearQueue();
+    return 0;
+}
+
+class getMessageBoxParam : public LuaCppFunction
+{
+public:
+    getMessageBoxParam() : LuaCppFunction("getMessageBoxParam", "s") {}
+
+protected:
+    void execute() override
+    {
+        const stratum::String name = getStringArg(1);
+        UI* ui = tarn::ui;
+        if (ui == nullptr || (!ui->isMessageBoxShown() && name != "topPriority"))
+        {
+            lua_pushnil(state);
+            ++results;
+            return;
+        }
+        pushString(ui->getParam(name));
+    }
+};
+
+} // namespace
+
+void registerNamespace()
+{
+    LuaInterface::setNamespacePrefix("ui");
+    LuaInterface::registerBinding<getMessageBoxParam>("getMessageBoxParam");
+    LuaInterface::namespacePrefix = "";
+    LuaInterface::registerFunction(messageBox, "ui.messageBox");
+    LuaInterface::registerFunction(isMessageBoxActive, "ui.isMessageBoxActive");
+    LuaInterface::registerFunction(getActiveMessageBoxType, "ui.getActiveMessageBoxType");
+    LuaInterface::registerFunction(getNumQueuedMessageBoxTypes, "ui.getNumQueuedMessageBoxTypes");
+    LuaInterface::registerFunction(cancelActiveMessageBox, "ui.cancelActiveMessageBox");
+    LuaInterface::registerFunction(clearQueuedMessageBoxes, "ui.clearQueuedMessageBoxes");
+}
+
+} // namespace lua_ui
