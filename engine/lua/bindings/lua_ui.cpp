@@ -33,43 +33,61 @@ int messageBox(lua_State* L)
     stratum::String type;
     stratum::Map<stratum::String, stratum::String> params;
     stratum::Map<stratum::String, int> references;
-    lua_pushnil(L);
-    while (lua_next(L, 1) != 0)
+    try
     {
-        // A copy of the key is read as text, so that next still finds the original.
-        lua_pushvalue(L, -2);
-        const stratum::String key = LuaInterface::getString(L, -1);
-        lua_pop(L, 1);
-        const bool plainText = lua_type(L, -1) == LUA_TSTRING && !lua_isnumber(L, -1);
-        if (plainText)
+        lua_pushnil(L);
+        while (lua_next(L, 1) != 0)
         {
-            const stratum::String text = lua_tostring(L, -1);
+            // A copy of the key is read as text, so that next still finds the original.
+            lua_pushvalue(L, -2);
+            const stratum::String key = LuaInterface::getString(L, -1);
             lua_pop(L, 1);
+            const bool plainText = lua_type(L, -1) == LUA_TSTRING && !lua_isnumber(L, -1);
+            if (plainText)
+            {
+                const stratum::String text = lua_tostring(L, -1);
+                lua_pop(L, 1);
+                if (key == "type")
+                {
+                    type = text;
+                }
+                else
+                {
+                    // Keys 1 and "1" are one parameter: the last value read wins.
+                    if (references.hasKey(key))
+                    {
+                        LuaInterface::unregisterRef(references[key]);
+                        references.removeKey(key);
+                    }
+                    params[key] = text;
+                }
+                continue;
+            }
+            const int id = LuaInterface::registerRef(L, "msgbox param ref");
+            const stratum::String text = stratum::format("$lua_ref:%d", id);
             if (key == "type")
             {
+                // The type is only ever compared as text: no box holds this reference.
                 type = text;
+                LuaInterface::unregisterRef(id);
+                continue;
             }
-            else
+            if (references.hasKey(key))
             {
-                params[key] = text;
+                LuaInterface::unregisterRef(references[key]);
             }
-            continue;
+            params[key] = text;
+            references[key] = id;
         }
-        const int id = LuaInterface::registerRef(L, "msgbox param ref");
-        const stratum::String text = stratum::format("$lua_ref:%d", id);
-        if (key == "type")
+    }
+    catch (...)
+    {
+        // A key without a text form ends the call: the references made so far go back.
+        for (const auto& entry : references)
         {
-            // The type is only ever compared as text: no box holds this reference.
-            type = text;
-            LuaInterface::unregisterRef(id);
-            continue;
+            LuaInterface::unregisterRef(entry.second);
         }
-        if (references.hasKey(key))
-        {
-            LuaInterface::unregisterRef(references[key]);
-        }
-        params[key] = text;
-        references[key] = id;
+        throw;
     }
     ui->enqueue(type, params, references);
     lua_pushboolean(L, !ui->isMessageBoxShown());
