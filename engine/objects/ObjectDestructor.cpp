@@ -1,7 +1,5 @@
 #include "engine/objects/ObjectDestructor.h"
 
-#include <cstdio>
-
 #include "base/hlog.h"
 #include "engine/Session.h"
 #include "engine/objects/SceneRootObject.h"
@@ -84,9 +82,7 @@ bool ObjectDestructor::setProperty(const stratum::String& name, const stratum::S
 {
     if (name == "delay")
     {
-        float seconds = 0.0f;
-        std::sscanf(value.c_str(), "%f", &seconds);
-        delay = seconds;
+        delay = value.toFloat();
         return true;
     }
     return lumenui::Object::setProperty(name, value);
