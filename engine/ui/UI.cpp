@@ -11,6 +11,7 @@
 #include "base/hlog.h"
 #include "engine/Chapter.h"
 #include "engine/Config.h"
+#include "engine/MemoryBudget.h"
 #include "engine/DialogManager.h"
 #include "engine/Profile.h"
 #include "engine/Scene.h"
@@ -965,6 +966,7 @@ void UI::onLowMemoryWarning()
             }
         }
     }
+    tarn::cleanMemory();
 }
 
 void UI::onWindowSizeChanged(float width, float height)

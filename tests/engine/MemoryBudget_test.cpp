@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/engine/GameFixture.h"
 #include "tests/platform/RenderFixture.h"
 #include "ui/Dataset.h"
 #include "ui/Texture.h"
@@ -160,6 +161,22 @@ TEST_F(MemoryBudgetTest, TheMemoryWarningWaitsForItsTenSecondCooldown)
     EXPECT_EQ(log.count("tarn", warning), 1);
     runCheck();
     EXPECT_EQ(log.count("tarn", warning), 2);
+}
+
+class LowMemoryTest : public tarn::test::GameFixture
+{
+};
+
+TEST_F(LowMemoryTest, ThePlatformsWarningCleansMemory)
+{
+    start();
+    ui->onLowMemoryWarning();
+    const harray<stratum::String>& lines = log.lines();
+    const int received = lines.indexOf("[tarn] Low memory warning received");
+    const int cleaned = lines.indexOf("[tarn] cleanMemory() called, destroying unused resources...");
+    ASSERT_GE(received, 0);
+    EXPECT_GT(cleaned, received);
+    EXPECT_TRUE(lines.contains("[tarn] intro dataset: unloading unused resources"));
 }
 
 } // namespace
