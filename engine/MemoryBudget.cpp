@@ -10,6 +10,7 @@
 #include "base/hsbase.h"
 #include "base/hstream.h"
 #include "engine/Chapter.h"
+#include "engine/tarn.h"
 #include "platform/RenderSystem.h"
 #include "platform/Texture.h"
 #include "platform/lumen.h"
@@ -21,8 +22,6 @@
 
 namespace tarn
 {
-
-float memoryBudget = 256.0f;
 
 namespace
 {

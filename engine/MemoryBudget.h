@@ -14,11 +14,8 @@ struct MemoryUsage
     float audio = 0.0f;
 };
 
-// The budget in MB the check keeps the estimate under; the engine start sets it from the machine's RAM.
-extern float memoryBudget;
-
 MemoryUsage calcMemoryUsage();
-// Called every frame; the work runs once a second: above the budget the managed dataset textures idle longest
+// Called every frame; the work runs once a second: above tarn::memoryBudget (engine/tarn.h) the managed dataset textures idle longest
 // unload first, and when that is not enough cleanMemory runs, at most once every 10 seconds.
 void checkMemoryBudget(float timeDelta);
 // Releases everything that loads again on use: idle textures, text caches, idle audio data, action-map data.

@@ -9,6 +9,7 @@
 #include "engine/Achievements.h"
 #include "engine/Config.h"
 #include "engine/DialogManager.h"
+#include "engine/MemoryBudget.h"
 #include "engine/Profile.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
@@ -18,6 +19,7 @@
 #include "engine/lua/LuaInterface.h"
 #include "engine/objects/DelayedCall.h"
 #include "engine/objects/ItemReceiver.h"
+#include "engine/objects/ObjectDestructor.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
@@ -174,6 +176,7 @@ void registerObjectTypes()
     // are built.
     registerObjectType<ItemReceiver>();
     registerObjectType<DelayedCall>();
+    registerObjectType<ObjectDestructor>();
 }
 
 void startAudio()
@@ -241,6 +244,7 @@ void start()
     started.transitions = true;
     createTransitions();
     resetSessionFrame();
+    resetMemoryBudgetCheck();
     config["screenshot"] = "0";
 
     started.profile = true;

@@ -1,6 +1,7 @@
 // The budget check over textures on the recording device: which dataset textures unload, in which order, and
 // when the memory warning runs.
 #include "engine/MemoryBudget.h"
+#include "engine/tarn.h"
 
 #include <memory>
 #include <vector>
