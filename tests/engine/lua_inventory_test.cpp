@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "BindingFixture.h"
+#include "engine/DebugTabScene.h"
 #include "engine/Inventory.h"
+#include "engine/Scene.h"
+#include "engine/Session.h"
 #include "ui/BaseImage.h"
 
 namespace tarn::test
@@ -133,6 +136,24 @@ TEST_F(InventoryTest, ScriptErrors)
     }
     EXPECT_EQ(items(), "");
     EXPECT_THROW(Inventory::selectItem("rope"), _ItemImageError);
+}
+
+TEST_F(InventoryTest, TheOverlaysSceneTabCollectsItemsTheSceneScriptRefersTo)
+{
+    ASSERT_NE(tarn::activeScene, nullptr);
+    DebugTab_Scene tab;
+    tarn::debugTabScene = &tab;
+    // Global code is not the scene's: nothing is collected.
+    run("inventory.hasItem('coin')");
+    EXPECT_TRUE(tarn::activeScene->execute("inventory.hasItem('key'); inventory.addItem('a'); "
+                                           "inventory.getItemCount('a'); inventory.removeItem('a'); "
+                                           "inventory.isItemValid('b')",
+                                           true));
+    EXPECT_EQ(tab.itemNames, (harray<stratum::String>{"key", "a"}));
+    tab.stopCollecting = true;
+    EXPECT_TRUE(tarn::activeScene->execute("inventory.hasItem('b')", true));
+    tarn::debugTabScene = nullptr;
+    EXPECT_EQ(tab.itemNames, (harray<stratum::String>{"key", "a"}));
 }
 
 } // namespace
