@@ -9,6 +9,7 @@
 #include "audio/vox.h"
 #include "base/hexception.h"
 #include "base/hlog.h"
+#include "base/hrdir.h"
 #include "engine/Chapter.h"
 #include "engine/Config.h"
 #include "engine/MemoryBudget.h"
@@ -31,6 +32,7 @@
 #include "platform/RenderSystem.h"
 #include "platform/Texture.h"
 #include "platform/TextureAsync.h"
+#include "platform/Cursor.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
 #include "text/Font.h"
@@ -39,6 +41,7 @@
 #include "text/scrib.h"
 #include "text/ttf/FontTtf.h"
 #include "ui/MemberCallbackEvent.h"
+#include "platform/lumenUtil.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
 #include "ui/objects/ImageBox.h"
@@ -57,6 +60,9 @@ namespace
 const char* const LOG_TAG = "tarn";
 const char* const DEBUG_NAMES_KEY = "debug_mode_profile_names";
 const char* const DEFAULT_DEBUG_NAMES = "qendo_vramb,plovimundz";
+const char* const CURSORS_FOLDER = "data/ui/cursors";
+// Above everything else the UI shows.
+const int CURSOR_Z_ORDER = 100000;
 
 stratum::String quoted(const stratum::String& text)
 {
@@ -308,6 +314,18 @@ UI::~UI()
     }
     LuaInterface::setCallbackRunner(nullptr);
     LuaInterface::setController(nullptr);
+    // The window must not keep showing a cursor that is about to go.
+    if (lumen::mainWindow != nullptr && lumen::mainWindow->getCursor() != nullptr)
+    {
+        for (const auto& entry : systemCursors)
+        {
+            if (entry.second.get() == lumen::mainWindow->getCursor())
+            {
+                lumen::mainWindow->setCursor(nullptr);
+            }
+        }
+    }
+    systemCursors.clear();
     // The queued boxes release their script references and objects while the UI dataset still exists.
     discardQueue();
     // The chapter's unload deletes the root, the viewport and every UI object with it.
@@ -388,6 +406,8 @@ void UI::init()
         stratum::Log::writePlain(LOG_TAG, "Initializing UI scripts");
         executeLua("ui.init()");
     }
+    cursorObject = nullptr;
+    createSystemCursors();
     const bool touch = lumen::mainWindow != nullptr && lumen::mainWindow->getInputMode() == lumen::InputMode::TOUCH;
     lumenui::hoverEffectEnabled = !touch && getIdiom() == 1;
     waitForUITextures();
@@ -436,6 +456,30 @@ void UI::waitForUITextures()
     else
     {
         stratum::Log::writePlain(LOG_TAG, "Async textures loaded");
+    }
+}
+
+void UI::createSystemCursors()
+{
+    if (!stratum::ResourceDirectory::exists(CURSORS_FOLDER, true))
+    {
+        stratum::Log::warning(LOG_TAG, stratum::String(CURSORS_FOLDER) + " not found, skipping system cursor creation");
+        return;
+    }
+    stratum::Log::writePlain(LOG_TAG, "creating system cursors");
+    if (lumen::mainWindow == nullptr)
+    {
+        return;
+    }
+    for (const stratum::String& name : stratum::ResourceDirectory::directories(CURSORS_FOLDER))
+    {
+        std::unique_ptr<lumen::Cursor> cursor(
+            lumen::mainWindow->createCursorFromFile(stratum::String(CURSORS_FOLDER) + "/" + name + "/" + name));
+        if (cursor != nullptr)
+        {
+            stratum::Log::writePlain(LOG_TAG, "  - " + name);
+            systemCursors[name] = std::move(cursor);
+        }
     }
 }
 
@@ -528,6 +572,15 @@ void UI::update(float timeDelta)
     lumenui::update(timeDelta);
     if (isScriptErrorScreenShown())
     {
+        // A failing cursor script joins the report shown instead of ending the game.
+        try
+        {
+            updateCursor();
+        }
+        catch (const stratum::_Exception& e)
+        {
+            showScriptError(e.getMessage());
+        }
         // The error screen's buttons react in this frame; the game itself stands still.
         chapter->processEvents();
         return;
@@ -540,6 +593,7 @@ void UI::update(float timeDelta)
         {
             setSelectedItem("");
         }
+        updateCursor();
     }
     catch (const stratum::_Exception& e)
     {
@@ -1625,5 +1679,118 @@ void UI::onErrorScreenQuit(lumenui::EventArgs*)
         {
             lumen::mainWindow->terminateMainLoop();
         }
+    }
+}
+
+stratum::String UI::getDebugCursorObjectName() const
+{
+    return "";
+}
+
+void UI::destroyCursorObject()
+{
+    if (cursorObject == nullptr)
+    {
+        return;
+    }
+    lumenui::Object* cursor = cursorObject;
+    cursorObject = nullptr;
+    if (LuaInterface::isFunction("ui.destroyCursor"))
+    {
+        executeLua("ui.destroyCursor(object.getObject(" + quoted(cursor->getFullName()) + "))");
+    }
+    else if (chapter != nullptr)
+    {
+        chapter->destroyObjects(cursor);
+    }
+}
+
+void UI::updateCursor()
+{
+    const stratum::String debugCursor = getDebugCursorObjectName();
+    stratum::String wantedSystemCursor;
+    updateCursorPosition();
+    stratum::String wantedMode;
+    if (debugCursor != "")
+    {
+        wantedMode = debugCursor;
+    }
+    else if (lumen::mainWindow != nullptr && !lumen::mainWindow->isCursorInside())
+    {
+        wantedMode = "";
+    }
+    else if (LuaInterface::isFunction("ui.getCursorMode"))
+    {
+        // A failure here leaves the update: the frame shows it on the error screen.
+        harray<stratum::String> results;
+        LuaInterface::executeAndGetResults("return ui.getCursorMode()", "", results);
+        if (results.size() > 0)
+        {
+            wantedMode = results[0];
+        }
+        if (results.size() > 1)
+        {
+            wantedSystemCursor = results[1];
+        }
+    }
+    const bool systemCursorChanged = getIdiom() == 1 && wantedSystemCursor != systemCursorName;
+    if (wantedMode != cursorMode || systemCursorChanged)
+    {
+        destroyCursorObject();
+        if (wantedMode != "" && rootObject != nullptr && chapter != nullptr &&
+            (debugCursor != "" || LuaInterface::isFunction("ui.createCursor")))
+        {
+            lumenui::Object* cursor = new lumenui::Container(lumen::generateName("tarn_cursor"));
+            chapter->registerObjects(cursor);
+            cursor->setHitTest(lumenui::Object::DisabledRecursive);
+            rootObject->addChild(cursor);
+            cursor->setZOrder(CURSOR_Z_ORDER);
+            cursorObject = cursor;
+            if (debugCursor == "")
+            {
+                executeLua("ui.createCursor(" + quoted(wantedMode) + ", object.getObject(" +
+                           quoted(cursor->getFullName()) + "))");
+            }
+        }
+        else if (wantedMode != "")
+        {
+            showScriptError("Unable to create " + wantedMode + " cursor UI, function ui.createCursor() doesn't exist.");
+        }
+        // Remembered also when it could not be made, so the failure is reported once.
+        cursorMode = wantedMode;
+        if (systemCursorChanged)
+        {
+            systemCursorName = wantedSystemCursor;
+            if (systemCursorName == "default")
+            {
+                if (lumen::mainWindow != nullptr)
+                {
+                    lumen::mainWindow->setCursor(nullptr);
+                }
+            }
+            else if (systemCursorName != "")
+            {
+                if (!systemCursors.hasKey(systemCursorName))
+                {
+                    showScriptError("Unable to set system cursor '" + systemCursorName + "', cursor not found.");
+                }
+                else if (lumen::mainWindow != nullptr)
+                {
+                    lumen::mainWindow->setCursor(systemCursors[systemCursorName].get());
+                }
+            }
+        }
+    }
+    if (cursorObject != nullptr)
+    {
+        const planar::Vector2 position = getCursorPosition();
+        cursorObject->setX(position.x);
+        cursorObject->setY(position.y);
+    }
+    const bool visible = wantedSystemCursor != "";
+    if (lumen::mainWindow != nullptr && lumen::mainWindow->isCursorVisible() != visible &&
+        lumen::mainWindow->isCursorInside())
+    {
+        lumen::mainWindow->setCursorVisible(visible);
     }
 }

@@ -152,6 +152,17 @@ public:
     // A pan that starts lets go of the primary button, so the press does not end as a click.
     void clearPrimaryPointerDown() { primaryPointerDown = false; }
     tarn::CameraState* getCameraState() const { return cameraState.get(); }
+    // Once a frame: asks the script for the cursor mode and the system cursor, rebuilds the software cursor when
+    // either changed, moves it to the pointer and shows the system pointer exactly when a system cursor is wanted.
+    void updateCursor();
+    lumenui::Object* getCursorObject() const { return cursorObject; }
+    const stratum::String& getCursorMode() const { return cursorMode; }
+    const stratum::String& getSystemCursorName() const { return systemCursorName; }
+    // The system cursors made from "data/ui/cursors" at init, by folder name.
+    const stratum::Map<stratum::String, std::unique_ptr<lumen::Cursor>>& getSystemCursors() const
+    {
+        return systemCursors;
+    }
     // After every protected Lua call: in developer mode adds the call's milliseconds and, once a second has
     // passed since the last average, makes the average of milliseconds spent in Lua per second.
     void addLuaTime();
@@ -186,7 +197,7 @@ protected:
     float loadingTimeLeft = 0.0f;
     DebugUI* debugUI = nullptr;
     std::unique_ptr<tarn::CameraState> cameraState;
-    stratum::Map<stratum::String, lumen::Cursor*> systemCursors;
+    stratum::Map<stratum::String, std::unique_ptr<lumen::Cursor>> systemCursors;
     unsigned long long luaCallStartTick = 0;
     unsigned long long lastAverageTick = 0;
     float accumulatedLuaTime = 0.0f;
@@ -219,6 +230,12 @@ private:
     void cameraTouch(const harray<planar::Vector2>& touches);
     // Builds the error screen's objects around the report text.
     void buildScriptErrorScreen(bool warning);
+    // One cursor per sub-folder n of "data/ui/cursors" that holds a usable file "n/n.<extension>".
+    void createSystemCursors();
+    // Removes the software cursor, through ui.destroyCursor when the script has one.
+    void destroyCursorObject();
+    // The debug overlay's cursor object name; "" while no debug overlay exists.
+    stratum::String getDebugCursorObjectName() const;
 
     // The lower-cased profile names that switch debug mode on.
     static harray<stratum::String> debugModeProfileNames();
