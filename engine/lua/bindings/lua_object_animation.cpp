@@ -133,10 +133,22 @@ const lumenui::Object* ancestorArgument(lua_State* L)
     return dynamic_cast<lumenui::Object*>(LuaInterface::getObject(L, 2));
 }
 
-void setNumberField(lua_State* L, const char* key, float value)
+struct NumberField
 {
-    lua_pushnumber(L, value);
-    lua_setfield(L, -2, key);
+    const char* key;
+    float value;
+};
+
+// A new table of named numbers on the stack.
+int pushNumberTable(lua_State* L, std::initializer_list<NumberField> fields)
+{
+    lua_createtable(L, 0, static_cast<int>(fields.size()));
+    for (const NumberField& field : fields)
+    {
+        lua_pushnumber(L, field.value);
+        lua_setfield(L, -2, field.key);
+    }
+    return 1;
 }
 
 } // namespace
@@ -194,22 +206,14 @@ int getBoundingRect(lua_State* L)
 {
     LuaInterface::checkArgumentCountRange(L, 1, 2, "object.getBoundingRect", "oo");
     const planar::Rectangle rect = animatedObject(L)->getBoundingRect(ancestorArgument(L));
-    lua_newtable(L);
-    setNumberField(L, "x", rect.x);
-    setNumberField(L, "y", rect.y);
-    setNumberField(L, "w", rect.w);
-    setNumberField(L, "h", rect.h);
-    return 1;
+    return pushNumberTable(L, {{"x", rect.x}, {"y", rect.y}, {"w", rect.w}, {"h", rect.h}});
 }
 
 int getDerivedScale(lua_State* L)
 {
     LuaInterface::checkArgumentCountRange(L, 1, 2, "object.getDerivedScale", "oo");
     const planar::Vector2 scale = animatedObject(L)->getDerivedScale(ancestorArgument(L));
-    lua_newtable(L);
-    setNumberField(L, "x", scale.x);
-    setNumberField(L, "y", scale.y);
-    return 1;
+    return pushNumberTable(L, {{"x", scale.x}, {"y", scale.y}});
 }
 
 int getDerivedAlpha(lua_State* L)
