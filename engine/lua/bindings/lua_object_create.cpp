@@ -1,5 +1,4 @@
 // object.create and the script-driven custom animators it makes.
-#include <cstdio>
 #include <memory>
 
 #include <lua.hpp>
@@ -40,12 +39,6 @@ public:
     ThrowCustomFailures(const ThrowCustomFailures&) = delete;
     ThrowCustomFailures& operator=(const ThrowCustomFailures&) = delete;
 };
-
-float parseFloat(const stratum::String& text)
-{
-    float value = 0.0f;
-    return std::sscanf(text.c_str(), "%f", &value) == 1 ? value : 0.0f;
-}
 
 // Keys that Lua reads as numbers: array entries of the property table, which object.create ignores.
 bool isNumericKey(lua_State* L, int index)
@@ -251,19 +244,19 @@ int create(lua_State* L)
             lua_pop(L, 2);
             if (key == "x")
             {
-                rect.x = parseFloat(value);
+                rect.x = value.toFloat();
             }
             else if (key == "y")
             {
-                rect.y = parseFloat(value);
+                rect.y = value.toFloat();
             }
             else if (key == "w")
             {
-                rect.w = parseFloat(value);
+                rect.w = value.toFloat();
             }
             else if (key == "h")
             {
-                rect.h = parseFloat(value);
+                rect.h = value.toFloat();
             }
             else if (key == "id")
             {
@@ -362,7 +355,7 @@ float customAnimatorFunction(lumenui::Animator* animator, float time)
                                           animator->getName(),
                                       __FILE__, __LINE__);
         }
-        return parseFloat(results[0]);
+        return results[0].toFloat();
     }
     catch (const stratum::_Exception& e)
     {
