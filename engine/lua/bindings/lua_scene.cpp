@@ -107,8 +107,6 @@ int queuedSwitchScene(lua_State* L)
 
 void registerNamespace()
 {
-    LuaInterface::setNamespacePrefix("scene");
-    LuaInterface::setNamespacePrefix("");
     LuaInterface::registerFunction(switchScene, "scene.switch");
     LuaInterface::registerFunction(queuedSwitchScene, "scene._queued_switchScene");
 }
