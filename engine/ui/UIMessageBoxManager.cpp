@@ -1,7 +1,6 @@
 #include "engine/ui/UIMessageBoxManager.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <lua.hpp>
 
@@ -30,41 +29,6 @@ namespace
 const char* const REFERENCE_PREFIX = "$lua_ref:";
 const char* const DISMISS_CODE = "ui.__dismissMessageBox()";
 const float FADE_SPEED = 4.0f;
-
-int readInt(const stratum::String& text)
-{
-    int value = 0;
-    std::sscanf(text.c_str(), "%d", &value);
-    return value;
-}
-
-// "-", digits and at most one "."; nothing else.
-bool isNumberText(const stratum::String& text)
-{
-    const char* c = text.c_str();
-    if (*c == '-')
-    {
-        ++c;
-    }
-    bool digits = false;
-    bool dot = false;
-    for (; *c != '\0'; ++c)
-    {
-        if (*c == '.' && !dot)
-        {
-            dot = true;
-        }
-        else if (*c >= '0' && *c <= '9')
-        {
-            digits = true;
-        }
-        else
-        {
-            return false;
-        }
-    }
-    return digits;
-}
 
 int dismissMessageBox(lua_State*)
 {
@@ -251,7 +215,7 @@ void UIMessageBoxManager::init()
     wasPaused = false;
     lastCount = 0;
     const stratum::String setting = tarn::getConfigValue("numConcurrentMessageBoxes");
-    maxConcurrent = isNumberText(setting) ? std::max(readInt(setting), 1) : 1;
+    maxConcurrent = setting.isNumber() ? std::max(setting.toInt(), 1) : 1;
     if (LuaInterface::mainState != nullptr)
     {
         LuaInterface::registerFunction(dismissMessageBox, "ui.__dismissMessageBox");
@@ -310,7 +274,7 @@ void UIMessageBoxManager::enqueue(const stratum::String& type,
     MessageBoxEntry* entry = new MessageBoxEntry(type, 0, params, references);
     if (entry->params.hasKey("priority"))
     {
-        entry->priority = readInt(entry->getParamValue("priority"));
+        entry->priority = entry->getParamValue("priority").toInt();
     }
     queue.add(entry);
     resort();
@@ -460,7 +424,7 @@ void UIMessageBoxManager::_show(MessageBoxEntry* entry)
         root->setImageByName("0x0000003F");
         if (entry->params.hasKey("zorder"))
         {
-            entry->zorder = readInt(entry->getParamValue("zorder"));
+            entry->zorder = entry->getParamValue("zorder").toInt();
         }
         if (!entry->params.hasKey("text") && !entry->params.hasKey("text_key"))
         {
