@@ -232,9 +232,21 @@ void UIMessageBoxManager::discardQueue()
     lastCount = 0;
 }
 
+MessageBoxEntry* UIMessageBoxManager::findActive() const
+{
+    for (MessageBoxEntry* entry : queue)
+    {
+        if (entry->shown)
+        {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
 bool UIMessageBoxManager::isMessageBoxShown() const
 {
-    return std::any_of(queue.begin(), queue.end(), [](const MessageBoxEntry* entry) { return entry->shown; });
+    return findActive() != nullptr;
 }
 
 void UIMessageBoxManager::update()
@@ -356,27 +368,13 @@ void UIMessageBoxManager::clearQueue()
 
 stratum::String UIMessageBoxManager::getActiveType()
 {
-    for (MessageBoxEntry* entry : queue)
-    {
-        if (entry->shown)
-        {
-            return entry->type;
-        }
-    }
-    return "";
+    const MessageBoxEntry* active = findActive();
+    return active != nullptr ? active->type : stratum::String();
 }
 
 stratum::String UIMessageBoxManager::getParam(const stratum::String& key)
 {
-    MessageBoxEntry* active = nullptr;
-    for (MessageBoxEntry* entry : queue)
-    {
-        if (entry->shown)
-        {
-            active = entry;
-            break;
-        }
-    }
+    MessageBoxEntry* active = findActive();
     if (key == "topPriority")
     {
         int top = active != nullptr ? active->priority : 0;

@@ -88,6 +88,8 @@ protected:
     void _hide(MessageBoxEntry* entry);
 
 private:
+    // The first shown box, or nullptr.
+    MessageBoxEntry* findActive() const;
     void resort();
     void updateZOrders();
     void callCreateMessageBox(MessageBoxEntry* entry);
