@@ -42,42 +42,40 @@ int messageBox(lua_State* L)
             lua_pushvalue(L, -2);
             const stratum::String key = LuaInterface::getString(L, -1);
             lua_pop(L, 1);
+            // Keys 1 and "1" are one parameter: the last value read wins.
+            if (references.hasKey(key))
+            {
+                LuaInterface::unregisterRef(references[key]);
+                references.removeKey(key);
+            }
             const bool plainText = lua_type(L, -1) == LUA_TSTRING && !lua_isnumber(L, -1);
+            int id = -1;
+            stratum::String text;
             if (plainText)
             {
-                const stratum::String text = lua_tostring(L, -1);
+                text = lua_tostring(L, -1);
                 lua_pop(L, 1);
-                if (key == "type")
-                {
-                    type = text;
-                }
-                else
-                {
-                    // Keys 1 and "1" are one parameter: the last value read wins.
-                    if (references.hasKey(key))
-                    {
-                        LuaInterface::unregisterRef(references[key]);
-                        references.removeKey(key);
-                    }
-                    params[key] = text;
-                }
-                continue;
             }
-            const int id = LuaInterface::registerRef(L, "msgbox param ref");
-            const stratum::String text = stratum::format("$lua_ref:%d", id);
+            else
+            {
+                id = LuaInterface::registerRef(L, "msgbox param ref");
+                text = stratum::format("$lua_ref:%d", id);
+            }
             if (key == "type")
             {
                 // The type is only ever compared as text: no box holds this reference.
                 type = text;
-                LuaInterface::unregisterRef(id);
+                if (!plainText)
+                {
+                    LuaInterface::unregisterRef(id);
+                }
                 continue;
             }
-            if (references.hasKey(key))
-            {
-                LuaInterface::unregisterRef(references[key]);
-            }
             params[key] = text;
-            references[key] = id;
+            if (!plainText)
+            {
+                references[key] = id;
+            }
         }
     }
     catch (...)
