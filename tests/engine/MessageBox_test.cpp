@@ -220,6 +220,24 @@ TEST_F(MessageBoxTest, AScriptTextThatLooksLikeAReferenceStaysTextAndFreesNothin
     LuaInterface::unregisterRef(foreign);
 }
 
+TEST_F(MessageBoxTest, ARepeatedKeyAndANonTextTypeKeepNoReference)
+{
+    startWith(1);
+    const int before = referenceCount();
+    // 1 and "1" are one parameter; whichever is read last wins and only its reference stays held.
+    for (const char* call : {"ui.messageBox{type = 5, text = 'x', [1] = {}, ['1'] = 'plain'}",
+                             "ui.messageBox{type = {}, text = 'x', [1] = 'plain', ['1'] = {}}",
+                             "ui.messageBox{type = true, text = 'x', [1] = {}, ['1'] = {}}"})
+    {
+        run(call);
+        ASSERT_EQ(ui->getQueue().size(), 1) << call;
+        EXPECT_EQ(referenceCount(), before + (entry(0)->isReference("1") ? 1 : 0)) << call;
+        run("ui.cancelActiveMessageBox()");
+        EXPECT_EQ(referenceCount(), before) << call;
+    }
+    EXPECT_FALSE(log.lines().joined("\n").contains("Failed unregistering"));
+}
+
 TEST_F(MessageBoxTest, TheDefaultBoxLaysOutItsButtonsInKeyOrder)
 {
     startWith(1);
