@@ -62,7 +62,6 @@ struct Started
     bool textTtf = false;
     bool framework = false;
     bool osServices = false;
-    bool achievements = false;
     bool audio = false;
     bool transitions = false;
     bool profile = false;
@@ -91,11 +90,6 @@ void releaseAfterFailedStart()
     {
         exitHook();
     }
-}
-
-float readFloat(const stratum::String& text)
-{
-    return text.toFloat();
 }
 
 void startPlatform(const WindowSetup& setup)
@@ -236,7 +230,6 @@ void start()
     }
     started.osServices = true;
     vask::init();
-    started.achievements = true;
     initAchievements(userFolder);
 
     startAudio();
@@ -282,11 +275,11 @@ WindowSetup windowSetupFor(const lumen::SystemInfo& info)
 {
     WindowSetup setup;
     const stratum::String factor = getConfigValue("windowModeResolutionFactor");
-    setup.factor = factor != "" ? readFloat(factor) : 0.85f;
+    setup.factor = factor != "" ? factor.toFloat() : 0.85f;
     if (config["width"] != "0")
     {
-        setup.width = readFloat(config["width"]);
-        setup.height = readFloat(config["height"]);
+        setup.width = config["width"].toFloat();
+        setup.height = config["height"].toFloat();
     }
     else
     {
@@ -307,7 +300,7 @@ WindowSetup windowSetupFor(const lumen::SystemInfo& info)
 stratum::String formatOsVersion(float version)
 {
     const stratum::String oneDecimal = stratum::format("%.1f", static_cast<double>(version));
-    if (std::fabs(readFloat(oneDecimal) - version) < 0.009f)
+    if (std::fabs(oneDecimal.toFloat() - version) < 0.009f)
     {
         return oneDecimal;
     }
@@ -336,17 +329,17 @@ void setVolumes()
     {
         return;
     }
-    audio->setGlobalGain(readFloat(config["master_volume"]) / 100.0f);
-    const float fx = readFloat(config["fx_volume"]) / 100.0f;
+    audio->setGlobalGain(config["master_volume"].toFloat() / 100.0f);
+    const float fx = config["fx_volume"].toFloat() / 100.0f;
     const struct
     {
         const char* category;
         float gain;
     } gains[] = {{"fx", fx},
                  {"fx_streamed", fx},
-                 {"music", readFloat(config["music_volume"]) / 100.0f},
-                 {"ambient", readFloat(config["ambient_volume"]) / 100.0f},
-                 {"voice", readFloat(config["voice_volume"]) / 100.0f}};
+                 {"music", config["music_volume"].toFloat() / 100.0f},
+                 {"ambient", config["ambient_volume"].toFloat() / 100.0f},
+                 {"voice", config["voice_volume"].toFloat() / 100.0f}};
     for (const auto& entry : gains)
     {
         if (vox::Category* category = audio->getCategory(entry.category))
