@@ -34,6 +34,13 @@ bool writePpm(const std::string& path, const lumen::Image& image)
     return static_cast<bool>(out);
 }
 
+// The frame last drawn, read back from the renderer; nullptr without one.
+std::unique_ptr<lumen::Image> takeFrame()
+{
+    return std::unique_ptr<lumen::Image>(
+        lumen::mainRenderSystem != nullptr ? lumen::mainRenderSystem->takeScreenshot(lumen::Image::FORMAT_RGB) : nullptr);
+}
+
 } // namespace
 
 std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::string& error)
@@ -173,9 +180,7 @@ void TestDriver::run(const Step& step)
     }
     else if (step.command == "screenshot")
     {
-        std::unique_ptr<lumen::Image> image(lumen::mainRenderSystem != nullptr
-                                                ? lumen::mainRenderSystem->takeScreenshot(lumen::Image::FORMAT_RGB)
-                                                : nullptr);
+        const std::unique_ptr<lumen::Image> image = takeFrame();
         if (image == nullptr || !writePpm(step.arguments[0], *image))
         {
             stratum::Log::error(LOG_TAG, "Test step could not write the screenshot " + step.arguments[0]);
@@ -191,9 +196,7 @@ void TestDriver::run(const Step& step)
     else if (step.command == "stamp")
     {
         // Reading the picture back waits until the renderer has really drawn the presented frame.
-        std::unique_ptr<lumen::Image> image(lumen::mainRenderSystem != nullptr
-                                                ? lumen::mainRenderSystem->takeScreenshot(lumen::Image::FORMAT_RGB)
-                                                : nullptr);
+        const std::unique_ptr<lumen::Image> image = takeFrame();
         const auto since = std::chrono::system_clock::now().time_since_epoch();
         const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
         std::printf("FRAME_EPOCH_S %lld.%06lld\n", micros / 1000000, micros % 1000000);
