@@ -996,7 +996,7 @@ bool UI::onInputModeChanged(int mode)
     if (LuaInterface::isFunction("ui.OnInputModeChanged"))
     {
         log("Input mode changed to '" + name + "', calling Lua handler function");
-        executeLua("ui.OnInputModeChanged(\"" + name + "\")");
+        executeLua("ui.OnInputModeChanged(" + quoted(name) + ")");
         return true;
     }
     log("Input mode changed to '" + name + "'. Warning: Lua handler function not defined!");
