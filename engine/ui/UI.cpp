@@ -285,8 +285,7 @@ public:
     // screen shows or the game is paused.
     bool isSyncBlocked() override
     {
-        return tarn::sceneLocked || tarn::paused || DialogManager::active || tarn::activeTransition != nullptr ||
-               owner->isLoading();
+        return tarn::sceneLocked || tarn::paused || DialogManager::active || tarn::isTransitionOrLoadingActive();
     }
     void onAchievementProgressChanged(const stratum::String& id, float progress) override
     {
