@@ -748,7 +748,7 @@ bool UI::onPointerPressed(float, float, int button)
     const bool taken = rootObject->onMouseDown(1);
     if (getIdiom() == 1 && tarn::activeScene != nullptr)
     {
-        cameraPointerPressed();
+        cameraState->onPointerPressed();
     }
     return taken;
 }
@@ -764,7 +764,7 @@ void UI::onPointerMoved(float x, float y)
         rootObject->onMouseMove();
         if (getIdiom() == 1)
         {
-            cameraPointerMoved();
+            cameraState->onPointerMoved();
         }
     }
     if (tarn::activeScene != nullptr)
@@ -786,7 +786,7 @@ void UI::onMouseScroll(float x, float y)
         {
             rootObject->onMouseScroll(x, y);
         }
-        cameraMouseScroll(x, y);
+        cameraState->onMouseScroll(x, y);
     }
 }
 
@@ -863,7 +863,7 @@ bool UI::onPointerReleased(float, float, int button)
     {
         if (getIdiom() == 1)
         {
-            cameraPointerReleased();
+            cameraState->onPointerReleased();
         }
         if (deselectPending)
         {
@@ -963,7 +963,7 @@ void UI::onTouch(const harray<planar::Vector2>& touches)
             return;
         }
     }
-    cameraTouch(touches);
+    cameraState->onTouch(touches);
 }
 
 bool UI::onInputModeChanged(int mode)
@@ -1114,31 +1114,6 @@ void UI::onFocusChanged(bool focused)
 int UI::getCameraMode() const
 {
     return cameraState->mode;
-}
-
-void UI::cameraPointerPressed()
-{
-    cameraState->onPointerPressed();
-}
-
-void UI::cameraPointerMoved()
-{
-    cameraState->onPointerMoved();
-}
-
-void UI::cameraMouseScroll(float x, float y)
-{
-    cameraState->onMouseScroll(x, y);
-}
-
-void UI::cameraPointerReleased()
-{
-    cameraState->onPointerReleased();
-}
-
-void UI::cameraTouch(const harray<planar::Vector2>& touches)
-{
-    cameraState->onTouch(touches);
 }
 
 void UI::callHandler(const char* handler, const stratum::String& arguments, bool fatal)

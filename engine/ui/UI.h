@@ -222,12 +222,6 @@ private:
     bool routeKey(int keyCode, bool down);
     // The object (null: nothing) is the active scene's root or lies inside it.
     bool isInActiveScene(lumenui::Object* object) const;
-    // The scene camera's input handlers.
-    void cameraPointerPressed();
-    void cameraPointerMoved();
-    void cameraMouseScroll(float x, float y);
-    void cameraPointerReleased();
-    void cameraTouch(const harray<planar::Vector2>& touches);
     // Builds the error screen's objects around the report text.
     void buildScriptErrorScreen(bool warning);
     // One cursor per sub-folder n of "data/ui/cursors" that holds a usable file "n/n.<extension>".
