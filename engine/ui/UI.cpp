@@ -1042,10 +1042,9 @@ void UI::onWindowSizeChanged(float width, float height)
         executeLua(stratum::format("ui.OnWindowSizeChanged(%f,%f)", width, height));
         return;
     }
-    static bool ignoringLogged = false;
-    if (!ignoringLogged)
+    if (!sizeChangeIgnoredLogged)
     {
-        ignoringLogged = true;
+        sizeChangeIgnoredLogged = true;
         stratum::Log::writePlain(LOG_TAG, "Ignoring ui.onWindowSizeChanged call, function not defined");
     }
     // Without a script layout the root keeps its size and is scaled to fill the window.

@@ -214,6 +214,8 @@ protected:
     bool scriptErrorWarningOnly = false;
     // The audio was suspended by this UI when the window lost its focus, so regaining it resumes the audio.
     bool audioSuspendedOnFocusLoss = false;
+    // A window size change without ui.OnWindowSizeChanged was logged; said once per UI.
+    bool sizeChangeIgnoredLogged = false;
 
 private:
     // The event is dropped while a loading screen is up, unless the script error screen is shown.

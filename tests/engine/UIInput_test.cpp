@@ -356,7 +356,7 @@ TEST_F(UIInputTest, WindowSizeScalesTheRootWithoutAScriptLayout)
     {
         ignoring += line.contains("Ignoring ui.onWindowSizeChanged call, function not defined") ? 1 : 0;
     }
-    EXPECT_LE(ignoring, 1);
+    EXPECT_EQ(ignoring, 1);
     EXPECT_EQ(root->getScale(), planar::Vector2(0.5f, 0.5f));
     run("function ui.OnWindowSizeChanged(w, h) size = string.format('%g x %g', w, h) end");
     tarn::eventDelegate.onWindowSizeChanged(1024, 768, false);
