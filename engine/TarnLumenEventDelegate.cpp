@@ -38,6 +38,21 @@ template <typename Action> bool guarded(Action&& action)
     }
 }
 
+const char* inputModeName(int mode)
+{
+    switch (mode)
+    {
+    case 0:
+        return "mouse";
+    case 1:
+        return "touch";
+    case 2:
+        return "controller";
+    default:
+        return "unknown";
+    }
+}
+
 } // namespace
 
 TarnLumenEventDelegate::~TarnLumenEventDelegate() = default;
@@ -171,11 +186,11 @@ bool TarnLumenEventDelegate::onUpdate(float timeDelta)
     if (retryTimer < 0.0f)
     {
         retryTimer = 1.0f;
-        if (pendingInputMode != "")
+        if (pendingInputMode != NO_PENDING_MODE)
         {
             stratum::Log::writePlain(LOG_TAG, "Calling defered input mode changed event");
-            const int mode = pendingInputMode == "touch" ? 1 : 0;
-            pendingInputMode = "";
+            const int mode = pendingInputMode;
+            pendingInputMode = NO_PENDING_MODE;
             onInputModeChanged(mode);
         }
     }
@@ -227,12 +242,12 @@ void TarnLumenEventDelegate::onWindowFocusChanged(bool focused)
 void TarnLumenEventDelegate::onInputModeChanged(int mode)
 {
     lumenui::hoverEffectEnabled = mode != 1;
-    const stratum::String name = mode == 1 ? "touch" : (mode == 0 ? "mouse" : "unknown");
+    const stratum::String name = inputModeName(mode);
     if (tarn::ui == nullptr)
     {
         stratum::Log::writePlain(LOG_TAG,
                                  "input mode changed: " + name + ". UI not initialised at this state, queing callback");
-        pendingInputMode = name;
+        pendingInputMode = mode;
         return;
     }
     bool taken = false;
@@ -243,7 +258,12 @@ void TarnLumenEventDelegate::onInputModeChanged(int mode)
     }
     stratum::Log::writePlain(LOG_TAG, "input mode changed: " + name +
                                           ". Warning: UI didn't process the change at this time, defering call");
-    pendingInputMode = name;
+    pendingInputMode = mode;
+}
+
+stratum::String TarnLumenEventDelegate::getPendingInputMode() const
+{
+    return pendingInputMode != NO_PENDING_MODE ? stratum::String(inputModeName(pendingInputMode)) : stratum::String();
 }
 
 void TarnLumenEventDelegate::onLowMemoryWarning()

@@ -42,11 +42,14 @@ public:
     // Off pc, the mouse acts as one finger.
     void emulateTouch(bool pressed);
 
-    const stratum::String& getPendingInputMode() const { return pendingInputMode; }
+    // The name of the input mode waiting to be delivered again; "" when none waits.
+    stratum::String getPendingInputMode() const;
 
 private:
+    static constexpr int NO_PENDING_MODE = -1;
+
     float retryTimer = 1.0f;
-    stratum::String pendingInputMode;
+    int pendingInputMode = NO_PENDING_MODE;
 };
 
 namespace tarn

@@ -329,17 +329,31 @@ TEST_F(UIInputTest, InputModeSetsTheTargetAndIsDeferredWithoutAHandler)
     EXPECT_TRUE(ui->onInputModeChanged(7));
     EXPECT_TRUE(log.lines().contains("[ui] ERROR: Trying to set non-supported input mode!")) << log.lines().joined("\n");
 
-    run("ui.OnInputModeChanged = nil");
-    tarn::eventDelegate.onInputModeChanged(1);
-    EXPECT_EQ(tarn::eventDelegate.getPendingInputMode(), "touch");
-    run("function ui.OnInputModeChanged(name) mode = 'late ' .. name end");
-    tarn::eventDelegate.onUpdate(0.1f);
-    for (int frame = 0; frame < 10 && tarn::eventDelegate.getPendingInputMode() != ""; ++frame)
+    // A change the script could not take yet comes again later as the same mode.
+    struct Deferred
     {
+        int mode;
+        const char* name;
+        const char* targetAfter;
+    };
+    const Deferred deferred[] = {{1, "touch", "tablet"}, {2, "controller", "mobile"}};
+    for (const Deferred& d : deferred)
+    {
+        tarn::config["target"] = "mobile";
+        ui->draw();
+        run("ui.OnInputModeChanged = nil");
+        tarn::eventDelegate.onInputModeChanged(d.mode);
+        EXPECT_EQ(tarn::eventDelegate.getPendingInputMode(), d.name);
+        run("function ui.OnInputModeChanged(name) mode = 'late ' .. name end");
         tarn::eventDelegate.onUpdate(0.1f);
+        for (int frame = 0; frame < 10 && tarn::eventDelegate.getPendingInputMode() != ""; ++frame)
+        {
+            tarn::eventDelegate.onUpdate(0.1f);
+        }
+        EXPECT_EQ(tarn::eventDelegate.getPendingInputMode(), "");
+        EXPECT_EQ(run("return mode"), stratum::String("late ") + d.name);
+        EXPECT_EQ(tarn::config["target"], d.targetAfter) << d.name;
     }
-    EXPECT_EQ(tarn::eventDelegate.getPendingInputMode(), "");
-    EXPECT_EQ(run("return mode"), "late touch");
 }
 
 TEST_F(UIInputTest, WindowSizeScalesTheRootWithoutAScriptLayout)
