@@ -114,14 +114,7 @@ planar::Vector2 pointerPosition()
 
 bool isInViewport(const lumenui::Object* object)
 {
-    for (const lumenui::Object* o = object; o != nullptr; o = o->getParent())
-    {
-        if (o == viewport)
-        {
-            return true;
-        }
-    }
-    return false;
+    return object != nullptr && viewport != nullptr && (object == viewport || object->isDescendantOf(viewport));
 }
 
 // The point (UI-root coordinates) lies on the viewport or inside it; for the mouse the bare UI root counts too.
