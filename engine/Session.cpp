@@ -129,7 +129,7 @@ void lockScene()
         stratum::Log::writePlain(LOG_TAG, "Scene Locked (was previously locked)");
         return;
     }
-    if (ui != nullptr && ui->getSelectedItem().toBool())
+    if (ui != nullptr && ui->getSelectedItem() != "")
     {
         ui->setSelectedItem("");
     }

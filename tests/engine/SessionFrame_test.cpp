@@ -201,6 +201,11 @@ TEST_F(SessionFrameTest, PauseAndLockLogAndNotify)
     tarn::unlockScene();
     EXPECT_FALSE(tarn::sceneLocked);
     EXPECT_TRUE(logged("Scene Unlocked (wasn't previously unlocked)") > 0);
+    // Any held item is dropped, whatever its name reads like.
+    ui->setSelectedItem("0");
+    tarn::lockScene();
+    EXPECT_EQ(ui->getSelectedItem(), "");
+    tarn::unlockScene();
 }
 
 TEST_F(SessionFrameTest, TheSyncWaitsWhileTheSceneIsLockedADialogRunsOrTheGamePaused)
