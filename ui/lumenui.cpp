@@ -20,6 +20,7 @@
 #include "ui/objects/ImageBox.h"
 #include "ui/objects/ImageButton.h"
 #include "ui/objects/Object.h"
+#include "ui/widgets/Label.h"
 #include "ui/widgets/WidgetPlaceholder.h"
 
 namespace lumenui
