@@ -21,6 +21,7 @@
 #include "ui/objects/ImageButton.h"
 #include "ui/objects/Object.h"
 #include "ui/widgets/Label.h"
+#include "ui/widgets/TextImageButton.h"
 #include "ui/widgets/WidgetPlaceholder.h"
 
 namespace lumenui

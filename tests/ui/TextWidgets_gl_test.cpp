@@ -1,7 +1,9 @@
-// Labels drawn on the GL device in an offscreen window: the text's ink inside the rectangle, its alignment and
-// offset, the background and its outline, and the shadow effect in its own colour.
+// Labels and text image buttons drawn on the GL device in an offscreen window: the text's ink inside the
+// rectangle, its alignment and offset, the background and its outline, the shadow effect in its own colour, and
+// the button's text colour and background in each button state.
 #include "tests/ui/TextWindow.h"
 #include "ui/widgets/Label.h"
+#include "ui/widgets/TextImageButton.h"
 
 namespace
 {
@@ -134,6 +136,114 @@ TEST_F(LabelGLTest, WithoutFormattingTagsAreDrawnAsCharacters)
     label->setTextFormatting(false);
     draw();
     EXPECT_GT(ink().w, formatted + 40.0f);
+}
+
+// A button whose text is one full block glyph, so the pixel in its middle has the text's colour.
+class TextButtonGLTest : public tarn::test::TextWindow
+{
+protected:
+    void SetUp() override
+    {
+        TextWindow::SetUp();
+        button = add(new lumenui::TextImageButton("button"));
+        button->setRect(50, 10, 100, 60);
+        button->setProperty("font", "sans");
+        button->setText("\xe2\x96\x88");
+    }
+
+    void moveTo(float x, float y)
+    {
+        lumenui::setCursorPosition(planar::Vector2(x, y));
+        root->update(0.0f);
+        root->onMouseMove();
+    }
+
+    lumen::Color textPixel()
+    {
+        root->update(0.0f);
+        draw();
+        return pixel(100, 40);
+    }
+
+    lumenui::TextImageButton* button = nullptr;
+};
+
+TEST_F(TextButtonGLTest, TextTakesTheColourOfTheStateOnceItIsSet)
+{
+    const lumen::Color White(255, 255, 255), Red(255, 0, 0), Green(0, 255, 0), Blue(0, 0, 255),
+        HalfWhite(127, 127, 127);
+    enum State
+    {
+        Normal,
+        Hovered,
+        Pushed,
+        PushedCursorLeft,
+        Disabled
+    };
+    const struct
+    {
+        const char* what;
+        bool colours;
+        bool hoverEffect;
+        State state;
+        lumen::Color expected;
+    } cases[] = {
+        {"normal with colours", true, true, Normal, White},
+        {"hovered without colours", false, true, Hovered, White},
+        {"hovered with colours", true, true, Hovered, Red},
+        {"hovered with the hover effect off", true, false, Hovered, White},
+        {"pushed without colours", false, true, Pushed, White},
+        {"pushed with colours", true, true, Pushed, Green},
+        {"pushed, cursor gone", true, true, PushedCursorLeft, White},
+        {"disabled without colours, halved anyway", false, true, Disabled, HalfWhite},
+        {"disabled with colours, at full alpha", true, true, Disabled, Blue},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        button->setUseDisabledAlpha(false);
+        if (c.colours)
+        {
+            button->setProperty("hover_text_color", "FF0000");
+            button->setProperty("pushed_text_color", "00FF00");
+            button->setProperty("disabled_text_color", "0000FF");
+        }
+        lumenui::hoverEffectEnabled = c.hoverEffect;
+        moveTo(c.state == Normal ? 5.0f : 100.0f, 40.0f);
+        if (c.state == Pushed || c.state == PushedCursorLeft)
+        {
+            ASSERT_TRUE(root->onMouseDown(1));
+        }
+        if (c.state == PushedCursorLeft)
+        {
+            moveTo(5.0f, 40.0f);
+            EXPECT_TRUE(button->isPushed());
+        }
+        if (c.state == Disabled)
+        {
+            button->setEnabled(false);
+        }
+        expectColor(textPixel(), c.expected);
+        lumenui::hoverEffectEnabled = true;
+    }
+}
+
+TEST_F(TextButtonGLTest, HoveringDimsTheLabelBackgroundToThreeQuarters)
+{
+    button->setText("");
+    button->setProperty("background_color", "FF00FF");
+    button->setProperty("background_border", "0");
+    moveTo(5.0f, 40.0f);
+    expectColor(textPixel(), lumen::Color(255, 0, 255));
+    moveTo(100.0f, 40.0f);
+    ASSERT_TRUE(button->isHovered());
+    expectColor(textPixel(), lumen::Color(191, 0, 191));
+    // Also with the hover effect off, which only stops the hover text colour.
+    lumenui::hoverEffectEnabled = false;
+    expectColor(textPixel(), lumen::Color(191, 0, 191));
+    lumenui::hoverEffectEnabled = true;
 }
 
 } // namespace

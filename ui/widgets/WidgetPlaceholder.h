@@ -56,7 +56,6 @@ inline constexpr char TreeViewExpander[] = "TreeViewExpander";
 inline constexpr char TreeViewImage[] = "TreeViewImage";
 inline constexpr char TreeViewLabel[] = "TreeViewLabel";
 inline constexpr char TreeViewNode[] = "TreeViewNode";
-inline constexpr char TextImageButton[] = "TextImageButton";
 inline constexpr char ToggleButton[] = "ToggleButton";
 } // namespace widgetNames
 
@@ -86,7 +85,6 @@ using TreeViewExpander = WidgetPlaceholder<widgetNames::TreeViewExpander>;
 using TreeViewImage = WidgetPlaceholder<widgetNames::TreeViewImage>;
 using TreeViewLabel = WidgetPlaceholder<widgetNames::TreeViewLabel>;
 using TreeViewNode = WidgetPlaceholder<widgetNames::TreeViewNode>;
-using TextImageButton = WidgetPlaceholder<widgetNames::TextImageButton>;
 using ToggleButton = WidgetPlaceholder<widgetNames::ToggleButton>;
 
 } // namespace lumenui
