@@ -49,36 +49,50 @@ stats() {
 # ms_cell "median min max": "median (min–max)"
 ms_cell() { awk '{printf "%.2f (%.2f–%.2f)", $1, $2, $3}' <<< "$1"; }
 
+# header [LEFT RIGHT]: the table's head; the columns compare LEFT (default tarn) with RIGHT (default peer).
 header() {
-  echo "| case | cores | tarn ms | peer ms | tarn / peer | tarn peak RSS MB | peer peak RSS MB |"
+  local left=${1:-tarn} right=${2:-peer}
+  echo "| case | cores | $left ms | $right ms | $left / $right | $left peak RSS MB | $right peak RSS MB |"
   echo "|---|---|---|---|---|---|---|"
 }
 
-# compare LABEL TARN PEER [PEER...]: a table row for every peer command against the tarn command (the
-# rows are told apart by the names in the array PEER_NAMES, when set).
-compare() {
-  local label=$1 sides=("${@:2}") n=$(($# - 1)) i r order result
-  declare -A ms rss
+# measure SIDE...: one warm-up run of every side, then PAIRS rounds of every side, alternating the order; the
+# times and peak RSS land in MS[side, round] and RSS[side, round] for row.
+declare -A MS RSS
+measure() {
+  local sides=("$@") n=$# i r order result
   for ((i = 0; i < n; i++)); do one_run "${sides[i]}" > /dev/null; done # warm-up: caches, shaders, page cache
   for ((r = 0; r < PAIRS; r++)); do
     order=$(seq 0 $((n - 1)))
     ((r % 2)) && order=$(seq $((n - 1)) -1 0)
     for i in $order; do
       result=$(one_run "${sides[i]}") || exit 1
-      ms[$i, $r]=${result% *} rss[$i, $r]=${result#* }
+      MS[$i, $r]=${result% *} RSS[$i, $r]=${result#* }
     done
   done
-  local ours theirs ratio ourRss theirRss
-  ours=$(for ((r = 0; r < PAIRS; r++)); do echo "${ms[0, $r]}"; done | stats)
-  ourRss=$(for ((r = 0; r < PAIRS; r++)); do echo "${rss[0, $r]}"; done | stats | awk '{printf "%.1f", $1 / 1024}')
-  for ((i = 1; i < n; i++)); do
-    theirs=$(for ((r = 0; r < PAIRS; r++)); do echo "${ms[$i, $r]}"; done | stats)
-    theirRss=$(for ((r = 0; r < PAIRS; r++)); do echo "${rss[$i, $r]}"; done | stats | awk '{printf "%.1f", $1 / 1024}')
-    ratio=$(for ((r = 0; r < PAIRS; r++)); do awk -v a="${ms[0, $r]}" -v b="${ms[$i, $r]}" 'BEGIN {print a / b}'; done |
-      stats | awk '{printf "%.3f (%.3f–%.3f)", $1, $2, $3}')
+}
+
+# row LABEL I J: a table row for side I against side J of the last measure (the ratio is taken round by round).
+row() {
+  local label=$1 a=$2 b=$3 r ours theirs ratio ourRss theirRss
+  ours=$(for ((r = 0; r < PAIRS; r++)); do echo "${MS[$a, $r]}"; done | stats)
+  ourRss=$(for ((r = 0; r < PAIRS; r++)); do echo "${RSS[$a, $r]}"; done | stats | awk '{printf "%.1f", $1 / 1024}')
+  theirs=$(for ((r = 0; r < PAIRS; r++)); do echo "${MS[$b, $r]}"; done | stats)
+  theirRss=$(for ((r = 0; r < PAIRS; r++)); do echo "${RSS[$b, $r]}"; done | stats | awk '{printf "%.1f", $1 / 1024}')
+  ratio=$(for ((r = 0; r < PAIRS; r++)); do awk -v a="${MS[$a, $r]}" -v b="${MS[$b, $r]}" 'BEGIN {print a / b}'; done |
+    stats | awk '{printf "%.3f (%.3f–%.3f)", $1, $2, $3}')
+  echo "| $label | ${CPUS:-all} | $(ms_cell "$ours") | $(ms_cell "$theirs") | $ratio | $ourRss | $theirRss |" |
+    tee -a "$LOG"
+}
+
+# compare LABEL TARN PEER [PEER...]: a table row for every peer command against the tarn command (the
+# rows are told apart by the names in the array PEER_NAMES, when set).
+compare() {
+  local label=$1 i
+  measure "${@:2}"
+  for ((i = 1; i < $# - 1; i++)); do
     local name=$label
     [ -n "${PEER_NAMES[i - 1]:-}" ] && name="$label (peer ${PEER_NAMES[i - 1]})"
-    echo "| $name | ${CPUS:-all} | $(ms_cell "$ours") | $(ms_cell "$theirs") | $ratio | $ourRss | $theirRss |" |
-      tee -a "$LOG"
+    row "$name" 0 "$i"
   done
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Start-up time side by side with the peer: process start to the first presented frame of a minimal game
 # (settings, a "ui" chapter with one root object, one chapter with one scene showing one 1024 x 768 picture),
-# offscreen, against the peer's empty game. Every launch is a fresh process; rounds alternate the order.
+# offscreen, against the peer's empty game and the bare driver's floor (bench/startup_floor). Every launch is a
+# fresh process; rounds alternate the order.
 #   [CPUS=0,1] [PAIRS=10] bench/run_startup_vs_peer.sh BUILD_DIR
 # See bench/compare.sh for the settings and the table.
 set -euo pipefail
@@ -30,5 +31,13 @@ PY
 printf '1 stamp\n2 quit\n' > "$game/steps.txt"
 # The user folder in the game's own temporary home, so no earlier run's saves change the start.
 tarn="env HOME=$game/home XDG_DATA_HOME=$game/home TARN_TEST_SCRIPT=$game/steps.txt $here/startup_once.sh $build/game/tarn $game"
+floor="$here/startup_once.sh $build/bench/startup_floor"
+# All three alternate in one run; the floor (a bare program: window, GL context, one cleared frame, one pixel read
+# back) shows how much of either side's time the window and the driver alone take.
+measure "$tarn" "$here/startup_once.sh love $peer" "$floor"
 header
-compare "start-up to first frame" "$tarn" "$here/startup_once.sh love $peer"
+row "start-up to first frame" 0 1
+header floor peer
+row "bare window + GL context + one frame" 2 1
+header tarn floor
+row "start-up to first frame" 0 2

@@ -195,8 +195,13 @@ void TestDriver::run(const Step& step)
     }
     else if (step.command == "stamp")
     {
-        // Reading the picture back waits until the renderer has really drawn the presented frame.
-        const std::unique_ptr<lumen::Image> image = takeFrame();
+        // Reading one pixel back waits until the renderer has really drawn the presented frame, at the cost of
+        // that pixel only (a whole frame's read-back would add its own time to what is measured).
+        lumen::Color pixel;
+        if (lumen::mainRenderSystem == nullptr || !lumen::mainRenderSystem->readPixel(0, 0, pixel))
+        {
+            stratum::Log::error(LOG_TAG, "Test step could not read the presented frame back");
+        }
         const auto since = std::chrono::system_clock::now().time_since_epoch();
         const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
         std::printf("FRAME_EPOCH_S %lld.%06lld\n", micros / 1000000, micros % 1000000);

@@ -4,8 +4,9 @@
 //   <frame> screenshot <file>     the frame just drawn, as a binary PPM image
 //   <frame> hold <file>           the game waits (up to 20 s) until the file exists, so that a test can act meanwhile
 //   <frame> quit                  a close request, as the window's close button makes
-//   <frame> stamp                 once the frame is presented and drawn through, "FRAME_EPOCH_S <seconds since
-//                                 1970>" on standard output (the start-up benchmark's first-frame time)
+//   <frame> stamp                 once the frame is presented and drawn through (one pixel read back),
+//                                 "FRAME_EPOCH_S <seconds since 1970>" on standard output (the start-up
+//                                 benchmark's first-frame time)
 // Frames count the window's updates from 1; each advances the game by FRAME_TIME whatever time really passed, so
 // a script sees the same game at the same frame on any machine. Lines starting with "#" and empty lines are skipped.
 #pragma once

@@ -202,6 +202,12 @@ Image* RenderSystem::takeScreenshot(Image::Format)
     return nullptr;
 }
 
+bool RenderSystem::readPixel(int, int, Color&)
+{
+    stratum::Log::warningFormatted(logTag, "Reading pixels is not implemented in render system '%s'!", name.c_str());
+    return false;
+}
+
 void RenderSystem::presentFrame()
 {
     if (mainWindow)

@@ -160,6 +160,10 @@ public:
     virtual Image::Format getNativeTextureFormat(Image::Format format) = 0;
     virtual unsigned int getNativeColorUInt(const Color& color) = 0;
     virtual Image* takeScreenshot(Image::Format format);
+    // Waits until the renderer has drawn everything given to it so far and reads the colour of the window's pixel
+    // (x, y); false (colour unchanged) without a frame to read or outside it. Much cheaper than a screenshot when
+    // only "the frame is really drawn" matters.
+    virtual bool readPixel(int x, int y, Color& color);
     virtual void presentFrame();
     virtual Texture* newTexture(bool fromResource) = 0;
     virtual void setModelviewMatrix(const planar::Matrix4x4& matrix) = 0;

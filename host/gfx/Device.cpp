@@ -695,6 +695,20 @@ Result Device::getRenderTargetData(Surface* renderTarget, Surface* destination)
     return Result::Ok;
 }
 
+Result Device::readRenderTargetPixel(Surface* renderTarget, int x, int y, std::uint32_t& pixel)
+{
+    if (!renderTarget || !(renderTarget->desc_.usage & Usage::RenderTarget) || x < 0 || y < 0 ||
+        x >= renderTarget->desc_.width || y >= renderTarget->desc_.height)
+        return Result::InvalidCall;
+    flush();
+    std::uint8_t bytes[4] = {};
+    backendReadPixel(*renderTarget, x, y, bytes);
+    pixel = 0;
+    std::memcpy(&pixel, bytes, std::size_t(bytesPerPixel(renderTarget->desc_.format)));
+    log("ReadRenderTargetPixel");
+    return Result::Ok;
+}
+
 Result Device::updateSurface(Surface* source, const Rect* sourceRect, Surface* destination, const Point* destPoint)
 {
     if (!source || !destination || source->desc_.pool != Pool::SystemMem || destination->desc_.pool != Pool::Default ||

@@ -185,6 +185,10 @@ public:
     Surface* backBuffer() const { return backBuffer_.get(); }
     // Copies a render target into a system-memory surface of the same size and format.
     Result getRenderTargetData(Surface* renderTarget, Surface* destination);
+    // Waits until everything drawn so far is done and reads the pixel (x, y) of a render target, (0, 0) at the top
+    // left, in the target's format (1 or 4 bytes, as a locked surface holds it): the cheap way to know a frame has
+    // really been drawn by a driver that draws behind the caller's back.
+    Result readRenderTargetPixel(Surface* renderTarget, int x, int y, std::uint32_t& pixel);
     // Copies a rectangle of a system-memory surface into a default-pool surface.
     Result updateSurface(Surface* source, const Rect* sourceRect, Surface* destination, const Point* destPoint);
     Result setTexture(int stage, Texture* texture);
@@ -269,6 +273,8 @@ protected:
     virtual void backendReadRect(Surface&, const Rect&, std::uint8_t*, int) {}
     // Render-target contents into the destination's memory.
     virtual void backendRead(Surface& renderTarget, Surface& destination) = 0;
+    // One pixel of a render target into bytes (its format's size).
+    virtual void backendReadPixel(Surface& renderTarget, int x, int y, std::uint8_t* bytes) = 0;
     virtual void backendSetRenderTarget(Surface* surface) = 0;
     virtual Result backendCompileShader(Shader& shader) = 0;
     virtual void backendReset(const PresentParameters& params) = 0;

@@ -904,6 +904,16 @@ protected:
         }
     }
 
+    void backendReadPixel(Surface& renderTarget, int x, int y, std::uint8_t* bytes) override
+    {
+        bindTarget(&renderTarget);
+        PixelTransfer transfer = transferFor(renderTarget.getDesc().format);
+        // GL counts the window's rows from the bottom, a texture's as they were uploaded.
+        int row = &renderTarget == backBuffer() ? renderTarget.getDesc().height - 1 - y : y;
+        gl_.ReadPixels(x, row, 1, 1, transfer.format, transfer.type, bytes);
+        TARN_GL_CHECK("reading a pixel");
+    }
+
     void backendSetRenderTarget(Surface*) override {}
 
     Result backendCompileShader(Shader& shader) override

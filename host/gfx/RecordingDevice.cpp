@@ -56,6 +56,13 @@ protected:
                         renderTarget.memory() + std::size_t(y) * renderTarget.pitch(), row);
     }
 
+    void backendReadPixel(Surface& renderTarget, int x, int y, std::uint8_t* bytes) override
+    {
+        const int bpp = bytesPerPixel(renderTarget.getDesc().format);
+        std::memcpy(bytes, renderTarget.memory() + std::size_t(y) * renderTarget.pitch() + std::size_t(x) * bpp,
+                    std::size_t(bpp));
+    }
+
     void backendSetRenderTarget(Surface*) override {}
 
     Result backendCompileShader(Shader& shader) override

@@ -99,6 +99,26 @@ TEST_F(RenderGLTest, TexelsLandOnPixelsOneToOneThroughTheOrthoProjection)
     expectNear(pixel(26, 16), {0, 0, 0});
 }
 
+TEST_F(RenderGLTest, OnePixelReadAgreesWithTheScreenshot)
+{
+    rs->clear(false, planar::Rectangle(0, 0, 80, 60), lumen::Color(40, 80, 160, 255));
+    rs->clear(false, planar::Rectangle(70, 50, 10, 10), lumen::Color(200, 10, 90, 255));
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{69, 49}, std::pair{70, 50}, std::pair{79, 59}})
+    {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        lumen::Color color(1, 2, 3, 4);
+        ASSERT_TRUE(rs->readPixel(x, y, color));
+        expectNear({color.r, color.g, color.b}, pixel(x, y));
+        EXPECT_EQ(color.a, 255);
+    }
+    lumen::Color color(1, 2, 3, 4);
+    lumen::Color unchanged = color;
+    EXPECT_FALSE(rs->readPixel(80, 0, color));
+    EXPECT_FALSE(rs->readPixel(0, -1, color));
+    EXPECT_EQ(color, unchanged);
+    expectNear(pixel(75, 55), {200, 10, 90});
+}
+
 TEST_F(RenderGLTest, BlendAndColourModesCombineAsTheirTablesSay)
 {
     lumen::Texture* texture = rs->newTexture(false);

@@ -257,6 +257,34 @@ TEST_F(RecordingDeviceTest, ClearAndReadBackKeepEachSurfacesPitch)
     EXPECT_EQ(device->getRenderTargetData(target, wrongSize.get()), Result::InvalidCall);
 }
 
+TEST_F(RecordingDeviceTest, OnePixelOfTheTargetIsReadAtItsPlaceAndNothingOutside)
+{
+    Rect rect{10, 5, 12, 7};
+    ASSERT_EQ(device->clear(1, &rect, ClearFlag::Target, makeColor(255, 1, 2, 3), 1.0f, 0), Result::Ok);
+    Surface* target = nullptr;
+    ASSERT_EQ(device->getRenderTarget(0, target), Result::Ok);
+    const struct
+    {
+        int x, y;
+        Result result;
+        std::uint32_t pixel;
+    } cases[] = {{10, 5, Result::Ok, makeColor(255, 1, 2, 3)}, {11, 6, Result::Ok, makeColor(255, 1, 2, 3)},
+                 {12, 6, Result::Ok, 0u},  {11, 7, Result::Ok, 0u}, {49, 19, Result::Ok, 0u},
+                 {50, 0, Result::InvalidCall, 7u}, {0, 20, Result::InvalidCall, 7u}, {-1, 0, Result::InvalidCall, 7u},
+                 {0, -1, Result::InvalidCall, 7u}};
+    for (const auto& c : cases)
+    {
+        std::uint32_t pixel = 7;
+        EXPECT_EQ(device->readRenderTargetPixel(target, c.x, c.y, pixel), c.result) << c.x << "," << c.y;
+        EXPECT_EQ(pixel, c.pixel) << c.x << "," << c.y;
+    }
+    std::unique_ptr<Surface> plain;
+    ASSERT_EQ(device->createOffscreenPlainSurface(4, 4, Format::X8R8G8B8, Pool::SystemMem, plain), Result::Ok);
+    std::uint32_t pixel = 0;
+    EXPECT_EQ(device->readRenderTargetPixel(plain.get(), 0, 0, pixel), Result::InvalidCall) << "not a render target";
+    EXPECT_EQ(device->readRenderTargetPixel(nullptr, 0, 0, pixel), Result::InvalidCall);
+}
+
 TEST_F(RecordingDeviceTest, UpdateSurfaceCopiesARectangleIntoADefaultTexture)
 {
     std::unique_ptr<Surface> source;

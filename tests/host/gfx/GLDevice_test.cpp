@@ -422,6 +422,39 @@ TEST_F(GLDeviceTest, RenderTargetKeepsRowsTopDownAndDrawsAsATexture)
     expectNear(screen[6 * Width + 4], {0, 0, 255, 0});
 }
 
+TEST_F(GLDeviceTest, OnePixelIsReadTopDownFromTheWindowAndFromATarget)
+{
+    clear(makeColor(255, 10, 20, 30));
+    Rect corner{0, 0, 1, 1};
+    ASSERT_EQ(device->clear(1, &corner, ClearFlag::Target, makeColor(255, 200, 100, 50), 1.0f, 0), Result::Ok);
+    device->setTexture(0, nullptr);
+    quad(Width - 2, Height - 2, 2, 2, makeColor(255, 0, 255, 0)); // a drawn pixel is waited for, too
+    Surface* back = nullptr;
+    device->getRenderTarget(0, back);
+    std::uint32_t pixel = 0;
+    ASSERT_EQ(device->readRenderTargetPixel(back, 0, 0, pixel), Result::Ok);
+    expectNear(pixel, {200, 100, 50, 255});
+    ASSERT_EQ(device->readRenderTargetPixel(back, 0, Height - 1, pixel), Result::Ok);
+    expectNear(pixel, {10, 20, 30, 255});
+    ASSERT_EQ(device->readRenderTargetPixel(back, Width - 1, Height - 1, pixel), Result::Ok);
+    expectNear(pixel, {0, 255, 0, 255});
+    EXPECT_EQ(device->readRenderTargetPixel(back, Width, 0, pixel), Result::InvalidCall);
+
+    std::unique_ptr<Texture> target;
+    ASSERT_EQ(device->createTexture(8, 8, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default, target), Result::Ok);
+    Surface* surface = nullptr;
+    target->getSurfaceLevel(0, surface);
+    ASSERT_EQ(device->setRenderTarget(0, surface), Result::Ok);
+    clear(makeColor(255, 0, 0, 255));
+    Rect top{0, 0, 8, 2};
+    ASSERT_EQ(device->clear(1, &top, ClearFlag::Target, makeColor(255, 255, 0, 0), 1.0f, 0), Result::Ok);
+    ASSERT_EQ(device->readRenderTargetPixel(surface, 3, 1, pixel), Result::Ok);
+    expectNear(pixel, {255, 0, 0, 255});
+    ASSERT_EQ(device->readRenderTargetPixel(surface, 3, 2, pixel), Result::Ok);
+    expectNear(pixel, {0, 0, 255, 255});
+    ASSERT_EQ(device->setRenderTarget(0, back), Result::Ok);
+}
+
 TEST_F(GLDeviceTest, PixelShaderSourceCompilesAndReadsConstants)
 {
     const char source[] = "#version 330 core\n"

@@ -625,6 +625,15 @@ Image* DirectX9_RenderSystem::takeScreenshot(Image::Format format)
     return image;
 }
 
+bool DirectX9_RenderSystem::readPixel(int x, int y, Color& color)
+{
+    std::uint32_t pixel = 0;
+    if (!device || !backBuffer || device->readRenderTargetPixel(backBuffer, x, y, pixel) != gfx::Result::Ok)
+        return false;
+    color = Color((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255, 255);
+    return true;
+}
+
 bool DirectX9_RenderSystem::checkResetResult(gfx::Result result, const char* context)
 {
     switch (result)

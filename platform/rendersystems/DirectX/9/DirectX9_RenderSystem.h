@@ -58,6 +58,7 @@ public:
     Image::Format getNativeTextureFormat(Image::Format format) override;
     unsigned int getNativeColorUInt(const Color& color) override;
     Image* takeScreenshot(Image::Format format) override;
+    bool readPixel(int x, int y, Color& color) override;
     void presentFrame() override;
     Texture* newTexture(bool fromResource) override;
     void setModelviewMatrix(const planar::Matrix4x4& matrix) override;
