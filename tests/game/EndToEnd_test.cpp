@@ -1,8 +1,10 @@
-// The executable plays the sample game offscreen: a click on its button takes it to the second scene, whose
-// picture the screen then shows, and it quits with exit code 0; a second game started meanwhile is turned away.
+// The executable plays the sample game offscreen: a click on its button takes it to the second scene, which greets
+// the player with a message box whose OK button closes it, the screen then shows the scene's picture, and the game
+// quits with exit code 0; a second game started meanwhile is turned away.
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,22 +34,69 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c)
     return out << "(" << c.r << "," << c.g << "," << c.b << ")";
 }
 
+// A binary PPM image; no pixels when the file is not one.
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    explicit Picture(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string magic;
+        int maximum = 0;
+        in >> magic >> width >> height >> maximum;
+        in.get();
+        if (!in || magic != "P6" || maximum != 255 || width <= 0 || height <= 0 || width > 8192 || height > 8192)
+        {
+            width = height = 0;
+            return;
+        }
+        rgb.resize(static_cast<std::size_t>(width) * height * 3);
+        if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())))
+        {
+            width = height = 0;
+            rgb.clear();
+        }
+    }
+
+    // (-1, -1, -1) outside the picture.
+    Rgb at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+        {
+            return {-1, -1, -1};
+        }
+        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
 // One pixel of a binary PPM image; (-1, -1, -1) when the file is not one or the point lies outside.
 Rgb pixelAt(const std::string& path, int x, int y)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int width = 0, height = 0, maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    in.get();
-    if (!in || magic != "P6" || maximum != 255 || x < 0 || y < 0 || x >= width || y >= height)
+    return Picture(path).at(x, y);
+}
+
+// How many pixels of a binary PPM image inside the rectangle are near white; -1 when it does not lie inside.
+int whitePixelsIn(const std::string& path, int left, int top, int width, int height)
+{
+    const Picture picture(path);
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
     {
-        return {-1, -1, -1};
+        for (int x = left; x < left + width; ++x)
+        {
+            const Rgb c = picture.at(x, y);
+            if (c.r < 0)
+            {
+                return -1;
+            }
+            count += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
+        }
     }
-    in.seekg(static_cast<std::streamoff>((static_cast<long>(y) * width + x) * 3), std::ios::cur);
-    unsigned char rgb[3] = {0, 0, 0};
-    in.read(reinterpret_cast<char*>(rgb), 3);
-    return in ? Rgb{rgb[0], rgb[1], rgb[2]} : Rgb{-1, -1, -1};
+    return count;
 }
 
 TEST(EndToEnd, AClickOnTheButtonShowsTheSecondSceneAndASecondGameIsTurnedAway)
@@ -58,9 +107,11 @@ TEST(EndToEnd, AClickOnTheButtonShowsTheSecondSceneAndASecondGameIsTurnedAway)
     const std::string at = folder.path() + "/";
     folder.write("first.txt", "3 screenshot " + at + "shore.ppm\n"
                               "4 click 700 550\n"
-                              "60 screenshot " + at + "island.ppm\n"
-                              "61 hold " + at + "second.done\n"
-                              "62 quit\n");
+                              "60 screenshot " + at + "box.ppm\n"
+                              "61 click 400 415\n"
+                              "100 screenshot " + at + "island.ppm\n"
+                              "101 hold " + at + "second.done\n"
+                              "102 quit\n");
     const std::string game = quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
     const std::string script =
         "cd " + quoted(folder.path()) + " || exit 9\n"
@@ -80,12 +131,22 @@ TEST(EndToEnd, AClickOnTheButtonShowsTheSecondSceneAndASecondGameIsTurnedAway)
     EXPECT_NE(first.find("[scripting] The island at dusk"), std::string::npos) << first;
     EXPECT_NE(first.find("[tarn] TARN destroyed"), std::string::npos) << first;
 
-    // The shore's sky, then the island's evening sky; the button stays where it was clicked.
+    // The island greets with the default message box: a white frame round a black window, the note's text in
+    // white in the middle and the ok button, white at a quarter alpha, with its caption below.
+    EXPECT_EQ(pixelAt(at + "box.ppm", 201, 300), (Rgb{255, 255, 255}));
+    EXPECT_EQ(pixelAt(at + "box.ppm", 220, 300), (Rgb{0, 0, 0}));
+    EXPECT_EQ(pixelAt(at + "box.ppm", 240, 415), (Rgb{63, 63, 63}));
+    EXPECT_GT(whitePixelsIn(at + "box.ppm", 210, 160, 380, 220), 300);
+    EXPECT_GT(whitePixelsIn(at + "box.ppm", 240, 400, 320, 30), 30);
+
+    // The shore's sky, then the island's evening sky once the box is closed; the button stays where it was clicked.
     EXPECT_EQ(pixelAt(at + "shore.ppm", 100, 100), (Rgb{110, 170, 225}));
     EXPECT_EQ(pixelAt(at + "shore.ppm", 400, 500), (Rgb{60, 150, 60}));
     EXPECT_EQ(pixelAt(at + "island.ppm", 100, 100), (Rgb{235, 140, 70}));
     EXPECT_EQ(pixelAt(at + "island.ppm", 400, 500), (Rgb{60, 50, 120}));
     EXPECT_EQ(pixelAt(at + "island.ppm", 650, 530), (Rgb{250, 210, 60}));
+    EXPECT_EQ(pixelAt(at + "island.ppm", 201, 300), (Rgb{60, 50, 120}));
+    EXPECT_EQ(whitePixelsIn(at + "island.ppm", 210, 160, 380, 280), 0);
 
     EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
     EXPECT_NE(second.find("Warning: Cannot launch 'TARN', already running!"), std::string::npos) << second;
