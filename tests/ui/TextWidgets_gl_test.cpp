@@ -79,19 +79,7 @@ TEST_F(LabelGLTest, BackgroundAndOutlineAreDrawnWithoutTextAndNotAtAlphaZero)
     EXPECT_NEAR(box.y, 10.0f, 1.0f);
     EXPECT_NEAR(box.w, 160.0f, 1.0f);
     EXPECT_NEAR(box.h, 60.0f, 1.0f);
-    auto greenPixels = [this]()
-    {
-        int count = 0;
-        for (int y = 0; y < Height; ++y)
-        {
-            for (int x = 0; x < Width; ++x)
-            {
-                const lumen::Color c = pixel(x, y);
-                count += c.g > 150 && c.b < 100 ? 1 : 0;
-            }
-        }
-        return count;
-    };
+    auto greenPixels = [this]() { return countPixels([](const lumen::Color& c) { return c.g > 150 && c.b < 100; }); };
     EXPECT_GT(greenPixels(), 2 * (160 + 60) * 8 / 10);
 
     label->setProperty("background_border", "0");
@@ -108,18 +96,7 @@ TEST_F(LabelGLTest, ShadowEffectDrawsInItsOwnColourBehindTheText)
 {
     Label* label = makeLabel("Wm");
     auto redPixels = [this]()
-    {
-        int count = 0;
-        for (int y = 0; y < Height; ++y)
-        {
-            for (int x = 0; x < Width; ++x)
-            {
-                const lumen::Color c = pixel(x, y);
-                count += c.r > 150 && c.g < 60 && c.b < 60 ? 1 : 0;
-            }
-        }
-        return count;
-    };
+    { return countPixels([](const lumen::Color& c) { return c.r > 150 && c.g < 60 && c.b < 60; }); };
     draw();
     EXPECT_EQ(redPixels(), 0);
     ASSERT_TRUE(label->setProperty("effect", "shadow:FF0000"));

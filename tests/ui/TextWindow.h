@@ -108,6 +108,20 @@ protected:
         return right < 0 ? planar::Rectangle() : planar::Rectangle(left, top, right - left + 1, bottom - top + 1);
     }
 
+    // How many pixels of the screen the test accepts.
+    template <typename Test> int countPixels(Test accepts) const
+    {
+        int count = 0;
+        for (int y = 0; y < Height; ++y)
+        {
+            for (int x = 0; x < Width; ++x)
+            {
+                count += accepts(pixel(x, y)) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
     static void expectColor(const lumen::Color& actual, const lumen::Color& expected, int tolerance = 3)
     {
         EXPECT_NEAR(actual.r, expected.r, tolerance);

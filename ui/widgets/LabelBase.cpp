@@ -86,11 +86,18 @@ harray<PropertyDescription> LabelBase::getPropertyDescriptions() const
     if (own.empty())
     {
         using P = PropertyDescription;
-        const std::pair<const char*, P::Type> entries[] = {
-            {"font", P::STRING},          {"text", P::STRING},          {"text_key", P::STRING},
-            {"horz_formatting", P::ENUM}, {"vert_formatting", P::ENUM}, {"text_color", P::COLOR},
-            {"effect", P::ENUM},          {"text_offset", P::VECTOR2},  {"text_offset_x", P::FLOAT},
-            {"text_offset_y", P::FLOAT},  {"background_color", P::COLOR}, {"background_border", P::BOOL}};
+        const std::pair<const char*, P::Type> entries[] = {{"font", P::STRING},
+                                                           {"text", P::STRING},
+                                                           {"text_key", P::STRING},
+                                                           {"horz_formatting", P::ENUM},
+                                                           {"vert_formatting", P::ENUM},
+                                                           {"text_color", P::COLOR},
+                                                           {"effect", P::ENUM},
+                                                           {"text_offset", P::VECTOR2},
+                                                           {"text_offset_x", P::FLOAT},
+                                                           {"text_offset_y", P::FLOAT},
+                                                           {"background_color", P::COLOR},
+                                                           {"background_border", P::BOOL}};
         for (const auto& [name, type] : entries)
         {
             own += PropertyDescription(name, type);
@@ -273,8 +280,7 @@ void LabelBase::_drawLabelBackground(const planar::Rectangle& rect, const lumen:
     lumen::RenderSystem::drawFilledRect(rect, backgroundDrawColor);
     if (backgroundBorder)
     {
-        lumen::RenderSystem::drawRect(rect,
-                                      lumen::Color(drawColor.r, drawColor.g, drawColor.b, backgroundDrawColor.a));
+        lumen::RenderSystem::drawRect(rect, lumen::Color(drawColor.r, drawColor.g, drawColor.b, backgroundDrawColor.a));
     }
 }
 
