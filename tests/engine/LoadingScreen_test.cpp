@@ -6,10 +6,12 @@
 
 #include <lua.hpp>
 
+#include "host/sys/Clock.h"
 #include "platform/Texture.h"
 #include "platform/TextureAsync.h"
 #include "tests/engine/GameFixture.h"
 #include "tests/engine/RecordingRenderer.h"
+#include "tests/platform/HeldTexture.h"
 #include "ui/Texture.h"
 #include "ui/objects/Object.h"
 
@@ -42,6 +44,12 @@ protected:
 
     RecordingRenderer renderer;
 };
+
+// A copy of a small test picture at the game folder's relative path.
+void copyPicture(TempFolder& game, const std::string& path)
+{
+    std::filesystem::copy_file(std::filesystem::path(TARN_TEST_DATA) / "pngsuite" / "basn2c08.png", game.path(path));
+}
 
 // Hangs an object of the UI dataset under the UI root, as a game's UI script does.
 int attachToRoot(lua_State* L)
@@ -120,6 +128,84 @@ TEST_F(LoadingScreenTest, TheUIsTexturesAreWaitedForBeforeTheFirstScene)
     EXPECT_GE(waiting, 0);
     EXPECT_GT(loaded, waiting);
     EXPECT_TRUE(ui->getChapter()->getTexture("badge")->getTexture()->isLoaded());
+}
+
+TEST_F(LoadingScreenTest, TheUIsTextureWaitGivesUpAfterTenSecondsAndTheGameStartsAnyway)
+{
+    // The loader blocks on a texture whose lock the test holds, so it is busy for as long as the wait lasts; the
+    // wait's seconds pass on a manual clock.
+    copyPicture(game, "blocker.png");
+    lumen_test::HeldTexture* blocker = lumen_test::HeldTexture::createUnknown(game.path("blocker.png"));
+    ASSERT_NE(blocker, nullptr);
+    blocker->textureMutex().lock();
+    ASSERT_TRUE(lumen::TextureAsync::queueLoad(blocker));
+    host::sys::ManualClock clock(0.0);
+    host::sys::setClock(&clock);
+    start();
+    host::sys::setClock(nullptr);
+    const bool stillBusy = lumen::TextureAsync::isRunning();
+    blocker->textureMutex().unlock();
+    lumen::RenderSystem::waitForAsyncTextures(0.0f);
+    lumen_test::HeldTexture::destroyUnknown(blocker);
+
+    EXPECT_TRUE(stillBusy);
+    EXPECT_GE(clock.sleptMilliseconds(), 10000.0);
+    EXPECT_LT(clock.sleptMilliseconds(), 10100.0) << "the wait ends at its limit";
+    const harray<stratum::String> lines = log.lines();
+    const int waiting = lines.indexOf("[tarn] Waiting for async textures to load (max 10.0 second)");
+    const int failed = lines.indexOf("[tarn] Failed to load all async textures within 10.0 seconds");
+    const int firstScene = lines.indexOf("[tarn] UI init done, switching to scene: intro.hall");
+    EXPECT_GE(waiting, 0);
+    EXPECT_GT(failed, waiting);
+    EXPECT_GT(firstScene, failed);
+    EXPECT_EQ(lines.indexOf("[tarn] Async textures loaded"), -1);
+    EXPECT_EQ(run("return intro.hall.activations"), "1") << "the first scene runs all the same";
+}
+
+TEST_F(LoadingScreenTest, TexturesNotYetLoadingStartOnePerFrame)
+{
+    std::string dataset = "<Dataset>\n";
+    for (const char* name : {"a", "b", "c"})
+    {
+        // With an image inside, the dataset needs no size of the picture, so it does not load it itself.
+        dataset += std::string("<Texture filename=\"") + name + "\" load_mode=\"on_demand\">\n" +
+                   "  <Image name=\"face\" rect=\"0,0,8,8\"/>\n</Texture>\n" + "<Object type=\"ImageBox\" name=\"" +
+                   name + "Box\" image=\"" + name + "/face\" rect=\"0,0,8,8\"/>\n";
+        copyPicture(game, std::string("data/chapters/my-chapter/") + name + ".png");
+    }
+    game.write("data/chapters/my-chapter/my-chapter.datadef", dataset + "</Dataset>\n");
+    game.write("data/chapters/my-chapter/scenes/room.scene", "function OnActivate() _G.entered = true end\n");
+    start();
+    tarn::switchScene("my-chapter.room", "", 0.0f, "");
+    ASSERT_TRUE(ui->isLoading());
+    lumen::RenderSystem::waitForAsyncTextures(0.0f); // whatever the switch itself queued
+    for (const char* name : {"aBox", "bBox", "cBox"})
+    {
+        Scene::attachObject(chapter("my-chapter")->getObject(name));
+    }
+    // Started: queued, decoded or loaded.
+    auto started = [this]()
+    {
+        int count = 0;
+        for (const char* name : {"a", "b", "c"})
+        {
+            lumen::Texture* texture = chapter("my-chapter")->getTexture(name)->getTexture();
+            count += texture->isAsyncLoadQueued() || texture->isLoadedAsync() || texture->isLoaded();
+        }
+        return count;
+    };
+    ASSERT_EQ(started(), 0);
+    for (int frames = 1; frames <= 3; ++frames)
+    {
+        frame(0.25f);
+        EXPECT_EQ(started(), frames) << "after frame " << frames;
+        EXPECT_TRUE(ui->isLoading()) << "after frame " << frames;
+        EXPECT_EQ(run("return entered"), "nil") << "after frame " << frames;
+        lumen::RenderSystem::waitForAsyncTextures(0.0f); // the loader is idle again before the next frame
+    }
+    frame(0.25f);
+    EXPECT_FALSE(ui->isLoading()) << "every texture is in";
+    EXPECT_EQ(run("return entered"), "true");
 }
 
 } // namespace

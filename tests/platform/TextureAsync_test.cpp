@@ -1,4 +1,5 @@
 // The background texture loader: many textures, failures on the worker threads, waits, discards, priorities.
+#include "HeldTexture.h"
 #include "RenderFixture.h"
 
 #include "platform/TextureAsync.h"
@@ -8,18 +9,11 @@
 
 using lumen::Texture;
 using lumen::TextureAsync;
+using lumen_test::HeldTexture;
 using lumen_test::RenderFixture;
 
 namespace
 {
-
-// A texture whose lock a test can hold, to keep the loader busy for as long as it likes.
-class HeldTexture : public lumen::DirectX9_Texture
-{
-public:
-    HeldTexture() : lumen::DirectX9_Texture(false) {}
-    stratum::Mutex& textureMutex() { return mutex; }
-};
 
 class AsyncFixture : public RenderFixture
 {
