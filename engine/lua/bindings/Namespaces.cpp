@@ -1,6 +1,7 @@
 #include "engine/lua/bindings/Namespaces.h"
 
 #include "engine/lua/bindings/lua_dialog.h"
+#include "engine/lua/bindings/lua_font.h"
 #include "engine/lua/bindings/lua_gspline.h"
 #include "engine/lua/bindings/lua_gvec2.h"
 #include "engine/lua/bindings/lua_inventory.h"
@@ -23,6 +24,7 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
     static const harray<NamespaceRegistrar> registrars = {
         {"tarn", lua_tarn::registerNamespace},
         {"dialog", lua_dialog::registerNamespace},
+        {"font", lua_font::registerNamespace},
         {"inventory", lua_inventory::registerNamespace},
         {"object", lua_object::registerNamespace},
         {"profile", lua_profile::registerNamespace},
