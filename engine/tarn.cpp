@@ -31,7 +31,6 @@
 #include "platform/lumen.h"
 #include "text/Renderer.h"
 #include "text/scrib.h"
-#include "text/ttf/FontTtf.h"
 #include "text/ttf/scribttf.h"
 #include "ui/Animator.h"
 #include "ui/Texture.h"
@@ -187,27 +186,6 @@ void startAudio()
     setVolumes();
 }
 
-// The game's settings may name an installed font ("default_font", with "default_font_height" in pixels, 24
-// without) that draws every text given no font of its own, such as the default message box's. Without it those
-// texts are not drawn; a font that is not installed only warns.
-void registerDefaultFont()
-{
-    const stratum::String name = getConfigValue("default_font");
-    if (name == "")
-    {
-        return;
-    }
-    const stratum::String file = scribttf::findSystemFontFile(name);
-    if (file == "")
-    {
-        stratum::Log::warning(LOG_TAG, "The default font '" + name + "' is not installed.");
-        return;
-    }
-    const stratum::String heightText = getConfigValue("default_font_height");
-    const float height = heightText.isNumber() && heightText.toFloat() > 0.0f ? heightText.toFloat() : 24.0f;
-    scrib::mainRenderer->registerFont(new scribttf::FontTtf(file, name, height, 1.0f, 0.0f), true);
-}
-
 void start()
 {
     const std::uint32_t seed = host::sys::clock().ticks();
@@ -235,7 +213,6 @@ void start()
     scrib::mainRenderer->setCacheSize(budget.textCacheSize);
     started.textTtf = true;
     scribttf::init();
-    registerDefaultFont();
 
     started.framework = true;
     lumenui::init();

@@ -27,9 +27,6 @@
 #include "platform/lumen.h"
 #include "tests/engine/EngineFolders.h"
 #include "tests/base/LogRecorder.h"
-#include "text/Font.h"
-#include "text/Renderer.h"
-#include "text/scrib.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
 #include "ui/objects/Object.h"
@@ -169,40 +166,6 @@ TEST_F(EngineStart, BringsTheGameUpInOrderAndTakesItDownWithTheStopsLastLine)
                                             "TARN destroyed"};
     EXPECT_EQ(linesHolding(order), order);
     EXPECT_EQ(LogRecorder::lines().at(LogRecorder::lines().size() - 1), "[tarn] TARN destroyed");
-}
-
-// The settings may name an installed font that draws every text given no font of its own.
-TEST_F(EngineStart, TheDefaultFontSettingRegistersThatInstalledFont)
-{
-    const struct
-    {
-        const char* settings;
-        const char* defaultFont;
-        float height;
-        const char* warning; // "" when none
-    } cases[] = {
-        {"", "", 0.0f, ""},
-        {"default_font: DejaVu Sans\ndefault_font_height: 30\n", "DejaVu Sans", 30.0f, ""},
-        {"default_font: DejaVu Sans\ndefault_font_height: tall\n", "DejaVu Sans", 24.0f, ""},
-        {"default_font: Nowhere Sans\n", "", 0.0f, "[tarn] WARNING: The default font 'Nowhere Sans' is not installed."},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.settings);
-        tarn::variables = VariableDictionary();
-        folders.writeGame("cfg/tarn.cfg", std::string("title: Lake\nwidth: 320\nheight: 200\nfullscreen: 0\n"
-                                                      "audio_mute: 1\nscene: shore.beach\n") +
-                                              c.settings);
-        LogRecorder log;
-        ASSERT_TRUE(tarn::loadConfig(false));
-        tarn::init();
-        ASSERT_NE(scrib::mainRenderer, nullptr);
-        EXPECT_EQ(scrib::mainRenderer->getDefaultFontName(), c.defaultFont);
-        scrib::Font* font = scrib::mainRenderer->getFont("");
-        EXPECT_EQ(font != nullptr ? font->getHeight() : 0.0f, c.height);
-        EXPECT_EQ(std::string(c.warning) != "", LogRecorder::lines().contains(c.warning));
-        tarn::destroy();
-    }
 }
 
 TEST_F(EngineStart, AStopAfterAStopReleasesNothingTwice)

@@ -10,6 +10,8 @@ end
 
 function ui.init()
     tarn.log(text.getText("ui.welcome"))
+    -- The first font made is the default one: texts given no font of their own, such as the message box's.
+    font.create("DejaVuSans.ttf", "DejaVu Sans", 28, 1)
     local button = object.create("ImageButton", "next", "ui.root",
         { x = 620, y = 520, w = 160, h = 60, zorder = 10, image = "next", pushed_image = "next_pushed" })
     object.assignEvent(button, "Click", goOn)
