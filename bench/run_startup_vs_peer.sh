@@ -32,12 +32,15 @@ printf '1 stamp\n2 quit\n' > "$game/steps.txt"
 # The user folder in the game's own temporary home, so no earlier run's saves change the start.
 tarn="env HOME=$game/home XDG_DATA_HOME=$game/home TARN_TEST_SCRIPT=$game/steps.txt $here/startup_once.sh $build/game/tarn $game"
 floor="$here/startup_once.sh $build/bench/startup_floor"
-# All three alternate in one run; the floor (a bare program: window, GL context, one cleared frame, one pixel read
-# back) shows how much of either side's time the window and the driver alone take.
-measure "$tarn" "$here/startup_once.sh love $peer" "$floor"
+# All alternate in one run; the floor (a bare program: window, GL context, one cleared frame, one pixel read back)
+# shows how much of either side's time the window and the driver alone take; the last side is tarn with the C
+# library's heap defaults (TARN_HEAP=system), the switch of host::sys::tuneHeap.
+measure "$tarn" "$here/startup_once.sh love $peer" "$floor" "env TARN_HEAP=system $tarn"
 header
 row "start-up to first frame" 0 1
 header floor peer
 row "bare window + GL context + one frame" 2 1
 header tarn floor
 row "start-up to first frame" 0 2
+header "tarn" "tarn TARN_HEAP=system"
+row "start-up to first frame" 0 3

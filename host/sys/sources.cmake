@@ -1,10 +1,11 @@
-# host/sys: clock, threads, locks, files and folders, environment, system facts, console, font list.
+# host/sys: clock, threads, locks, files and folders, environment, heap settings, system facts, console, font list.
 target_sources(host PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Console.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Heap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemFacts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Thread.cpp
 )
