@@ -47,6 +47,8 @@
 #include "ui/objects/ImageBox.h"
 #include "ui/objects/ImageButton.h"
 #include "ui/objects/Object.h"
+#include "ui/widgets/Label.h"
+#include "ui/widgets/TextImageButton.h"
 #include "ui/widgets/WidgetPlaceholder.h"
 
 namespace tarn
@@ -212,38 +214,14 @@ ErrorScreenSizes measureErrorScreen(float rootScaleY, const planar::Rectangle& a
     return sizes;
 }
 
-// Stands in for the label widget on the error screen: draws its text in one font, formatting and colour, and takes
-// no pointer input, so the button under a caption gets the clicks.
-class ErrorScreenText : public lumenui::Object
+// A label of the error screen in the debug font at the given scale.
+lumenui::Label* makeErrorScreenLabel(const stratum::String& name, const stratum::String& font, const char* formatting)
 {
-public:
-    ErrorScreenText(const stratum::String& name, const stratum::String& font, scrib::Horizontal horizontal,
-                    scrib::Vertical vertical, const lumen::Color& textColor)
-        : lumenui::Object(name), font(font), horizontal(horizontal), vertical(vertical), textColor(textColor)
-    {
-        setHitTest(Disabled);
-    }
-
-    ErrorScreenText* clone() const override { return new ErrorScreenText(*this); }
-    stratum::String getClassName() const override { return "Label"; }
-
-    stratum::String text;
-
-protected:
-    void _draw() override
-    {
-        if (scrib::mainRenderer != nullptr && text != "")
-        {
-            scrib::mainRenderer->drawText(font, text, horizontal, vertical, textColor * getDrawColor(), getDrawRect());
-        }
-    }
-
-private:
-    stratum::String font;
-    scrib::Horizontal horizontal;
-    scrib::Vertical vertical;
-    lumen::Color textColor;
-};
+    lumenui::Label* label = new lumenui::Label(name);
+    label->setFont(font);
+    label->setProperty("horz_formatting", formatting);
+    return label;
+}
 
 // Widgets not built yet stand in as plain objects that describe none of these settings.
 void setDescribed(lumenui::BaseObject* object, const char* name, const stratum::String& value)
@@ -1546,17 +1524,15 @@ void UI::buildScriptErrorScreen(bool warning)
     background->setAnchorBottom(true);
     rootObject->addChild(background);
 
-    ErrorScreenText* title = new ErrorScreenText(stratum::String(ERROR_SCREEN) + "/title", sizes.titleFontName,
-                                                 scrib::Horizontal::CenterWrapped, scrib::Vertical::Center,
-                                                 lumen::Color(warning ? "00FFFF" : "FFFF00"));
-    title->text = warning ? "Warning!" : "Scripting Error!";
+    lumenui::Label* title =
+        makeErrorScreenLabel(stratum::String(ERROR_SCREEN) + "/title", sizes.titleFontName, "center_wrapped");
+    title->setText(warning ? "Warning!" : "Scripting Error!");
+    title->setTextColor(lumen::Color(warning ? "00FFFF" : "FFFF00"));
     chapter->registerObjects(title);
     title->setRect(0.0f, 0.0f, area.w, 0.17f * area.h);
     background->addChild(title);
 
-    ErrorScreenText* label = new ErrorScreenText(stratum::String(ERROR_SCREEN) + "/label", font,
-                                                 scrib::Horizontal::LeftWrapped, scrib::Vertical::Top,
-                                                 lumen::Color());
+    lumenui::Label* label = makeErrorScreenLabel(stratum::String(ERROR_SCREEN) + "/label", font, "left_wrapped");
     chapter->registerObjects(label);
     const planar::Rectangle labelRect(0.05f * area.w, 0.175f * area.h, 0.9f * area.w,
                                       0.82f * area.h - 1.5f * sizes.buttonHeight);
@@ -1588,7 +1564,7 @@ void UI::buildScriptErrorScreen(bool warning)
     {
         background->addChild(label);
     }
-    label->text = scriptErrorReport;
+    label->setText(scriptErrorReport);
 
     struct Button
     {
@@ -1603,17 +1579,12 @@ void UI::buildScriptErrorScreen(bool warning)
     };
     for (const Button& entry : buttons)
     {
-        // An image button with a caption stands in for the text button widget.
-        lumenui::ImageButton* button = new lumenui::ImageButton(stratum::String(ERROR_SCREEN) + entry.name);
-        ErrorScreenText* caption =
-            new ErrorScreenText(stratum::String(ERROR_SCREEN) + entry.name + "/text", font,
-                                scrib::Horizontal::CenterWrapped, scrib::Vertical::Center, lumen::Color());
-        caption->text = entry.text;
-        button->addChild(caption);
+        lumenui::TextImageButton* button = new lumenui::TextImageButton(stratum::String(ERROR_SCREEN) + entry.name);
+        button->setText(entry.text);
+        button->setProperty("background_color", "0000007F");
+        button->setFont(font);
         chapter->registerObjects(button);
         button->setRect(entry.x, area.h - 1.5f * sizes.buttonHeight, sizes.buttonWidth, sizes.buttonHeight);
-        button->setImageByName("0x0000007F");
-        caption->setRect(0.0f, 0.0f, sizes.buttonWidth, sizes.buttonHeight);
         button->registerEvent("Click", new lumenui::MemberCallbackEvent<UI>(this, entry.click));
         background->addChild(button);
     }

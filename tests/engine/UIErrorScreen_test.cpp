@@ -9,6 +9,8 @@
 #include "text/Renderer.h"
 #include "text/scrib.h"
 #include "ui/objects/Object.h"
+#include "ui/widgets/Label.h"
+#include "ui/widgets/TextImageButton.h"
 
 namespace tarn::test
 {
@@ -70,6 +72,12 @@ protected:
         return ui->getChapter()->tryGetObject(name == "" ? stratum::String(SCREEN) : SCREEN + ("/" + name));
     }
 
+    lumenui::Label* label(const stratum::String& name) { return dynamic_cast<lumenui::Label*>(part(name)); }
+    lumenui::TextImageButton* button(const stratum::String& name)
+    {
+        return dynamic_cast<lumenui::TextImageButton*>(part(name));
+    }
+
     // A left click in the middle of the object through the main window's input queue, in a frame of its own.
     void clickOn(lumenui::Object* object)
     {
@@ -127,6 +135,17 @@ TEST_F(ErrorScreenTest, ReportSetsTheTraceApartAndColoursItsCaptions)
         ui->showScriptError(c.message);
         EXPECT_TRUE(ui->isScriptErrorScreenShown());
         EXPECT_EQ(ui->getScriptErrorReport(), c.report) << c.message;
+        lumenui::Label* title = label("title");
+        lumenui::Label* report = label("label");
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(report, nullptr);
+        const bool warning = c.message.startsWith("WARNING");
+        EXPECT_EQ(title->getText(), warning ? "Warning!" : "Scripting Error!");
+        EXPECT_EQ(title->getTextColor().hex(), warning ? "00FFFFFF" : "FFFF00FF");
+        EXPECT_EQ(title->getProperty("horz_formatting"), "center_wrapped");
+        EXPECT_EQ(report->getText(), c.report) << c.message;
+        EXPECT_EQ(report->getTextColor().hex(), "FFFFFFFF");
+        EXPECT_EQ(report->getProperty("horz_formatting"), "left_wrapped");
         if (c.logLine != "")
         {
             EXPECT_EQ(log.lines(), harray<stratum::String>({c.logLine}));
@@ -143,10 +162,13 @@ TEST_F(ErrorScreenTest, ButtonsAreSizedFromTheDebugFontAndSitAroundTheMiddle)
     {
         float rootScale;
         float buttonWidth;
+        const char* font;
+        const char* titleFont;
     };
     // Lines of 24 pixels at 96 dpi: the font is scaled 0.8 for a fifth of an inch, "Quit Game" is 72 wide, the
     // button half as wide again. A root drawn a hundred times smaller needs a huge font: the caps hold.
-    const Case cases[] = {{1.0f, 108.0f}, {0.01f, 0.45f * 1024.0f}};
+    const Case cases[] = {{1.0f, 108.0f, "debug:0.800000", "debug:1.200000"},
+                          {0.01f, 0.45f * 1024.0f, "debug:80.000000", "debug:120.000000"}};
     for (const Case& c : cases)
     {
         ui->getRootObject()->setScale(planar::Vector2(1.0f, c.rootScale));
@@ -166,6 +188,21 @@ TEST_F(ErrorScreenTest, ButtonsAreSizedFromTheDebugFontAndSitAroundTheMiddle)
         EXPECT_FLOAT_EQ(resume->getX(), 0.52f * 1024.0f);
         EXPECT_FLOAT_EQ(quit->getY(), 768.0f - 1.5f * quit->getHeight());
         EXPECT_EQ(resume->getY(), quit->getY());
+        const struct
+        {
+            const char* name;
+            const char* text;
+        } buttons[] = {{"quit", "Quit Game"}, {"continue", "Continue"}};
+        for (const auto& each : buttons)
+        {
+            lumenui::TextImageButton* widget = button(each.name);
+            ASSERT_NE(widget, nullptr) << each.name;
+            EXPECT_EQ(widget->getText(), each.text);
+            EXPECT_EQ(widget->getFont(), c.font);
+            EXPECT_EQ(widget->getBackgroundColor().hex(), "0000007F");
+        }
+        EXPECT_EQ(label("title")->getFont(), c.titleFont);
+        EXPECT_EQ(label("label")->getFont(), c.font);
         ui->dismissScriptError();
     }
 }
@@ -223,7 +260,8 @@ TEST_F(ErrorScreenTest, ContinueResumesTheFrameAndQuitEndsTheMainLoop)
     ui->showScriptError("broken");
     ui->update(0.1f);
     EXPECT_EQ(run("return updates"), "1");
-    EXPECT_EQ(part("continue")->getClassName(), "ImageButton");
+    EXPECT_EQ(part("continue")->getClassName(), "TextImageButton");
+    EXPECT_EQ(part("quit")->getClassName(), "TextImageButton");
     // The frame handles the click before its error-screen gate, so the game goes on in that same frame.
     clickOn(part("continue"));
     ui->update(0.1f);
