@@ -15,11 +15,8 @@ bool tuneHeap()
     {
         return false;
     }
-    // Blocks below 32 MB come from the heap; freed memory stays until 256 MB of it lie unused at the top; each
-    // growth reserves 64 MB more (untouched pages cost nothing), so a start-up grows the heap once or twice instead
-    // of hundreds of times.
-    const bool ok = mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 256 << 20) == 1 &&
-                    mallopt(M_TOP_PAD, 64 << 20) == 1;
+    // Blocks below 32 MB come from the heap; freed memory stays until 256 MB of it lie unused at the top.
+    const bool ok = mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 256 << 20) == 1;
     return ok;
 }
 
