@@ -23,6 +23,18 @@ std::string quoted(const std::string& text)
     return result + "'";
 }
 
+// In the sanitizer build each game has its leaks checked whatever the suite's own setting, with the GL driver kept
+// loaded so that only tarn's leaks count: a leak makes the game exit non-zero with the report in its log.
+std::string leakChecked()
+{
+#ifdef TARN_KEEP_LIBRARIES_LOADED
+    return "LD_PRELOAD=" + quoted(TARN_KEEP_LIBRARIES_LOADED) +
+           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:verify_asan_link_order=0\" ";
+#else
+    return "";
+#endif
+}
+
 struct Rgb
 {
     int r, g, b;
@@ -112,7 +124,7 @@ TEST(EndToEnd, AClickOnTheButtonShowsTheSecondSceneAndASecondGameIsTurnedAway)
                               "100 screenshot " + at + "island.ppm\n"
                               "101 hold " + at + "second.done\n"
                               "102 quit\n");
-    const std::string game = quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
+    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
     const std::string script =
         "cd " + quoted(folder.path()) + " || exit 9\n"
         "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
