@@ -20,6 +20,7 @@
 #include "engine/objects/DelayedCall.h"
 #include "engine/objects/ItemReceiver.h"
 #include "engine/objects/ObjectDestructor.h"
+#include "engine/objects/TarnImageBox.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
@@ -166,8 +167,10 @@ template <typename T> void registerObjectType()
 
 void registerObjectTypes()
 {
-    // The engine's image box, video object and the other scene object types join here, in their order, as they
-    // are built.
+    // Every dataset's "ImageBox" is the engine's from here on; its class keeps the framework's name.
+    lumenui::unregisterObjectFactory("ImageBox");
+    lumenui::registerObjectFactory("ImageBox", &TarnImageBox::createInstance);
+    // The video object and the other scene object types join here, in their order, as they are built.
     registerObjectType<ItemReceiver>();
     registerObjectType<DelayedCall>();
     registerObjectType<ObjectDestructor>();
