@@ -16,6 +16,7 @@
 #include "engine/TarnLumenEventDelegate.h"
 #include "engine/VariableDictionary.h"
 #include "engine/lua/LuaInterface.h"
+#include "engine/objects/TarnImageBox.h"
 #include "engine/tarn.h"
 #include "engine/ui/UI.h"
 #include "host/gfx/Device.h"
@@ -27,6 +28,7 @@
 #include "platform/lumen.h"
 #include "tests/engine/EngineFolders.h"
 #include "tests/base/LogRecorder.h"
+#include "ui/Dataset.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
 #include "ui/objects/Object.h"
@@ -50,7 +52,10 @@ protected:
                                           "scene: shore.beach\n"
                                           "lumen.vsync: 0\n");
         folders.writeGame("data/ui/ui.dts", "<Dataset/>\n");
-        folders.writeGame("data/chapters/shore/shore.datadef", "<Dataset/>\n");
+        folders.writeGame("data/chapters/shore/shore.datadef",
+                          "<Dataset>\n"
+                          "  <Object type=\"ImageBox\" name=\"pool\" blendModeOverride=\"add\"/>\n"
+                          "</Dataset>\n");
         folders.writeGame("data/chapters/shore/scenes/beach.scene", "_G.arrived = 'yes'\n");
     }
 
@@ -135,6 +140,14 @@ TEST_F(EngineStart, BringsTheGameUpInOrderAndTakesItDownWithTheStopsLastLine)
         const std::unique_ptr<lumenui::Object> made(lumenui::createObject(type, "made"));
         EXPECT_STREQ(made != nullptr ? made->getClassName().c_str() : "no factory", type);
     }
+    // Every "ImageBox" of a dataset is the engine's image box, under the framework's class name.
+    lumenui::Dataset* shore = lumenui::findDataset("shore");
+    TarnImageBox* pool = dynamic_cast<TarnImageBox*>(shore != nullptr ? shore->tryGetObject("pool") : nullptr);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->getClassName(), "ImageBox");
+    EXPECT_EQ(pool->getProperty("blendModeOverride"), "add");
+    const std::unique_ptr<lumenui::Object> box(lumenui::createObject("ImageBox", "box"));
+    EXPECT_NE(dynamic_cast<TarnImageBox*>(box.get()), nullptr);
 
     tarn::destroy();
     EXPECT_EQ(tarn::ui, nullptr);

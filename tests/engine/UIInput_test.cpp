@@ -5,9 +5,12 @@
 #include "engine/Profile.h"
 #include "engine/TarnLumenEventDelegate.h"
 #include "engine/objects/ItemReceiver.h"
+#include "engine/objects/TarnImageBox.h"
 #include "tests/engine/GameFixture.h"
 #include "ui/CallbackEvent.h"
+#include "ui/EventArgs.h"
 #include "ui/objects/ImageBox.h"
+#include "ui/objects/ImageButton.h"
 
 namespace tarn::test
 {
@@ -423,6 +426,131 @@ TEST_F(UIInputTest, CloseAndFocusSaveTheProfileAndSuspendTheAudio)
     EXPECT_TRUE(audio.isSuspended());
     audio.resumeAudio();
     vox::mainAudioManager = previous;
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
+// The mouse events the engine image boxes of a test fired, each as its type and key code ("Click1 ").
+stratum::String& firedEvents()
+{
+    static stratum::String fired;
+    return fired;
+}
+
+// Registers on the object a recorder for each of the event types named in the list (words separated by spaces);
+// removes those of the other button events.
+void recordEvents(lumenui::Object* object, const stratum::String& types)
+{
+    const std::pair<const char*, lumenui::CallbackEvent::Function> recorders[] = {
+        {"MouseDown", [](lumenui::EventArgs* a) { firedEvents() += "MouseDown" + stratum::String(a->keyCode) + " "; }},
+        {"MouseUp", [](lumenui::EventArgs* a) { firedEvents() += "MouseUp" + stratum::String(a->keyCode) + " "; }},
+        {"Click", [](lumenui::EventArgs* a) { firedEvents() += "Click" + stratum::String(a->keyCode) + " "; }},
+        {"MouseCancel",
+         [](lumenui::EventArgs* a) { firedEvents() += "MouseCancel" + stratum::String(a->keyCode) + " "; }},
+    };
+    const harray<stratum::String> wanted = types.split(" ", -1, true);
+    for (const auto& [type, recorder] : recorders)
+    {
+        object->unregisterEvent(type);
+        if (wanted.contains(type))
+        {
+            object->registerEvent(type, new lumenui::CallbackEvent(recorder));
+        }
+    }
+}
+
+// The engine image box "cover" at (600, 0, 100, 100) over the left half of the UI panel.
+class ImageBoxInputTest : public UIInputTest
+{
+protected:
+    void startGame()
+    {
+        UIInputTest::startGame();
+        firedEvents() = "";
+        cover = new TarnImageBox("cover");
+        cover->setRect(600.0f, 0.0f, 100.0f, 100.0f);
+        ui->getChapter()->registerObjects(cover);
+        ui->getRootObject()->addChild(cover);
+        cover->setZOrder(20);
+    }
+
+    // The events fired since the last take, once the UI dataset has run its queue.
+    stratum::String takeFired()
+    {
+        lumenui::processEvents();
+        const stratum::String fired = firedEvents();
+        firedEvents() = "";
+        return fired;
+    }
+
+    TarnImageBox* cover = nullptr;
+};
+
+TEST_F(ImageBoxInputTest, TakesPressAndReleaseOnlyWhileItHasAButtonEvent)
+{
+    startGame();
+    struct Case
+    {
+        const char* events;
+        int panelDowns;
+        int panelUps;
+        const char* fired;
+    };
+    const Case cases[] = {
+        {"", 1, 1, ""},
+        {"Click", 0, 0, "Click1 "},
+        {"MouseDown", 0, 0, "MouseDown1 "},
+        {"MouseUp", 0, 0, "MouseUp1 "},
+        {"MouseDown MouseUp Click", 0, 0, "MouseDown1 MouseUp1 Click1 "},
+    };
+    for (const Case& c : cases)
+    {
+        recordEvents(cover, c.events);
+        EXPECT_EQ(cover->hasClickEvents(), stratum::String(c.events) != "") << c.events;
+        panel->downs.clear();
+        panel->ups.clear();
+        click(650.0f, 50.0f);
+        EXPECT_EQ(panel->downs.size(), c.panelDowns) << c.events;
+        EXPECT_EQ(panel->ups.size(), c.panelUps) << c.events;
+        EXPECT_EQ(takeFired(), c.fired) << c.events;
+        EXPECT_FALSE(cover->isPushed()) << c.events;
+    }
+    // Beside the box the panel is reached whatever the box's events.
+    panel->downs.clear();
+    click(750.0f, 50.0f);
+    EXPECT_EQ(panel->downs, harray<int>({1}));
+    EXPECT_EQ(takeFired(), "");
+}
+
+TEST_F(ImageBoxInputTest, AReleaseOffTheBoxIsNoClickAndGoesOnBelow)
+{
+    startGame();
+    recordEvents(cover, "MouseUp Click MouseCancel");
+    mouse(lumen::MouseEventType::MOUSE_DOWN, 650.0f, 50.0f, 1);
+    EXPECT_TRUE(cover->isPushed());
+    EXPECT_TRUE(panel->downs.empty());
+    // Released beside the box, over the panel: no MouseUp, no Click; the panel takes the release and the box's
+    // press is cancelled.
+    mouse(lumen::MouseEventType::MOUSE_UP, 750.0f, 50.0f, 1);
+    EXPECT_EQ(panel->ups, harray<int>({1}));
+    EXPECT_EQ(takeFired(), "MouseCancel1 ");
+    EXPECT_FALSE(cover->isPushed());
+}
+
+TEST_F(ImageBoxInputTest, AShownMessageBoxKeepsClicksFromTheButtonsUnderIt)
+{
+    startGame();
+    lumenui::ImageButton* under = new lumenui::ImageButton("under");
+    under->setRect(0.0f, 500.0f, 100.0f, 100.0f);
+    ui->getChapter()->registerObjects(under);
+    ui->getRootObject()->addChild(under);
+    recordEvents(under, "Click");
+    click(50.0f, 550.0f);
+    ASSERT_EQ(takeFired(), "Click1 ");
+
+    run("ui.messageBox{text = 'note'}");
+    ASSERT_EQ(run("return tostring(ui.isMessageBoxActive())"), "true");
+    click(50.0f, 550.0f);
+    EXPECT_EQ(takeFired(), "");
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
 }
 
