@@ -28,8 +28,9 @@ std::string quoted(const std::string& text)
 std::string leakChecked()
 {
 #ifdef TARN_KEEP_LIBRARIES_LOADED
-    return "LD_PRELOAD=" + quoted(TARN_KEEP_LIBRARIES_LOADED) +
-           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:verify_asan_link_order=0\" ";
+    // Dynamic TLS goes untracked: the runtime misreads the driver's blocks and its leak check crashes.
+    return "LD_PRELOAD=" + quoted(TARN_KEEP_LIBRARIES_LOADED) + " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+           "detect_leaks=1:verify_asan_link_order=0:intercept_tls_get_addr=0\" ";
 #else
     return "";
 #endif
