@@ -141,6 +141,10 @@ TEST_F(FontNamespaceTest, FailuresNameWhatIsMissing)
     } cases[] = {
         {"font.create('Other.ttf', 'x', 20, 1)",
          "Unable to create font resource 'data/ui/fonts/Other.ttf', file not found!"},
+        {"font.create('../../Other.ttf', 'x', 20, 1)",
+         "Unable to create font resource 'data/ui/fonts/../../Other.ttf', file not found!"},
+        {"font.create('a/../../../Other.ttf', 'x', 20, 1)",
+         "Unable to create font resource 'data/ui/fonts/a/../../../Other.ttf', file not found!"},
         {"font.create('dejavusans.ttf', 'x', 20, 1)",
          "Unable to create font resource 'data/ui/fonts/dejavusans.ttf', file not found!"},
         {"font.create('DejaVuSans.ttf', 'sans', 20, 1)", "[Renderer:279] 'sans' 'font' already exists in 'scrib'"},

@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include "base/hdir.h"
 #include "base/hexception.h"
 #include "base/hfile.h"
 #include "base/hresource.h"
@@ -95,7 +96,9 @@ protected:
     void execute() override
     {
         const stratum::String path = FONT_FOLDER + getStringArg(1);
-        if (!stratum::File::exists(stratum::Resource::makeFullPath(path)))
+        // A name that climbs out of the font folder ("..") finds no font there, whatever lies outside.
+        if (!stratum::Path::normalise(path).startsWith(FONT_FOLDER) ||
+            !stratum::File::exists(stratum::Resource::makeFullPath(path)))
         {
             LuaInterface::raiseError(state, "Unable to create font resource '" + path + "', file not found!");
         }
