@@ -1,6 +1,7 @@
 // TrueType fonts from files, memory and the system list, with DejaVu; glyph placement without a device.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include <ft2build.h>
@@ -167,6 +168,25 @@ TEST_F(FontTtf, FailuresLeaveAnEmptyFont)
     EXPECT_EQ(std::string("Format not supported in: " TARN_TEST_FIXTURES "/not-a-font.ttf"), std::string(errors[1]));
     EXPECT_TRUE(errors[2].startsWith("Could not read face 0 in: ; Error code: ")) << errors[2];
     EXPECT_EQ(std::string("scribttf"), std::string(log.lines[0].tag));
+}
+
+TEST_F(FontTtf, SizesFreeTypeCannotTakeLeaveAnEmptyFont)
+{
+    // Heights come from scripts; one that is not a number or lies beyond FreeType's 26.6 range must not reach it.
+    const float sizes[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e30f,
+                           -1.0e30f};
+    for (const float size : sizes)
+    {
+        LogCapture log;
+        {
+            scribttf::FontTtf font(dejaVuSans, "odd", size, 1.0f, 0.0f);
+            EXPECT_FALSE(font.isLoaded()) << size;
+            EXPECT_FALSE(font.hasChar('a')) << size;
+        }
+        const auto errors = log.texts(LogCapture::Error);
+        ASSERT_EQ(1u, errors.size()) << size;
+        EXPECT_EQ(std::string("Could not set font size in: ") + dejaVuSans, std::string(errors[0])) << size;
+    }
 }
 
 TEST_F(FontTtf, SystemFontsByName)

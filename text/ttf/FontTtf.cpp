@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -140,11 +141,16 @@ void FontTtf::load()
         fontData.clear();
         return;
     }
+    // Heights come from scripts too: one that is not a number or beyond FreeType's 26.6 range is refused like a
+    // size FreeType rejects, before it is converted.
+    const float pixels = std::floor(height + 0.5f);
+    const bool representable =
+        pixels >= 0.0f && pixels <= static_cast<float>(std::numeric_limits<FT_Long>::max() / 128);
     FT_Size_RequestRec request{};
     request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
     request.width = 0;
-    request.height = static_cast<FT_Long>(std::floor(height + 0.5f)) * 64;
-    if (FT_Request_Size(face, &request) != 0)
+    request.height = representable ? static_cast<FT_Long>(pixels) * 64 : 0;
+    if (!representable || FT_Request_Size(face, &request) != 0)
     {
         stratum::Log::error(logTag, "Could not set font size in: " + fontFile);
         fontData.clear();
