@@ -101,6 +101,9 @@ protected:
         lumenui::destroy();
         tarn::activeScene = nullptr;
         tarn::previousScene = nullptr;
+        // A message box still shown when the UI goes leaves the session paused; the next test starts afresh.
+        tarn::paused = false;
+        tarn::sceneLocked = false;
         LuaInterface::destroy();
         Scene::factories.clear();
         tarn::config.clear();
