@@ -17,6 +17,7 @@
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
 #include "ui/objects/ImageButton.h"
+#include "tests/ui/UiGLWindow.h"
 
 namespace
 {
@@ -36,18 +37,10 @@ class ButtonGLTest : public ::testing::Test, public lumen::MouseDelegate
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        window = new lumen::Win32_Window();
-        lumen::mainWindow = window;
-        ASSERT_TRUE(window->create(80, 60, false, "button test", lumen::Window::Options()));
-        rs = new lumen::DirectX9_RenderSystem();
-        lumen::mainRenderSystem = rs;
-        ASSERT_TRUE(rs->create(lumen::RenderSystem::Options()));
-        rs->assignWindow(window);
-        rs->setOrthoProjection(planar::Rectangle(0, 0, 80, 60));
+        ASSERT_NO_FATAL_FAILURE(gl.create(80, 60, "button test"));
+        window = gl.window.get();
+        rs = gl.rs.get();
         window->setMouseDelegate(this);
-        lumenui::init();
-        lumenui::setViewport(planar::Rectangle(0, 0, 80, 60));
 
         // 4 x 4 texels in 2 x 2 quadrants: red, green over blue, and one more blue.
         std::vector<unsigned char> texels(4 * 4 * 4);
@@ -78,17 +71,6 @@ protected:
         dataset->setRoot(root);
         button->setProperty("image", "normal");
         button->setProperty("hover_image", "hover");
-    }
-
-    void TearDown() override
-    {
-        lumenui::destroy();
-        lumenui::setCursorPosition(planar::Vector2());
-        delete rs;
-        lumen::mainRenderSystem = nullptr;
-        window->destroy();
-        delete window;
-        lumen::mainWindow = nullptr;
     }
 
     void onMouseDown(int button) override { root->onMouseDown(button); }
@@ -124,6 +106,7 @@ protected:
         EXPECT_NEAR(actual.b, expected.b, 2) << state;
     }
 
+    lumenui_test::UiGLWindow gl;
     lumen::Win32_Window* window = nullptr;
     lumen::DirectX9_RenderSystem* rs = nullptr;
     lumenui::Texture* texture = nullptr;

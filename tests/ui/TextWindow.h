@@ -18,6 +18,7 @@
 #include "text/ttf/scribttf.h"
 #include "ui/lumenui.h"
 #include "ui/objects/Object.h"
+#include "tests/ui/UiGLWindow.h"
 
 namespace tarn::test
 {
@@ -30,17 +31,8 @@ protected:
 
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        window = new lumen::Win32_Window();
-        lumen::mainWindow = window;
-        ASSERT_TRUE(window->create(Width, Height, false, "text widgets", lumen::Window::Options()));
-        rs = new lumen::DirectX9_RenderSystem();
-        lumen::mainRenderSystem = rs;
-        ASSERT_TRUE(rs->create(lumen::RenderSystem::Options()));
-        rs->assignWindow(window);
-        rs->setOrthoProjection(planar::Rectangle(0, 0, Width, Height));
-        lumenui::init();
-        lumenui::setViewport(planar::Rectangle(0, 0, Width, Height));
+        ASSERT_NO_FATAL_FAILURE(gl.create(Width, Height, "text widgets"));
+        rs = gl.rs.get();
         scribttf::init();
         scrib::init();
         const stratum::String file = scribttf::findSystemFontFile("DejaVu Sans");
@@ -57,13 +49,7 @@ protected:
         delete root;
         scrib::destroy();
         scribttf::destroy();
-        lumenui::destroy();
-        lumenui::setCursorPosition(planar::Vector2());
-        delete rs;
-        lumen::mainRenderSystem = nullptr;
-        window->destroy();
-        delete window;
-        lumen::mainWindow = nullptr;
+        gl.destroy();
     }
 
     // Attaches the object to the root; the fixture deletes it.
@@ -129,7 +115,7 @@ protected:
         EXPECT_NEAR(actual.b, expected.b, tolerance);
     }
 
-    lumen::Win32_Window* window = nullptr;
+    lumenui_test::UiGLWindow gl;
     lumen::DirectX9_RenderSystem* rs = nullptr;
     lumenui::Object* root = nullptr;
     std::vector<std::unique_ptr<lumenui::Object>> children;
