@@ -152,6 +152,8 @@ public:
     // A pan that starts lets go of the primary button, so the press does not end as a click.
     void clearPrimaryPointerDown() { primaryPointerDown = false; }
     tarn::CameraState* getCameraState() const { return cameraState.get(); }
+    // The developer debug overlay; null when the game runs without one.
+    DebugUI* getDebugUI() const { return debugUI; }
     // Once a frame: asks the script for the cursor mode and the system cursor, rebuilds the software cursor when
     // either changed, moves it to the pointer and shows the system pointer exactly when a system cursor is wanted.
     void updateCursor();

@@ -1,0 +1,60 @@
+// DebugTab: the base of the debug overlay's tabs: the tab's name, its button and the root of its contents, the
+// activation protocol, and the helpers the tabs share (tab button, button look, list filling).
+#pragma once
+
+#include "base/hcontainer.h"
+#include "base/hstring.h"
+
+namespace lumenui
+{
+class Object;
+class TextImageButton;
+} // namespace lumenui
+namespace uiextras
+{
+class ListBox;
+}
+
+// A tab is active exactly while its button's text colour is FFCC00: the highlight is the record.
+class DebugTab
+{
+public:
+    explicit DebugTab(const stratum::String& name);
+    virtual ~DebugTab();
+
+    // Empty in every tab: the controller replaces the button's own click handler with its tab switch.
+    virtual void onButtonClicked();
+    // Makes the tab's button (createTabButton with the tab's name), keeps it in `button` and returns it.
+    virtual lumenui::Object* createButton(float x, float y, float height, lumenui::Object* parent) = 0;
+    // Highlights the button and builds the contents under the overlay root.
+    virtual void activate();
+    // Takes the highlight away and destroys the contents.
+    virtual void deactivate();
+    virtual bool isActive();
+    // Builds the tab's contents under the parent, registered in the UI dataset; returns their root.
+    virtual lumenui::Object* build(lumenui::Object* parent) = 0;
+    // Per frame while the overlay is open and this tab is current; the step is already scaled.
+    virtual void update(float timeStep) = 0;
+    // Per frame while the tab is not current or the overlay is closed.
+    virtual void updateInactive(float timeStep);
+    // The button died with the overlay root.
+    virtual void forgetButton();
+
+    const stratum::String& getName() const { return name; }
+    lumenui::Object* getButton() const { return button; }
+    lumenui::Object* getContent() const { return content; }
+
+    static lumenui::TextImageButton* createTabButton(float x, float y, float height, const stratum::String& name,
+                                                      lumenui::Object* parent);
+    // Gives one of a tab's own buttons the overlay's look and attaches it; name, rectangle and text are the
+    // caller's.
+    static void styleButton(lumenui::TextImageButton* button, lumenui::Object* parent);
+    // Replaces the list's rows when they differ from the texts, keeping the scroll position within bounds; true
+    // when it replaced them.
+    static bool fillListBox(uiextras::ListBox* listBox, const harray<stratum::String>& texts);
+
+protected:
+    stratum::String name;
+    lumenui::Object* content = nullptr;
+    lumenui::Object* button = nullptr;
+};
