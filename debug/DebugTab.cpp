@@ -1,0 +1,149 @@
+#include "debug/DebugTab.h"
+
+#include "base/hexception.h"
+#include "debug/DebugUI.h"
+#include "engine/Chapter.h"
+#include "engine/ui/UI.h"
+#include "platform/Color.h"
+#include "ui/Dataset.h"
+#include "ui/Event.h"
+#include "ui/objects/Object.h"
+#include "ui/widgets/TextImageButton.h"
+
+namespace
+{
+
+const char* const BUTTON_PREFIX = "debugui_btn_";
+const char* const NORMAL_IMAGE = "0x303030DF";
+const char* const HOVER_IMAGE = "0xAFAFAF7F";
+const char* const PUSHED_IMAGE = "0xFFFFFF7F";
+const lumen::Color ACTIVE_TEXT_COLOR(255, 204, 0, 255);
+const lumen::Color INACTIVE_TEXT_COLOR(255, 255, 255, 255);
+
+// The button's own Click handler; it goes through the virtual slot so a tab may react to its own button.
+class TabClickEvent : public lumenui::Event
+{
+public:
+    explicit TabClickEvent(DebugTab* tab) : tab(tab) {}
+    TabClickEvent* clone() const override { return new TabClickEvent(tab); }
+    void execute(lumenui::EventArgs*) override { tab->onButtonClicked(); }
+
+private:
+    DebugTab* tab;
+};
+
+// The overlay's look of a button that is already registered in a dataset able to make colour images.
+void applyButtonLook(lumenui::TextImageButton* button)
+{
+    button->setImageByName(NORMAL_IMAGE);
+    button->setHoverImageByName(HOVER_IMAGE);
+    button->setPushedImageByName(PUSHED_IMAGE);
+    button->setFont("debug");
+    button->setProperty("horz_formatting", "center");
+}
+
+void setTextColor(lumenui::Object* button, const lumen::Color& color)
+{
+    if (auto* textButton = dynamic_cast<lumenui::TextImageButton*>(button))
+    {
+        textButton->setTextColor(color);
+    }
+}
+
+} // namespace
+
+DebugTab::DebugTab(const stratum::String& name) : name(name) {}
+
+DebugTab::~DebugTab() = default;
+
+void DebugTab::onButtonClicked() {}
+
+void DebugTab::activate()
+{
+    setTextColor(button, ACTIVE_TEXT_COLOR);
+    DebugUI* controller = tarn::ui != nullptr ? tarn::ui->getDebugUI() : nullptr;
+    content = build(controller != nullptr ? controller->root : nullptr);
+}
+
+void DebugTab::deactivate()
+{
+    setTextColor(button, INACTIVE_TEXT_COLOR);
+    if (content == nullptr)
+    {
+        return;
+    }
+    lumenui::Object* doomed = content;
+    content = nullptr;
+    if (doomed->getDataset() != nullptr)
+    {
+        doomed->getDataset()->destroyObjects(doomed);
+    }
+    else
+    {
+        // Built outside any dataset: nobody else owns it.
+        if (doomed->getParent() != nullptr)
+        {
+            doomed->getParent()->removeChild(doomed);
+        }
+        delete doomed;
+    }
+}
+
+bool DebugTab::isActive()
+{
+    auto* textButton = dynamic_cast<lumenui::TextImageButton*>(button);
+    return textButton != nullptr && textButton->getTextColor().hex() == ACTIVE_TEXT_COLOR.hex();
+}
+
+void DebugTab::updateInactive(float) {}
+
+void DebugTab::forgetButton()
+{
+    button = nullptr;
+}
+
+lumenui::TextImageButton* DebugTab::createTabButton(float x, float y, float height, const stratum::String& name,
+                                                     lumenui::Object* parent)
+{
+    auto* button = new lumenui::TextImageButton(BUTTON_PREFIX + name);
+    button->setRect(x, y, 3.0f * height, height);
+    lumenui::Dataset* dataset = parent != nullptr ? parent->getDataset() : nullptr;
+    if (dataset == nullptr)
+    {
+        delete button;
+        throw stratum::_Exception("Unable to create debug tab button '" + name + "', its parent has no dataset",
+                                  __FILE__, __LINE__);
+    }
+    dataset->registerObjects(button);
+    applyButtonLook(button);
+    parent->addChild(button);
+    button->setText(name);
+    DebugTab* tab = nullptr;
+    if (DebugUI* controller = tarn::ui != nullptr ? tarn::ui->getDebugUI() : nullptr)
+    {
+        for (DebugTab* candidate : controller->getTabs())
+        {
+            if (candidate->getName() == name)
+            {
+                tab = candidate;
+            }
+        }
+    }
+    if (tab != nullptr)
+    {
+        button->registerEvent(lumenui::Event::Click, new TabClickEvent(tab));
+    }
+    return button;
+}
+
+void DebugTab::styleButton(lumenui::TextImageButton* button, lumenui::Object* parent)
+{
+    if (tarn::ui == nullptr || tarn::ui->getChapter() == nullptr)
+    {
+        throw stratum::_Exception("Unable to style debug button '" + button->getName() + "' without the UI dataset",
+                                  __FILE__, __LINE__);
+    }
+    tarn::ui->getChapter()->registerObjects(button);
+    applyButtonLook(button);
+    parent->addChild(button);
+}

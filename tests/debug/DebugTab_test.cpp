@@ -1,0 +1,171 @@
+// The tab base: the tab button factory and button look, and the activation protocol kept in the button's text
+// colour.
+#include <gtest/gtest.h>
+
+#include "debug/DebugTab.h"
+#include <memory>
+
+#include "engine/Chapter.h"
+#include "ui/Dataset.h"
+#include "tests/engine/GameFixture.h"
+#include "ui/BaseImage.h"
+#include "ui/objects/ImageBox.h"
+#include "ui/objects/Object.h"
+#include "ui/widgets/TextImageButton.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+// A tab whose contents are one panel named after the tab, registered in the UI dataset.
+class PanelTab : public DebugTab
+{
+public:
+    using DebugTab::DebugTab;
+
+    lumenui::Object* createButton(float x, float y, float height, lumenui::Object* parent) override
+    {
+        button = createTabButton(x, y, height, name, parent);
+        return button;
+    }
+    lumenui::Object* build(lumenui::Object* parent) override
+    {
+        ++builds;
+        auto* panel = new lumenui::ImageBox("panel_" + name);
+        tarn::ui->getChapter()->registerObjects(panel);
+        if (parent != nullptr)
+        {
+            parent->addChild(panel);
+        }
+        return panel;
+    }
+    void update(float) override {}
+    void setButton(lumenui::Object* value) { button = value; }
+
+    int builds = 0;
+};
+
+// The three state images are the UI dataset's colour images; the text is centred in the font "debug".
+testing::AssertionResult hasOverlayLook(lumenui::TextImageButton* button)
+{
+    const auto nameOf = [](lumenui::BaseImage* image) { return image != nullptr ? image->getName() : "(none)"; };
+    const stratum::String look = nameOf(button->getImage()) + " " + nameOf(button->getHoverImage()) + " " +
+                                 nameOf(button->getPushedImage()) + " " + button->getFont() + " " +
+                                 button->getProperty("horz_formatting");
+    if (look == "0x303030DF 0xAFAFAF7F 0xFFFFFF7F debug center" &&
+        button->getImage()->getDataset() == tarn::ui->getChapter())
+    {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "look: " << look.c_str();
+}
+
+class DebugTabTest : public GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        start("");
+    }
+
+    lumenui::Object* root() { return ui->getRootObject(); }
+};
+
+TEST_F(DebugTabTest, TabButtonIsNamedSizedAndStyledForTheOverlay)
+{
+    struct Case
+    {
+        const char* name;
+        float x, y, height;
+    };
+    for (const Case& c : {Case{"Dashboard", 5.0f, 5.0f, 35.0f}, Case{"Audio", 335.0f, 2.0f, 20.0f}})
+    {
+        SCOPED_TRACE(c.name);
+        lumenui::TextImageButton* button = DebugTab::createTabButton(c.x, c.y, c.height, c.name, root());
+        EXPECT_EQ(button->getName(), stratum::String("debugui_btn_") + c.name);
+        EXPECT_EQ(ui->getChapter()->tryGetObject(button->getName()), button);
+        EXPECT_EQ(button->getParent(), root());
+        const planar::Rectangle rect = button->getRect();
+        EXPECT_EQ(rect.x, c.x);
+        EXPECT_EQ(rect.y, c.y);
+        EXPECT_EQ(rect.w, 3.0f * c.height);
+        EXPECT_EQ(rect.h, c.height);
+        EXPECT_TRUE(hasOverlayLook(button));
+        EXPECT_EQ(button->getText(), c.name);
+    }
+}
+
+TEST_F(DebugTabTest, TabButtonNeedsAParentInADataset)
+{
+    lumenui::Object orphan("orphan");
+    EXPECT_NE(thrownMessage([&] { DebugTab::createTabButton(5.0f, 5.0f, 35.0f, "Scene", &orphan); }), "");
+    EXPECT_EQ(ui->getChapter()->tryGetObject("debugui_btn_Scene"), nullptr);
+}
+
+TEST_F(DebugTabTest, StyledButtonJoinsTheUIDatasetWhateverItsParent)
+{
+    auto other = std::make_unique<lumenui::Dataset>("other.dts", "other");
+    auto* door = new lumenui::Object("door");
+    other->registerObjects(door);
+    auto* button = new lumenui::TextImageButton("refresh");
+    button->setRect(1.0f, 2.0f, 30.0f, 10.0f);
+    DebugTab::styleButton(button, door);
+    EXPECT_EQ(ui->getChapter()->tryGetObject("refresh"), button);
+    EXPECT_EQ(other->tryGetObject("refresh"), nullptr);
+    EXPECT_EQ(button->getParent(), door);
+    EXPECT_TRUE(hasOverlayLook(button));
+    EXPECT_EQ(button->getRect().w, 30.0f) << "the rectangle stays the caller's";
+    ui->getChapter()->destroyObjects(button);
+}
+
+TEST_F(DebugTabTest, ActivationIsRecordedInTheButtonTextColour)
+{
+    PanelTab tab("Scene");
+    EXPECT_FALSE(tab.isActive()) << "no button: inactive";
+    lumenui::Object* button = tab.createButton(5.0f, 5.0f, 35.0f, root());
+    EXPECT_EQ(tab.getButton(), button);
+    EXPECT_FALSE(tab.isActive()) << "a new button is not highlighted";
+
+    tab.activate();
+    EXPECT_TRUE(tab.isActive());
+    EXPECT_EQ(dynamic_cast<lumenui::TextImageButton*>(button)->getTextColor().hex(), "FFCC00FF");
+    ASSERT_NE(tab.getContent(), nullptr);
+    EXPECT_EQ(ui->getChapter()->tryGetObject("panel_Scene"), tab.getContent());
+
+    tab.deactivate();
+    EXPECT_FALSE(tab.isActive());
+    EXPECT_EQ(dynamic_cast<lumenui::TextImageButton*>(button)->getTextColor().hex(), "FFFFFFFF");
+    EXPECT_EQ(tab.getContent(), nullptr);
+    EXPECT_EQ(ui->getChapter()->tryGetObject("panel_Scene"), nullptr) << "the contents are destroyed";
+
+    // Any other opaque colour than FFCC00 reads as inactive, so does a translucent FFCC00.
+    auto* textButton = dynamic_cast<lumenui::TextImageButton*>(button);
+    textButton->setTextColor(lumen::Color(255, 204, 0, 254));
+    EXPECT_FALSE(tab.isActive());
+    textButton->setTextColor(lumen::Color(255, 204, 0, 255));
+    EXPECT_TRUE(tab.isActive());
+
+    tab.forgetButton();
+    EXPECT_EQ(tab.getButton(), nullptr);
+    EXPECT_FALSE(tab.isActive());
+}
+
+TEST_F(DebugTabTest, ActivationWithAButtonOfAnotherClassBuildsButStaysInactive)
+{
+    PanelTab tab("Texture");
+    auto* plain = new lumenui::ImageBox("plain");
+    ui->getChapter()->registerObjects(plain);
+    tab.setButton(plain);
+    tab.activate();
+    EXPECT_EQ(tab.builds, 1);
+    EXPECT_NE(tab.getContent(), nullptr);
+    EXPECT_FALSE(tab.isActive());
+    tab.deactivate();
+    EXPECT_EQ(tab.getContent(), nullptr);
+    EXPECT_EQ(ui->getChapter()->tryGetObject("panel_Texture"), nullptr);
+}
+
+} // namespace
+} // namespace tarn::test
