@@ -12,6 +12,7 @@
 #include "base/hrdir.h"
 #include "engine/Chapter.h"
 #include "engine/Config.h"
+#include "engine/DebugSceneRecords.h"
 #include "engine/MemoryBudget.h"
 #include "engine/DialogManager.h"
 #include "engine/Profile.h"
@@ -1295,11 +1296,13 @@ void UI::onItemRemoved(const stratum::String& item)
 void UI::onSceneResetting()
 {
     callHandler("OnSceneResetting");
+    clearDebugSceneRecords();
 }
 
 void UI::onSceneReset()
 {
     callHandler("OnSceneReset");
+    refreshDebugSceneRecords();
 }
 
 void UI::onSceneTransitionBegan(const stratum::String& sceneName, const stratum::String& transitionName, float duration)
@@ -1310,19 +1313,43 @@ void UI::onSceneTransitionBegan(const stratum::String& sceneName, const stratum:
 
 stratum::String UI::onSceneChanging(const stratum::String& target)
 {
-    if (!LuaInterface::isFunction("ui.OnSceneChanging"))
+    stratum::String redirect;
+    if (LuaInterface::isFunction("ui.OnSceneChanging"))
     {
-        return "";
+        previousScene = tarn::getActiveSceneName();
+        harray<stratum::String> results;
+        executeLuaWithResults("return ui.OnSceneChanging(" + quoted(target) + "," + quoted(previousScene) + ")",
+                              results);
+        if (results.size() > 0)
+        {
+            redirect = results[0];
+        }
     }
-    previousScene = tarn::getActiveSceneName();
-    harray<stratum::String> results;
-    executeLuaWithResults("return ui.OnSceneChanging(" + quoted(target) + "," + quoted(previousScene) + ")", results);
-    return results.size() > 0 ? results[0] : stratum::String();
+    // The new scene records its own names.
+    clearDebugSceneRecords();
+    return redirect;
 }
 
 void UI::onSceneChanged()
 {
     callHandler("OnSceneChanged", quoted(tarn::getActiveSceneName()) + "," + quoted(previousScene));
+    refreshDebugSceneRecords();
+}
+
+void UI::clearDebugSceneRecords()
+{
+    if (tarn::debugSceneRecords != nullptr && isDebugModeEnabled())
+    {
+        tarn::debugSceneRecords->clear();
+    }
+}
+
+void UI::refreshDebugSceneRecords()
+{
+    if (tarn::debugSceneRecords != nullptr && tarn::debugSceneRecords->onSceneRefreshed)
+    {
+        tarn::debugSceneRecords->onSceneRefreshed();
+    }
 }
 
 void UI::onSceneTransitionEnded()

@@ -234,6 +234,9 @@ private:
     void destroyCursorObject();
     // The debug overlay's cursor object name; "" while no debug overlay exists.
     stratum::String getDebugCursorObjectName() const;
+    // The overlay's scene tab records afresh for the next scene (in debug mode only), and refreshes after one.
+    void clearDebugSceneRecords();
+    void refreshDebugSceneRecords();
 
     // The lower-cased profile names that switch debug mode on.
     static harray<stratum::String> debugModeProfileNames();

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BindingFixture.h"
-#include "engine/DebugTabScene.h"
+#include "engine/DebugSceneRecords.h"
 #include "engine/Inventory.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
@@ -141,19 +141,21 @@ TEST_F(InventoryTest, ScriptErrors)
 TEST_F(InventoryTest, TheOverlaysSceneTabCollectsItemsTheSceneScriptRefersTo)
 {
     ASSERT_NE(tarn::activeScene, nullptr);
-    DebugTab_Scene tab;
-    tarn::debugTabScene = &tab;
+    DebugSceneRecords records;
+    tarn::debugSceneRecords = &records;
     // Global code is not the scene's: nothing is collected.
     run("inventory.hasItem('coin')");
     EXPECT_TRUE(tarn::activeScene->execute("inventory.hasItem('key'); inventory.addItem('a'); "
                                            "inventory.getItemCount('a'); inventory.removeItem('a'); "
                                            "inventory.isItemValid('b')",
                                            true));
-    EXPECT_EQ(tab.itemNames, (harray<stratum::String>{"key", "a"}));
-    tab.stopCollecting = true;
+    EXPECT_EQ(records.items, (harray<stratum::String>{"key", "a"}));
+    // While the tab rebuilds its lists nothing is collected.
+    records.refreshing = true;
     EXPECT_TRUE(tarn::activeScene->execute("inventory.hasItem('b')", true));
-    tarn::debugTabScene = nullptr;
-    EXPECT_EQ(tab.itemNames, (harray<stratum::String>{"key", "a"}));
+    tarn::debugSceneRecords = nullptr;
+    EXPECT_EQ(records.items, (harray<stratum::String>{"key", "a"}));
+    EXPECT_EQ(records.variables, harray<stratum::String>());
 }
 
 } // namespace

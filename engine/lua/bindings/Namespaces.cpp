@@ -1,5 +1,6 @@
 #include "engine/lua/bindings/Namespaces.h"
 
+#include "engine/lua/bindings/lua_debug.h"
 #include "engine/lua/bindings/lua_dialog.h"
 #include "engine/lua/bindings/lua_font.h"
 #include "engine/lua/bindings/lua_gspline.h"
@@ -23,6 +24,7 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
 {
     static const harray<NamespaceRegistrar> registrars = {
         {"tarn", lua_tarn::registerNamespace},
+        {"debug", lua_debug::registerNamespace},
         {"dialog", lua_dialog::registerNamespace},
         {"font", lua_font::registerNamespace},
         {"inventory", lua_inventory::registerNamespace},

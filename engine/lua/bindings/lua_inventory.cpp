@@ -3,10 +3,8 @@
 #include <lua.hpp>
 
 #include "base/hexception.h"
-#include "engine/DebugTabScene.h"
+#include "engine/DebugSceneRecords.h"
 #include "engine/Inventory.h"
-#include "engine/Scene.h"
-#include "engine/Session.h"
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
 
@@ -21,18 +19,6 @@ stratum::String itemArgument(lua_State* L, const char* name)
 {
     LuaInterface::checkArgumentCount(L, 1, name, "s");
     return LuaInterface::getString(L, 1);
-}
-
-// Lets the developer overlay's scene tab list the items the running scene script refers to.
-void recordUsage(const stratum::String& item)
-{
-    DebugTab_Scene* tab = tarn::debugTabScene;
-    if (tab == nullptr || tab->stopCollecting || tarn::activeScene == nullptr ||
-        Scene::findExecuting(tarn::activeScene) == -1 || tab->itemNames.contains(item))
-    {
-        return;
-    }
-    tab->itemNames.add(item);
 }
 
 // Runs an inventory operation, turning its exceptions into script errors.
@@ -66,7 +52,7 @@ int isItemValid(lua_State* L)
 int hasItem(lua_State* L)
 {
     const stratum::String item = itemArgument(L, "inventory.hasItem");
-    recordUsage(item);
+    tarn::recordSceneItem(item);
     lua_pushboolean(L, guarded(L, [&] { return Inventory::hasItem(item); }));
     return 1;
 }
@@ -74,7 +60,7 @@ int hasItem(lua_State* L)
 int addItem(lua_State* L)
 {
     const stratum::String item = itemArgument(L, "inventory.addItem");
-    recordUsage(item);
+    tarn::recordSceneItem(item);
     guarded(L, [&] { Inventory::addItem(item); });
     return 0;
 }
@@ -82,7 +68,7 @@ int addItem(lua_State* L)
 int removeItem(lua_State* L)
 {
     const stratum::String item = itemArgument(L, "inventory.removeItem");
-    recordUsage(item);
+    tarn::recordSceneItem(item);
     guarded(L, [&] { Inventory::removeItem(item); });
     return 0;
 }
@@ -90,7 +76,7 @@ int removeItem(lua_State* L)
 int getItemCount(lua_State* L)
 {
     const stratum::String item = itemArgument(L, "inventory.getItemCount");
-    recordUsage(item);
+    tarn::recordSceneItem(item);
     lua_pushnumber(L, guarded(L, [&] { return Inventory::getItemCount(item); }));
     return 1;
 }

@@ -1,6 +1,0 @@
-#include "engine/DebugTabScene.h"
-
-namespace tarn
-{
-DebugTab_Scene* debugTabScene = nullptr;
-} // namespace tarn
