@@ -67,8 +67,12 @@ void TarnLumenEventDelegate::onMouseDown(int button)
         [&]
         {
             tarn::ui->onPointerPressed(0.0f, 0.0f, button);
-            tarn::mouseDownForTouch = true;
-            emulateTouch(true);
+            // The multitouch debug cursor makes its own touches from the mouse.
+            if (!tarn::ui->isSimulatingMultiTouch())
+            {
+                tarn::mouseDownForTouch = true;
+                emulateTouch(true);
+            }
         });
 }
 
@@ -82,7 +86,10 @@ void TarnLumenEventDelegate::onMouseUp(int button)
         [&]
         {
             tarn::ui->onPointerReleased(0.0f, 0.0f, button);
-            tarn::mouseDownForTouch = false;
+            if (!tarn::ui->isSimulatingMultiTouch())
+            {
+                tarn::mouseDownForTouch = false;
+            }
             if (tarn::ui->getIdiom() != 1)
             {
                 onTouch(harray<planar::Vector2>());

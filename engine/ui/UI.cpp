@@ -115,6 +115,7 @@ void saveCurrentProfile()
 const char* const ERROR_SCREEN = "tarn_ui_error_bg";
 const char* const WARNING_MARK = "WARNING: ";
 UI::DebugFontMaker debugFontMaker = nullptr;
+const DebugOverlayHooks* debugOverlayHooks = nullptr;
 
 // Without the debug overlay's font a system font stands in, a monospaced one when there is one.
 void makeStandInDebugFont()
@@ -282,6 +283,11 @@ UI::UI() : cameraState(std::make_unique<tarn::CameraState>()), hooks(std::make_u
     LuaInterface::setController(hooks.get());
     LuaInterface::setCallbackRunner(hooks.get());
     tarn::setProfileController(hooks.get());
+    if (debugOverlayHooks != nullptr)
+    {
+        debugHooks = debugOverlayHooks;
+        debugUI = debugHooks->create();
+    }
 }
 
 UI::~UI()
@@ -304,6 +310,11 @@ UI::~UI()
         }
     }
     systemCursors.clear();
+    if (debugUI != nullptr)
+    {
+        debugHooks->destroy(debugUI);
+        debugUI = nullptr;
+    }
     // The queued boxes release their script references and objects while the UI dataset still exists.
     discardQueue();
     // The chapter's unload deletes the root, the viewport and every UI object with it.
@@ -383,6 +394,11 @@ void UI::init()
     {
         stratum::Log::writePlain(LOG_TAG, "Initializing UI scripts");
         executeLua("ui.init()");
+    }
+    if (debugUI != nullptr)
+    {
+        stratum::Log::writePlain(LOG_TAG, "Initializing DebugUI");
+        debugHooks->loadLocalVarsDiff(debugUI);
     }
     cursorObject = nullptr;
     createSystemCursors();
@@ -521,6 +537,10 @@ void UI::draw()
     {
         rootObject->draw();
     }
+    if (debugUI != nullptr && isDebugModeEnabled())
+    {
+        debugHooks->drawFpsCounter(debugUI);
+    }
 }
 
 void UI::update(float timeDelta)
@@ -533,7 +553,13 @@ void UI::update(float timeDelta)
     {
         return;
     }
-    if (!loading)
+    const bool loadingAtStart = loading;
+    if (debugUI != nullptr)
+    {
+        // The overlay scales the game's time (fast forward, slow motion) for the rest of the frame.
+        debugHooks->update(debugUI, timeDelta);
+    }
+    if (!loadingAtStart)
     {
         tarn::updateEdgePanning(timeDelta);
         try
@@ -685,6 +711,17 @@ bool UI::onPointerPressed(float, float, int button)
         return false;
     }
     updateCursorPosition();
+    if (debugUI != nullptr && isDebugModeEnabled())
+    {
+        if (button == 2 && debugHooks->isOverlayOpen(debugUI))
+        {
+            return false;
+        }
+        if (debugHooks->pressMultiTouchCursor())
+        {
+            return false;
+        }
+    }
     if (!isScriptErrorScreenShown())
     {
         if (button == 1)
@@ -780,6 +817,10 @@ bool UI::onPointerReleased(float, float, int button)
         return false;
     }
     updateCursorPosition();
+    if (debugUI != nullptr && isDebugModeEnabled() && !debugHooks->onPointerReleased(debugUI, button))
+    {
+        return false;
+    }
     const bool errorScreen = isScriptErrorScreenShown();
     if (!errorScreen)
     {
@@ -881,11 +922,19 @@ void UI::onPointerCanceled(int button)
 
 bool UI::onKeyDown(int keyCode)
 {
+    if (debugUI != nullptr && !debugHooks->onKeyDown(debugUI, keyCode))
+    {
+        return false;
+    }
     return routeKey(keyCode, true);
 }
 
 bool UI::onKeyUp(int keyCode)
 {
+    if (debugUI != nullptr && !debugHooks->onKeyUp(debugUI, keyCode))
+    {
+        return false;
+    }
     return routeKey(keyCode, false);
 }
 
@@ -1655,7 +1704,17 @@ void UI::onErrorScreenQuit(lumenui::EventArgs*)
 
 stratum::String UI::getDebugCursorObjectName() const
 {
-    return "";
+    return debugUI != nullptr ? debugHooks->getCursorObjectName(debugUI) : stratum::String();
+}
+
+bool UI::isSimulatingMultiTouch()
+{
+    return debugUI != nullptr && isDebugModeEnabled() && debugHooks->isSimulatingMultiTouch();
+}
+
+void UI::setDebugOverlayHooks(const DebugOverlayHooks* hooks)
+{
+    debugOverlayHooks = hooks;
 }
 
 void UI::destroyCursorObject()
@@ -1721,6 +1780,10 @@ void UI::updateCursor()
             {
                 executeLua("ui.createCursor(" + quoted(wantedMode) + ", object.getObject(" +
                            quoted(cursor->getFullName()) + "))");
+            }
+            else
+            {
+                debugHooks->updateDebugCursors(debugUI, debugCursor, cursor);
             }
         }
         else if (wantedMode != "")

@@ -30,9 +30,35 @@ namespace tarn
 class CameraState;
 }
 
+// What the engine UI asks of the developer debug overlay. The overlay lives in a layer above the engine, so the
+// game (and the tests) install these before making the UI; without them the UI runs with no overlay.
+struct DebugOverlayHooks
+{
+    DebugUI* (*create)();
+    void (*destroy)(DebugUI* overlay);
+    void (*loadLocalVarsDiff)(DebugUI* overlay);
+    // May scale the time step in place.
+    void (*update)(DebugUI* overlay, float& timeStep);
+    void (*drawFpsCounter)(DebugUI* overlay);
+    stratum::String (*getCursorObjectName)(DebugUI* overlay);
+    void (*updateDebugCursors)(DebugUI* overlay, const stratum::String& kind, lumenui::Object* parent);
+    // False when the overlay consumed the event.
+    bool (*onKeyDown)(DebugUI* overlay, int key);
+    bool (*onKeyUp)(DebugUI* overlay, int key);
+    bool (*onPointerReleased)(DebugUI* overlay, int button);
+    bool (*isOverlayOpen)(DebugUI* overlay);
+    // True when the multitouch debug cursor exists: the mouse then stands for its simulated fingers.
+    bool (*isSimulatingMultiTouch)();
+    // Starts the multitouch debug cursor's simulated touch; false when there is no such cursor.
+    bool (*pressMultiTouchCursor)();
+};
+
 class UI : public UIMessageBoxManager
 {
 public:
+    // The hooks every UI made afterwards uses (null: none); the caller keeps them alive.
+    static void setDebugOverlayHooks(const DebugOverlayHooks* hooks);
+
     // Clears every field and becomes tarn::ui; loads nothing.
     UI();
     virtual ~UI();
@@ -154,6 +180,8 @@ public:
     tarn::CameraState* getCameraState() const { return cameraState.get(); }
     // The developer debug overlay; null when the game runs without one.
     DebugUI* getDebugUI() const { return debugUI; }
+    // In debug mode the mouse drives the multitouch debug cursor instead of emulating one touch.
+    bool isSimulatingMultiTouch();
     // Once a frame: asks the script for the cursor mode and the system cursor, rebuilds the software cursor when
     // either changed, moves it to the pointer and shows the system pointer exactly when a system cursor is wanted.
     void updateCursor();
@@ -198,6 +226,8 @@ protected:
     float loadingProgress = 0.0f;
     float loadingTimeLeft = 0.0f;
     DebugUI* debugUI = nullptr;
+    // The hooks the overlay was made with, so the one that made it also deletes it.
+    const DebugOverlayHooks* debugHooks = nullptr;
     std::unique_ptr<tarn::CameraState> cameraState;
     stratum::Map<stratum::String, std::unique_ptr<lumen::Cursor>> systemCursors;
     unsigned long long luaCallStartTick = 0;
