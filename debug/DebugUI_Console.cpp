@@ -1,0 +1,453 @@
+// DebugUI_Console: the log capture, evaluation, history and log view of the debug overlay's Lua console.
+#include "debug/DebugUI_Console.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include <lua.hpp>
+
+#include "base/hexception.h"
+#include "base/hfile.h"
+#include "base/hmutex.h"
+#include "engine/Chapter.h"
+#include "engine/Scene.h"
+#include "engine/Session.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/tarnUtil.h"
+#include "engine/ui/UI.h"
+#include "text/Renderer.h"
+#include "text/scrib.h"
+#include "ui/objects/Object.h"
+#include "ui/widgets/Label.h"
+
+DebugUI_Console* DebugUI_Console::instance = nullptr;
+
+namespace
+{
+
+const char* const rootName = "tarn_debug_console";
+const char* const tagColors[] = {"FF0000", "FF7F00", "FFFF00", "7FFF00", "00FF00",
+                                 "00FF7F", "00FFFF", "00AAFF", "00CCFF", "CCAA00"};
+// The pending entries kept while the console is closed: the log view never shows more than this many.
+const int pendingLimit = 100;
+
+// Guards `DebugUI_Console::instance` and its pending entries. The log capture takes it inside the logger's own
+// lock, so whoever holds it must not log. Never destroyed: threads may log while the process exits.
+stratum::Mutex& pendingLock()
+{
+    static stratum::Mutex* mutex = new stratum::Mutex("DebugUI_Console");
+    return *mutex;
+}
+
+bool isDebugMode()
+{
+    return tarn::ui != nullptr && tarn::ui->isDebugModeEnabled();
+}
+
+// Square brackets are the text renderer's tags: shown text must not open or close one.
+stratum::String escapeTags(const stratum::String& text)
+{
+    return text.replaced("[", "<").replaced("]", ">");
+}
+
+// The colour of a log line's tag: a sum over the bytes before the first "]", each a signed byte weighted by its
+// 1-based position.
+const char* tagColor(const stratum::String& line)
+{
+    int32_t sum = 0;
+    for (size_t i = 0; i < line.size() && line[i] != ']' && line[i] != '\0'; ++i)
+    {
+        sum += static_cast<int32_t>(static_cast<signed char>(line[i])) * static_cast<int32_t>(i + 1);
+    }
+    return tagColors[static_cast<uint32_t>(sum) % 10];
+}
+
+stratum::String resultLine(lua_State* L, int index)
+{
+    stratum::String color;
+    switch (lua_type(L, index))
+    {
+    case LUA_TNIL:
+        return "[c:00FFFF][b]nil[/b][/c]";
+    case LUA_TNUMBER:
+        color = "FFCC00";
+        break;
+    case LUA_TSTRING:
+        color = lua_isnumber(L, index) ? "FFCC00" : "FF5FFF";
+        break;
+    case LUA_TBOOLEAN:
+        color = "7FFF00";
+        break;
+    default:
+        color = "FFFFFF";
+        break;
+    }
+    return "[c:" + color + "][b]" + LuaInterface::valueToString(L, index) + "[/b][/c]";
+}
+
+stratum::String errorLine(const stratum::String& message)
+{
+    return "[c:FF3F00][b]" + escapeTags(message) + "[/b][/c]";
+}
+
+} // namespace
+
+DebugUI_Console::DebugUI_Console()
+{
+    stratum::Mutex::ScopeLock lock(&pendingLock());
+    instance = this;
+}
+
+DebugUI_Console::~DebugUI_Console()
+{
+    stratum::Mutex::ScopeLock lock(&pendingLock());
+    if (instance == this)
+    {
+        instance = nullptr;
+    }
+}
+
+void DebugUI_Console::onLogMessage(const stratum::String& tag, const stratum::String& text)
+{
+    if (tag != "scripting" && (text.startsWith("WARNING: ") || text.startsWith("DEBUG: ")))
+    {
+        return;
+    }
+    // Joined by hand: a formatted text is cut to nothing beyond 32 KB, and long lines are worth showing.
+    queue("[" + tag + "] " + text);
+}
+
+void DebugUI_Console::queue(const stratum::String& entry)
+{
+    stratum::Mutex::ScopeLock lock(&pendingLock());
+    if (instance == nullptr)
+    {
+        return;
+    }
+    harray<stratum::String>& pending = instance->pendingLines;
+    // The oldest would leave the log view anyway once these entered it.
+    if (pending.size() >= pendingLimit)
+    {
+        pending.removeFirst();
+    }
+    pending.add(entry);
+}
+
+harray<stratum::String> DebugUI_Console::getPendingLines() const
+{
+    stratum::Mutex::ScopeLock lock(&pendingLock());
+    return pendingLines;
+}
+
+bool DebugUI_Console::isPassThroughKey(int key)
+{
+    switch (key)
+    {
+    case 8:   // Backspace
+    case 16:  // Shift
+    case 17:  // Ctrl
+    case 35:  // End
+    case 36:  // Home
+    case 39:  // Right
+    case 46:  // Delete
+    case 162: // left Ctrl
+    case 163: // right Ctrl
+        return true;
+    default:
+        return false;
+    }
+}
+
+int DebugUI_Console::getLineLimit()
+{
+    return (tarn::ui != nullptr && tarn::ui->getIdiom() == 2) ? 40 : 100;
+}
+
+stratum::String DebugUI_Console::getHistoryFilename()
+{
+    return tarn::getUserFolder() + "console.txt";
+}
+
+void DebugUI_Console::addLine(const stratum::String& line)
+{
+    if (!isDebugMode())
+    {
+        return;
+    }
+    const int limit = getLineLimit();
+    while (lines.size() >= limit)
+    {
+        lines.removeFirst();
+    }
+    if (line.startsWith("[") && !line.startsWith("[c:"))
+    {
+        stratum::String entry = line.substring(1, -1);
+        const size_t close = entry.find(']');
+        if (close != stratum::String::npos)
+        {
+            entry.replace(close, 1, ":[/c]");
+        }
+        lines.add(stratum::String("[c:") + tagColor(line) + "]" + entry);
+        return;
+    }
+    lines.add(line);
+}
+
+bool DebugUI_Console::isOpen() const
+{
+    if (tarn::ui == nullptr || tarn::ui->getChapter() == nullptr)
+    {
+        return false;
+    }
+    return tarn::ui->getChapter()->tryGetObject(rootName) != nullptr;
+}
+
+lumenui::Object* DebugUI_Console::findPart(const stratum::String& suffix) const
+{
+    if (tarn::ui == nullptr || tarn::ui->getChapter() == nullptr)
+    {
+        return nullptr;
+    }
+    return tarn::ui->getChapter()->tryGetObject(rootName + suffix);
+}
+
+void DebugUI_Console::scrollToBottom()
+{
+    lumenui::Object* container = findPart("/log_container");
+    lumenui::Object* scrollArea = findPart("/log_scrollarea");
+    if (container == nullptr || scrollArea == nullptr)
+    {
+        return;
+    }
+    const float y = container->getHeight() - scrollArea->getHeight();
+    scrollArea->setY(y < 0.0f ? y : 0.0f);
+}
+
+void DebugUI_Console::refreshLog()
+{
+    lumenui::Label* label = dynamic_cast<lumenui::Label*>(findPart("/log"));
+    if (label == nullptr)
+    {
+        return;
+    }
+    stratum::String text;
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (i > 0)
+        {
+            text += "\n";
+        }
+        text += lines[i];
+    }
+    label->setText(text);
+    if (scrib::mainRenderer == nullptr)
+    {
+        return;
+    }
+    float height = scrib::mainRenderer->getTextHeight(label->getFont(), text, label->getWidth());
+    if (height == label->getHeight())
+    {
+        return;
+    }
+    lumenui::Object* container = findPart("/log_container");
+    lumenui::Object* scrollArea = findPart("/log_scrollarea");
+    if (container == nullptr || scrollArea == nullptr)
+    {
+        return;
+    }
+    const float containerHeight = container->getHeight();
+    height = std::max(height, containerHeight);
+    const float oldY = scrollArea->getY();
+    const float oldHeight = scrollArea->getHeight();
+    label->setHeight(height);
+    scrollArea->setHeight(height);
+    // A view at or near its bottom follows the newest entries; one scrolled back stays where it is.
+    if (std::fabs(oldHeight + oldY - containerHeight) < 0.1f * containerHeight)
+    {
+        scrollArea->setY(containerHeight - height);
+    }
+}
+
+void DebugUI_Console::update(float timeStep)
+{
+    const bool open = isOpen();
+    if (open)
+    {
+        harray<stratum::String> entries;
+        {
+            stratum::Mutex::ScopeLock lock(&pendingLock());
+            entries.swap(pendingLines);
+        }
+        if (!entries.empty())
+        {
+            for (const stratum::String& entry : entries)
+            {
+                addLine(entry);
+            }
+            refreshLog();
+        }
+    }
+    if (!command.empty())
+    {
+        const stratum::String pending = command;
+        command = "";
+        evaluate(pending);
+    }
+    if (!open)
+    {
+        return;
+    }
+    lumenui::Object* root = findPart("");
+    if (root == nullptr)
+    {
+        return;
+    }
+    const bool animated = root->isAnimated();
+    if (animated)
+    {
+        autoScrollTime = 0.5f;
+    }
+    if (animated || autoScrollTime > 0.0f)
+    {
+        scrollToBottom();
+    }
+    autoScrollTime = std::max(0.0f, autoScrollTime - timeStep);
+}
+
+void DebugUI_Console::evaluate(const stratum::String& text)
+{
+    lua_State* L = LuaInterface::mainState;
+    if (L == nullptr)
+    {
+        return;
+    }
+    const stratum::String environment = tarn::activeScene != nullptr ? tarn::activeScene->getFullName() : "";
+    const int top = lua_gettop(L);
+    try
+    {
+        const int count = LuaInterface::executeWithResults(L, "return (" + text + ")", environment, "console");
+        const int first = lua_gettop(L) - count + 1;
+        if (count <= 0 || (count == 1 && lua_isnil(L, first)))
+        {
+            lua_settop(L, top);
+            return;
+        }
+        stratum::String printed;
+        for (int i = 0; i < count; ++i)
+        {
+            if (i > 0)
+            {
+                printed += "\n";
+            }
+            printed += resultLine(L, first + i);
+        }
+        lua_settop(L, top);
+        queue(printed);
+        return;
+    }
+    catch (const stratum::_Exception& e)
+    {
+        lua_settop(L, top);
+        if (!e.getMessage().startsWith("Syntax Error: "))
+        {
+            queue(errorLine(e.getMessage()));
+            return;
+        }
+    }
+    // Not an expression: run it as a statement.
+    try
+    {
+        harray<stratum::String> results;
+        LuaInterface::executeAndGetResults(text, environment, results, "console");
+        for (const stratum::String& result : results)
+        {
+            queue("[c:FFFF00]" + result + "[/c]");
+        }
+    }
+    catch (const stratum::_Exception& e)
+    {
+        queue(errorLine(e.getMessage()));
+    }
+}
+
+void DebugUI_Console::submit(const stratum::String& text)
+{
+    if (text.trimmed().empty())
+    {
+        return;
+    }
+    scrollToBottom();
+    queue("[c:CCFF00][b]>>> " + escapeTags(text) + "[/b][/c]");
+    if (history.empty() || history.back() != text)
+    {
+        history.add(text);
+    }
+    browseList.clear();
+    stratum::File file;
+    file.open(getHistoryFilename(), stratum::File::APPEND);
+    file.writeLine(text);
+    file.close();
+    command = text;
+}
+
+bool DebugUI_Console::browseHistory(int direction, stratum::String& entry)
+{
+    if (history.empty())
+    {
+        return false;
+    }
+    if (lastBrowseDirection == 0)
+    {
+        lastBrowseDirection = direction;
+    }
+    if (browseList.empty())
+    {
+        browseList = history;
+        lastBrowseDirection = direction;
+    }
+    // Turning round first undoes the previous step, so the entry shown before comes back.
+    const int rotations = direction == lastBrowseDirection ? 1 : 2;
+    for (int i = 0; i < rotations; ++i)
+    {
+        if (direction < 0)
+        {
+            entry = browseList.removeLast();
+            browseList.insertAt(0, entry);
+        }
+        else
+        {
+            entry = browseList.removeFirst();
+            browseList.add(entry);
+        }
+    }
+    lastBrowseDirection = direction;
+    return true;
+}
+
+void DebugUI_Console::loadHistory()
+{
+    if (historyLoaded)
+    {
+        return;
+    }
+    historyLoaded = true;
+    const stratum::String filename = getHistoryFilename();
+    if (!stratum::File::exists(filename))
+    {
+        return;
+    }
+    stratum::File file;
+    file.open(filename);
+    harray<stratum::String> loaded = file.readLines();
+    file.close();
+    history.insertAt(history.size(), loaded);
+    if (history.size() > 100)
+    {
+        history = history.sub(history.size() - 100, 100);
+    }
+    // The file's final line break leaves an empty last line.
+    if (!history.empty() && history.back().empty())
+    {
+        history.removeLast();
+    }
+}
