@@ -19,6 +19,7 @@
 #include "engine/lua/LuaInterface.h"
 #include "engine/objects/DelayedCall.h"
 #include "engine/objects/ItemReceiver.h"
+#include "engine/objects/LineObject.h"
 #include "engine/objects/ObjectDestructor.h"
 #include "engine/objects/TarnImageBox.h"
 #include "engine/objects/TarnViewportObject.h"
@@ -171,6 +172,7 @@ void registerObjectTypes()
     lumenui::unregisterObjectFactory("ImageBox");
     lumenui::registerObjectFactory("ImageBox", &TarnImageBox::createInstance);
     // The video object and the other scene object types join here, in their order, as they are built.
+    registerObjectType<LineObject>();
     registerObjectType<ItemReceiver>();
     registerObjectType<DelayedCall>();
     registerObjectType<ObjectDestructor>();

@@ -135,7 +135,7 @@ TEST_F(EngineStart, BringsTheGameUpInOrderAndTakesItDownWithTheStopsLastLine)
     EXPECT_EQ(lumenui::textureIdleUnloadTime, tarn::budgetFor(lumen::getSystemInfo().ram, 1).textureIdleUnloadTime);
     EXPECT_GE(tarn::memoryBudget, 256.0f);
     // Datasets name the engine's object types as their classes name themselves.
-    for (const char* type : {"tarn.ItemReceiver", "tarn.DelayedCall", "tarn.ObjectDestructor"})
+    for (const char* type : {"tarn.LineObject", "tarn.ItemReceiver", "tarn.DelayedCall", "tarn.ObjectDestructor"})
     {
         const std::unique_ptr<lumenui::Object> made(lumenui::createObject(type, "made"));
         EXPECT_STREQ(made != nullptr ? made->getClassName().c_str() : "no factory", type);

@@ -1,0 +1,139 @@
+#include "engine/objects/LineObject.h"
+
+#include "base/hexception.h"
+#include "platform/lumen.h"
+#include "ui/PropertyDescription.h"
+
+namespace
+{
+
+const char* const POINTS = "points";
+const char* const RENDER_OP = "render_op";
+
+struct RenderOpWord
+{
+    const char* word;
+    lumen::RenderOperation op;
+};
+
+const RenderOpWord RENDER_OPS[] = {
+    {"line_list", lumen::RenderOperation::LineList},
+    {"line_strip", lumen::RenderOperation::LineStrip},
+};
+
+unsigned int nativeColor(const lumen::Color& color)
+{
+    if (lumen::mainRenderSystem != nullptr)
+    {
+        return lumen::mainRenderSystem->getNativeColorUInt(color);
+    }
+    // Without a render system (a dataset loaded for its logic alone) the points keep the usual device order.
+    return (static_cast<unsigned int>(color.a) << 24) | (static_cast<unsigned int>(color.r) << 16) |
+           (static_cast<unsigned int>(color.g) << 8) | static_cast<unsigned int>(color.b);
+}
+
+} // namespace
+
+LineObject::LineObject(const stratum::String& name) : lumenui::Object(name) {}
+
+LineObject::LineObject(const LineObject& other) : lumenui::Object(other), renderOp(other.renderOp) {}
+
+LineObject::~LineObject() = default;
+
+lumenui::Object* LineObject::createInstance(const stratum::String& name)
+{
+    return new LineObject(name);
+}
+
+LineObject* LineObject::clone() const
+{
+    return new LineObject(*this);
+}
+
+stratum::String LineObject::getClassName() const
+{
+    return "tarn.LineObject";
+}
+
+harray<lumenui::PropertyDescription> LineObject::getPropertyDescriptions() const
+{
+    static harray<lumenui::PropertyDescription> own;
+    if (own.empty())
+    {
+        own += lumenui::PropertyDescription(POINTS, lumenui::PropertyDescription::STRING);
+        own += lumenui::PropertyDescription(RENDER_OP, lumenui::PropertyDescription::STRING);
+    }
+    return lumenui::Object::getPropertyDescriptions() + own;
+}
+
+stratum::String LineObject::getProperty(const stratum::String& name)
+{
+    if (name == POINTS)
+    {
+        harray<stratum::String> points;
+        for (const lumen::ColoredVertex& vertex : vertices)
+        {
+            points += stratum::format("%f,%f", static_cast<double>(vertex.x), static_cast<double>(vertex.y));
+        }
+        return points.joined(";");
+    }
+    if (name == RENDER_OP)
+    {
+        for (const RenderOpWord& entry : RENDER_OPS)
+        {
+            if (entry.op == renderOp)
+            {
+                return entry.word;
+            }
+        }
+        return "";
+    }
+    return lumenui::Object::getProperty(name);
+}
+
+bool LineObject::setProperty(const stratum::String& name, const stratum::String& value)
+{
+    if (name == POINTS)
+    {
+        _setPoints(value);
+        return true;
+    }
+    if (name == RENDER_OP)
+    {
+        for (const RenderOpWord& entry : RENDER_OPS)
+        {
+            if (value == entry.word)
+            {
+                renderOp = entry.op;
+                return true;
+            }
+        }
+        throw stratum::_Exception("LineObject: invalid render op '" + value + "'", __FILE__, __LINE__);
+    }
+    return lumenui::Object::setProperty(name, value);
+}
+
+void LineObject::_setPoints(const stratum::String& value)
+{
+    vertices.clear();
+    const unsigned int ownColor = nativeColor(color);
+    for (const stratum::String& element : value.split(';', -1, true))
+    {
+        const harray<stratum::String> parts = element.split(',');
+        if (parts.size() != 2 && parts.size() != 3)
+        {
+            throw stratum::_Exception("LineObject: invalid point definition: " + element, __FILE__, __LINE__);
+        }
+        const unsigned int pointColor = parts.size() == 3 ? nativeColor(lumen::Color(parts[2].c_str())) : ownColor;
+        vertices.push_back({parts[0].toFloat(), parts[1].toFloat(), 0.0f, pointColor});
+    }
+}
+
+void LineObject::_draw()
+{
+    if (vertices.empty())
+    {
+        return;
+    }
+    lumen::mainRenderSystem->render(renderOp, vertices.data(), static_cast<int>(vertices.size()));
+}
