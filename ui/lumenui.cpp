@@ -20,7 +20,9 @@
 #include "ui/objects/ImageBox.h"
 #include "ui/objects/ImageButton.h"
 #include "ui/objects/Object.h"
+#include "ui/widgets/Container.h"
 #include "ui/widgets/Label.h"
+#include "ui/widgets/ScrollArea.h"
 #include "ui/widgets/TextImageButton.h"
 #include "ui/widgets/WidgetPlaceholder.h"
 

@@ -2,7 +2,7 @@
 // counting as a failed use; the item is handled by the receiver's own events.
 #pragma once
 
-#include "ui/widgets/WidgetPlaceholder.h"
+#include "ui/widgets/Container.h"
 
 class ItemReceiver : public lumenui::Container
 {

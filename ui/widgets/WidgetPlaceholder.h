@@ -31,7 +31,6 @@ public:
 namespace widgetNames
 {
 inline constexpr char CallbackObject[] = "CallbackObject";
-inline constexpr char Container[] = "Container";
 inline constexpr char EditBox[] = "EditBox";
 inline constexpr char FilledRect[] = "FilledRect";
 inline constexpr char GridView[] = "GridView";
@@ -44,7 +43,6 @@ inline constexpr char OptionButton[] = "OptionButton";
 inline constexpr char ProgressBar[] = "ProgressBar";
 inline constexpr char ProgressCircle[] = "ProgressCircle";
 inline constexpr char Rect[] = "Rect";
-inline constexpr char ScrollArea[] = "ScrollArea";
 inline constexpr char ScrollBarButtonBackground[] = "ScrollBarButtonBackground";
 inline constexpr char ScrollBarButtonBackward[] = "ScrollBarButtonBackward";
 inline constexpr char ScrollBarButtonForward[] = "ScrollBarButtonForward";
@@ -60,7 +58,6 @@ inline constexpr char ToggleButton[] = "ToggleButton";
 } // namespace widgetNames
 
 using CallbackObject = WidgetPlaceholder<widgetNames::CallbackObject>;
-using Container = WidgetPlaceholder<widgetNames::Container>;
 using EditBox = WidgetPlaceholder<widgetNames::EditBox>;
 using FilledRect = WidgetPlaceholder<widgetNames::FilledRect>;
 using GridView = WidgetPlaceholder<widgetNames::GridView>;
@@ -73,7 +70,6 @@ using OptionButton = WidgetPlaceholder<widgetNames::OptionButton>;
 using ProgressBar = ProgressPlaceholder<widgetNames::ProgressBar>;
 using ProgressCircle = ProgressPlaceholder<widgetNames::ProgressCircle>;
 using Rect = WidgetPlaceholder<widgetNames::Rect>;
-using ScrollArea = WidgetPlaceholder<widgetNames::ScrollArea>;
 using ScrollBarButtonBackground = WidgetPlaceholder<widgetNames::ScrollBarButtonBackground>;
 using ScrollBarButtonBackward = WidgetPlaceholder<widgetNames::ScrollBarButtonBackward>;
 using ScrollBarButtonForward = WidgetPlaceholder<widgetNames::ScrollBarButtonForward>;
