@@ -37,6 +37,7 @@
 #include "ui/Animator.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
+#include "ui/widgets/ListBox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,6 +228,7 @@ void start()
     lumenui::defaultTextureLoadMode = lumen::Texture::LOAD_ON_DEMAND;
     // Video playback, its object type and the particle modules start here once they exist.
     registerObjectTypes();
+    uiextras::init();
 
     const stratum::String extensions = config["texture_extensions"];
     if (extensions != "")

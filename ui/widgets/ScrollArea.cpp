@@ -181,13 +181,14 @@ bool ScrollArea::setProperty(const stratum::String& name, const stratum::String&
 
 planar::Vector2 ScrollArea::getScrollOffset() const
 {
-    return planar::Vector2(-rect.x, -rect.y);
+    // Subtracted from 0 so that a resting area reads 0, not -0.
+    return planar::Vector2(0.0f - rect.x, 0.0f - rect.y);
 }
 
 void ScrollArea::setScrollOffset(float x, float y)
 {
-    rect.x = -x;
-    rect.y = -y;
+    rect.x = 0.0f - x;
+    rect.y = 0.0f - y;
     if (parent != nullptr)
     {
         rect.x = clampPosition(rect.x, parent->getWidth(), rect.w);
