@@ -118,6 +118,8 @@ TEST_F(DebugTabTest, StyledButtonJoinsTheUIDatasetWhateverItsParent)
     EXPECT_TRUE(hasOverlayLook(button));
     EXPECT_EQ(button->getRect().w, 30.0f) << "the rectangle stays the caller's";
     ui->getChapter()->destroyObjects(button);
+    // A dataset that was never loaded leaves its objects to whoever registered them.
+    other->destroyObjects(door);
 }
 
 TEST_F(DebugTabTest, ActivationIsRecordedInTheButtonTextColour)
