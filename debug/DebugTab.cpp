@@ -8,6 +8,8 @@
 #include "ui/Dataset.h"
 #include "ui/Event.h"
 #include "ui/objects/Object.h"
+#include "ui/widgets/ListBox.h"
+#include "ui/widgets/ScrollArea.h"
 #include "ui/widgets/TextImageButton.h"
 
 namespace
@@ -146,4 +148,50 @@ void DebugTab::styleButton(lumenui::TextImageButton* button, lumenui::Object* pa
     tarn::ui->getChapter()->registerObjects(button);
     applyButtonLook(button);
     parent->addChild(button);
+}
+
+bool DebugTab::fillListBox(uiextras::ListBox* listBox, const harray<stratum::String>& texts)
+{
+    const harray<stratum::String> current = listBox->getItemTexts();
+    if (current.size() == texts.size())
+    {
+        bool same = true;
+        for (int i = 0; i < texts.size() && same; ++i)
+        {
+            same = current[i] == texts[i];
+        }
+        if (same)
+        {
+            return false;
+        }
+    }
+    lumenui::ScrollArea* area = listBox->getScrollArea();
+    const float offset = area != nullptr ? -area->getY() : 0.0f;
+    if (area != nullptr)
+    {
+        listBox->getItems().clear();
+        area->destroyChildren();
+        listBox->updateItems();
+        listBox->setSelectedIndex(-1);
+    }
+    for (const stratum::String& text : texts)
+    {
+        listBox->insertItem(text, listBox->getItems().size());
+    }
+    area = listBox->getScrollArea();
+    if (area != nullptr)
+    {
+        // Keep the view where it was, without running past the end of the new list.
+        float kept = offset < 0.0f ? 0.0f : offset;
+        if (listBox->getHeight() > area->getHeight())
+        {
+            kept = 0.0f;
+        }
+        else if (listBox->getHeight() > area->getHeight() - kept)
+        {
+            kept = area->getHeight() - listBox->getHeight();
+        }
+        area->setY(-kept);
+    }
+    return true;
 }

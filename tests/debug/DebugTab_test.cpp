@@ -8,9 +8,14 @@
 #include "engine/Chapter.h"
 #include "ui/Dataset.h"
 #include "tests/engine/GameFixture.h"
+#include "tests/text/TestFont.h"
+#include "text/Renderer.h"
+#include "text/scrib.h"
 #include "ui/BaseImage.h"
 #include "ui/objects/ImageBox.h"
 #include "ui/objects/Object.h"
+#include "ui/widgets/ListBox.h"
+#include "ui/widgets/ScrollArea.h"
 #include "ui/widgets/TextImageButton.h"
 
 namespace tarn::test
@@ -167,6 +172,91 @@ TEST_F(DebugTabTest, ActivationWithAButtonOfAnotherClassBuildsButStaysInactive)
     tab.deactivate();
     EXPECT_EQ(tab.getContent(), nullptr);
     EXPECT_EQ(ui->getChapter()->tryGetObject("panel_Texture"), nullptr);
+}
+
+
+// A list box 100 units high in the UI dataset, its rows in a font of 24-unit lines.
+class FillListBoxTest : public GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        scrib::init();
+        auto* font = new TestFont("rows");
+        font->addAscii();
+        scrib::mainRenderer->registerFont(font, true);
+        start("");
+        list = new uiextras::ListBox("list");
+        list->setRect(0.0f, 0.0f, 200.0f, 100.0f);
+        list->font = "rows";
+        ui->getChapter()->registerObjects(list);
+        ui->getRootObject()->addChild(list);
+    }
+
+    static harray<stratum::String> rows(int count)
+    {
+        harray<stratum::String> texts;
+        for (int i = 0; i < count; ++i)
+        {
+            texts.add(stratum::format("row %d", i));
+        }
+        return texts;
+    }
+
+    void TearDown() override
+    {
+        GameFixture::TearDown();
+        scrib::destroy();
+    }
+
+    float offset() { return -list->getScrollArea()->getY(); }
+
+    uiextras::ListBox* list = nullptr;
+};
+
+TEST_F(FillListBoxTest, FirstRowsAppearWithTheViewAtTheTop)
+{
+    EXPECT_EQ(list->getScrollArea(), nullptr);
+    EXPECT_TRUE(DebugTab::fillListBox(list, rows(3)));
+    EXPECT_EQ(list->getItemTexts(), rows(3));
+    ASSERT_NE(list->getScrollArea(), nullptr);
+    EXPECT_EQ(offset(), 0.0f);
+}
+
+TEST_F(FillListBoxTest, SameTextsChangeNothing)
+{
+    DebugTab::fillListBox(list, rows(20));
+    list->setSelectedIndex(4);
+    list->getScrollArea()->setY(-30.0f);
+    lumenui::Object* firstRow = list->getItems()[0].button;
+    EXPECT_FALSE(DebugTab::fillListBox(list, rows(20)));
+    EXPECT_EQ(list->getSelectedIndex(), 4);
+    EXPECT_EQ(offset(), 30.0f);
+    EXPECT_EQ(list->getItems()[0].button, firstRow) << "the rows were kept";
+
+    harray<stratum::String> changed = rows(20);
+    changed[19] = "row 19 changed";
+    EXPECT_TRUE(DebugTab::fillListBox(list, changed));
+    EXPECT_EQ(list->getSelectedIndex(), -1);
+    EXPECT_EQ(list->getItemTexts(), changed);
+}
+
+TEST_F(FillListBoxTest, ScrollPositionIsKeptWithinTheNewList)
+{
+    DebugTab::fillListBox(list, rows(20));
+    const float row = list->getItemHeight();
+    ASSERT_GT(row, 10.0f) << "ten rows must overflow the list";
+    const float bottom = 20.0f * row - 100.0f;
+    list->getScrollArea()->setY(-bottom);
+
+    EXPECT_TRUE(DebugTab::fillListBox(list, rows(21)));
+    EXPECT_FLOAT_EQ(offset(), bottom) << "one more row: the view stays";
+    EXPECT_TRUE(DebugTab::fillListBox(list, rows(10)));
+    EXPECT_FLOAT_EQ(offset(), 10.0f * row - 100.0f) << "fewer rows: the view ends at the last row";
+    ASSERT_LT(row, 100.0f);
+    EXPECT_TRUE(DebugTab::fillListBox(list, rows(1)));
+    EXPECT_EQ(offset(), 0.0f) << "rows that fit: back at the top";
 }
 
 } // namespace
