@@ -22,6 +22,7 @@
 #include "ui/objects/Object.h"
 #include "ui/widgets/Container.h"
 #include "ui/widgets/Label.h"
+#include "ui/widgets/LumenuiListBox.h"
 #include "ui/widgets/ScrollArea.h"
 #include "ui/widgets/TextImageButton.h"
 #include "ui/widgets/WidgetPlaceholder.h"
