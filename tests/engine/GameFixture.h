@@ -21,6 +21,7 @@
 #include "engine/ui/UI.h"
 #include "tests/base/LogRecorder.h"
 #include "tests/base/TempFolder.h"
+#include "tests/engine/AmpFile.h"
 #include "tests/ui/UiFramework.h"
 #include "ui/lumenui.h"
 
@@ -59,8 +60,9 @@ protected:
                    "function initChapter() initialised = (initialised or 0) + 1 end\n");
         game.write("data/chapters/intro/lib/more/b_more.lua", "order = (order or '') .. 'sub'\n");
         game.write("data/chapters/intro/lib/b_first.lua", "order = (order or '') .. 'top'\n");
-        game.write("data/chapters/intro/action_maps/rooms/door.amp", "door mask");
-        game.write("data/chapters/intro/action_maps/items/chest.amp", "chest mask");
+        game.write("data/chapters/intro/action_maps/rooms/door.amp",
+                   ampFile(4, 2, {AmpRegion{0xFF000000u, 0, 0, 3, 1, 1, 1, {"##..", "##.."}}}));
+        game.write("data/chapters/intro/action_maps/items/chest.amp", ampFile(1, 1, {}));
         game.write("data/chapters/my-chapter/my-chapter.datadef", "<Dataset/>\n");
         game.write("data/chapters/my-chapter/scenes/room.scene", "function OnActivate() entered = true end\n");
     }
