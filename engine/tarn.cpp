@@ -17,6 +17,7 @@
 #include "engine/VariableDictionary.h"
 #include "engine/kudosys/kudosys.h"
 #include "engine/lua/LuaInterface.h"
+#include "engine/objects/ActionMapObject.h"
 #include "engine/objects/DelayedCall.h"
 #include "engine/objects/ItemReceiver.h"
 #include "engine/objects/LineObject.h"
@@ -175,6 +176,7 @@ void registerObjectTypes()
     // The video object and the other scene object types join here, in their order, as they are built.
     registerObjectType<LineObject>();
     registerObjectType<ItemReceiver>();
+    registerObjectType<ActionMapObject>();
     registerObjectType<DelayedCall>();
     registerObjectType<ObjectDestructor>();
 }
