@@ -141,7 +141,10 @@ void ActionMap::load()
 void ActionMap::parse(const std::vector<unsigned char>& bytes)
 {
     char magic[MAGIC_SIZE + 1] = {};
-    std::memcpy(magic, bytes.data(), std::min<std::size_t>(bytes.size(), MAGIC_SIZE));
+    if (!bytes.empty())
+    {
+        std::memcpy(magic, bytes.data(), std::min<std::size_t>(bytes.size(), MAGIC_SIZE));
+    }
     if (std::strcmp(magic, MAGIC) != 0)
     {
         throw stratum::_Exception(path + ": magic string doesn't match: '" + magic + "', should be '" + MAGIC + "'",
