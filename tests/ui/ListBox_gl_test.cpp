@@ -7,6 +7,7 @@
 #include "platform/Image.h"
 #include "platform/lumen.h"
 #include "tests/ui/UiGLWindow.h"
+#include "tests/ui/WidgetScene.h"
 #include "ui/Dataset.h"
 #include "ui/lumenui.h"
 #include "ui/widgets/LumenuiListBox.h"
@@ -17,13 +18,6 @@ namespace
 
 const lumen::Color Red(255, 0, 0), Green(0, 255, 0), Blue(0, 0, 255), Black(0, 0, 0);
 
-class WindowDataset : public lumenui::Dataset
-{
-public:
-    WindowDataset() : Dataset("", "window") { loaded = true; }
-    void setRoot(lumenui::Object* object) { root = object; }
-};
-
 // An 80 x 40 list box at the window's top-left with three rows 20 high and no texts: red even rows, green odd
 // rows, blue selected row, all opaque.
 class ListBoxGLTest : public ::testing::Test
@@ -32,7 +26,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(gl.create(80, 60, "list box test"));
-        dataset = new WindowDataset();
+        dataset = new tarn::test::SceneDataset("window");
         root = new lumenui::Object("root");
         root->setRect(0, 0, 80, 60);
         dataset->registerObjects(root);
@@ -65,7 +59,7 @@ protected:
     }
 
     lumenui_test::UiGLWindow gl;
-    WindowDataset* dataset = nullptr;
+    tarn::test::SceneDataset* dataset = nullptr;
     lumenui::Object* root = nullptr;
     lumenui::ListBox* list = nullptr;
 };

@@ -349,16 +349,14 @@ bool ListBoxItem::_onMouseUp(int keyCode)
     return _release(allowedKeys, keyCode, false);
 }
 
-void ListBoxItem::_onMouseCancel(int)
+void ListBoxItem::_onMouseCancel(int keyCode)
 {
-    pushed = false;
-    updateHover();
+    ButtonBase::_onMouseCancel(keyCode);
 }
 
 bool ListBoxItem::_onMouseMove()
 {
-    updateHover();
-    return false;
+    return ButtonBase::_onMouseMove();
 }
 
 bool ListBoxItem::_onButtonDown(int buttonCode)
