@@ -251,6 +251,25 @@ TEST_F(ListBoxWidget, AClickSelectsBetweenTheItemsMouseUpAndClick)
     EXPECT_EQ(list->getSelectedIndex(), 4);
 }
 
+TEST_F(ListBoxWidget, AControllerButtonSelectsTheHoveredItem)
+{
+    fill(3);
+    ListBoxItem* item = list->getItems()[2];
+    for (const char* type : {"ButtonDown", "ButtonUp", "ButtonTrigger"})
+    {
+        listen(item, type);
+    }
+    const planar::Vector2 row2(50, 2 * 32 + 10);
+    frame(row2);
+    EXPECT_FALSE(root->onButtonDown(7));
+    EXPECT_TRUE(root->onButtonDown(11));
+    EXPECT_TRUE(root->onButtonUp(11));
+    dataset->processEvents();
+    EXPECT_EQ(journal, harray<stratum::String>({"item2 ButtonDown 11", "item2 ButtonUp 11", "list SelectedChanged 2",
+                                                "item2 ButtonTrigger 11"}));
+    EXPECT_EQ(list->getSelectedIndex(), 2);
+}
+
 TEST_F(ListBoxWidget, ItemsOutsideAListBoxOrWithoutItsAreaLogAndJoinNothing)
 {
     struct Case

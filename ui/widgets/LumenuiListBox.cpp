@@ -297,31 +297,19 @@ bool ListBoxItem::_trigger(const stratum::String& type, int code, bool button)
     return button ? triggerEvent(type, stratum::String(code), nullptr) : triggerEvent(type, code);
 }
 
-bool ListBoxItem::_press(const harray<int>& allowed, int code, bool button)
+bool ListBoxItem::_press(int code, bool button)
 {
-    if (!allowed.contains(code))
+    if (!(button ? ButtonBase::_onButtonDown(code) : ButtonBase::_onMouseDown(code)))
     {
         return false;
     }
-    updateHover();
-    if (!hovered)
-    {
-        return false;
-    }
-    pushed = true;
     _trigger(button ? Event::ButtonDown : Event::MouseDown, code, button);
     return true;
 }
 
-bool ListBoxItem::_release(const harray<int>& allowed, int code, bool button)
+bool ListBoxItem::_release(int code, bool button)
 {
-    bool click = false;
-    if (allowed.contains(code))
-    {
-        updateHover();
-        click = pushed && hovered;
-        pushed = false;
-    }
+    const bool click = button ? ButtonBase::_onButtonUp(code) : ButtonBase::_onMouseUp(code);
     bool upQueued = false;
     if (hovered)
     {
@@ -341,12 +329,12 @@ bool ListBoxItem::_release(const harray<int>& allowed, int code, bool button)
 
 bool ListBoxItem::_onMouseDown(int keyCode)
 {
-    return _press(allowedKeys, keyCode, false);
+    return _press(keyCode, false);
 }
 
 bool ListBoxItem::_onMouseUp(int keyCode)
 {
-    return _release(allowedKeys, keyCode, false);
+    return _release(keyCode, false);
 }
 
 void ListBoxItem::_onMouseCancel(int keyCode)
@@ -361,12 +349,12 @@ bool ListBoxItem::_onMouseMove()
 
 bool ListBoxItem::_onButtonDown(int buttonCode)
 {
-    return _press(allowedButtons, buttonCode, true);
+    return _press(buttonCode, true);
 }
 
 bool ListBoxItem::_onButtonUp(int buttonCode)
 {
-    return _release(allowedButtons, buttonCode, true);
+    return _release(buttonCode, true);
 }
 
 } // namespace lumenui

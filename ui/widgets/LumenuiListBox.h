@@ -91,8 +91,8 @@ protected:
 private:
     // The press and release shared by mouse keys and controller buttons; the code goes out as the key code
     // for mouse keys and as text for buttons.
-    bool _press(const harray<int>& allowed, int code, bool button);
-    bool _release(const harray<int>& allowed, int code, bool button);
+    bool _press(int code, bool button);
+    bool _release(int code, bool button);
     bool _trigger(const stratum::String& type, int code, bool button);
 
     friend class ListBox;
