@@ -24,6 +24,9 @@
 #include "ui/widgets/Label.h"
 #include "ui/widgets/LumenuiListBox.h"
 #include "ui/widgets/ScrollArea.h"
+#include "ui/widgets/ScrollBarButtons.h"
+#include "ui/widgets/ScrollBarH.h"
+#include "ui/widgets/ScrollBarV.h"
 #include "ui/widgets/TextImageButton.h"
 #include "ui/widgets/WidgetPlaceholder.h"
 

@@ -52,6 +52,7 @@
 #include "ui/widgets/TextImageButton.h"
 #include "ui/widgets/Container.h"
 #include "ui/widgets/ScrollArea.h"
+#include "ui/widgets/ScrollBarV.h"
 #include "ui/widgets/WidgetPlaceholder.h"
 
 namespace tarn

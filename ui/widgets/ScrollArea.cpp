@@ -9,6 +9,7 @@
 #include "ui/Event.h"
 #include "ui/lumenui.h"
 #include "ui/widgets/Container.h"
+#include "ui/widgets/ScrollBar.h"
 
 namespace lumenui
 {
@@ -222,6 +223,17 @@ void ScrollArea::_adjustDragSpeed()
 {
     lastScrollOffset = getScrollOffset();
     dragTimer = planar::Vector2();
+    // The bars may change the speed so that the motion ends on their grid.
+    if (Container* container = dynamic_cast<Container*>(parent))
+    {
+        for (ScrollBar* bar : {container->getScrollBarH(), container->getScrollBarV()})
+        {
+            if (bar != nullptr)
+            {
+                bar->snapToGrid();
+            }
+        }
+    }
 }
 
 bool ScrollArea::_passesPressGate() const
@@ -300,11 +312,27 @@ bool ScrollArea::_onMouseMove()
     return false;
 }
 
-bool ScrollArea::_onMouseScroll(float, float)
+bool ScrollArea::_onMouseScroll(float x, float y)
 {
-    // The wheel moves the content only through the container's scroll bars, and there is no bar to drive
-    // here yet, so the event is left to the objects below.
-    return false;
+    // The wheel moves the content only through the container's scroll bars; without one the event is left to
+    // the objects below.
+    Container* container = dynamic_cast<Container*>(parent);
+    if (container == nullptr || !container->isPointInside(getCursorPosition()))
+    {
+        return false;
+    }
+    const float a = swapScrollWheels ? y : x;
+    const float b = swapScrollWheels ? x : y;
+    bool scrolled = false;
+    for (ScrollBar* bar : {container->getScrollBarV(), container->getScrollBarH()})
+    {
+        if (bar != nullptr)
+        {
+            bar->addScrollValue(bar->calcScrollMove(a, b));
+            scrolled = true;
+        }
+    }
+    return scrolled;
 }
 
 bool ScrollArea::_onButtonDown(int buttonCode)
