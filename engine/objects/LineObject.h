@@ -26,7 +26,11 @@ public:
     bool setProperty(const stratum::String& name, const stratum::String& value) override;
 
     const harray<lumen::ColoredVertex>& getVertices() const { return vertices; }
+    // The owner may empty and refill the list; its colours are native already.
+    harray<lumen::ColoredVertex>& getVertices() { return vertices; }
     lumen::RenderOperation getRenderOp() const { return renderOp; }
+    // Any operation, also the triangle ones the property refuses (a filled area under a graph).
+    void setRenderOp(lumen::RenderOperation value) { renderOp = value; }
 
 protected:
     void _draw() override;
