@@ -1,0 +1,84 @@
+#include "debug/DebugTabLayout.h"
+
+#include "base/hexception.h"
+#include "ui/Dataset.h"
+#include "ui/objects/ImageBox.h"
+#include "ui/objects/Object.h"
+#include "ui/widgets/Container.h"
+#include "ui/widgets/Label.h"
+
+namespace DebugTabLayout
+{
+
+const char* const BACKGROUND_IMAGE = "0x0000007F";
+
+namespace
+{
+
+// Sizes, registers and attaches the new object; it is deleted again when the parent cannot take it.
+template <typename T> T* place(T* object, lumenui::Object* parent, const planar::Rectangle& rect)
+{
+    lumenui::Dataset* dataset = parent != nullptr ? parent->getDataset() : nullptr;
+    if (dataset == nullptr)
+    {
+        const stratum::String name = object->getName();
+        delete object;
+        throw stratum::_Exception("Unable to place debug overlay object '" + name + "', its parent has no dataset",
+                                  __FILE__, __LINE__);
+    }
+    object->setRect(rect);
+    dataset->registerObjects(object);
+    parent->addChild(object);
+    return object;
+}
+
+lumenui::Label* addText(const stratum::String& name, lumenui::Object* parent, const planar::Rectangle& rect)
+{
+    lumenui::Label* label = place(new lumenui::Label(name), parent, rect);
+    label->setFont("debug");
+    label->setProperty("effect", "border");
+    return label;
+}
+
+} // namespace
+
+lumenui::Object* addRoot(const stratum::String& name, lumenui::Object* parent)
+{
+    const float width = parent != nullptr ? parent->getWidth() : 0.0f;
+    const float height = parent != nullptr ? parent->getHeight() : 0.0f;
+    return place(new lumenui::Container(name), parent, planar::Rectangle(0.0f, 50.0f, width, height - 50.0f));
+}
+
+lumenui::Label* addTitle(const stratum::String& name, lumenui::Object* parent, const planar::Rectangle& rect,
+                         const stratum::String& text)
+{
+    lumenui::Label* label = addText(name, parent, rect);
+    label->setText(text);
+    return label;
+}
+
+lumenui::Label* addStats(const stratum::String& name, lumenui::Object* parent, const planar::Rectangle& rect)
+{
+    lumenui::Label* label = addText(name, parent, rect);
+    label->setProperty("horz_formatting", "right_wrapped");
+    label->setProperty("vert_formatting", "top");
+    label->setText("");
+    return label;
+}
+
+lumenui::ImageBox* addBackground(const stratum::String& name, lumenui::Object* parent,
+                                 const planar::Rectangle& rect, bool anchored)
+{
+    lumenui::ImageBox* box = place(new lumenui::ImageBox(name), parent, rect);
+    box->setImageByName(BACKGROUND_IMAGE);
+    if (anchored)
+    {
+        box->setAnchorLeft(true);
+        box->setAnchorRight(true);
+        box->setAnchorTop(true);
+        box->setAnchorBottom(true);
+    }
+    return box;
+}
+
+} // namespace DebugTabLayout

@@ -1,0 +1,33 @@
+// The building blocks the overlay's tabs lay their panels out with: the content root, title and text labels and
+// the dimmed background boxes. Each object is registered in the parent's dataset right after it is sized, then
+// attached to the parent.
+#pragma once
+
+#include "base/hstring.h"
+#include "base/planar/Rectangle.h"
+
+namespace lumenui
+{
+class ImageBox;
+class Label;
+class Object;
+} // namespace lumenui
+
+namespace DebugTabLayout
+{
+
+// The image of the panels' backgrounds: black at alpha 7F.
+extern const char* const BACKGROUND_IMAGE;
+
+// A container at (0, 50) that fills the rest of the parent: the root a tab's build returns.
+lumenui::Object* addRoot(const stratum::String& name, lumenui::Object* parent);
+// A title in the font "debug" with a border, centred.
+lumenui::Label* addTitle(const stratum::String& name, lumenui::Object* parent, const planar::Rectangle& rect,
+                         const stratum::String& text);
+// A statistics text in the font "debug" with a border, right-aligned from the top; empty until filled.
+lumenui::Label* addStats(const stratum::String& name, lumenui::Object* parent, const planar::Rectangle& rect);
+// A dimmed box, anchored on all four sides when asked.
+lumenui::ImageBox* addBackground(const stratum::String& name, lumenui::Object* parent,
+                                 const planar::Rectangle& rect, bool anchored);
+
+} // namespace DebugTabLayout
