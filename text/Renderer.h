@@ -53,6 +53,8 @@ public:
     // "name", "" for the default font, or "name:scale", which sets the shared font's scale.
     Font* getFont(const stratum::String& name);
     bool hasFont(const stratum::String& name) const;
+    // Every registered font by name.
+    const stratum::Map<stratum::String, Font*>& getFonts() const { return fonts; }
     void setDefaultFont(const stratum::String& name);
     stratum::String getDefaultFontName() const;
 
