@@ -161,6 +161,23 @@ void collectTextures(lumenui::Object* object, harray<lumenui::Texture*>& list)
     }
 }
 
+void collectVideoObjects(lumenui::Object* object, harray<lumenui::Object*>& list)
+{
+    if (object == nullptr)
+    {
+        return;
+    }
+    if (object->getClassName() == "tarn.VideoObject")
+    {
+        list.add(object);
+    }
+    const harray<lumenui::Object*> children = object->getChildObjects();
+    for (lumenui::Object* child : children)
+    {
+        collectVideoObjects(child, list);
+    }
+}
+
 void collectObjectTextures(lumenui::BaseImage* image, harray<lumenui::Texture*>& list)
 {
     if (auto* plain = dynamic_cast<lumenui::Image*>(image))

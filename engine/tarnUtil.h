@@ -46,6 +46,9 @@ stratum::String formatTimeAgo(float seconds);
 void collectTextures(lumenui::Object* object, harray<lumenui::Texture*>& list);
 // Appends the textures one image uses: an image's texture and its links, a composite image's parts' textures.
 void collectObjectTextures(lumenui::BaseImage* image, harray<lumenui::Texture*>& list);
+// Appends every engine video object ("tarn.VideoObject") of the object's tree, depth first, the object itself
+// first.
+void collectVideoObjects(lumenui::Object* object, harray<lumenui::Object*>& list);
 // Switches the UI framework's localization, then tells "ui.OnLocalizationChanged" (when the script defines it)
 // the previous one, whether or not it changed.
 void setLocalization(const stratum::String& name);

@@ -193,3 +193,39 @@ TEST(CollectTextures, EachTextureOnceWithLinksAfterTheirFirstUserAndCompositePar
 }
 
 } // namespace
+
+namespace
+{
+
+// An object of the engine's video object class, as the factory will make it.
+class VideoStandIn : public lumenui::Object
+{
+public:
+    using Object::Object;
+    stratum::String getClassName() const override { return "tarn.VideoObject"; }
+};
+
+TEST(CollectVideoObjects, EveryVideoObjectOfTheTreeDepthFirst)
+{
+    VideoStandIn root("root");
+    lumenui::Object panel("panel");
+    VideoStandIn nested("nested");
+    VideoStandIn last("last");
+    lumenui::Object other("other");
+    panel.addChild(&nested);
+    root.addChild(&panel);
+    root.addChild(&other);
+    other.addChild(&last);
+
+    harray<lumenui::Object*> list;
+    tarn::collectVideoObjects(&root, list);
+    EXPECT_EQ(list, (harray<lumenui::Object*>{&root, &nested, &last}));
+    tarn::collectVideoObjects(nullptr, list);
+    EXPECT_EQ(list.size(), 3);
+    other.removeChild(&last);
+    root.removeChild(&other);
+    root.removeChild(&panel);
+    panel.removeChild(&nested);
+}
+
+} // namespace
