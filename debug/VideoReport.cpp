@@ -1,0 +1,94 @@
+#include "debug/VideoReport.h"
+
+#include <cmath>
+
+#include "base/hstring.h"
+#include "engine/tarnUtil.h"
+#include "engine/ui/UI.h"
+#include "ui/PropertyDescription.h"
+#include "ui/objects/Object.h"
+
+namespace
+{
+
+const float BYTES_TO_MB = 1.0f / 1048576.0f;
+
+// The text of a property the object has, "" for one it does not list (asking would log a warning).
+stratum::String propertyOf(lumenui::Object* object, const char* name)
+{
+    for (const lumenui::PropertyDescription& description : object->getPropertyDescriptions())
+    {
+        if (description.name == name)
+        {
+            return object->getProperty(name);
+        }
+    }
+    return "";
+}
+
+} // namespace
+
+VideoReport VideoReport::collect()
+{
+    VideoReport report;
+    if (tarn::ui == nullptr)
+    {
+        return report;
+    }
+    harray<lumenui::Object*> objects;
+    tarn::collectVideoObjects(tarn::ui->getRootObject(), objects);
+    for (lumenui::Object* object : objects)
+    {
+        float mb = 0.0f;
+        report.rows.add(formatRow(factsOf(object), mb));
+        report.total += mb;
+    }
+    return report;
+}
+
+VideoReport::Facts VideoReport::factsOf(lumenui::Object* videoObject)
+{
+    Facts facts;
+    facts.name = videoObject->getName();
+    facts.videoName = propertyOf(videoObject, "video");
+    facts.videoAlpha = propertyOf(videoObject, "video_alpha") == "1";
+    return facts;
+}
+
+stratum::String VideoReport::formatRow(const Facts& facts, float& mb)
+{
+    int width = 0;
+    int height = 0;
+    int queueSize = 0;
+    int ready = 0;
+    uint32_t frameBytes = 0;
+    if (facts.hasClip)
+    {
+        width = facts.clipAlpha ? facts.frameWidth / 2 : facts.frameWidth;
+        height = facts.frameHeight;
+        queueSize = facts.queueSize;
+        ready = facts.seekPending ? 0 : facts.readyCount;
+        frameBytes = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * static_cast<uint32_t>(queueSize) *
+                     (facts.videoAlpha ? 4u : 3u);
+    }
+    float objectMb = static_cast<float>(frameBytes) * BYTES_TO_MB;
+    objectMb += 2.0f * static_cast<float>(facts.frameTextureBytes) * BYTES_TO_MB;
+    mb += objectMb;
+    int fill = 0;
+    if (queueSize > 0)
+    {
+        fill = static_cast<int>(std::ceil(static_cast<float>(ready) * 100.0f / static_cast<float>(queueSize)));
+    }
+    const stratum::String row =
+        stratum::format("%s | %s | %d x %d | %s | %.1f MB | %d%% | %d / %d", facts.name.c_str(),
+                        facts.videoName.c_str(), width, height, facts.hasClip && facts.clipAlpha ? "RGBA" : "RGB",
+                        objectMb, fill, ready, queueSize);
+    const bool playing = facts.hasClip && !facts.hiddenForPlayback && !facts.done;
+    return playing ? "[c:00FF00]" + row + "[/c]" : row;
+}
+
+stratum::String VideoReport::formatStats() const
+{
+    return stratum::format("RAM usage: [c:FFCC00]%.1f MB[/c]\n", total) +
+           stratum::format("Count: [c:FFCC00]%d[/c]\n", rows.size());
+}
