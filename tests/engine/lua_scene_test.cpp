@@ -1,5 +1,8 @@
 // scene.switch queues the switch as escaped Lua text, refuses what cannot be switched to, and the queued call makes
-// the switch at the next session update.
+// the switch at the next session update; scene.ActionMap places action map objects and scene.getActionMapColorAt
+// reads the colour under a point.
+#include "engine/objects/ActionMapObject.h"
+#include "engine/objects/TarnImageBox.h"
 #include "tests/engine/GameFixture.h"
 
 namespace tarn::test
@@ -15,6 +18,12 @@ protected:
         GameFixture::SetUp();
         start();
         tarn::queuedLuaCalls.clear();
+    }
+
+    // The text scene.getActionMapColorAt gives for the arguments (Lua source).
+    stratum::String colourAt(const stratum::String& arguments)
+    {
+        return run("return '=' .. scene.getActionMapColorAt(" + arguments + ")").substring(1, -1);
     }
 };
 
@@ -60,6 +69,88 @@ TEST_F(SceneNamespace, TheQueuedCallSwitchesAtTheNextUpdate)
     ASSERT_NE(tarn::activeScene, nullptr);
     EXPECT_EQ(tarn::activeScene->getFullName(), "my-chapter.room");
     EXPECT_EQ(errorOf("scene._queued_switchScene", "'intro.hall', 0, 'spin'").find("Error while switching scene: "), 0u);
+}
+
+TEST_F(SceneNamespace, ActionMapPlacesAMapObjectInTheSceneWithItsParameters)
+{
+    Chapter* intro = dynamic_cast<Chapter*>(lumenui::findDataset("intro"));
+    struct Case
+    {
+        const char* arguments;
+        planar::Rectangle rect;
+        int zOrder;
+        const char* environment;
+        const char* parent;
+    };
+    for (const Case& c : {
+             Case{"'door'", planar::Rectangle(0, 0, 4, 2), 50, "", "hall_sceneRootObject"},
+             Case{"'intro.door', {x = 10, y = '2.5', w = 40, h = 20, zorder = '7.9', environment = 'env', foo = 1,"
+                  " parent = '12'}",
+                  planar::Rectangle(10, 2.5f, 40, 20), 7, "env", "12"},
+             Case{"'door', 'not a table'", planar::Rectangle(0, 0, 4, 2), 50, "", "hall_sceneRootObject"},
+         })
+    {
+        SCOPED_TRACE(c.arguments);
+        const stratum::String name = run("return scene.ActionMap(" + stratum::String(c.arguments) + ").__name");
+        ActionMapObject* object = dynamic_cast<ActionMapObject*>(lumenui::findDataset("intro")->getObject(name));
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_TRUE(name.startsWith("intro.amp"));
+        EXPECT_EQ(object->getActionMap(), intro->getActionMap("door"));
+        const planar::Rectangle rect = object->getRect();
+        EXPECT_TRUE(rect.x == c.rect.x && rect.y == c.rect.y && rect.w == c.rect.w && rect.h == c.rect.h);
+        EXPECT_EQ(object->getZOrder(), c.zOrder);
+        EXPECT_EQ(object->getEnvironment(), c.environment);
+        ASSERT_NE(object->getParent(), nullptr);
+        EXPECT_EQ(object->getParent()->getName(), c.parent);
+    }
+    EXPECT_TRUE(log.lines().contains("[scripting warning] ActionMap(): unknown param foo"));
+    EXPECT_EQ(run("local ok, e = pcall(scene.ActionMap); return e"),
+              "ActionMap() expecting action map name, and optionally a table with x,y,w,h,parent params. got 0 params "
+              "instead");
+    EXPECT_TRUE(errorOf("scene.ActionMap", "'window'").startsWith("Unable to create ActionMapObject, "));
+    EXPECT_TRUE(errorOf("scene.ActionMap", "'window'").endsWith("ActionMap doesn't exist: window in intro!"));
+}
+
+TEST_F(SceneNamespace, ActionMapColourAtAPointOfTheViewportOrOfAnObject)
+{
+    // The door map's 4 x 2 pixels are red in their left half; the object stretches them over 400 x 200.
+    const stratum::String handle = "scene.ActionMap('door', {w = 400, h = 200})";
+    const stratum::String name = run("map = " + handle + "; return map.__name");
+    struct Case
+    {
+        const char* arguments;
+        const char* colour;
+    };
+    for (const Case& c : {
+             Case{"50, 150", "FF0000"},
+             Case{"250, 150", "000000"},
+             Case{"50, 250", "000000"},
+             Case{"50, 150, nil, true", "FF0000"},
+             Case{"-50, 50, map", "000000"},
+             Case{"150, 50, map", "FF0000"},
+         })
+    {
+        EXPECT_EQ(colourAt(c.arguments), c.colour)
+            << c.arguments;
+    }
+    // The object by name.
+    EXPECT_EQ(colourAt("150, 50, '" + name + "'"), "FF0000");
+    // While a press on another colour is held, the colour is inactive unless asked raw.
+    ActionMapObject::pressedColor = 0x00FF00FFu;
+    EXPECT_EQ(colourAt("50, 150"), "000000");
+    EXPECT_EQ(colourAt("50, 150, nil, true"), "FF0000");
+    ActionMapObject::pressedColor = 0;
+    // An image above the map object hides it.
+    run("cover = scene.ActionMap('door', {w = 400, h = 200, zorder = 60})");
+    EXPECT_EQ(colourAt("50, 150"), "FF0000");
+    TarnImageBox* image = new TarnImageBox("image");
+    image->setRect(0.0f, 0.0f, 400.0f, 200.0f);
+    Scene::attachObject(image);
+    image->setZOrder(100);
+    EXPECT_EQ(colourAt("50, 150"), "000000");
+    EXPECT_EQ(errorOf("scene.getActionMapColorAt", "1"), "Error calling scene.getActionMapColorAt(number, number, "
+                                                         "[object], [boolean]) with 1 arguments, function expects 2 to "
+                                                         "4 arguments)");
 }
 
 } // namespace

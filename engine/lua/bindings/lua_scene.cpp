@@ -2,7 +2,9 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "base/hexception.h"
 #include "engine/Chapter.h"
@@ -11,6 +13,12 @@
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
+#include "engine/objects/ActionMap.h"
+#include "engine/objects/ActionMapObject.h"
+#include "engine/objects/TarnViewportObject.h"
+#include "platform/lumenUtil.h"
+#include "ui/Dataset.h"
+#include "ui/Exceptions.h"
 
 namespace lua_scene
 {
@@ -103,12 +111,152 @@ int queuedSwitchScene(lua_State* L)
     return 0;
 }
 
+// The active scene, or a script error naming what needed it.
+Scene* requireScene(lua_State* L, const char* what)
+{
+    if (tarn::activeScene == nullptr)
+    {
+        LuaInterface::raiseError(L, stratum::String("Unable to ") + what + ", active_scene does not exist yet");
+    }
+    return tarn::activeScene;
+}
+
+float readFloat(const stratum::String& text)
+{
+    float value = 0.0f;
+    return std::sscanf(text.c_str(), "%f", &value) == 1 ? value : 0.0f;
+}
+
+int createActionMap(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    if (count < 1 || count > 2)
+    {
+        LuaInterface::raiseError(L, stratum::format("ActionMap() expecting action map name, and optionally a table with "
+                                                    "x,y,w,h,parent params. got %d params instead",
+                                                    count));
+    }
+    Scene* scene = requireScene(L, "create ActionMapObject");
+    Chapter* chapter = scene->getChapter();
+    ActionMap* map = nullptr;
+    try
+    {
+        map = chapter->getActionMap(LuaInterface::getString(L, 1));
+    }
+    catch (const lumenui::_ObjectNotExistsException& e)
+    {
+        LuaInterface::raiseError(L, stratum::format("Unable to create ActionMapObject, %s!", e.getMessage().c_str()));
+    }
+    map->load();
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = static_cast<float>(map->getWidth());
+    float h = static_cast<float>(map->getHeight());
+    float zOrder = 50.0f;
+    stratum::String environment;
+    stratum::String parentName;
+    if (count == 2 && lua_istable(L, 2))
+    {
+        lua_pushnil(L);
+        while (lua_next(L, 2) != 0)
+        {
+            // Keys are read as text on a copy, so that lua_next sees the key unchanged.
+            lua_pushvalue(L, -2);
+            const stratum::String key = LuaInterface::getString(L, -1);
+            lua_pop(L, 1);
+            if (key == "parent")
+            {
+                lumenui::BaseObject* parent = LuaInterface::getObject(L, lua_gettop(L));
+                parentName = parent->getDataset()->getName() + "." + parent->getName();
+            }
+            else if (key == "x" || key == "y" || key == "w" || key == "h" || key == "zorder")
+            {
+                const float value = readFloat(LuaInterface::getString(L, -1));
+                (key == "x" ? x : key == "y" ? y : key == "w" ? w : key == "h" ? h : zOrder) = value;
+            }
+            else if (key == "environment")
+            {
+                environment = LuaInterface::getString(L, -1);
+            }
+            else
+            {
+                LuaInterface::reportWarning(L, "ActionMap(): unknown param " + key);
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lumenui::Object* parent = nullptr;
+    if (parentName != "")
+    {
+        parent = chapter->getObject(parentName);
+    }
+    if (parent == nullptr && scene->getRoot() == nullptr)
+    {
+        LuaInterface::raiseError(L, "Unable to create ActionMapObject, scene root object is NULL.");
+    }
+    std::unique_ptr<ActionMapObject> object(
+        static_cast<ActionMapObject*>(ActionMapObject::createInstance(lumen::generateName("amp"))));
+    // The size setters lay out anchored children and notify Resized themselves.
+    object->setSize(w, h);
+    object->setRect(x, y, w, h);
+    object->setActionMap(map);
+    lumenui::Dataset* owner = parent != nullptr ? parent->getDataset() : chapter;
+    owner->registerObjects(object.get());
+    ActionMapObject* created = object.release();
+    created->setZOrder(static_cast<int>(zOrder));
+    if (environment != "")
+    {
+        created->setEnvironment(environment);
+    }
+    (parent != nullptr ? parent : scene->getRoot())->addChild(created);
+    return LuaInterface::pushObjectTable(L, created);
+}
+
+int getActionMapColorAt(lua_State* L)
+{
+    LuaInterface::checkArgumentCountRange(L, 2, 4, "scene.getActionMapColorAt", "nnob");
+    const planar::Vector2 point(static_cast<float>(LuaInterface::checkNumber(L, 1)),
+                                static_cast<float>(LuaInterface::checkNumber(L, 2)));
+    const bool raw = lua_gettop(L) >= 4 && LuaInterface::toBoolean(L, 4);
+    lumenui::Object* space = nullptr;
+    lumenui::Object* searched = nullptr;
+    if (lua_gettop(L) >= 3 && !lua_isnil(L, 3))
+    {
+        space = dynamic_cast<lumenui::Object*>(LuaInterface::getObject(L, 3));
+        if (space == nullptr)
+        {
+            LuaInterface::raiseError(L, "scene.getActionMapColorAt: the object is not a visual object");
+        }
+        searched = space;
+    }
+    else
+    {
+        space = tarn::viewport;
+        searched = requireScene(L, "get action map color")->getRoot();
+    }
+    if (space == nullptr || searched == nullptr)
+    {
+        return LuaInterface::pushString(L, "000000");
+    }
+    const planar::Vector2 rootPoint = space->transformToAncestorSpace(point, nullptr);
+    ActionMapObject* map = dynamic_cast<ActionMapObject*>(searched->getChildUnderPoint(rootPoint));
+    if (map == nullptr)
+    {
+        return LuaInterface::pushString(L, "000000");
+    }
+    const std::uint32_t colour =
+        raw ? map->getColorAt(rootPoint.x, rootPoint.y) : map->getActiveColorAt(rootPoint.x, rootPoint.y);
+    return LuaInterface::pushString(L, stratum::format("%06X", colour >> 8));
+}
+
 } // namespace
 
 void registerNamespace()
 {
     LuaInterface::registerFunction(switchScene, "scene.switch");
     LuaInterface::registerFunction(queuedSwitchScene, "scene._queued_switchScene");
+    LuaInterface::registerFunction(createActionMap, "scene.ActionMap");
+    LuaInterface::registerFunction(getActionMapColorAt, "scene.getActionMapColorAt");
 }
 
 } // namespace lua_scene
