@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/ui/ResourceFolder.h"
 #include "tests/ui/UiDeviceFixture.h"
 #include "tests/ui/WidgetScene.h"
 #include "ui/Dataset.h"
@@ -687,6 +692,79 @@ TEST_F(ScrollBarScene, TheSliderDragsTheContentAndIgnoresNothingWhileTheAreaCoas
     moveCursor(planar::Vector2(90, 41.25f));
     root->onMouseMove();
     EXPECT_EQ(offset(), 75.0f);
+}
+
+// A bar declared in a dataset file: the skin builds its buttons in the dataset while it loads, and a slider
+// declared inside the bar takes the built one's place.
+class ScrollBarDataset : public UiDeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        UiDeviceFixture::SetUp();
+        lumenui::init();
+    }
+    void TearDown() override
+    {
+        lumenui::destroy();
+        UiDeviceFixture::TearDown();
+    }
+
+    ResourceFolder folder;
+};
+
+TEST_F(ScrollBarDataset, TheSkinIsBuiltWhileLoadingAndADeclaredSliderTakesItsPlace)
+{
+    std::ifstream picture(std::string(TARN_TEST_FIXTURES) + "/halves.png", std::ios::binary);
+    folder.write("data/sb.png", std::string(std::istreambuf_iterator<char>(picture), {}));
+    folder.write("data/ui.dts", R"(<Dataset>
+  <Texture filename="sb">
+    <Image name="v_background" rect="0,0,20,10"/>
+    <Image name="v_slider_normal" rect="0,0,20,40"/>
+    <Image name="v_slider_hover" rect="0,0,20,40"/>
+    <Image name="v_slider_pushed" rect="0,0,20,40"/>
+    <Image name="down_normal" rect="0,0,20,30"/>
+    <Image name="down_hover" rect="0,0,20,30"/>
+    <Image name="down_pushed" rect="0,0,20,30"/>
+    <Image name="up_normal" rect="0,0,20,20"/>
+    <Image name="up_hover" rect="0,0,20,20"/>
+    <Image name="up_pushed" rect="0,0,20,20"/>
+  </Texture>
+  <Object type="Container" name="list" rect="0,0,100,250">
+    <Object type="ScrollArea" name="content" rect="0,0,100,1000"/>
+    <Object type="ScrollBarV" name="bar" rect="80,0,20,200" skin="sb" grid_size="25">
+      <Object type="ScrollBarButtonSlider" name="thumb" rect="0,0,20,30"/>
+    </Object>
+  </Object>
+</Dataset>)");
+    lumenui::Dataset* ui = new lumenui::Dataset("data/ui.dts");
+    ui->load();
+    auto* container = ui->getObject<lumenui::Container*>("list");
+    auto* area = ui->getObject<lumenui::ScrollArea*>("content");
+    auto* bar = ui->getObject<lumenui::ScrollBarV*>("bar");
+    auto* thumb = ui->getObject<lumenui::ScrollBarButtonSlider*>("thumb");
+    EXPECT_EQ(container->getScrollArea(), area);
+    EXPECT_EQ(container->getScrollBarV(), bar);
+    EXPECT_EQ(bar->getGridSize(), 25.0f);
+    EXPECT_EQ(bar->getButton(ScrollBar::Slider), thumb);
+    lumenui::ImageButton* built = bar->getSkinnedButton(ScrollBar::Slider);
+    ASSERT_NE(built, nullptr);
+    EXPECT_FALSE(built->isVisible());
+    for (ScrollBar::ButtonRole role : {ScrollBar::Background, ScrollBar::Forward, ScrollBar::Backward})
+    {
+        lumenui::ImageButton* button = bar->getButton(role);
+        ASSERT_NE(button, nullptr) << role;
+        EXPECT_EQ(ui->tryGetObject(button->getName()), button);
+        EXPECT_TRUE(button->isVisible());
+    }
+    lumenui::ImageButton* background = bar->getButton(ScrollBar::Background);
+    EXPECT_EQ(background->getY(), 20.0f);
+    EXPECT_EQ(background->getHeight(), 150.0f);
+
+    area->setScrollOffset(0, 750);
+    container->update(0.01f);
+    EXPECT_EQ(thumb->getY(), 140.0f);
+    EXPECT_EQ(thumb->getHeight(), 30.0f);
 }
 
 } // namespace
