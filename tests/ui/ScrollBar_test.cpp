@@ -565,6 +565,14 @@ TEST_F(ScrollBarScene, WithInertiaTheBarsGiveTheAreaASpeedThatTravelsTheDistance
     area->setInertia(0.0f);
     bar->addScrollValue(10);
     EXPECT_EQ(offset(), 60.0f);
+
+    // A request after the offset was set directly starts from where the content stands.
+    area->setInertia(2000.0f);
+    bar->setGridSize(0);
+    area->setScrollOffset(0, 400);
+    bar->addScrollValue(50);
+    coast();
+    EXPECT_EQ(offset(), 450.0f);
 }
 
 TEST_F(ScrollBarScene, SnappingEndsTheMotionOnAGridLine)
