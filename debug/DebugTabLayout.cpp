@@ -1,11 +1,14 @@
 #include "debug/DebugTabLayout.h"
 
 #include "base/hexception.h"
+#include "engine/ui/UI.h"
 #include "ui/Dataset.h"
 #include "ui/objects/ImageBox.h"
 #include "ui/objects/Object.h"
 #include "ui/widgets/Container.h"
 #include "ui/widgets/Label.h"
+#include "ui/widgets/ListBox.h"
+#include "ui/widgets/ScrollArea.h"
 
 namespace DebugTabLayout
 {
@@ -14,6 +17,8 @@ const char* const BACKGROUND_IMAGE = "0x0000007F";
 
 namespace
 {
+
+const int MOBILE_IDIOM = 2;
 
 // Sizes, registers and attaches the new object; it is deleted again when the parent cannot take it.
 template <typename T> T* place(T* object, lumenui::Object* parent, const planar::Rectangle& rect)
@@ -49,6 +54,24 @@ lumenui::Object* addRoot(const stratum::String& name, lumenui::Object* parent)
     return place(new lumenui::Container(name), parent, planar::Rectangle(0.0f, 50.0f, width, height - 50.0f));
 }
 
+lumenui::ScrollArea* addScrollArea(const stratum::String& name, lumenui::Object* root,
+                                   const planar::Rectangle& rect)
+{
+    lumenui::ScrollArea* area = place(new lumenui::ScrollArea(name), root, rect);
+    area->setAllowDrag(true);
+    return area;
+}
+
+lumenui::Object* addContent(const stratum::String& scrollAreaName, lumenui::Object* root, lumenui::Object* parent)
+{
+    if (tarn::ui == nullptr || tarn::ui->getIdiom() != MOBILE_IDIOM)
+    {
+        return root;
+    }
+    return addScrollArea(scrollAreaName, root,
+                         planar::Rectangle(0.0f, 0.0f, 2.0f * parent->getWidth(), parent->getHeight() - 50.0f));
+}
+
 lumenui::Label* addTitle(const stratum::String& name, lumenui::Object* parent, const planar::Rectangle& rect,
                          const stratum::String& text)
 {
@@ -79,6 +102,13 @@ lumenui::ImageBox* addBackground(const stratum::String& name, lumenui::Object* p
         box->setAnchorBottom(true);
     }
     return box;
+}
+
+uiextras::ListBox* addListBox(const stratum::String& name, lumenui::Object* box, const stratum::String& font)
+{
+    auto* listBox = new uiextras::ListBox(name);
+    listBox->font = font;
+    return place(listBox, box, planar::Rectangle(0.0f, 0.0f, box->getWidth(), box->getHeight()));
 }
 
 } // namespace DebugTabLayout

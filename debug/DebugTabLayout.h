@@ -11,7 +11,12 @@ namespace lumenui
 class ImageBox;
 class Label;
 class Object;
+class ScrollArea;
 } // namespace lumenui
+namespace uiextras
+{
+class ListBox;
+}
 
 namespace DebugTabLayout
 {
@@ -21,6 +26,12 @@ extern const char* const BACKGROUND_IMAGE;
 
 // A container at (0, 50) that fills the rest of the parent: the root a tab's build returns.
 lumenui::Object* addRoot(const stratum::String& name, lumenui::Object* parent);
+// A scroll area the content can be dragged in sideways; it becomes the root's content.
+lumenui::ScrollArea* addScrollArea(const stratum::String& name, lumenui::Object* root,
+                                   const planar::Rectangle& rect);
+// The container a tab's columns go into: on the mobile idiom a drag-scrolled area twice as wide as the parent
+// (the overlay), otherwise the root itself.
+lumenui::Object* addContent(const stratum::String& scrollAreaName, lumenui::Object* root, lumenui::Object* parent);
 // A title in the font "debug" with a border, centred.
 lumenui::Label* addTitle(const stratum::String& name, lumenui::Object* parent, const planar::Rectangle& rect,
                          const stratum::String& text);
@@ -29,5 +40,8 @@ lumenui::Label* addStats(const stratum::String& name, lumenui::Object* parent, c
 // A dimmed box, anchored on all four sides when asked.
 lumenui::ImageBox* addBackground(const stratum::String& name, lumenui::Object* parent,
                                  const planar::Rectangle& rect, bool anchored);
+
+// A list filling its box, its rows written in the font.
+uiextras::ListBox* addListBox(const stratum::String& name, lumenui::Object* box, const stratum::String& font);
 
 } // namespace DebugTabLayout

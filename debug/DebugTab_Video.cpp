@@ -1,0 +1,63 @@
+#include "debug/DebugTab_Video.h"
+
+#include "debug/DebugTabLayout.h"
+#include "debug/VideoReport.h"
+#include "engine/Chapter.h"
+#include "engine/ui/UI.h"
+#include "ui/objects/ImageBox.h"
+#include "ui/widgets/Label.h"
+#include "ui/widgets/ListBox.h"
+#include "ui/widgets/TextImageButton.h"
+
+namespace
+{
+
+const float REFRESH_PERIOD = 0.1f;
+
+} // namespace
+
+DebugTab_Video::DebugTab_Video() : DebugTab("Video") {}
+
+lumenui::Object* DebugTab_Video::createButton(float x, float y, float height, lumenui::Object* parent)
+{
+    button = createTabButton(x, y, height, name, parent);
+    return button;
+}
+
+lumenui::Object* DebugTab_Video::build(lumenui::Object* parent)
+{
+    lumenui::Object* root = DebugTabLayout::addRoot("debugui_video_root", parent);
+    lumenui::Object* content = DebugTabLayout::addContent("debugui_video_scrollarea", root, parent);
+    const float w = content->getWidth();
+    const float h = content->getHeight();
+    using planar::Rectangle;
+    DebugTabLayout::addTitle("debugui_video_label", content, Rectangle(5.0f, 5.0f, 2.0f * w / 3.0f - 5.0f, 30.0f),
+                             "Videos:");
+    lumenui::Object* videoBox = DebugTabLayout::addBackground(
+        "debugui_video_bg", content, Rectangle(5.0f, 40.0f, 2.0f * w / 3.0f - 5.0f, h - 45.0f), true);
+    DebugTabLayout::addListBox("debugui_video_listbox", videoBox, "debug:0.8");
+    DebugTabLayout::addTitle("debugui_video_stats_label", content,
+                             Rectangle(2.0f * w / 3.0f, 5.0f, w / 3.0f - 5.0f, 30.0f), "Stats:");
+    DebugTabLayout::addStats("debugui_video_stats", content,
+                             Rectangle(2.0f * w / 3.0f, 40.0f, w / 3.0f - 5.0f, h - 45.0f));
+    refreshTimer = -1.0f;
+    update(0.0f);
+    return root;
+}
+
+void DebugTab_Video::update(float timeStep)
+{
+    refreshTimer -= timeStep;
+    if (refreshTimer >= 0.0f)
+    {
+        return;
+    }
+    // The overshoot is dropped: a long frame does not bring the next refresh closer.
+    refreshTimer = REFRESH_PERIOD;
+    Chapter* dataset = tarn::ui->getChapter();
+    auto* stats = dataset->getObject<lumenui::Label*>("debugui_video_stats");
+    auto* videos = dataset->getObject<uiextras::ListBox*>("debugui_video_listbox");
+    const VideoReport report = VideoReport::collect();
+    fillListBox(videos, report.rows);
+    stats->setText(report.formatStats());
+}
