@@ -104,6 +104,25 @@ lumenui::ImageBox* addBackground(const stratum::String& name, lumenui::Object* p
     return box;
 }
 
+uiextras::ListBox* addListColumn(lumenui::Object* content, float x, float width, const stratum::String& titleName,
+                                 const stratum::String& titleText, const stratum::String& boxName,
+                                 const stratum::String& listName)
+{
+    addTitle(titleName, content, planar::Rectangle(x, 5.0f, width, 30.0f), titleText);
+    lumenui::ImageBox* box =
+        addBackground(boxName, content, planar::Rectangle(x, 40.0f, width, content->getHeight() - 45.0f), true);
+    return addListBox(listName, box, "debug:0.8");
+}
+
+lumenui::Label* addStatsColumn(lumenui::Object* content, const stratum::String& titleName,
+                               const stratum::String& statsName)
+{
+    const float w = content->getWidth();
+    const float h = content->getHeight();
+    addTitle(titleName, content, planar::Rectangle(2.0f * w / 3.0f, 5.0f, w / 3.0f - 5.0f, 30.0f), "Stats:");
+    return addStats(statsName, content, planar::Rectangle(2.0f * w / 3.0f, 40.0f, w / 3.0f - 5.0f, h - 45.0f));
+}
+
 uiextras::ListBox* addListBox(const stratum::String& name, lumenui::Object* box, const stratum::String& font)
 {
     auto* listBox = new uiextras::ListBox(name);

@@ -41,6 +41,14 @@ lumenui::Label* addStats(const stratum::String& name, lumenui::Object* parent, c
 lumenui::ImageBox* addBackground(const stratum::String& name, lumenui::Object* parent,
                                  const planar::Rectangle& rect, bool anchored);
 
+// A titled list from the top to the bottom of the content: the title at (x, 5), the dimmed box below it from
+// y 40 with the list (rows in the font "debug:0.8") filling it.
+uiextras::ListBox* addListColumn(lumenui::Object* content, float x, float width, const stratum::String& titleName,
+                                 const stratum::String& titleText, const stratum::String& boxName,
+                                 const stratum::String& listName);
+// The right third of the content: the title "Stats:" and the statistics text under it.
+lumenui::Label* addStatsColumn(lumenui::Object* content, const stratum::String& titleName,
+                               const stratum::String& statsName);
 // A list filling its box, its rows written in the font.
 uiextras::ListBox* addListBox(const stratum::String& name, lumenui::Object* box, const stratum::String& font);
 

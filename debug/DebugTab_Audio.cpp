@@ -4,7 +4,6 @@
 #include "debug/SoundReport.h"
 #include "engine/Chapter.h"
 #include "engine/ui/UI.h"
-#include "ui/objects/ImageBox.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/ListBox.h"
 #include "ui/widgets/TextImageButton.h"
@@ -21,18 +20,9 @@ lumenui::Object* DebugTab_Audio::build(lumenui::Object* parent)
 {
     lumenui::Object* root = DebugTabLayout::addRoot("debugui_audio_root", parent);
     lumenui::Object* content = DebugTabLayout::addContent("debugui_audio_scrollarea", root, parent);
-    const float w = content->getWidth();
-    const float h = content->getHeight();
-    using planar::Rectangle;
-    DebugTabLayout::addTitle("debugui_audio_label", content, Rectangle(5.0f, 5.0f, w / 3.0f - 5.0f, 30.0f),
-                             "Sounds:");
-    lumenui::Object* soundsBox = DebugTabLayout::addBackground(
-        "debugui_sounds_bg", content, Rectangle(5.0f, 40.0f, w / 3.0f - 5.0f, h - 45.0f), true);
-    DebugTabLayout::addListBox("debugui_sounds_listbox", soundsBox, "debug:0.8");
-    DebugTabLayout::addTitle("debugui_audio_stats_label", content,
-                             Rectangle(2.0f * w / 3.0f, 5.0f, w / 3.0f - 5.0f, 30.0f), "Stats:");
-    DebugTabLayout::addStats("debugui_audio_stats", content,
-                             Rectangle(2.0f * w / 3.0f, 40.0f, w / 3.0f - 5.0f, h - 45.0f));
+    DebugTabLayout::addListColumn(content, 5.0f, content->getWidth() / 3.0f - 5.0f, "debugui_audio_label", "Sounds:",
+                                  "debugui_sounds_bg", "debugui_sounds_listbox");
+    DebugTabLayout::addStatsColumn(content, "debugui_audio_stats_label", "debugui_audio_stats");
     return root;
 }
 

@@ -52,11 +52,8 @@ lumenui::Object* DebugTab_Texture::build(lumenui::Object* parent)
     const float h = content->getHeight();
     using planar::Rectangle;
 
-    DebugTabLayout::addTitle("debugui_textures_label", content, Rectangle(5.0f, 5.0f, w / 3.0f - 5.0f, 30.0f),
-                             "Textures:");
-    lumenui::Object* texturesBox = DebugTabLayout::addBackground(
-        "debugui_textures_bg", content, Rectangle(5.0f, 40.0f, w / 3.0f - 5.0f, h - 45.0f), true);
-    DebugTabLayout::addListBox("debugui_textures_listbox", texturesBox, "debug:0.8");
+    DebugTabLayout::addListColumn(content, 5.0f, w / 3.0f - 5.0f, "debugui_textures_label", "Textures:",
+                                  "debugui_textures_bg", "debugui_textures_listbox");
 
     const float half = (h - 45.0f) / 2.0f;
     DebugTabLayout::addTitle("debugui_pending_textures_label", content,
@@ -73,10 +70,7 @@ lumenui::Object* DebugTab_Texture::build(lumenui::Object* parent)
                                       Rectangle(w / 3.0f + 5.0f, half + 60.0f, w / 3.0f - 10.0f, half - 20.0f), true);
     DebugTabLayout::addListBox("debugui_textures_neighbours_listbox", neighboursBox, "debug");
 
-    DebugTabLayout::addTitle("debugui_textures_stats_label", content,
-                             Rectangle(2.0f * w / 3.0f, 5.0f, w / 3.0f - 5.0f, 30.0f), "Stats:");
-    DebugTabLayout::addStats("debugui_textures_stats", content,
-                             Rectangle(2.0f * w / 3.0f, 40.0f, w / 3.0f - 5.0f, h - 45.0f));
+    DebugTabLayout::addStatsColumn(content, "debugui_textures_stats_label", "debugui_textures_stats");
     auto* memoryButton = new lumenui::TextImageButton("debugui_textures_memory_btn");
     memoryButton->setRect(2.0f * w / 3.0f, h - 45.0f, w / 3.0f - 5.0f, 40.0f);
     styleButton(memoryButton, content);

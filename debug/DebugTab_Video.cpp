@@ -4,7 +4,6 @@
 #include "debug/VideoReport.h"
 #include "engine/Chapter.h"
 #include "engine/ui/UI.h"
-#include "ui/objects/ImageBox.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/ListBox.h"
 #include "ui/widgets/TextImageButton.h"
@@ -28,18 +27,9 @@ lumenui::Object* DebugTab_Video::build(lumenui::Object* parent)
 {
     lumenui::Object* root = DebugTabLayout::addRoot("debugui_video_root", parent);
     lumenui::Object* content = DebugTabLayout::addContent("debugui_video_scrollarea", root, parent);
-    const float w = content->getWidth();
-    const float h = content->getHeight();
-    using planar::Rectangle;
-    DebugTabLayout::addTitle("debugui_video_label", content, Rectangle(5.0f, 5.0f, 2.0f * w / 3.0f - 5.0f, 30.0f),
-                             "Videos:");
-    lumenui::Object* videoBox = DebugTabLayout::addBackground(
-        "debugui_video_bg", content, Rectangle(5.0f, 40.0f, 2.0f * w / 3.0f - 5.0f, h - 45.0f), true);
-    DebugTabLayout::addListBox("debugui_video_listbox", videoBox, "debug:0.8");
-    DebugTabLayout::addTitle("debugui_video_stats_label", content,
-                             Rectangle(2.0f * w / 3.0f, 5.0f, w / 3.0f - 5.0f, 30.0f), "Stats:");
-    DebugTabLayout::addStats("debugui_video_stats", content,
-                             Rectangle(2.0f * w / 3.0f, 40.0f, w / 3.0f - 5.0f, h - 45.0f));
+    DebugTabLayout::addListColumn(content, 5.0f, 2.0f * content->getWidth() / 3.0f - 5.0f, "debugui_video_label",
+                                  "Videos:", "debugui_video_bg", "debugui_video_listbox");
+    DebugTabLayout::addStatsColumn(content, "debugui_video_stats_label", "debugui_video_stats");
     refreshTimer = -1.0f;
     update(0.0f);
     return root;
