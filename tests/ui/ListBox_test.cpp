@@ -17,6 +17,7 @@
 #include "ui/widgets/Label.h"
 #include "ui/widgets/ListBox.h"
 #include "ui/widgets/ScrollArea.h"
+#include "ui/widgets/ScrollBarV.h"
 
 using uiextras::ListBox;
 
@@ -105,6 +106,15 @@ TEST_F(ListBoxTest, FirstInsertionMakesTheRowHeightAndTheScrollArea)
     EXPECT_EQ(rectText(area->getRect()), "0 0 200 32");
     EXPECT_TRUE(area->isAnchorLeft() && area->isAnchorRight() && area->isAnchorTop() && !area->isAnchorBottom());
     EXPECT_TRUE(area->isAllowDrag());
+    lumenui::ScrollBarV* bar = list->getScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(list->getScrollBarV(), bar);
+    EXPECT_TRUE(bar->getName().startsWith("list_scrollbar"));
+    EXPECT_EQ(dataset->tryGetObject(bar->getName()), bar);
+    EXPECT_EQ(rectText(bar->getRect()), "195 0 5 100");
+    EXPECT_TRUE(!bar->isAnchorLeft() && bar->isAnchorRight() && bar->isAnchorTop() && bar->isAnchorBottom());
+    EXPECT_EQ(bar->getGridSize(), 32.0f);
+    EXPECT_TRUE(bar->isUseFading());
 
     const ListBox::Item& item = list->getItems()[0];
     EXPECT_EQ(item.button->getParent(), area);
@@ -264,6 +274,23 @@ TEST_F(ListBoxTest, OnlyRowsOverlappingTheVisibleWindowAreShown)
     listen(list, "Select");
     click(4);
     EXPECT_EQ(list->getSelectedIndex(), 4);
+}
+
+TEST_F(ListBoxTest, AWheelStepScrollsOneRowThroughTheBar)
+{
+    fill(10);
+    moveCursor({50, 50});
+    EXPECT_TRUE(root->onMouseScroll(0, 1));
+    for (int i = 0; i < 100; ++i)
+    {
+        frame({50, 50});
+    }
+    // The coasting stops in the first frame whose whole-pixel position does not move, which at 100 frames a
+    // second is a pixel or two before the row boundary it aims at.
+    const planar::Vector2 offset = list->getScrollArea()->getScrollOffset();
+    EXPECT_EQ(offset.x, 0.0f);
+    EXPECT_NEAR(offset.y, 32.0f, 2.0f);
+    EXPECT_FALSE(list->getScrollArea()->isScrolling());
 }
 
 TEST_F(ListBoxTest, RowsThatFitScrollBackToTheTop)

@@ -17,6 +17,7 @@
 #include "ui/objects/ImageButton.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/ScrollArea.h"
+#include "ui/widgets/ScrollBarV.h"
 
 namespace uiextras
 {
@@ -95,6 +96,18 @@ bool ListBox::_createScrollArea()
     area->setAnchorTop(true);
     area->setAnchorBottom(false);
     area->setAllowDrag(true);
+    scrollBar = new lumenui::ScrollBarV(name + "_" + lumen::generateName("scrollbar"));
+    scrollBar->setPosition(rect.w - 5.0f, 0.0f);
+    scrollBar->setSize(5.0f, rect.h);
+    dataset->registerObjects(scrollBar);
+    addChild(scrollBar);
+    scrollBar->setAnchorLeft(false);
+    scrollBar->setAnchorRight(true);
+    scrollBar->setAnchorTop(true);
+    scrollBar->setAnchorBottom(true);
+    // A fling ends on a row boundary.
+    scrollBar->setGridSize(itemHeight);
+    scrollBar->setUseFading(true);
     return true;
 }
 

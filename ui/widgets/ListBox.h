@@ -13,6 +13,7 @@ class EventArgs;
 class ImageBox;
 class ImageButton;
 class Label;
+class ScrollBarV;
 } // namespace lumenui
 
 namespace uiextras
@@ -56,6 +57,8 @@ public:
     void onItemClicked(lumenui::EventArgs* args);
 
     float getItemHeight() const { return itemHeight; }
+    // The thin vertical bar at the right edge, made with the scroll area.
+    lumenui::ScrollBarV* getScrollBar() const { return scrollBar; }
     // The rows in display order. An owner rebuilding the list empties it, destroys the scroll area's children
     // and clears the selection before inserting again.
     harray<Item>& getItems() { return items; }
@@ -74,9 +77,10 @@ protected:
     float itemHeight = 0.0f;
     int selectedIndex = -1;
     harray<Item> items;
+    lumenui::ScrollBarV* scrollBar = nullptr;
 
 private:
-    // The first insertion's row height and scroll area; false when they cannot be made.
+    // The first insertion's row height, scroll area and scroll bar; false when they cannot be made.
     bool _createScrollArea();
 };
 
