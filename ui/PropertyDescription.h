@@ -14,6 +14,7 @@ public:
     {
         INT = 0,
         FLOAT = 1,
+        CHAR = 2,
         UCHAR = 3,
         BOOL = 4,
         STRING = 5,

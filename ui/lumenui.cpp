@@ -21,6 +21,7 @@
 #include "ui/objects/ImageButton.h"
 #include "ui/objects/Object.h"
 #include "ui/widgets/Container.h"
+#include "ui/widgets/EditBox.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/LumenuiListBox.h"
 #include "ui/widgets/ScrollArea.h"

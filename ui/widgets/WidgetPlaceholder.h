@@ -31,7 +31,6 @@ public:
 namespace widgetNames
 {
 inline constexpr char CallbackObject[] = "CallbackObject";
-inline constexpr char EditBox[] = "EditBox";
 inline constexpr char FilledRect[] = "FilledRect";
 inline constexpr char GridView[] = "GridView";
 inline constexpr char GridViewCell[] = "GridViewCell";
@@ -50,7 +49,6 @@ inline constexpr char ToggleButton[] = "ToggleButton";
 } // namespace widgetNames
 
 using CallbackObject = WidgetPlaceholder<widgetNames::CallbackObject>;
-using EditBox = WidgetPlaceholder<widgetNames::EditBox>;
 using FilledRect = WidgetPlaceholder<widgetNames::FilledRect>;
 using GridView = WidgetPlaceholder<widgetNames::GridView>;
 using GridViewCell = WidgetPlaceholder<widgetNames::GridViewCell>;
