@@ -110,8 +110,8 @@ stratum::String VariableSlots::makeCaption(const stratum::String& sceneName, std
     // The second part of the name is the scene without its chapter; a bare name shows whole.
     const harray<stratum::String> parts = sceneName.split(".");
     const stratum::String shortName = parts.size() > 1 ? parts[1] : sceneName;
-    return "[c:00FF00]" + shortName + "[/c]\n[c:FFCC00][x:0.8]" +
-           tarn::formatTimeAgo(static_cast<float>(ageSeconds)) + "[/x][/c]";
+    return "[c:00FF00]" + shortName + "[/c]\n[c:FFCC00][x:0.8]" + tarn::formatTimeAgo(static_cast<float>(ageSeconds)) +
+           "[/x][/c]";
 }
 
 stratum::String VariableSlots::makeEmptyCaption(int number)

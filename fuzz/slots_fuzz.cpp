@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     const std::string body = lineEnd == std::string::npos ? std::string() : input.substr(lineEnd + 1);
-    const std::filesystem::path path = tarn::fuzz::writeInput(reinterpret_cast<const std::uint8_t*>(body.data()),
-                                                              body.size(), "slots/" + name);
+    const std::filesystem::path path =
+        tarn::fuzz::writeInput(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), "slots/" + name);
     const std::string folder = path.parent_path().string();
     for (const VariableSlots::Entry& found : VariableSlots::list(folder, entry.slot))
     {

@@ -61,8 +61,7 @@ TEST(VariableSlotsTest, ASaveReplacesEveryFileOfItsSlotAndNoOther)
     folder.write("_slot04_chapter1.hall.vars", "other slot\n");
     folder.write("level03_x.vars", "not a slot file\n");
 
-    EXPECT_EQ(VariableSlots::save(variables, folder.path(), "03", "chapter2.library"),
-              "_slot03_chapter2.library.vars");
+    EXPECT_EQ(VariableSlots::save(variables, folder.path(), "03", "chapter2.library"), "_slot03_chapter2.library.vars");
     EXPECT_FALSE(folder.exists("_slot03_chapter1.hall.vars"));
     EXPECT_EQ(folder.read("_slot04_chapter1.hall.vars"), "other slot\n");
     EXPECT_EQ(folder.read("level03_x.vars"), "not a slot file\n");
