@@ -1,5 +1,7 @@
 #include "debug/DebugTab.h"
 
+#include <memory>
+
 #include "base/hexception.h"
 #include "debug/DebugUI.h"
 #include "engine/Chapter.h"
@@ -107,16 +109,17 @@ void DebugTab::forgetButton()
 lumenui::TextImageButton* DebugTab::createTabButton(float x, float y, float height, const stratum::String& name,
                                                      lumenui::Object* parent)
 {
-    auto* button = new lumenui::TextImageButton(BUTTON_PREFIX + name);
-    button->setRect(x, y, 3.0f * height, height);
     lumenui::Dataset* dataset = parent != nullptr ? parent->getDataset() : nullptr;
     if (dataset == nullptr)
     {
-        delete button;
         throw stratum::_Exception("Unable to create debug tab button '" + name + "', its parent has no dataset",
                                   __FILE__, __LINE__);
     }
-    dataset->registerObjects(button);
+    // Owned here until the dataset takes it: a name already in use refuses the registration.
+    auto owned = std::make_unique<lumenui::TextImageButton>(BUTTON_PREFIX + name);
+    owned->setRect(x, y, 3.0f * height, height);
+    dataset->registerObjects(owned.get());
+    lumenui::TextImageButton* button = owned.release();
     applyButtonLook(button);
     parent->addChild(button);
     button->setText(name);
@@ -140,12 +143,14 @@ lumenui::TextImageButton* DebugTab::createTabButton(float x, float y, float heig
 
 void DebugTab::styleButton(lumenui::TextImageButton* button, lumenui::Object* parent)
 {
+    std::unique_ptr<lumenui::TextImageButton> owned(button);
     if (tarn::ui == nullptr || tarn::ui->getChapter() == nullptr)
     {
         throw stratum::_Exception("Unable to style debug button '" + button->getName() + "' without the UI dataset",
                                   __FILE__, __LINE__);
     }
     tarn::ui->getChapter()->registerObjects(button);
+    owned.release();
     applyButtonLook(button);
     parent->addChild(button);
 }

@@ -46,8 +46,8 @@ public:
 
     static lumenui::TextImageButton* createTabButton(float x, float y, float height, const stratum::String& name,
                                                       lumenui::Object* parent);
-    // Gives one of a tab's own buttons the overlay's look and attaches it; name, rectangle and text are the
-    // caller's.
+    // Gives one of a tab's own new buttons the overlay's look and attaches it; name, rectangle and text are the
+    // caller's. The UI dataset takes the button; one it refuses (no dataset, name in use) is deleted.
     static void styleButton(lumenui::TextImageButton* button, lumenui::Object* parent);
     // Replaces the list's rows when they differ from the texts, keeping the scroll position within bounds; true
     // when it replaced them.

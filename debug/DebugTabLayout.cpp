@@ -1,5 +1,7 @@
 #include "debug/DebugTabLayout.h"
 
+#include <memory>
+
 #include "base/hexception.h"
 #include "engine/ui/UI.h"
 #include "ui/Dataset.h"
@@ -20,20 +22,21 @@ namespace
 
 const int MOBILE_IDIOM = 2;
 
-// Sizes, registers and attaches the new object; it is deleted again when the parent cannot take it.
+// Sizes, registers and attaches the new object; it is deleted again when the parent or its dataset cannot take
+// it (no dataset, or the name already in use).
 template <typename T> T* place(T* object, lumenui::Object* parent, const planar::Rectangle& rect)
 {
+    std::unique_ptr<T> owned(object);
     lumenui::Dataset* dataset = parent != nullptr ? parent->getDataset() : nullptr;
     if (dataset == nullptr)
     {
-        const stratum::String name = object->getName();
-        delete object;
-        throw stratum::_Exception("Unable to place debug overlay object '" + name + "', its parent has no dataset",
+        throw stratum::_Exception("Unable to place debug overlay object '" + owned->getName() +
+                                      "', its parent has no dataset",
                                   __FILE__, __LINE__);
     }
-    object->setRect(rect);
-    dataset->registerObjects(object);
-    parent->addChild(object);
+    owned->setRect(rect);
+    dataset->registerObjects(owned.get());
+    parent->addChild(owned.release());
     return object;
 }
 

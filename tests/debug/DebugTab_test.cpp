@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "debug/DebugTab.h"
+
+#include <functional>
 #include <memory>
 
+#include "debug/DebugTabLayout.h"
 #include "engine/Chapter.h"
 #include "ui/Dataset.h"
 #include "tests/engine/GameFixture.h"
@@ -107,6 +110,36 @@ TEST_F(DebugTabTest, TabButtonNeedsAParentInADataset)
     lumenui::Object orphan("orphan");
     EXPECT_NE(thrownMessage([&] { DebugTab::createTabButton(5.0f, 5.0f, 35.0f, "Scene", &orphan); }), "");
     EXPECT_EQ(ui->getChapter()->tryGetObject("debugui_btn_Scene"), nullptr);
+}
+
+// A name already in the UI dataset refuses the new object: the existing one stays, the parent gains no child, and
+// the refused object is deleted (the sanitizer build reports it as a leak otherwise).
+TEST_F(DebugTabTest, ObjectWhoseNameIsTakenIsRefusedAndDeleted)
+{
+    struct Case
+    {
+        const char* takenName;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"debugui_btn_Audio", [&] { DebugTab::createTabButton(5.0f, 5.0f, 35.0f, "Audio", root()); }},
+        {"debugui_refresh_btn",
+         [&] { DebugTab::styleButton(new lumenui::TextImageButton("debugui_refresh_btn"), root()); }},
+        {"debugui_title",
+         [&] { DebugTabLayout::addTitle("debugui_title", root(), planar::Rectangle(0.0f, 0.0f, 50.0f, 20.0f), "T"); }},
+        {"debugui_column_root", [&] { DebugTabLayout::addRoot("debugui_column_root", root()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.takenName);
+        auto* existing = new lumenui::Object(c.takenName);
+        ui->getChapter()->registerObjects(existing);
+        const int children = root()->getChildren().size();
+        EXPECT_NE(thrownMessage(c.make), "");
+        EXPECT_EQ(ui->getChapter()->tryGetObject(c.takenName), existing);
+        EXPECT_EQ(root()->getChildren().size(), children);
+        ui->getChapter()->destroyObjects(existing);
+    }
 }
 
 TEST_F(DebugTabTest, StyledButtonJoinsTheUIDatasetWhateverItsParent)
