@@ -945,23 +945,30 @@ void EditBox::_updateCaretRect()
             pointerDirty = pointerDirty || (pushed && step != 0);
             step = 0;
         };
+        // Keeps the caret `before` from the start edge and `after` from the end edge of an axis of the given
+        // size; text aligned to the start never scrolls before its start, text aligned to the end never past
+        // its end.
+        auto keepInside = [&](int& step, float& position, float before, float after, float size, bool startAligned,
+                              bool endAligned)
+        {
+            if (position < before && !(startAligned && step >= 0))
+            {
+                const int k = static_cast<int>(std::ceil((before - position) / lineHeight));
+                scroll(step, position, startAligned ? std::min(k, -step) : k);
+            }
+            if (position + after > size && !(endAligned && step <= 0))
+            {
+                const int k = -static_cast<int>(std::ceil((position + after - size) / lineHeight));
+                scroll(step, position, endAligned ? std::max(k, -step) : k);
+            }
+        };
         const scrib::Horizontal h = horzFormatting;
         if (!disabledOffset && !scrib::isWrapped(h))
         {
             if (scrib::mainRenderer->getTextWidth(font, shown) > caretRect.w)
             {
-                if (x < lineHeight && !(h == scrib::Horizontal::Left && scrollStepX >= 0))
-                {
-                    int k = static_cast<int>(std::ceil((lineHeight - x) / lineHeight));
-                    k = h == scrib::Horizontal::Left ? std::min(k, -scrollStepX) : k;
-                    scroll(scrollStepX, x, k);
-                }
-                if (x + lineHeight > rect.w && !(h == scrib::Horizontal::Right && scrollStepX <= 0))
-                {
-                    int k = -static_cast<int>(std::ceil((x + lineHeight - rect.w) / lineHeight));
-                    k = h == scrib::Horizontal::Right ? std::max(k, -scrollStepX) : k;
-                    scroll(scrollStepX, x, k);
-                }
+                keepInside(scrollStepX, x, lineHeight, lineHeight, rect.w, h == scrib::Horizontal::Left,
+                           h == scrib::Horizontal::Right);
             }
             else
             {
@@ -970,20 +977,8 @@ void EditBox::_updateCaretRect()
         }
         if (multiLine)
         {
-            const scrib::Vertical v = vertFormatting;
-            if (y < lineHeight * 0.5f && !(v == scrib::Vertical::Top && scrollStepY >= 0))
-            {
-                int k = static_cast<int>(std::ceil((lineHeight * 0.5f - y) / lineHeight));
-                k = v == scrib::Vertical::Top ? std::min(k, -scrollStepY) : k;
-                scroll(scrollStepY, y, k);
-            }
-            const float below = (spacing + 2.0f * lineHeight) * 0.5f;
-            if (y + below > rect.h && !(v == scrib::Vertical::Bottom && scrollStepY <= 0))
-            {
-                int k = -static_cast<int>(std::ceil((y + below - rect.h) / lineHeight));
-                k = v == scrib::Vertical::Bottom ? std::max(k, -scrollStepY) : k;
-                scroll(scrollStepY, y, k);
-            }
+            keepInside(scrollStepY, y, lineHeight * 0.5f, (spacing + 2.0f * lineHeight) * 0.5f, rect.h,
+                       vertFormatting == scrib::Vertical::Top, vertFormatting == scrib::Vertical::Bottom);
         }
         else
         {
