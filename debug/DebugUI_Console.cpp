@@ -9,16 +9,25 @@
 #include "base/hexception.h"
 #include "base/hfile.h"
 #include "base/hmutex.h"
+#include "debug/DebugUI.h"
 #include "engine/Chapter.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/lua/LuaInterface.h"
+#include "engine/objects/ObjectDestructor.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
+#include "text/Font.h"
 #include "text/Renderer.h"
 #include "text/scrib.h"
+#include "ui/Dataset.h"
+#include "ui/MemberCallbackEvent.h"
+#include "ui/lumenui.h"
+#include "ui/objects/ImageBox.h"
 #include "ui/objects/Object.h"
 #include "ui/widgets/Label.h"
+#include "ui/widgets/LabelBase.h"
+#include "ui/widgets/TextImageButton.h"
 
 DebugUI_Console* DebugUI_Console::instance = nullptr;
 
@@ -83,6 +92,34 @@ stratum::String resultLine(lua_State* L, int index)
         break;
     }
     return "[c:" + color + "][b]" + LuaInterface::valueToString(L, index) + "[/b][/c]";
+}
+
+// A widget made by the type registered under its class name.
+lumenui::Object* createWidget(const char* typeName, const stratum::String& name)
+{
+    lumenui::Object* object = lumenui::createObject(typeName, name);
+    if (object == nullptr)
+    {
+        throw stratum::_Exception(stratum::String("DebugUI_Console: no object type ") + typeName, __FILE__,
+                                  __LINE__);
+    }
+    return object;
+}
+
+void setAnchors(lumenui::Object* object, bool left, bool right, bool top, bool bottom)
+{
+    object->setAnchorLeft(left);
+    object->setAnchorRight(right);
+    object->setAnchorTop(top);
+    object->setAnchorBottom(bottom);
+}
+
+void setProperties(lumenui::Object* object, std::initializer_list<std::pair<const char*, const char*>> properties)
+{
+    for (const auto& [name, value] : properties)
+    {
+        object->setProperty(name, value);
+    }
 }
 
 stratum::String errorLine(const stratum::String& message)
@@ -261,8 +298,10 @@ void DebugUI_Console::refreshLog()
     const float oldHeight = scrollArea->getHeight();
     label->setHeight(height);
     scrollArea->setHeight(height);
-    // A view at or near its bottom follows the newest entries; one scrolled back stays where it is.
-    if (std::fabs(oldHeight + oldY - containerHeight) < 0.1f * containerHeight)
+    // A view at or near its bottom follows the newest entries; one scrolled back stays where it is. Content that
+    // fitted the view could not be scrolled back, so it follows too (else the first entries to overflow an
+    // opened view would leave the newest out of sight).
+    if (oldHeight <= containerHeight || std::fabs(oldHeight + oldY - containerHeight) < 0.1f * containerHeight)
     {
         scrollArea->setY(containerHeight - height);
     }
@@ -449,5 +488,181 @@ void DebugUI_Console::loadHistory()
     if (!history.empty() && history.back().empty())
     {
         history.removeLast();
+    }
+}
+
+void DebugUI_Console::open()
+{
+    if (isOpen() || tarn::ui == nullptr || tarn::ui->getChapter() == nullptr)
+    {
+        return;
+    }
+    lumenui::Object* uiRoot = tarn::ui->getRootObject();
+    if (uiRoot == nullptr)
+    {
+        return;
+    }
+    loadHistory();
+    const float width = uiRoot->getWidth();
+    const float height = uiRoot->getHeight();
+    const planar::Vector2 scale = getDebugOverlayScale();
+    const stratum::String fontName = stratum::format("debug:%.2f", scale.y);
+    DebugUI::createDebugFont();
+    float fontHeight = 0.0f;
+    if (scrib::mainRenderer != nullptr)
+    {
+        if (scrib::Font* font = scrib::mainRenderer->getFont(fontName))
+        {
+            fontHeight = font->getScale() * font->getHeight() * font->getBaseScale();
+        }
+    }
+    const float inputHeight = std::max(height * 0.04f * scale.y, 1.5f * fontHeight);
+    const stratum::String name = rootName;
+
+    lumenui::ImageBox* root = new lumenui::ImageBox(name);
+    root->setZOrder(100000000);
+    root->setAlpha(0);
+    setAnchors(root, true, true, true, true);
+    uiRoot->registerChild(root);
+    // The image first: an image box of height 0 takes its image's height.
+    root->setImageByName("0x0000007F");
+    root->setRect(0.0f, 0.0f, width, 0.0f);
+
+    // The root grows from height 0: what stands below its top starts at negative y and moves into place with
+    // the bottom edge.
+    lumenui::Object* container = createWidget("Container", name + "/log_container");
+    container->setRect(width * 0.005f, 0.0f, width * 0.99f, -(height * 0.005f + inputHeight));
+    setAnchors(container, true, true, true, true);
+    root->registerChild(container);
+
+    lumenui::Object* scrollArea = createWidget("ScrollArea", name + "/log_scrollarea");
+    scrollArea->setRect(0.0f, 0.0f, container->getWidth(), 0.0f);
+    setProperties(scrollArea, {{"allow_drag", "1"}});
+    setAnchors(scrollArea, true, true, true, false);
+    container->registerChild(scrollArea);
+
+    lumenui::Object* scrollBar = createWidget("ScrollBarV", name + "/log_scrollbar");
+    scrollBar->setRect(container->getWidth() - 5.0f, 0.0f, 5.0f, container->getHeight());
+    setAnchors(scrollBar, false, true, true, true);
+    container->registerChild(scrollBar);
+
+    lumenui::Label* log = new lumenui::Label(name + "/log");
+    log->setRect(0.0f, 0.0f, scrollArea->getWidth(), 0.0f);
+    setProperties(log, {{"horz_formatting", "left_wrapped"}, {"vert_formatting", "bottom"}});
+    log->setFont(fontName);
+    setAnchors(log, true, true, true, false);
+    scrollArea->registerChild(log);
+
+    lumenui::Object* input = createWidget("EditBox", name + "/input");
+    input->setRect(width * 0.005f, -inputHeight, width * 0.84f, inputHeight);
+    setProperties(input, {{"font", fontName.c_str()},
+                          {"effect", "border"},
+                          {"selectable", "1"},
+                          {"selection_color", "00C000C0"}});
+    setAnchors(input, true, true, false, true);
+    root->registerChild(input);
+
+    lumenui::TextImageButton* button = new lumenui::TextImageButton(name + "/ok");
+    button->setRect(width * 0.85f, -inputHeight, width * 0.145f, inputHeight);
+    setProperties(button, {{"background_color", "0000007F"},
+                           {"text_color", "0xFFFFFF"},
+                           {"hover_text_color", "0xFFCC00"},
+                           {"pushed_text_color", "0x00FF00"}});
+    setAnchors(button, false, true, false, true);
+    root->registerChild(button);
+
+    input->registerEvent("SubmitEditText",
+                         new lumenui::MemberCallbackEvent<DebugUI_Console>(this, &DebugUI_Console::execute));
+    button->registerEvent("Click",
+                          new lumenui::MemberCallbackEvent<DebugUI_Console>(this, &DebugUI_Console::execute));
+
+    // The smallest scale down to half at which "Execute" stays on one line.
+    float buttonScale = scale.y;
+    stratum::String buttonFont = fontName;
+    if (scrib::mainRenderer != nullptr)
+    {
+        const float buttonWidth = button->getWidth();
+        while (scrib::mainRenderer->getTextHeight(buttonFont, "Execute", buttonWidth) >
+                   scrib::mainRenderer->getTextHeight(buttonFont, "-", buttonWidth) &&
+               buttonScale > scale.y * 0.5f)
+        {
+            buttonScale -= 0.05f;
+            buttonFont = stratum::format("debug:%f", buttonScale);
+        }
+    }
+    button->setFont(buttonFont);
+    button->setText("Execute");
+
+    // The pending entries enter the new view.
+    DebugUI* debugUI = tarn::ui->getDebugUI();
+    if (debugUI != nullptr && debugUI->getConsole() == this)
+    {
+        float noTime = 0.0f;
+        debugUI->update(noTime);
+    }
+    else
+    {
+        update(0.0f);
+    }
+    refreshLog();
+    scrollArea->setY(height * 0.44f - scrollArea->getHeight());
+
+    for (const auto& entry : lumenui::datasets)
+    {
+        entry.second->removeFocus();
+    }
+    root->resizeY(height * 0.49f, 3.0f);
+    root->fadeAlpha(255, 3.0f);
+    input->setFocused(true);
+}
+
+void DebugUI_Console::close()
+{
+    lumenui::Object* root = findPart("");
+    if (root == nullptr || findPart("/destructor") != nullptr || root->isAnimated())
+    {
+        return;
+    }
+    root->fadeAlpha(0, 3.0f);
+    root->resizeY(0.0f, 3.0f);
+    ObjectDestructor* destructor = new ObjectDestructor(stratum::String(rootName) + "/destructor");
+    destructor->setDelay(0.4f);
+    root->registerChild(destructor);
+}
+
+void DebugUI_Console::stepHistory(int direction)
+{
+    stratum::String entry;
+    if (!browseHistory(direction, entry))
+    {
+        return;
+    }
+    lumenui::Object* input = findPart("/input");
+    lumenui::LabelBase* text = dynamic_cast<lumenui::LabelBase*>(input);
+    if (text == nullptr)
+    {
+        return;
+    }
+    text->setText(entry);
+    const int caret = std::min(static_cast<int>(entry.size()), entry.utf8Length());
+    input->setProperty("caret_index", stratum::format("%d", caret));
+    if (!input->isFocused())
+    {
+        input->setFocused(true);
+    }
+}
+
+void DebugUI_Console::execute(lumenui::EventArgs*)
+{
+    lumenui::Object* input = findPart("/input");
+    lumenui::LabelBase* text = dynamic_cast<lumenui::LabelBase*>(input);
+    submit(text != nullptr ? text->getText() : stratum::String());
+    if (text != nullptr)
+    {
+        text->setText("");
+    }
+    if (input != nullptr)
+    {
+        input->setFocused(true);
     }
 }
