@@ -3,12 +3,14 @@
 // It acts only in debug mode, except for the font and the local variables file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 #include "base/planar/Vector2.h"
 
+class ActionMapObject;
 class DebugTab;
 class DebugUI_Console;
 namespace lumenui
@@ -34,6 +36,8 @@ public:
     // Scales the time step in place (Space fast, Ctrl+Space slow); the UI uses the scaled step for the frame.
     void update(float& timeStep);
     void drawFpsCounter();
+    // "debug:" and the counter's text scale: its lines a quarter of an inch high on the display.
+    static stratum::String getFpsCounterFontName();
     // "tarn_debug_multitouch_cursor", "tarn_debug_cursor" or "".
     stratum::String getCursorObjectName();
     void updateDebugCursors(const stratum::String& kind, lumenui::Object* parent);
@@ -57,6 +61,10 @@ public:
 
     DebugUI_Console* getConsole() const { return console.get(); }
     const harray<DebugTab*>& getTabs() const { return tabs; }
+    // Takes the tab and puts it after the others (tabs a game or a test adds).
+    void addTab(DebugTab* tab) { tabs.add(tab); }
+    // Deletes every tab, for a game or a test that brings its own; the overlay must be closed.
+    void clearTabs();
 
     // The overlay panel "debugui_root" while open; owned by the UI dataset.
     lumenui::ImageBox* root = nullptr;
@@ -66,11 +74,27 @@ public:
     bool spaceHeld = false;
 
 private:
+    // The window title: the game's own title and the scene, colour, pointer and lock state, every 0.2 s.
+    void updateStatusLine(float timeStep);
+    // The topmost object under the pointer in the UI root when it is an action map object, else null.
+    ActionMapObject* getActionMapObjectUnderPointer();
+    // Its colour word under the pointer (0xRRGGBBAA), 0 for none.
+    std::uint32_t getActionMapColorUnderPointer();
+    void copyActionMapColor();
+    // The console's share of a key once the overlay acted on it; false when the key goes no further.
+    bool forwardToConsole(int key, bool down);
+
     std::unique_ptr<DebugUI_Console> console;
     // Owned; Dashboard, Scene, Texture, Audio, Video: the order of the buttons and of the updates.
     harray<DebugTab*> tabs;
     DebugTab* lastTab = nullptr;
 };
+
+// Makes every engine UI created afterwards carry a debug overlay, and gives the script error screen the "debug"
+// font.
+void installDebugOverlay();
+// Back to UIs without an overlay.
+void removeDebugOverlay();
 
 // The scale the overlay's panels are drawn at, so they keep their physical size at any virtual resolution.
 planar::Vector2 getDebugOverlayScale();

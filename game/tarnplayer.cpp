@@ -1,6 +1,7 @@
 // The game shell's hooks around the engine's start and stop.
 #include "game/tarnplayer.h"
 
+#include "debug/DebugUI.h"
 #include "engine/Config.h"
 #include "engine/Scene.h"
 #include "engine/tarn.h"
@@ -23,6 +24,8 @@ void init(const harray<stratum::String>&)
     tarn::loadConfig(true);
     Scene::getFactorySlot("match3.scene") = &createMatch3Scene;
     tarn::createUIHook = &createUI;
+    // The UI the engine start makes carries the developer overlay (active only in debug mode).
+    installDebugOverlay();
     tarn::init();
     TestDriver::installFromEnvironment();
 }

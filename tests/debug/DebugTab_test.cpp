@@ -10,6 +10,7 @@
 #include "debug/DebugTabLayout.h"
 #include "engine/Chapter.h"
 #include "ui/Dataset.h"
+#include "tests/debug/DebugFixture.h"
 #include "tests/engine/GameFixture.h"
 #include "tests/text/TestFont.h"
 #include "text/Renderer.h"
@@ -25,34 +26,6 @@ namespace tarn::test
 {
 namespace
 {
-
-// A tab whose contents are one panel named after the tab, registered in the UI dataset.
-class PanelTab : public DebugTab
-{
-public:
-    using DebugTab::DebugTab;
-
-    lumenui::Object* createButton(float x, float y, float height, lumenui::Object* parent) override
-    {
-        button = createTabButton(x, y, height, name, parent);
-        return button;
-    }
-    lumenui::Object* build(lumenui::Object* parent) override
-    {
-        ++builds;
-        auto* panel = new lumenui::ImageBox("panel_" + name);
-        tarn::ui->getChapter()->registerObjects(panel);
-        if (parent != nullptr)
-        {
-            parent->addChild(panel);
-        }
-        return panel;
-    }
-    void update(float) override {}
-    void setButton(lumenui::Object* value) { button = value; }
-
-    int builds = 0;
-};
 
 // The three state images are the UI dataset's colour images; the text is centred in the font "debug".
 testing::AssertionResult hasOverlayLook(lumenui::TextImageButton* button)
@@ -162,7 +135,7 @@ TEST_F(DebugTabTest, StyledButtonJoinsTheUIDatasetWhateverItsParent)
 
 TEST_F(DebugTabTest, ActivationIsRecordedInTheButtonTextColour)
 {
-    PanelTab tab("Scene");
+    RecordingTab tab("Scene");
     EXPECT_FALSE(tab.isActive()) << "no button: inactive";
     lumenui::Object* button = tab.createButton(5.0f, 5.0f, 35.0f, root());
     EXPECT_EQ(tab.getButton(), button);
@@ -194,7 +167,7 @@ TEST_F(DebugTabTest, ActivationIsRecordedInTheButtonTextColour)
 
 TEST_F(DebugTabTest, ActivationWithAButtonOfAnotherClassBuildsButStaysInactive)
 {
-    PanelTab tab("Texture");
+    RecordingTab tab("Texture");
     auto* plain = new lumenui::ImageBox("plain");
     ui->getChapter()->registerObjects(plain);
     tab.setButton(plain);

@@ -1,0 +1,427 @@
+#include "debug/DebugUI.h"
+
+#include <cstdint>
+
+#include "base/hfile.h"
+#include "base/hlog.h"
+#include "base/hresource.h"
+#include "base/hstream.h"
+#include "debug/DebugFontData.h"
+#include "debug/DebugTab.h"
+#include "debug/DebugUI_Console.h"
+#include "debug/MultiTouchDebugCursor.h"
+#include "engine/Chapter.h"
+#include "engine/Config.h"
+#include "engine/Scene.h"
+#include "engine/Session.h"
+#include "engine/VariableDictionary.h"
+#include "engine/objects/ActionMapObject.h"
+#include "engine/ui/UI.h"
+#include "platform/Window.h"
+#include "platform/lumen.h"
+#include "text/Font.h"
+#include "text/Renderer.h"
+#include "text/scrib.h"
+#include "text/ttf/FontTtf.h"
+#include "ui/EventArgs.h"
+#include "ui/MemberCallbackEvent.h"
+#include "ui/lumenui.h"
+#include "ui/objects/ImageBox.h"
+#include "ui/objects/Object.h"
+
+namespace
+{
+
+const char* const LOG_TAG = "DebugUI";
+const char* const ROOT_NAME = "debugui_root";
+const char* const LINE_NAME = "debugui_line";
+const char* const FONT_NAME = "debug";
+const char* const LOCAL_VARS_FILE = "cfg/vars.local";
+const float STATUS_REFRESH_SECONDS = 0.2f;
+// The Scene tab, shown when the overlay opens for the first time.
+const int DEFAULT_TAB_INDEX = 1;
+
+// The status line in the window title: the game's own title, captured at the first refresh, and the countdown
+// to the next refresh.
+stratum::String baseTitle;
+float statusCountdown = 0.0f;
+
+bool isDebugMode()
+{
+    return tarn::ui != nullptr && tarn::ui->isDebugModeEnabled();
+}
+
+Chapter* uiDataset()
+{
+    return tarn::ui != nullptr ? tarn::ui->getChapter() : nullptr;
+}
+
+lumenui::Object* uiRoot()
+{
+    return tarn::ui != nullptr ? tarn::ui->getRootObject() : nullptr;
+}
+
+float displayDpi()
+{
+    return lumen::getSystemInfo().displayDpi;
+}
+
+} // namespace
+
+DebugUI::DebugUI() : console(std::make_unique<DebugUI_Console>()) {}
+
+DebugUI::~DebugUI()
+{
+    stratum::Log::setCallback(nullptr);
+    clearTabs();
+    console.reset();
+}
+
+void DebugUI::clearTabs()
+{
+    for (DebugTab* tab : tabs)
+    {
+        delete tab;
+    }
+    tabs.clear();
+    lastTab = nullptr;
+}
+
+void DebugUI::createDebugFont()
+{
+    if (scrib::mainRenderer == nullptr || scrib::mainRenderer->hasFont(FONT_NAME))
+    {
+        return;
+    }
+    stratum::Stream data(tarn::debugFontData(), tarn::debugFontSize());
+    scrib::mainRenderer->registerFont(new scribttf::FontTtf(data, FONT_NAME, 44.0f, 0.5f, 0.0f, 0.0f), true);
+}
+
+void DebugUI::loadLocalVarsDiff()
+{
+    stratum::Log::setCallback(&DebugUI_Console::onLogMessage);
+    if (stratum::File::exists(stratum::Resource::makeFullPath(LOCAL_VARS_FILE)))
+    {
+        stratum::Log::writePlain("tarn", stratum::String("Loading local variable diff from ") + LOCAL_VARS_FILE);
+        tarn::variables.loadDiff(LOCAL_VARS_FILE, false, false, false, true);
+    }
+}
+
+float DebugUI::getTimeFactor() const
+{
+    if (!spaceHeld)
+    {
+        return 1.0f;
+    }
+    return ctrlHeld ? 0.2f : 5.0f;
+}
+
+void DebugUI::update(float& timeStep)
+{
+    if (!isDebugMode())
+    {
+        return;
+    }
+    if (lumen::mainWindow != nullptr && !lumen::mainWindow->isFocused())
+    {
+        shiftHeld = altHeld = ctrlHeld = spaceHeld = false;
+    }
+    timeStep *= getTimeFactor();
+    console->update(timeStep);
+    DebugTab* current = isOverlayOpen() ? getCurrentTab() : nullptr;
+    if (current != nullptr)
+    {
+        current->update(timeStep);
+        updateRootLayout();
+    }
+    for (DebugTab* tab : tabs)
+    {
+        if (tab != current)
+        {
+            tab->updateInactive(timeStep);
+        }
+    }
+    updateStatusLine(timeStep);
+}
+
+void DebugUI::updateStatusLine(float timeStep)
+{
+    statusCountdown -= timeStep;
+    if (statusCountdown >= 0.0f || lumen::mainWindow == nullptr)
+    {
+        return;
+    }
+    statusCountdown = STATUS_REFRESH_SECONDS;
+    if (baseTitle == "")
+    {
+        baseTitle = lumen::mainWindow->getTitle() + ": ";
+    }
+    stratum::String text = tarn::activeScene != nullptr ? tarn::activeScene->getFullName() : stratum::String();
+    const std::uint32_t color = getActionMapColorUnderPointer() >> 8;
+    if (color != 0)
+    {
+        text += stratum::format(" %06X", color);
+    }
+    const planar::Vector2 position = tarn::getSceneCursorPosition();
+    text += stratum::format(" [ %.0f x %.0f ]", position.x, position.y);
+    if (tarn::sceneLocked)
+    {
+        text += " - SCENE LOCKED";
+    }
+    if (tarn::paused)
+    {
+        text += " - PAUSED";
+    }
+    lumen::mainWindow->setTitle(baseTitle + text);
+}
+
+ActionMapObject* DebugUI::getActionMapObjectUnderPointer()
+{
+    lumenui::Object* root = uiRoot();
+    if (root == nullptr)
+    {
+        return nullptr;
+    }
+    return dynamic_cast<ActionMapObject*>(root->getChildUnderPoint(lumenui::getCursorPosition()));
+}
+
+std::uint32_t DebugUI::getActionMapColorUnderPointer()
+{
+    ActionMapObject* object = getActionMapObjectUnderPointer();
+    if (object == nullptr)
+    {
+        return 0;
+    }
+    const planar::Vector2 pointer = lumenui::getCursorPosition();
+    return object->getActiveColorAt(pointer.x, pointer.y);
+}
+
+void DebugUI::drawFpsCounter()
+{
+    if (tarn::getConfigValue("fps_counter") != "1" || lumen::mainWindow == nullptr)
+    {
+        return;
+    }
+    createDebugFont();
+    lumenui::Object* root = uiRoot();
+    if (scrib::mainRenderer == nullptr || root == nullptr)
+    {
+        return;
+    }
+    const planar::Rectangle rect = root->getRect();
+    const planar::Vector2 rootScale = root->getScale();
+    const planar::Rectangle area(rect.x * rootScale.x + 2.0f, rect.y * rootScale.y + 2.0f, rect.w * rootScale.x,
+                                 rect.h * rootScale.y);
+    scrib::mainRenderer->drawText(getFpsCounterFontName(), "[b]" + stratum::String(lumen::mainWindow->getFps()) + "[/b]",
+                                  scrib::Horizontal::Left, scrib::Vertical::Top, lumen::Color(255, 204, 0, 255), area);
+}
+
+stratum::String DebugUI::getFpsCounterFontName()
+{
+    createDebugFont();
+    scrib::Font* font = scrib::mainRenderer->getFont(FONT_NAME);
+    const float scale = 0.25f / (font->getScale() * font->getHeight() * font->getBaseScale() / displayDpi());
+    return stratum::String(FONT_NAME) + ":" + stratum::format("%f", scale);
+}
+
+bool DebugUI::isOverlayOpen() const
+{
+    return root != nullptr && root->isVisible() && root->getAlpha() > 0;
+}
+
+void DebugUI::openOverlay()
+{
+    Chapter* dataset = uiDataset();
+    lumenui::Object* parent = uiRoot();
+    if (dataset == nullptr || parent == nullptr || dataset->tryGetObject(ROOT_NAME) != nullptr)
+    {
+        return;
+    }
+    createDebugFont();
+    auto* panel = new lumenui::ImageBox(ROOT_NAME);
+    panel->setSize(1.0f, 1.0f);
+    dataset->registerObjects(panel);
+    panel->setImageByName("0x00000060");
+    panel->setZOrder(10000);
+    panel->setPivot(planar::Vector2(0.0f, 0.0f));
+    panel->setAnchorLeft(true);
+    panel->setAnchorRight(true);
+    panel->setAnchorTop(true);
+    panel->setAnchorBottom(true);
+    parent->addChild(panel);
+    root = panel;
+    updateRootLayout();
+
+    auto* line = new lumenui::ImageBox(LINE_NAME);
+    line->setRect(0.0f, 44.0f, root->getWidth(), 3.0f);
+    dataset->registerObjects(line);
+    line->setImageByName("0xFFCC00A0");
+    line->setAnchorLeft(true);
+    line->setAnchorRight(true);
+    line->setAnchorTop(true);
+    line->setAnchorBottom(false);
+    root->addChild(line);
+
+    float x = 5.0f;
+    for (DebugTab* tab : tabs)
+    {
+        lumenui::Object* button = tab->createButton(x, 5.0f, 35.0f, root);
+        x += button->getWidth() + 5.0f;
+        button->registerEvent(lumenui::Event::Click,
+                              new lumenui::MemberCallbackEvent<DebugUI>(this, &DebugUI::onTabButtonClicked));
+    }
+}
+
+void DebugUI::updateRootLayout()
+{
+    lumenui::Object* parent = uiRoot();
+    if (root == nullptr || parent == nullptr || (lumen::mainWindow != nullptr && !lumen::mainWindow->isFocused()))
+    {
+        return;
+    }
+    const planar::Vector2 scale = getDebugOverlayScale();
+    const planar::Vector2 size(parent->getWidth() / scale.x, parent->getHeight() / scale.y);
+    if (root->getScale() == scale && root->getSize() == size)
+    {
+        return;
+    }
+    DebugTab* active = getActiveTab();
+    root->setSize(size);
+    root->setScale(scale);
+    if (active != nullptr)
+    {
+        active->deactivate();
+        active->activate();
+    }
+}
+
+void DebugUI::closeOverlay()
+{
+    if (!isOverlayOpen())
+    {
+        return;
+    }
+    lastTab = getCurrentTab();
+    if (lastTab != nullptr)
+    {
+        lastTab->deactivate();
+    }
+    lumenui::Object* panel = root;
+    root = nullptr;
+    if (panel->getParent() != nullptr)
+    {
+        panel->getParent()->removeChild(panel);
+    }
+    panel->getDataset()->destroyObjects(panel);
+    for (DebugTab* tab : tabs)
+    {
+        tab->forgetButton();
+    }
+}
+
+DebugTab* DebugUI::getActiveTab() const
+{
+    for (DebugTab* tab : tabs)
+    {
+        if (tab->isActive())
+        {
+            return tab;
+        }
+    }
+    return nullptr;
+}
+
+DebugTab* DebugUI::getCurrentTab() const
+{
+    if (DebugTab* active = getActiveTab())
+    {
+        return active;
+    }
+    if (lastTab != nullptr)
+    {
+        return lastTab;
+    }
+    return tabs.size() > DEFAULT_TAB_INDEX ? tabs[DEFAULT_TAB_INDEX] : (tabs.size() > 0 ? tabs[0] : nullptr);
+}
+
+void DebugUI::switchToTab(DebugTab* tab)
+{
+    for (DebugTab* other : tabs)
+    {
+        if (other != tab && other->isActive())
+        {
+            other->deactivate();
+        }
+    }
+    if (tab != nullptr && !tab->isActive())
+    {
+        tab->activate();
+    }
+}
+
+void DebugUI::onTabButtonClicked(lumenui::EventArgs* args)
+{
+    for (DebugTab* tab : tabs)
+    {
+        if (tab->getButton() != nullptr && tab->getButton() == args->object)
+        {
+            switchToTab(tab);
+            return;
+        }
+    }
+}
+
+void DebugUI::log(const stratum::String& text)
+{
+    stratum::Log::writePlain(LOG_TAG, text);
+}
+
+planar::Vector2 getDebugOverlayScale()
+{
+    const float dpi = displayDpi();
+    lumenui::Object* root = uiRoot();
+    const planar::Vector2 rootScale = root != nullptr ? root->getDerivedScale() : planar::Vector2(1.0f, 1.0f);
+    return planar::Vector2(9.0f * dpi / (768.0f * rootScale.x), 9.0f * dpi / (768.0f * rootScale.y));
+}
+
+namespace
+{
+
+const DebugOverlayHooks overlayHooks = {
+    []() { return new DebugUI(); },
+    [](DebugUI* overlay) { delete overlay; },
+    [](DebugUI* overlay) { overlay->loadLocalVarsDiff(); },
+    [](DebugUI* overlay, float& timeStep) { overlay->update(timeStep); },
+    [](DebugUI* overlay) { overlay->drawFpsCounter(); },
+    [](DebugUI* overlay) { return overlay->getCursorObjectName(); },
+    [](DebugUI* overlay, const stratum::String& kind, lumenui::Object* parent)
+    { overlay->updateDebugCursors(kind, parent); },
+    [](DebugUI* overlay, int key) { return overlay->onKeyDown(key); },
+    [](DebugUI* overlay, int key) { return overlay->onKeyUp(key); },
+    [](DebugUI* overlay, int button) { return overlay->onPointerReleased(button); },
+    [](DebugUI* overlay) { return overlay->isOverlayOpen(); },
+    []() { return MultiTouchDebugCursor::instance != nullptr; },
+    []()
+    {
+        if (MultiTouchDebugCursor::instance == nullptr)
+        {
+            return false;
+        }
+        MultiTouchDebugCursor::instance->setPressed(true);
+        return true;
+    },
+};
+
+} // namespace
+
+void installDebugOverlay()
+{
+    UI::setDebugOverlayHooks(&overlayHooks);
+    UI::setDebugFontMaker(&DebugUI::createDebugFont);
+}
+
+void removeDebugOverlay()
+{
+    UI::setDebugOverlayHooks(nullptr);
+    UI::setDebugFontMaker(nullptr);
+}

@@ -1,0 +1,411 @@
+// The overlay's input side through the engine UI: modifier and developer keys, the console's share of the keys,
+// the pointer release and the choice of debug cursors.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "debug/MultiTouchDebugCursor.h"
+#include "engine/Scene.h"
+#include "engine/objects/ActionMap.h"
+#include "engine/objects/ActionMapObject.h"
+#include "engine/objects/LineObject.h"
+#include "engine/lua/LuaInterface.h"
+#include "host/sys/Clipboard.h"
+#include "tests/debug/DebugFixture.h"
+#include "tests/engine/AmpFile.h"
+#include "ui/lumenui.h"
+#include "ui/widgets/WidgetPlaceholder.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+enum Key
+{
+    BACKSPACE = 8,
+    TAB = 9,
+    ENTER = 13,
+    SHIFT = 16,
+    CTRL = 17,
+    ALT = 18,
+    SPACE = 32,
+    END = 35,
+    HOME = 36,
+    LEFT = 37,
+    UP = 38,
+    RIGHT = 39,
+    DOWN = 40,
+    DELETE = 46,
+    A = 65,
+    C = 67,
+    Q = 81,
+    F1 = 112,
+    F2 = 113,
+    F5 = 116,
+    F6 = 117,
+    F8 = 119,
+    LEFT_CTRL = 162,
+    RIGHT_CTRL = 163,
+};
+
+class DebugInputTest : public DebugFixture
+{
+protected:
+    void TearDown() override
+    {
+        host::sys::setClipboardHook({});
+        lumenui::debugEnabled = false;
+        ActionMapObject::debugViewEnabled = false;
+        DebugFixture::TearDown();
+    }
+
+    // The script's own key handlers count what reaches them.
+    void countScriptKeys()
+    {
+        LuaInterface::execute(LuaInterface::mainState,
+                              "scriptKeys = 0 function ui.OnKeyDown(k) scriptKeys = scriptKeys + 1 end "
+                              "function ui.OnKeyUp(k) scriptKeys = scriptKeys + 1 end");
+    }
+
+    // A colour region of the given colour over (100, 100, 50, 50) of the UI root, above everything else.
+    ActionMapObject* addColorRegion(const lumen::Color& color)
+    {
+        auto* region = new ActionMapObject("region");
+        region->setRect(100.0f, 100.0f, 50.0f, 50.0f);
+        region->setShape(ActionMapObject::ShapeRect);
+        region->setShapeColor(color);
+        ui->getChapter()->registerObjects(region);
+        ui->getRootObject()->addChild(region);
+        region->setZOrder(5000);
+        return region;
+    }
+
+    void pointAt(float x, float y)
+    {
+        debugWindow.setCursor(x, y);
+        lumenui::setCursorPosition(planar::Vector2(x, y));
+    }
+
+    // Copies the clipboard receives.
+    std::string clipboard;
+    bool clipboardWorks = true;
+    void recordClipboard()
+    {
+        host::sys::setClipboardHook(
+            [this](const std::string& text)
+            {
+                clipboard = text;
+                return clipboardWorks;
+            });
+    }
+};
+
+TEST_F(DebugInputTest, OutsideDebugModeKeysPassAndChangeNothing)
+{
+    startDebug(false);
+    countScriptKeys();
+    for (int key : {SHIFT, CTRL, ALT, SPACE, F1, TAB, F2, F5, Q})
+    {
+        EXPECT_TRUE(ui->onKeyDown(key)) << key;
+        EXPECT_TRUE(ui->onKeyUp(key)) << key;
+    }
+    EXPECT_FALSE(debugUI->shiftHeld || debugUI->ctrlHeld || debugUI->altHeld || debugUI->spaceHeld);
+    EXPECT_FALSE(debugUI->isOverlayOpen());
+    EXPECT_FALSE(debugUI->getConsole()->isOpen());
+    EXPECT_FALSE(lumenui::debugEnabled);
+    EXPECT_EQ(debugWindow.quits, 0);
+    EXPECT_EQ(run("return scriptKeys"), "18");
+}
+
+TEST_F(DebugInputTest, ModifierKeysSetAndClearTheirFlags)
+{
+    startDebug();
+    struct Case
+    {
+        int key;
+        bool DebugUI::*flag;
+    };
+    for (const Case& c : {Case{SHIFT, &DebugUI::shiftHeld}, Case{160, &DebugUI::shiftHeld},
+                          Case{161, &DebugUI::shiftHeld}, Case{CTRL, &DebugUI::ctrlHeld},
+                          Case{LEFT_CTRL, &DebugUI::ctrlHeld}, Case{RIGHT_CTRL, &DebugUI::ctrlHeld},
+                          Case{1117, &DebugUI::ctrlHeld}, Case{1118, &DebugUI::ctrlHeld}, Case{ALT, &DebugUI::altHeld},
+                          Case{164, &DebugUI::altHeld}, Case{165, &DebugUI::altHeld}, Case{SPACE, &DebugUI::spaceHeld}})
+    {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(ui->onKeyDown(c.key)) << "modifiers go on to the game";
+        EXPECT_TRUE(debugUI->*c.flag);
+        EXPECT_TRUE(ui->onKeyUp(c.key));
+        EXPECT_FALSE(debugUI->*c.flag);
+    }
+}
+
+TEST_F(DebugInputTest, SpaceStartsNoFastForwardWhileOverlayOrConsoleIsOpen)
+{
+    startDebug();
+    press(F1);
+    ui->onKeyDown(SPACE);
+    EXPECT_FALSE(debugUI->spaceHeld);
+    press(F1);
+    press(TAB);
+    ASSERT_TRUE(debugUI->getConsole()->isOpen());
+    ui->onKeyDown(SPACE);
+    EXPECT_FALSE(debugUI->spaceHeld);
+    debugUI->spaceHeld = true;
+    ui->onKeyUp(SPACE);
+    EXPECT_FALSE(debugUI->spaceHeld) << "releasing Space always ends it";
+}
+
+TEST_F(DebugInputTest, TabAndF1SwitchBetweenConsoleAndOverlay)
+{
+    startDebug();
+    countScriptKeys();
+    EXPECT_FALSE(press(TAB));
+    EXPECT_TRUE(debugUI->getConsole()->isOpen());
+    EXPECT_FALSE(press(F1)) << "F1 closes the console and opens the overlay";
+    EXPECT_FALSE(debugUI->getConsole()->isOpen());
+    EXPECT_TRUE(debugUI->isOverlayOpen());
+    EXPECT_FALSE(press(TAB)) << "Tab closes the overlay and opens no console";
+    EXPECT_FALSE(debugUI->isOverlayOpen());
+    EXPECT_FALSE(debugUI->getConsole()->isOpen());
+    EXPECT_FALSE(press(TAB));
+    EXPECT_TRUE(debugUI->getConsole()->isOpen());
+    EXPECT_FALSE(press(TAB));
+    EXPECT_FALSE(debugUI->getConsole()->isOpen());
+    // Only the three Tab key downs made while no console was open reached the script.
+    EXPECT_EQ(run("return scriptKeys"), "3");
+}
+
+TEST_F(DebugInputTest, OpenConsoleTakesKeysExceptThoseItsEditBoxNeeds)
+{
+    startDebug();
+    press(TAB);
+    ASSERT_TRUE(debugUI->getConsole()->isOpen());
+    struct Case
+    {
+        int key;
+        bool passes;
+    };
+    for (const Case& c : {Case{ENTER, false}, Case{A, false}, Case{F2, false}, Case{UP, false}, Case{DOWN, false},
+                          Case{BACKSPACE, true}, Case{DELETE, true}, Case{HOME, true}, Case{END, true},
+                          Case{LEFT, true}, Case{RIGHT, true}, Case{SHIFT, true}, Case{CTRL, true},
+                          Case{LEFT_CTRL, true}, Case{RIGHT_CTRL, true}})
+    {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(ui->onKeyDown(c.key), c.passes);
+        EXPECT_EQ(ui->onKeyUp(c.key), c.passes);
+    }
+    EXPECT_TRUE(lumenui::debugEnabled) << "F2 still acts before the console takes it";
+}
+
+TEST_F(DebugInputTest, UpAndDownBrowseTheHistoryOnlyWhileTheConsoleIsOpen)
+{
+    startDebug();
+    debugUI->getConsole()->submit("first = 1");
+    debugUI->getConsole()->submit("second = 2");
+    EXPECT_TRUE(ui->onKeyDown(UP)) << "closed console: the game has the arrows";
+    press(TAB);
+    EXPECT_FALSE(ui->onKeyDown(UP));
+    lumenui::Object* input = object("tarn_debug_console/input");
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->getProperty("text"), "second = 2");
+}
+
+TEST_F(DebugInputTest, DeveloperKeysToggleFlagsAndActOnTheScene)
+{
+    startDebug();
+    press(F2);
+    EXPECT_TRUE(lumenui::debugEnabled);
+    press(F2);
+    EXPECT_FALSE(lumenui::debugEnabled);
+    press(F5);
+    EXPECT_TRUE(ActionMapObject::debugViewEnabled);
+    press(F5);
+    EXPECT_FALSE(ActionMapObject::debugViewEnabled);
+
+    press(F6);
+    EXPECT_TRUE(consoleLogged("[DebugUI] Active Scene: intro.hall"));
+    LuaInterface::execute(LuaInterface::mainState, "function ui.debugPrint(text) printed = text end");
+    press(F6);
+    EXPECT_EQ(run("return printed"), "Active Scene: [c:FFCC00]intro.hall[/c]");
+
+    LuaInterface::execute(LuaInterface::mainState, "function ui.OnSceneReset() resets = (resets or 0) + 1 end");
+    press(F8);
+    EXPECT_EQ(run("return resets"), "1");
+}
+
+TEST_F(DebugInputTest, SceneKeysDoNothingWithoutAScene)
+{
+    startDebug(true, "");
+    LuaInterface::execute(LuaInterface::mainState, "function ui.debugPrint(text) printed = text end");
+    LuaInterface::execute(LuaInterface::mainState, "function ui.OnSceneReset() resets = 1 end");
+    press(F6);
+    press(F8);
+    EXPECT_EQ(run("return printed"), "nil");
+    EXPECT_EQ(run("return resets"), "nil");
+}
+
+TEST_F(DebugInputTest, QuitsOnlyInDeveloperModeAndNotWhileTyping)
+{
+    startDebug();
+    press(Q);
+    EXPECT_EQ(debugWindow.quits, 0);
+    tarn::config["developer_mode"] = "1";
+    auto* edit = new lumenui::EditBox("typing");
+    ui->getChapter()->registerObjects(edit);
+    ui->getRootObject()->addChild(edit);
+    ui->getChapter()->focus(edit);
+    press(Q);
+    EXPECT_EQ(debugWindow.quits, 0);
+    ui->getChapter()->removeFocus();
+    press(Q);
+    EXPECT_EQ(debugWindow.quits, 1);
+}
+
+TEST_F(DebugInputTest, CtrlCCopiesTheActionMapColourUnderThePointer)
+{
+    startDebug();
+    recordClipboard();
+    pointAt(10.0f, 10.0f);
+    ui->onKeyDown(CTRL);
+    press(C);
+    EXPECT_EQ(clipboard, "_000000") << "nothing under the pointer";
+    EXPECT_TRUE(consoleLogged("[DebugUI] Copied _000000 to system clipboard."));
+
+    addColorRegion(lumen::Color(0x12, 0x34, 0x56, 0xFF));
+    pointAt(120.0f, 130.0f);
+    LuaInterface::execute(LuaInterface::mainState, "function ui.debugPrint(text) printed = text end");
+    press(C);
+    EXPECT_EQ(clipboard, "_123456");
+    EXPECT_EQ(run("return printed"), "Copied [c:FFCC00]_123456[/c] to system clipboard.");
+
+    ui->onKeyUp(CTRL);
+    clipboard.clear();
+    press(C);
+    EXPECT_EQ(clipboard, "") << "C alone copies nothing";
+
+    clipboardWorks = false;
+    ui->onKeyDown(CTRL);
+    press(C);
+    EXPECT_TRUE(consoleLogged("[DebugUI] Unable to copy action map color to system clipboard, clipboard not "
+                              "supported on this platform."));
+}
+
+TEST_F(DebugInputTest, PointerReleaseRulesOfTheOverlay)
+{
+    startDebug();
+    LuaInterface::execute(LuaInterface::mainState, "releases = 0 function ui.OnAltPointerReleased(b) "
+                                                   "releases = releases + 1 end function ui.OnPointerReleased() "
+                                                   "releases = releases + 1 end");
+    EXPECT_TRUE(ui->onPointerReleased(0.0f, 0.0f, 2));
+    press(F1);
+    EXPECT_FALSE(ui->onPointerReleased(0.0f, 0.0f, 2)) << "the overlay swallows the right button";
+    EXPECT_TRUE(ui->onPointerReleased(0.0f, 0.0f, 1));
+    press(F1);
+    EXPECT_EQ(run("return releases"), "2");
+
+    // Ctrl + left click on a colour region with the action-map view on is the overlay's; a region without a
+    // map has nothing to edit, the click still goes no further.
+    addColorRegion(lumen::Color(0x12, 0x34, 0x56, 0xFF));
+    pointAt(120.0f, 130.0f);
+    ui->onKeyDown(CTRL);
+    EXPECT_TRUE(ui->onPointerReleased(0.0f, 0.0f, 1)) << "view off";
+    press(F5);
+    EXPECT_FALSE(ui->onPointerReleased(0.0f, 0.0f, 1));
+    press(F1);
+    EXPECT_TRUE(ui->onPointerReleased(0.0f, 0.0f, 1)) << "overlay open";
+    press(F1);
+    pointAt(10.0f, 10.0f);
+    EXPECT_TRUE(ui->onPointerReleased(0.0f, 0.0f, 1)) << "outside every region";
+}
+
+TEST_F(DebugInputTest, CtrlClickMovesTheRegionCentreAndSavesTheMap)
+{
+    std::vector<std::string> rows(20, std::string(40, '#'));
+    game.write("maps/room.amp", ampFile(40, 20, {AmpRegion{0x12345600u, 0, 0, 39, 19, 5, 5, rows}}));
+    startDebug();
+    auto map = std::make_unique<ActionMap>("maps/room.amp");
+    ActionMapObject* region = addColorRegion(lumen::Color(0, 0, 0, 0));
+    region->setSize(40.0f, 20.0f);
+    region->setActionMap(map.get());
+    pointAt(120.0f, 110.0f);
+    ui->onKeyDown(CTRL);
+    press(F5);
+    EXPECT_FALSE(ui->onPointerReleased(0.0f, 0.0f, 1));
+    region->setActionMap(nullptr);
+
+    ActionMap saved("maps/room.amp");
+    ASSERT_EQ(saved.getRegions().size(), 1);
+    EXPECT_EQ(saved.getRegions()[0].centerX, 20);
+    EXPECT_EQ(saved.getRegions()[0].centerY, 10);
+}
+
+TEST_F(DebugInputTest, DebugCursorKindFollowsModeIdiomOverlayAndErrorScreen)
+{
+    tarn::config["target"] = "pc";
+    startDebug();
+    EXPECT_EQ(debugUI->getCursorObjectName(), "");
+    debugUI->altHeld = true;
+    EXPECT_EQ(debugUI->getCursorObjectName(), "tarn_debug_multitouch_cursor");
+    debugUI->altHeld = false;
+    press(F1);
+    EXPECT_EQ(debugUI->getCursorObjectName(), "tarn_debug_cursor");
+    press(F1);
+    ui->showScriptError("broken");
+    EXPECT_EQ(debugUI->getCursorObjectName(), "tarn_debug_cursor");
+    ui->dismissScriptError();
+
+    tarn::config["target"] = "tablet";
+    ui->draw();
+    press(F1);
+    EXPECT_EQ(debugUI->getCursorObjectName(), "") << "no arrow off pc";
+    debugUI->altHeld = true;
+    EXPECT_EQ(debugUI->getCursorObjectName(), "tarn_debug_multitouch_cursor");
+
+    tarn::config["debug_mode"] = "0";
+    TearDown();
+    SetUp();
+    startDebug(false);
+    debugUI->altHeld = true;
+    EXPECT_EQ(debugUI->getCursorObjectName(), "");
+}
+
+TEST_F(DebugInputTest, UICursorShowsTheArrowWhileTheOverlayIsOpen)
+{
+    tarn::config["target"] = "pc";
+    startDebug();
+    press(F1);
+    ui->updateCursor();
+    EXPECT_EQ(ui->getCursorMode(), "tarn_debug_cursor");
+    lumenui::Object* container = ui->getCursorObject();
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->getChildObjects().size(), 1);
+    auto* arrow = dynamic_cast<LineObject*>(container->getChildObjects()[0]);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->getDataset(), ui->getChapter());
+    EXPECT_TRUE(arrow->getName().startsWith("debug"));
+    EXPECT_FLOAT_EQ(arrow->getScale().x, 800.0f * 0.04f);
+    EXPECT_FLOAT_EQ(arrow->getScale().y, 800.0f * 0.04f);
+    EXPECT_EQ(arrow->getSize(), planar::Vector2(1.0f, 1.0f));
+    EXPECT_EQ(arrow->getRenderOp(), lumen::RenderOperation::LineStrip);
+    ASSERT_EQ(arrow->getVertices().size(), 4);
+    EXPECT_EQ(arrow->getVertices()[1].x, 1.0f);
+    EXPECT_EQ(arrow->getVertices()[1].y, 0.5f);
+
+    press(F1);
+    ui->updateCursor();
+    EXPECT_EQ(ui->getCursorObject(), nullptr);
+    ui->onKeyDown(ALT);
+    ui->updateCursor();
+    ASSERT_NE(ui->getCursorObject(), nullptr);
+    EXPECT_NE(MultiTouchDebugCursor::instance, nullptr);
+    EXPECT_EQ(MultiTouchDebugCursor::instance->getParent(), ui->getCursorObject());
+    ui->onKeyUp(ALT);
+    ui->updateCursor();
+    EXPECT_EQ(MultiTouchDebugCursor::instance, nullptr);
+}
+
+} // namespace
+} // namespace tarn::test

@@ -1,0 +1,317 @@
+// The overlay controller: time scaling, the status line, the overlay panel with its tabs, the font, the fps counter
+// and the local variables file, driven through the engine UI.
+#include <gtest/gtest.h>
+
+#include "base/hlog.h"
+#include "debug/DebugUI_Console.h"
+#include "engine/Scene.h"
+#include "engine/Session.h"
+#include "engine/VariableDictionary.h"
+#include "engine/lua/LuaInterface.h"
+#include "tests/debug/DebugFixture.h"
+#include "tests/engine/RecordingRenderer.h"
+#include "text/Font.h"
+#include "text/Renderer.h"
+#include "ui/Event.h"
+#include "ui/EventArgs.h"
+#include "ui/widgets/TextImageButton.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+const int SPACE = 32;
+const int CTRL = 17;
+const int F1 = 112;
+
+class DebugUITest : public DebugFixture
+{
+protected:
+    // The step ui.update sees in a frame of the given length.
+    float scriptStep(float frame)
+    {
+        LuaInterface::execute(LuaInterface::mainState, "function ui.update(dt) lastDt = dt end");
+        ui->update(frame);
+        return std::stof(run("return lastDt").c_str());
+    }
+};
+
+TEST_F(DebugUITest, ModifierKeysScaleTheFrameTime)
+{
+    struct Case
+    {
+        const char* keys;
+        bool space, ctrl;
+        float factor;
+    };
+    for (const Case& c : {Case{"none", false, false, 1.0f}, Case{"Space", true, false, 5.0f},
+                          Case{"Ctrl+Space", true, true, 0.2f}, Case{"Ctrl", false, true, 1.0f}})
+    {
+        SCOPED_TRACE(c.keys);
+        startDebug();
+        if (c.ctrl)
+        {
+            ui->onKeyDown(CTRL);
+        }
+        if (c.space)
+        {
+            ui->onKeyDown(SPACE);
+        }
+        EXPECT_FLOAT_EQ(debugUI->getTimeFactor(), c.factor);
+        EXPECT_NEAR(scriptStep(0.1f), 0.1f * c.factor, 1e-6f);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DebugUITest, OutsideDebugModeTimeAndTitleStayAsTheyAre)
+{
+    startDebug(false);
+    debugWindow.setTitle("Game");
+    EXPECT_TRUE(ui->onKeyDown(SPACE));
+    EXPECT_FALSE(debugUI->spaceHeld);
+    EXPECT_NEAR(scriptStep(0.1f), 0.1f, 1e-6f);
+    float step = 0.5f;
+    debugUI->spaceHeld = true;
+    debugUI->update(step);
+    EXPECT_EQ(step, 0.5f);
+    EXPECT_EQ(debugWindow.getTitle(), "Game");
+}
+
+TEST_F(DebugUITest, LosingFocusEndsTheFastForward)
+{
+    startDebug();
+    ui->onKeyDown(SPACE);
+    ui->onKeyDown(CTRL);
+    debugUI->shiftHeld = debugUI->altHeld = true;
+    debugWindow.setFocused(false);
+    EXPECT_NEAR(scriptStep(0.1f), 0.1f, 1e-6f);
+    EXPECT_FALSE(debugUI->spaceHeld || debugUI->ctrlHeld || debugUI->shiftHeld || debugUI->altHeld);
+}
+
+TEST_F(DebugUITest, StatusLineShowsSceneCursorAndStateEveryFifthOfASecondOfGameTime)
+{
+    startDebug();
+    debugWindow.setTitle("Sample");
+    // A step longer than the refresh period refreshes whatever the countdown was.
+    float step = 0.25f;
+    debugUI->update(step);
+    const stratum::String first = debugWindow.getTitle();
+    const std::size_t split = first.find(": intro.hall [ ");
+    ASSERT_NE(split, std::string::npos) << first.c_str();
+    EXPECT_TRUE(first.endsWith(" ]")) << first.c_str();
+    const stratum::String base = first.substr(0, split + 2);
+
+    tarn::sceneLocked = true;
+    tarn::paused = true;
+    debugWindow.setTitle("Renamed");
+    step = 0.1f;
+    debugUI->update(step);
+    EXPECT_EQ(debugWindow.getTitle(), "Renamed") << "0.1 s after a refresh the line stands";
+    step = 0.11f;
+    debugUI->update(step);
+    EXPECT_EQ(debugWindow.getTitle(), base + "intro.hall [ 0 x 0 ] - SCENE LOCKED - PAUSED")
+        << "the game's title is captured once";
+
+    // With Space held the game time runs five times as fast, so 0.05 s of real time is past the refresh.
+    tarn::paused = false;
+    debugUI->spaceHeld = true;
+    step = 0.05f;
+    debugUI->update(step);
+    EXPECT_FLOAT_EQ(step, 0.25f);
+    EXPECT_EQ(debugWindow.getTitle(), base + "intro.hall [ 0 x 0 ] - SCENE LOCKED");
+}
+
+TEST_F(DebugUITest, StatusLineWithoutSceneShowsOnlyTheCursor)
+{
+    startDebug(true, "");
+    float step = 0.25f;
+    debugUI->update(step);
+    EXPECT_TRUE(debugWindow.getTitle().endsWith(":  [ 0 x 0 ]")) << debugWindow.getTitle().c_str();
+}
+
+TEST_F(DebugUITest, OverlayPanelButtonsAndLineStandWhereTheyShould)
+{
+    startDebug();
+    addTabs();
+    EXPECT_FALSE(debugUI->isOverlayOpen());
+    EXPECT_FALSE(press(F1)) << "F1 goes no further";
+    ASSERT_TRUE(debugUI->isOverlayOpen());
+    lumenui::Object* root = object("debugui_root");
+    EXPECT_EQ(root, debugUI->root);
+    EXPECT_EQ(root->getParent(), ui->getRootObject());
+    EXPECT_EQ(root->getZOrder(), 10000);
+    EXPECT_TRUE(root->isAnchorLeft() && root->isAnchorRight() && root->isAnchorTop() && root->isAnchorBottom());
+    // At 96 DPI the overlay is drawn at 1.125, so an 800 x 600 root holds a panel of 711.1 x 533.3 units.
+    EXPECT_FLOAT_EQ(getDebugOverlayScale().x, 1.125f);
+    EXPECT_FLOAT_EQ(root->getScale().x, 1.125f);
+    EXPECT_FLOAT_EQ(root->getWidth(), 800.0f / 1.125f);
+    EXPECT_FLOAT_EQ(root->getHeight(), 600.0f / 1.125f);
+
+    lumenui::Object* line = object("debugui_line");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->getParent(), root);
+    EXPECT_EQ(line->getY(), 44.0f);
+    EXPECT_EQ(line->getHeight(), 3.0f);
+    EXPECT_FLOAT_EQ(line->getWidth(), root->getWidth());
+    EXPECT_FALSE(line->isAnchorBottom());
+
+    const float xs[] = {5.0f, 115.0f, 225.0f, 335.0f, 445.0f};
+    for (int i = 0; i < tabs.size(); ++i)
+    {
+        lumenui::Object* button = object("debugui_btn_" + tabs[i]->getName());
+        ASSERT_NE(button, nullptr) << tabs[i]->getName().c_str();
+        EXPECT_EQ(button->getParent(), root);
+        EXPECT_EQ(button->getX(), xs[i]);
+        EXPECT_EQ(button->getY(), 5.0f);
+        EXPECT_EQ(button->getWidth(), 105.0f);
+        EXPECT_EQ(button->getHeight(), 35.0f);
+    }
+}
+
+TEST_F(DebugUITest, OverlayReopensOnTheTabLastShown)
+{
+    startDebug();
+    addTabs();
+    press(F1);
+    EXPECT_EQ(debugUI->getActiveTab(), tabs[1]) << "the Scene tab comes first";
+    EXPECT_EQ(tabs[1]->builds, 1);
+    EXPECT_NE(object("panel_Scene"), nullptr);
+
+    // A click on the Audio button goes through the controller's handler.
+    lumenui::Object* audioButton = object("debugui_btn_Audio");
+    lumenui::EventArgs click(audioButton);
+    audioButton->getEvent(lumenui::Event::Click)->execute(&click);
+    EXPECT_EQ(debugUI->getActiveTab(), tabs[3]);
+    EXPECT_FALSE(tabs[1]->isActive());
+    EXPECT_EQ(object("panel_Scene"), nullptr);
+
+    press(F1);
+    EXPECT_FALSE(debugUI->isOverlayOpen());
+    EXPECT_EQ(debugUI->root, nullptr);
+    EXPECT_EQ(object("debugui_root"), nullptr);
+    EXPECT_EQ(object("panel_Audio"), nullptr);
+    for (RecordingTab* tab : tabs)
+    {
+        EXPECT_EQ(tab->getButton(), nullptr);
+        EXPECT_FALSE(tab->isActive());
+    }
+
+    press(F1);
+    EXPECT_EQ(debugUI->getActiveTab(), tabs[3]);
+    EXPECT_NE(object("panel_Audio"), nullptr);
+}
+
+TEST_F(DebugUITest, OnlyTheCurrentTabUpdatesWhileTheOverlayIsOpen)
+{
+    startDebug();
+    addTabs();
+    float step = 0.1f;
+    debugUI->update(step);
+    for (RecordingTab* tab : tabs)
+    {
+        EXPECT_EQ(tab->updates, 0);
+        EXPECT_EQ(tab->inactiveUpdates, 1);
+    }
+    press(F1);
+    step = 0.1f;
+    debugUI->update(step);
+    EXPECT_EQ(tabs[1]->updates, 1);
+    EXPECT_FLOAT_EQ(tabs[1]->lastStep, 0.1f);
+    EXPECT_EQ(tabs[1]->inactiveUpdates, 1);
+    EXPECT_EQ(tabs[0]->inactiveUpdates, 2);
+    EXPECT_EQ(tabs[4]->inactiveUpdates, 2);
+}
+
+TEST_F(DebugUITest, ResizedRootRebuildsTheActiveTabAtTheNewSize)
+{
+    startDebug();
+    addTabs();
+    press(F1);
+    EXPECT_EQ(tabs[1]->builds, 1);
+    float step = 0.0f;
+    debugUI->update(step);
+    EXPECT_EQ(tabs[1]->builds, 1) << "an unchanged size rebuilds nothing";
+
+    ui->getRootObject()->setSize(1125.0f, 600.0f);
+    debugUI->update(step);
+    EXPECT_EQ(tabs[1]->builds, 2);
+    EXPECT_FLOAT_EQ(tabs[1]->builtWidth, 1000.0f);
+    EXPECT_TRUE(tabs[1]->isActive());
+}
+
+TEST_F(DebugUITest, DebugFontIsMadeOnceFromTheBuiltInData)
+{
+    startDebug(false);
+    DebugUI::createDebugFont();
+    ASSERT_TRUE(scrib::mainRenderer->hasFont("debug"));
+    scrib::Font* font = scrib::mainRenderer->getFont("debug");
+    EXPECT_EQ(font->getHeight(), 44.0f);
+    EXPECT_EQ(font->getBaseScale(), 0.5f);
+    EXPECT_TRUE(font->hasChar('A'));
+    DebugUI::createDebugFont();
+    EXPECT_EQ(scrib::mainRenderer->getFont("debug"), font);
+    // At 96 DPI the counter's lines are 24 pixels: 24 / (44 x 0.5).
+    EXPECT_EQ(DebugUI::getFpsCounterFontName(), "debug:1.090909");
+}
+
+TEST_F(DebugUITest, FpsCounterIsDrawnInDebugModeWhenTheSettingAsksForIt)
+{
+    RecordingRenderer renderer;
+    struct Case
+    {
+        bool debugMode;
+        const char* setting;
+        bool drawn;
+    };
+    int plainDraws = -1;
+    for (const Case& c : {Case{true, "0", false}, Case{true, "1", true}, Case{false, "1", false}})
+    {
+        SCOPED_TRACE(stratum::format("debug %d, fps_counter %s", c.debugMode, c.setting));
+        tarn::config["fps_counter"] = c.setting;
+        startDebug(c.debugMode);
+        renderer.setup->log.clear();
+        ui->draw();
+        const int draws = static_cast<int>(renderer.setup->log.draws.size());
+        if (plainDraws < 0)
+        {
+            plainDraws = draws;
+        }
+        EXPECT_EQ(draws > plainDraws, c.drawn);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DebugUITest, LocalVariablesFileIsAppliedAtStartWhenPresent)
+{
+    game.write("cfg/vars.local", "items: key\n");
+    startDebug(false);
+    EXPECT_EQ(tarn::variables.get("items").getValue(), "key");
+    EXPECT_TRUE(consoleLogged("[tarn] Loading local variable diff from cfg/vars.local"));
+}
+
+TEST_F(DebugUITest, MissingLocalVariablesFileIsNoError)
+{
+    startDebug();
+    EXPECT_TRUE(LogRecorder::lines().contains("[tarn] Initializing DebugUI"));
+    stratum::Log::writePlain("probe", "after start");
+    EXPECT_TRUE(consoleLogged("[probe] after start"));
+    EXPECT_FALSE(consoleLogged("vars.local"));
+}
+
+TEST_F(DebugUITest, ConsoleCapturesTheLogFromStartUntilTheOverlayGoes)
+{
+    startDebug();
+    stratum::Log::writePlain("probe", "captured line");
+    ASSERT_NE(DebugUI_Console::instance, nullptr);
+    EXPECT_TRUE(consoleLogged("[probe] captured line"));
+    ui.reset();
+    EXPECT_EQ(DebugUI_Console::instance, nullptr);
+    // The log no longer calls into the deleted console.
+    stratum::Log::writePlain("probe", "after the overlay");
+}
+
+} // namespace
+} // namespace tarn::test
