@@ -20,7 +20,7 @@
 #include "platform/lumenUtil.h"
 #include "ui/lumenui.h"
 #include "ui/objects/Object.h"
-#include "ui/widgets/WidgetPlaceholder.h"
+#include "ui/widgets/EditBox.h"
 
 namespace
 {

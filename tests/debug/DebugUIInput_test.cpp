@@ -16,7 +16,7 @@
 #include "tests/debug/DebugFixture.h"
 #include "tests/engine/AmpFile.h"
 #include "ui/lumenui.h"
-#include "ui/widgets/WidgetPlaceholder.h"
+#include "ui/widgets/EditBox.h"
 
 namespace tarn::test
 {
@@ -162,17 +162,29 @@ TEST_F(DebugInputTest, TabAndF1SwitchBetweenConsoleAndOverlay)
 {
     startDebug();
     countScriptKeys();
+    // The console's panel grows and shrinks for a third of a second and goes 0.4 s after a close.
+    auto settle = [this]()
+    {
+        for (int i = 0; i < 12; ++i)
+        {
+            ui->update(0.05f);
+        }
+    };
     EXPECT_FALSE(press(TAB));
     EXPECT_TRUE(debugUI->getConsole()->isOpen());
+    settle();
     EXPECT_FALSE(press(F1)) << "F1 closes the console and opens the overlay";
-    EXPECT_FALSE(debugUI->getConsole()->isOpen());
     EXPECT_TRUE(debugUI->isOverlayOpen());
+    settle();
+    EXPECT_FALSE(debugUI->getConsole()->isOpen());
     EXPECT_FALSE(press(TAB)) << "Tab closes the overlay and opens no console";
     EXPECT_FALSE(debugUI->isOverlayOpen());
     EXPECT_FALSE(debugUI->getConsole()->isOpen());
     EXPECT_FALSE(press(TAB));
     EXPECT_TRUE(debugUI->getConsole()->isOpen());
+    settle();
     EXPECT_FALSE(press(TAB));
+    settle();
     EXPECT_FALSE(debugUI->getConsole()->isOpen());
     // Only the three Tab key downs made while no console was open reached the script.
     EXPECT_EQ(run("return scriptKeys"), "3");
