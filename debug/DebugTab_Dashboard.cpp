@@ -1,6 +1,7 @@
 #include "debug/DebugTab_Dashboard.h"
 
 #include <cmath>
+#include <memory>
 
 #include "debug/DebugTabLayout.h"
 #include "engine/MemoryBudget.h"
@@ -61,6 +62,18 @@ lumenui::TextImageButton* addButton(const stratum::String& name, lumenui::Object
     DebugTab::styleButton(button, parent);
     button->setText(text);
     return button;
+}
+
+// Owned here until the parent's dataset takes it: a name already in use refuses the registration.
+LineObject* addGraphLine(const stratum::String& name, lumen::RenderOperation op, const planar::Rectangle& rect,
+                         lumenui::Object* parent)
+{
+    auto line = std::make_unique<LineObject>(name);
+    line->setRect(rect);
+    line->setRenderOp(op);
+    parent->getDataset()->registerObjects(line.get());
+    parent->addChild(line.get());
+    return line.release();
 }
 
 class VertexWriter
@@ -145,16 +158,8 @@ lumenui::Object* DebugTab_Dashboard::build(lumenui::Object* parent)
                                            planar::Rectangle(0.0f, h - 60.0f, w, 60.0f), "");
     memoryLabel->setProperty("horz_formatting", "center_wrapped");
     const planar::Rectangle graphRect(0.0f, 30.0f, w, h - 90.0f);
-    graphFill = new LineObject("debugui_dashboard_graph_bg");
-    graphFill->setRect(graphRect);
-    graphFill->setRenderOp(lumen::RenderOperation::TriangleStrip);
-    bg2->getDataset()->registerObjects(graphFill);
-    bg2->addChild(graphFill);
-    graph = new LineObject("debugui_dashboard_graph");
-    graph->setRect(graphRect);
-    graph->setRenderOp(lumen::RenderOperation::LineList);
-    bg2->getDataset()->registerObjects(graph);
-    bg2->addChild(graph);
+    graphFill = addGraphLine("debugui_dashboard_graph_bg", lumen::RenderOperation::TriangleStrip, graphRect, bg2);
+    graph = addGraphLine("debugui_dashboard_graph", lumen::RenderOperation::LineList, graphRect, bg2);
 
     lumenui::Object* bg3 = DebugTabLayout::addBackground("debugui_dashboard_bg3", root,
                                                          planar::Rectangle(5.0f, rh / 2.0f + 2.0f, w, h), false);

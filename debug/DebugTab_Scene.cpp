@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "base/hexception.h"
 #include "base/hlog.h"
@@ -56,12 +57,13 @@ lumenui::Dataset* uiDataset()
     return tarn::ui->getChapter();
 }
 
-// Registered in the UI dataset with its rectangle, then attached.
+// Registered in the UI dataset with its rectangle, then attached; deleted when the dataset refuses it.
 template <typename T> T* place(T* object, float x, float y, float w, float h, lumenui::Object* parent)
 {
-    object->setRect(x, y, w, h);
+    std::unique_ptr<T> owned(object);
+    owned->setRect(x, y, w, h);
     uiDataset()->registerObjects(object);
-    parent->addChild(object);
+    parent->addChild(owned.release());
     return object;
 }
 

@@ -1,5 +1,7 @@
 #include "debug/DebugTab_Texture.h"
 
+#include <memory>
+
 #include "debug/DebugTabLayout.h"
 #include "debug/TextureReport.h"
 #include "engine/Chapter.h"
@@ -42,9 +44,11 @@ lumenui::Object* DebugTab_Texture::build(lumenui::Object* parent)
         const float rootHeight = root->getHeight();
         content = DebugTabLayout::addScrollArea("debugui_texture_scrollarea", root,
                                                 planar::Rectangle(0.0f, 0.0f, MIN_CONTENT_WIDTH, rootHeight - 7.0f));
-        auto* bar = new lumenui::ScrollBarH("debugui_texture_scrollbar");
-        bar->setRect(2.0f, rootHeight - 7.0f, pw - 4.0f, 5.0f);
-        root->getDataset()->registerObjects(bar);
+        // Owned here until the dataset takes it: a name already in use refuses the registration.
+        auto owned = std::make_unique<lumenui::ScrollBarH>("debugui_texture_scrollbar");
+        owned->setRect(2.0f, rootHeight - 7.0f, pw - 4.0f, 5.0f);
+        root->getDataset()->registerObjects(owned.get());
+        lumenui::ScrollBarH* bar = owned.release();
         bar->setUseFading(false);
         root->addChild(bar);
     }

@@ -95,6 +95,23 @@ TEST_F(DashboardTest, SamplesWhileTheOverlayIsClosedSoTheGraphHasHistoryWhenShow
     EXPECT_EQ(graph->getVertices().size(), 2 * 242);
 }
 
+// A graph line whose name the UI dataset already holds is refused: building fails, the object that holds the name
+// stays, and the refused line is deleted (the sanitizer build reports it as a leak otherwise).
+TEST_F(DashboardTest, GraphLineWhoseNameIsTakenIsRefusedAndDeleted)
+{
+    for (const char* taken : {"debugui_dashboard_graph_bg", "debugui_dashboard_graph"})
+    {
+        SCOPED_TRACE(taken);
+        makeOverlay(900.0f, 700.0f);
+        auto* existing = new lumenui::Object(taken);
+        ui->getChapter()->registerObjects(existing);
+        DebugTab_Dashboard dashboard;
+        EXPECT_THROW(show(dashboard), stratum::_Exception);
+        EXPECT_EQ(ui->getChapter()->tryGetObject(taken), existing);
+        ui->getChapter()->destroyObjects(existing);
+    }
+}
+
 TEST_F(DashboardTest, TakesOneSamplePerFrameAndCarriesTheRestOver)
 {
     struct Case

@@ -109,6 +109,18 @@ TEST_F(ListTabsTest, TheTextureColumnsScrollSidewaysBelow800Units)
     }
 }
 
+// A sideways bar whose name the UI dataset already holds is refused: building fails, the object that holds the
+// name stays, and the refused bar is deleted (the sanitizer build reports it as a leak otherwise).
+TEST_F(ListTabsTest, TheTextureBarWhoseNameIsTakenIsRefusedAndDeleted)
+{
+    makeOverlay(600.0f, 600.0f);
+    auto* existing = new lumenui::Object("debugui_texture_scrollbar");
+    ui->getChapter()->registerObjects(existing);
+    DebugTab_Texture tab;
+    EXPECT_THROW(show(tab), stratum::_Exception);
+    EXPECT_EQ(find<lumenui::Object>("debugui_texture_scrollbar"), existing);
+}
+
 TEST_F(ListTabsTest, AudioAndVideoContentIsTwiceAsWideOnTheMobileIdiom)
 {
     struct Case

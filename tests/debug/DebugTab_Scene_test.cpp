@@ -188,6 +188,16 @@ TEST_F(SceneTabTest, NothingRecordedShowsEmptyListsAndNoInfo)
     EXPECT_EQ(part<lumenui::TextImageButton>("debugui_scene_items_label")->getText(), "Scene Items:");
 }
 
+// A part whose name the UI dataset already holds is refused: building fails, the object that holds the name stays,
+// and the refused part is deleted (the sanitizer build reports it as a leak otherwise).
+TEST_F(SceneTabTest, PartWhoseNameIsTakenIsRefusedAndDeleted)
+{
+    auto* existing = new lumenui::Object("debugui_scene_info_container");
+    ui->getChapter()->registerObjects(existing);
+    EXPECT_THROW(build(), stratum::_Exception);
+    EXPECT_EQ(part("debugui_scene_info_container"), existing);
+}
+
 TEST_F(SceneTabTest, VariableRowsListTheScenesOwnFirstThenTheOthersByName)
 {
     inScene("debug.registerVar('score'); debug.registerVar('nosuch'); debug.registerVar('door')");
