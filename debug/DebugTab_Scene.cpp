@@ -138,10 +138,8 @@ DebugTab_Scene::DebugTab_Scene() : DebugTab("Scene")
     instance = this;
     records.onSceneRefreshed = [this]
     {
-        // Only while the overlay is open: its root exists, is visible and not transparent.
         DebugUI* controller = tarn::ui != nullptr ? tarn::ui->getDebugUI() : nullptr;
-        lumenui::ImageBox* overlay = controller != nullptr ? controller->root : nullptr;
-        if (overlay != nullptr && overlay->isVisible() && overlay->getAlpha() > 0 && isActive())
+        if (controller != nullptr && controller->isOverlayOpen() && isActive())
         {
             refresh();
         }

@@ -6,6 +6,7 @@
 #include "base/hfile.h"
 #include "base/hlog.h"
 #include "debug/DebugTab_Scene.h"
+#include "debug/DebugUI.h"
 #include "debug/VariableSlots.h"
 #include "engine/Chapter.h"
 #include "engine/Inventory.h"
@@ -22,12 +23,6 @@ namespace
 {
 
 const char* const CAPTION_PREFIX = "debugui_slot_";
-
-// The overlay's own lines: tag "DebugUI", plain level.
-void logLine(const stratum::String& text)
-{
-    stratum::Log::writePlain("DebugUI", text);
-}
 
 // The slot of a save or load button: the text after the last "_" of its name.
 stratum::String slotOfButton(lumenui::EventArgs* args)
@@ -119,7 +114,7 @@ void DebugTab_Scene::saveSlot(lumenui::EventArgs* args)
     const stratum::String slot = slotOfButton(args);
     if (tarn::activeScene == nullptr)
     {
-        logLine("Slot " + slot + " not saved: no scene is active");
+        DebugUI::log("Slot " + slot + " not saved: no scene is active");
         return;
     }
     try
@@ -131,7 +126,7 @@ void DebugTab_Scene::saveSlot(lumenui::EventArgs* args)
         stratum::Log::error("DebugUI", "Slot " + slot + " not saved: " + e.getMessage());
         return;
     }
-    logLine("Slot " + slot + " saved!");
+    DebugUI::log("Slot " + slot + " saved!");
     updateSlotLabels();
 }
 
@@ -159,7 +154,7 @@ void DebugTab_Scene::loadSlot(lumenui::EventArgs* args)
             stratum::Log::error("DebugUI", "Slot " + slot + " not loaded: " + e.getMessage());
             continue;
         }
-        logLine("Slot " + slot + " loaded!");
+        DebugUI::log("Slot " + slot + " loaded!");
     }
     if (tarn::sceneLocked)
     {

@@ -8,6 +8,7 @@
 #include "base/hstream.h"
 #include "debug/DebugFontData.h"
 #include "debug/DebugTab.h"
+#include "debug/DebugTab_Scene.h"
 #include "debug/DebugUI_Console.h"
 #include "debug/MultiTouchDebugCursor.h"
 #include "engine/Chapter.h"
@@ -68,7 +69,11 @@ float displayDpi()
 
 } // namespace
 
-DebugUI::DebugUI() : console(std::make_unique<DebugUI_Console>()) {}
+DebugUI::DebugUI() : console(std::make_unique<DebugUI_Console>())
+{
+    // The order of the tab buttons and of the updates: Dashboard, Scene, Texture, Audio, Video.
+    tabs.add(new DebugTab_Scene());
+}
 
 DebugUI::~DebugUI()
 {

@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/objects/ColorImage.h"
+#include "tests/debug/DebugFixture.h"
 #include "tests/engine/BindingFixture.h"
 #include "tests/text/TestFont.h"
 #include "text/Renderer.h"
@@ -540,6 +541,26 @@ TEST_F(SceneTabTest, ASlotNamingAMissingSceneIsReportedAndLoadsNoScene)
     EXPECT_TRUE(logged("Slot 02 not loaded: "));
     EXPECT_FALSE(logged("Slot 02 loaded!"));
     EXPECT_EQ(tarn::getActiveSceneName(), "intro.hall");
+}
+
+using SceneTabOverlayTest = DebugFixture;
+
+// In debug mode a scene reset empties the record, and the open, active tab shows that at once.
+TEST_F(SceneTabOverlayTest, TheShownTabRefreshesAfterASceneReset)
+{
+    startDebug();
+    DebugTab_Scene* tab = DebugTab_Scene::instance;
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(debugUI->getTabs().contains(tab));
+    ASSERT_TRUE(tarn::activeScene->execute("debug.registerVar('items')", true));
+    debugUI->openOverlay();
+    debugUI->switchToTab(tab);
+    ASSERT_TRUE(tab->isActive());
+    auto* list = dynamic_cast<uiextras::ListBox*>(object("debugui_vars_listbox"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getItemTexts().size(), 1u);
+    tarn::activeScene->reset();
+    EXPECT_EQ(list->getItemTexts().size(), 0u);
 }
 
 } // namespace
