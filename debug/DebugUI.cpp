@@ -8,7 +8,11 @@
 #include "base/hstream.h"
 #include "debug/DebugFontData.h"
 #include "debug/DebugTab.h"
+#include "debug/DebugTab_Audio.h"
+#include "debug/DebugTab_Dashboard.h"
 #include "debug/DebugTab_Scene.h"
+#include "debug/DebugTab_Texture.h"
+#include "debug/DebugTab_Video.h"
 #include "debug/DebugUI_Console.h"
 #include "debug/MultiTouchDebugCursor.h"
 #include "engine/Chapter.h"
@@ -72,7 +76,11 @@ float displayDpi()
 DebugUI::DebugUI() : console(std::make_unique<DebugUI_Console>())
 {
     // The order of the tab buttons and of the updates: Dashboard, Scene, Texture, Audio, Video.
+    tabs.add(new DebugTab_Dashboard());
     tabs.add(new DebugTab_Scene());
+    tabs.add(new DebugTab_Texture());
+    tabs.add(new DebugTab_Audio());
+    tabs.add(new DebugTab_Video());
 }
 
 DebugUI::~DebugUI()

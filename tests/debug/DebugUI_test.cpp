@@ -170,6 +170,18 @@ TEST_F(DebugUITest, OverlayPanelButtonsAndLineStandWhereTheyShould)
     }
 }
 
+TEST_F(DebugUITest, OverlayBringsItsFiveTabsInButtonOrder)
+{
+    startDebug();
+    harray<stratum::String> names;
+    for (DebugTab* tab : debugUI->getTabs())
+    {
+        names.add(tab->getName());
+    }
+    EXPECT_EQ(names.joined(","), "Dashboard,Scene,Texture,Audio,Video");
+    EXPECT_EQ(debugUI->getCurrentTab(), debugUI->getTabs()[1]);
+}
+
 TEST_F(DebugUITest, OverlayReopensOnTheTabLastShown)
 {
     startDebug();
