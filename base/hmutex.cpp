@@ -5,7 +5,6 @@
 #include "host/sys/RecursiveLock.h"
 
 #include <atomic>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -67,9 +66,7 @@ String Mutex::describe(const String& name, const void* address)
     {
         return name;
     }
-    // Upper-case hex, zero-padded to the pointer width, behind "0x".
-    return format("<0x%0*llX>", static_cast<int>(sizeof(void*) * 2),
-                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)));
+    return addressText(address);
 }
 
 Mutex::ScopeLock::ScopeLock(Mutex* mutex, bool warnOnAutoUnlock) : warnOnAutoUnlock(warnOnAutoUnlock)

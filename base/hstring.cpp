@@ -2,6 +2,7 @@
 #include "base/hstring.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -835,6 +836,12 @@ String vformat(const char* format, va_list args)
         }
     }
     return String();
+}
+
+String addressText(const void* address)
+{
+    return format("<0x%0*llX>", static_cast<int>(sizeof(void*) * 2),
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)));
 }
 
 String format(const char* format, ...)

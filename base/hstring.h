@@ -110,6 +110,8 @@ bool operator<(const String& a, const String& b);
 
 // printf-style formatting; output of 32768 bytes or more, or output the formatter rejects, gives ''.
 String format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "<0x" + the address in upper-case hex, zero-padded to the pointer width, + ">": how logs name an unnamed object.
+String addressText(const void* address);
 String vformat(const char* format, va_list args);
 
 } // namespace stratum

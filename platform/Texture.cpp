@@ -65,7 +65,7 @@ Texture::~Texture()
 
 stratum::String Texture::toString() const
 {
-    stratum::String result = filename != "" ? "'" + filename + "'" : stratum::format("<0x%p>", (const void*)this);
+    stratum::String result = filename != "" ? "'" + filename + "'" : stratum::addressText(this);
     return result + typeText(type);
 }
 

@@ -416,6 +416,14 @@ TEST(StringUnicode, WideKeepsCharactersBeyondTheBasicPlane)
     EXPECT_EQ("", std::string(String::fromWide(nullptr)));
 }
 
+// One "0x" before the digits, whatever the C library's own pointer format adds.
+TEST(StringFormat, AddressTextIsHexPaddedToThePointerWidth)
+{
+    const std::string padding(sizeof(void*) * 2 - 4, '0');
+    EXPECT_EQ("<0x" + padding + "ABCD>", std::string(stratum::addressText(reinterpret_cast<const void*>(0xabcd))));
+    EXPECT_EQ("<0x" + padding + "0000>", std::string(stratum::addressText(nullptr)));
+}
+
 TEST(StringFormat, FormatsAndLimits)
 {
     EXPECT_EQ("a--7-x-1.50", std::string(stratum::format("%s-%d-%c-%.2f", "a", -7, 'x', 1.5)));
