@@ -69,13 +69,13 @@ std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::st
             {
                 step.arguments.push_back(word);
             }
-            expected = step.command == "click"                                  ? 2
-                       : step.command == "screenshot" || step.command == "hold" ? 1
+            expected = step.command == "click"                                                              ? 2
+                       : step.command == "screenshot" || step.command == "hold" || step.command == "key" ? 1
                        : step.command == "quit" || step.command == "stamp"      ? 0
                                                                                 : 99;
         }
         bool numbers = true;
-        if (step.command == "click")
+        if (step.command == "click" || step.command == "key")
         {
             for (const std::string& word : step.arguments)
             {
@@ -177,6 +177,12 @@ void TestDriver::run(const Step& step)
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_MOVE, x, y, 0);
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_DOWN, x, y, 1);
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_UP, x, y, 1);
+    }
+    else if (step.command == "key")
+    {
+        const int key = std::stoi(step.arguments[0]);
+        window->queueKeyEvent(lumen::KeyEventType::KEY_DOWN, key, 0);
+        window->queueKeyEvent(lumen::KeyEventType::KEY_UP, key, 0);
     }
     else if (step.command == "screenshot")
     {

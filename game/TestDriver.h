@@ -1,6 +1,7 @@
 // Drives a running game from a file of timed steps, so that end-to-end tests can play it without a display or a
 // person: the environment variable TARN_TEST_SCRIPT names the file. One step per line, "<frame> <command> ...":
 //   <frame> click <x> <y>         a left click at window pixel (x, y), through the window's input queue
+//   <frame> key <code>            a press and release of the key with that virtual key code, through the same queue
 //   <frame> screenshot <file>     the frame just drawn, as a binary PPM image
 //   <frame> hold <file>           the game waits (up to 20 s) until the file exists, so that a test can act meanwhile
 //   <frame> quit                  a close request, as the window's close button makes

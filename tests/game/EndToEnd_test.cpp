@@ -1,6 +1,7 @@
 // The executable plays the sample game offscreen: a click on its button takes it to the second scene, which greets
 // the player with a message box whose OK button closes it, the screen then shows the scene's picture, and the game
-// quits with exit code 0; a second game started meanwhile is turned away.
+// quits with exit code 0; a second game started meanwhile is turned away. In debug mode the developer overlay and
+// the console open and close over the game.
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -164,6 +165,71 @@ TEST(EndToEnd, AClickOnTheButtonShowsTheSecondSceneAndASecondGameIsTurnedAway)
     EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
     EXPECT_NE(second.find("Warning: Cannot launch 'TARN', already running!"), std::string::npos) << second;
     EXPECT_EQ(second.find("Initializing"), std::string::npos) << second;
+}
+
+// A copy of the sample game whose settings turn debug mode on: F1 opens the overlay panel (the scene dimmed, the
+// tab row under its yellow line), F1 closes it, Tab slides the console's half-dark panel down from the top.
+TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
+{
+    tarn::test::TempFolder folder;
+    folder.makeFolder("home");
+    folder.makeFolder("run");
+    const std::string at = folder.path() + "/";
+    folder.write("steps.txt", "3 screenshot " + at + "game.ppm\n"
+                              "4 key 112\n"
+                              "8 screenshot " + at + "overlay.ppm\n"
+                              "9 key 112\n"
+                              "12 screenshot " + at + "closed.ppm\n"
+                              "13 key 9\n"
+                              "40 screenshot " + at + "console.ppm\n"
+                              "41 quit\n");
+    const std::string script =
+        "cd " + quoted(folder.path()) + " || exit 9\n"
+        "cp -RL " + quoted(TARN_SAMPLE_GAME) + " game || exit 8\n"
+        "printf '\\ndebug_mode: 1\\n' >>game/cfg/tarn.cfg\n"
+        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
+        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
+        "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1\n"
+        "echo $? >game.rc\n";
+    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    EXPECT_NE(log.find("Initializing DebugUI"), std::string::npos) << log;
+
+    const Rgb sky{110, 170, 225};
+    const Rgb grass{60, 150, 60};
+    EXPECT_EQ(pixelAt(at + "game.ppm", 100, 100), sky);
+    // The panel's black at alpha 60 hex darkens everything by the same share.
+    const Rgb dimmed = pixelAt(at + "overlay.ppm", 100, 100);
+    EXPECT_NEAR(dimmed.r, 110 * 159 / 255, 3) << dimmed;
+    EXPECT_NEAR(dimmed.b, 225 * 159 / 255, 3) << dimmed;
+    int yellow = 0;
+    const Picture overlay(at + "overlay.ppm");
+    for (int y = 20; y < 90; ++y)
+    {
+        for (int x = 650; x < 790; ++x)
+        {
+            const Rgb c = overlay.at(x, y);
+            yellow += c.r > 150 && c.g > 120 && c.b < 90 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(yellow, 200);
+    EXPECT_EQ(pixelAt(at + "closed.ppm", 100, 100), sky);
+
+    // The console covers the upper half with black at half alpha, the log written over it, and leaves the lower
+    // half alone.
+    const Picture console(at + "console.ppm");
+    int shaded = 0;
+    for (int y = 0; y < 280; ++y)
+    {
+        for (int x = 0; x < 800; ++x)
+        {
+            const Rgb c = console.at(x, y);
+            shaded += std::abs(c.r - 110 * 128 / 255) < 4 && std::abs(c.b - 225 * 128 / 255) < 4 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shaded, 40000);
+    EXPECT_EQ(console.at(400, 500), grass);
 }
 
 } // namespace
