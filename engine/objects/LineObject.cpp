@@ -27,7 +27,7 @@ unsigned int nativeColor(const lumen::Color& color)
     {
         return lumen::mainRenderSystem->getNativeColorUInt(color);
     }
-    // Without a render system (a dataset loaded for its logic alone) the points keep the usual device order.
+    // No render system exists when a dataset is loaded for its logic alone: the points keep the usual device order.
     return (static_cast<unsigned int>(color.a) << 24) | (static_cast<unsigned int>(color.r) << 16) |
            (static_cast<unsigned int>(color.g) << 8) | static_cast<unsigned int>(color.b);
 }
