@@ -106,7 +106,7 @@ int registerClassTables(lua_State* L)
 
 void setNamespacePrefix(const stratum::String& name)
 {
-    namespacePrefix = name + ".";
+    namespacePrefix = name.empty() ? stratum::String() : name + ".";
 }
 
 void registerFunction(lua_CFunction function, const stratum::String& name)

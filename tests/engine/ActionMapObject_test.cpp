@@ -22,12 +22,6 @@ namespace
 int clicksBelow = 0;
 int doubleClicks = 0;
 
-int selectItem(lua_State* L)
-{
-    tarn::ui->setSelectedItem(lua_tostring(L, 1));
-    return 0;
-}
-
 // The map "room" is 40 x 10 map pixels: red over x 0..9, green over x 10..19 and y 5..9, nothing over x 20..29,
 // blue (which has no table) over x 30..39. The object shows it at (100, 100) with 400 x 100, so a map pixel is 10
 // x 10 screen pixels: red at x 100..199, green at x 200..299 from y 150, blue at x 400..499.
@@ -67,7 +61,6 @@ protected:
         // A chapter without objects of its own: a button's hover test asks the dataset's first object otherwise.
         start("my-chapter.room");
         window.setMouseDelegate(&tarn::eventDelegate);
-        LuaInterface::registerFunction(selectItem, "ui.selectItem");
         run("calls = ''\n"
             "function ui.item() return '' end\n"
             "function ui.OnUseItemFail(item) calls = calls .. 'fail(' .. item .. ') ' end");

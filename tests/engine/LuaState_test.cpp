@@ -18,7 +18,7 @@ TEST_F(LuaStateTest, GlobalTablesAfterInit)
     EXPECT_EQ(run("return type(tarn) .. type(ui) .. type(cfg)"), "tabletabletable");
     EXPECT_EQ(run("return ui.print == print"), "true");
     EXPECT_EQ(run("return tarn.print"), "nil");
-    EXPECT_EQ(run("return cfg.print"), "nil");
+    EXPECT_EQ(run("return cfg.print == print"), "true");
     EXPECT_EQ(LuaInterface::getLuaVersion(), "Lua 5.1.5");
 }
 

@@ -1,5 +1,6 @@
 #include "engine/lua/bindings/Namespaces.h"
 
+#include "engine/lua/bindings/lua_cfg.h"
 #include "engine/lua/bindings/lua_debug.h"
 #include "engine/lua/bindings/lua_dialog.h"
 #include "engine/lua/bindings/lua_font.h"
@@ -12,6 +13,8 @@
 #include "engine/lua/bindings/lua_tarn.h"
 #include "engine/lua/bindings/lua_text.h"
 #include "engine/lua/bindings/lua_ui.h"
+#include "engine/lua/bindings/lua_util.h"
+#include "engine/lua/bindings/lua_vars.h"
 
 namespace LuaInterface
 {
@@ -24,6 +27,7 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
 {
     static const harray<NamespaceRegistrar> registrars = {
         {"tarn", lua_tarn::registerNamespace},
+        {"cfg", lua_cfg::registerNamespace},
         {"debug", lua_debug::registerNamespace},
         {"dialog", lua_dialog::registerNamespace},
         {"font", lua_font::registerNamespace},
@@ -34,6 +38,8 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
         {"gspline", lua_gspline::registerNamespace},
         {"text", lua_text::registerNamespace},
         {"ui", lua_ui::registerNamespace},
+        {"util", lua_util::registerNamespace},
+        {"vars", lua_vars::registerNamespace},
         {"gvec2", lua_gvec2::registerNamespace},
     };
     return registrars;

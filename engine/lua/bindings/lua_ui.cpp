@@ -2,10 +2,13 @@
 
 #include <lua.hpp>
 
+#include "engine/Inventory.h"
 #include "engine/lua/LuaCppFunction.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaReferences.h"
 #include "engine/ui/UI.h"
+#include "ui/lumenui.h"
+#include "ui/objects/Object.h"
 
 namespace lua_ui
 {
@@ -22,6 +25,69 @@ UI* requireUI(lua_State* L)
         LuaInterface::raiseError(L, "Lua function needs to access the UI instance, but UI hasn't been initialised yet.");
     }
     return tarn::ui;
+}
+
+int getUIIdiom(lua_State* L)
+{
+    static const char* const names[] = {"unknown", "pc", "mobile", "tablet", "gamepad"};
+    const int idiom = requireUI(L)->getIdiom();
+    return LuaInterface::pushString(L, names[idiom >= 1 && idiom <= 4 ? idiom : 0]);
+}
+
+// The name is not checked against the inventory: a game may select what its own UI shows.
+int selectItem(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 1, "selectItem", "s");
+    UI* ui = requireUI(L);
+    const stratum::String name = LuaInterface::getString(L, 1);
+    try
+    {
+        ui->setSelectedItem(name);
+    }
+    catch (const _ItemImageError&)
+    {
+        LuaInterface::raiseError(L, "Item image '" + name + "' not found!");
+    }
+    return 0;
+}
+
+int getSelectedItem(lua_State* L)
+{
+    return LuaInterface::pushString(L, requireUI(L)->getSelectedItem());
+}
+
+int getCursorPos(lua_State* L)
+{
+    const planar::Vector2 position = requireUI(L)->getCursorPosition();
+    LuaInterface::pushNumber(L, position.x);
+    return 1 + LuaInterface::pushNumber(L, position.y);
+}
+
+// The inverse of UI::getCursorPosition, so that a position read and written back stays where it was even when the
+// root's bounds do not start at (0, 0).
+int setCursorPos(lua_State* L)
+{
+    UI* ui = requireUI(L);
+    const float x = static_cast<float>(lua_tonumber(L, 1));
+    const float y = static_cast<float>(lua_tonumber(L, 2));
+    const lumenui::Object* root = ui->getRootObject();
+    if (root == nullptr)
+    {
+        lumenui::setCursorPosition(planar::Vector2(x, y));
+        return 0;
+    }
+    const planar::Rectangle bounds = root->getBoundingRect();
+    const planar::Vector2 size = root->getSize();
+    const float cursorX = bounds.w != 0.0f && size.x != 0.0f ? x * bounds.w / size.x + bounds.x : x + bounds.x;
+    const float cursorY = bounds.h != 0.0f && size.y != 0.0f ? y * bounds.h / size.y + bounds.y : y + bounds.y;
+    lumenui::setCursorPosition(planar::Vector2(cursorX, cursorY));
+    return 0;
+}
+
+int isPointerPressed(lua_State* L)
+{
+    lua_pushboolean(L, requireUI(L)->isPrimaryPointerDown());
+    return 1;
 }
 
 // Strings that do not read as numbers stay text; every other value is held in the registry and its parameter reads
@@ -150,12 +216,18 @@ void registerNamespace()
     LuaInterface::setNamespacePrefix("ui");
     LuaInterface::registerBinding<getMessageBoxParam>("getMessageBoxParam");
     LuaInterface::namespacePrefix = "";
+    LuaInterface::registerFunction(getUIIdiom, "ui.getUIIdiom");
+    LuaInterface::registerFunction(selectItem, "ui.selectItem");
+    LuaInterface::registerFunction(getSelectedItem, "ui.getSelectedItem");
     LuaInterface::registerFunction(messageBox, "ui.messageBox");
     LuaInterface::registerFunction(isMessageBoxActive, "ui.isMessageBoxActive");
     LuaInterface::registerFunction(getActiveMessageBoxType, "ui.getActiveMessageBoxType");
     LuaInterface::registerFunction(getNumQueuedMessageBoxTypes, "ui.getNumQueuedMessageBoxTypes");
     LuaInterface::registerFunction(cancelActiveMessageBox, "ui.cancelActiveMessageBox");
     LuaInterface::registerFunction(clearQueuedMessageBoxes, "ui.clearQueuedMessageBoxes");
+    LuaInterface::registerFunction(getCursorPos, "ui.getCursorPos");
+    LuaInterface::registerFunction(setCursorPos, "ui.setCursorPos");
+    LuaInterface::registerFunction(isPointerPressed, "ui.isPointerPressed");
 }
 
 } // namespace lua_ui

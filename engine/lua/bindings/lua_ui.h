@@ -1,4 +1,5 @@
-// The script table "ui": the engine functions of the message-box queue.
+// The script table "ui": the engine functions of the device idiom, the selected item, the message-box
+// queue, the cursor and the pointer.
 #pragma once
 
 namespace lua_ui
