@@ -1,7 +1,7 @@
 // The executable plays the sample game offscreen: a click on its button takes it to the second scene, which greets
 // the player with a message box whose OK button closes it, the screen then shows the scene's picture, and the game
-// quits with exit code 0; a second game started meanwhile is turned away. In debug mode the developer overlay and
-// the console open and close over the game.
+// quits with exit code 0; a second game started meanwhile is turned away. A later run goes on where the last one
+// stopped. In debug mode the developer overlay and the console open and close over the game.
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -167,6 +167,44 @@ TEST(EndToEnd, AClickOnTheButtonShowsTheSecondSceneAndASecondGameIsTurnedAway)
     EXPECT_EQ(second.find("Initializing"), std::string::npos) << second;
 }
 
+// The sample keeps its progress in game variables saved in the player's profile: a second run starts where the
+// first stopped, on the island, and does not show the note the player already read there.
+TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
+{
+    tarn::test::TempFolder folder;
+    folder.makeFolder("home");
+    folder.makeFolder("run");
+    const std::string at = folder.path() + "/";
+    folder.write("first.txt", "4 click 700 550\n"
+                              "60 click 400 415\n"
+                              "100 screenshot " + at + "first.ppm\n"
+                              "101 quit\n");
+    folder.write("second.txt", "60 screenshot " + at + "second.ppm\n"
+                               "61 quit\n");
+    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
+    const std::string script =
+        "cd " + quoted(folder.path()) + " || exit 9\n"
+        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
+        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
+        "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc\n"
+        "TARN_TEST_SCRIPT=second.txt " + game + " >second.log 2>&1; echo $? >second.rc\n";
+    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+
+    const std::string first = folder.read("first.log");
+    const std::string second = folder.read("second.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
+    EXPECT_NE(first.find("[scripting] The island at dusk"), std::string::npos) << first;
+    EXPECT_EQ(pixelAt(at + "first.ppm", 100, 100), (Rgb{235, 140, 70}));
+
+    // The second run never shows the shore and opens on the island's evening sky, with no note over it.
+    EXPECT_EQ(second.find("[scripting] At the lake shore"), std::string::npos) << second;
+    EXPECT_NE(second.find("[scripting] The island at dusk"), std::string::npos) << second;
+    EXPECT_EQ(pixelAt(at + "second.ppm", 100, 100), (Rgb{235, 140, 70}));
+    EXPECT_EQ(pixelAt(at + "second.ppm", 201, 300), (Rgb{60, 50, 120}));
+    EXPECT_EQ(whitePixelsIn(at + "second.ppm", 210, 160, 380, 280), 0);
+}
+
 // A copy of the sample game whose settings turn debug mode on: F1 opens the overlay panel (the scene dimmed, the
 // tab row under its yellow line), F1 closes it, Tab slides the console's half-dark panel down from the top.
 TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
@@ -199,10 +237,12 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
     const Rgb sky{110, 170, 225};
     const Rgb grass{60, 150, 60};
     EXPECT_EQ(pixelAt(at + "game.ppm", 100, 100), sky);
-    // The panel's black at alpha 60 hex darkens everything by the same share.
-    const Rgb dimmed = pixelAt(at + "overlay.ppm", 100, 100);
-    EXPECT_NEAR(dimmed.r, 110 * 159 / 255, 3) << dimmed;
-    EXPECT_NEAR(dimmed.b, 225 * 159 / 255, 3) << dimmed;
+    EXPECT_EQ(pixelAt(at + "game.ppm", 100, 500), grass);
+    // The panel's black at alpha 60 hex darkens everything by the same share; the grass lies below the scene tab's
+    // lists, which show the variables the scene's script read.
+    const Rgb dimmed = pixelAt(at + "overlay.ppm", 100, 500);
+    EXPECT_NEAR(dimmed.r, 60 * 159 / 255, 3) << dimmed;
+    EXPECT_NEAR(dimmed.g, 150 * 159 / 255, 3) << dimmed;
     int yellow = 0;
     const Picture overlay(at + "overlay.ppm");
     for (int y = 20; y < 90; ++y)

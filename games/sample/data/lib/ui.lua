@@ -1,6 +1,27 @@
 -- The game's UI: the "next" button at the bottom right takes the player from one scene to the other.
 local NEXT_SCENE = { shore = "island", island = "shore" }
 
+-- The player's progress lives in game variables, which the player's profile keeps between runs: the scene reached
+-- and whether the island's note was read. Variables can only be made while the engine starts.
+vars.create("scene_reached", "")
+vars.create("island_note_read", 0)
+
+-- Changes the progress and saves it at once, so a run that ends any way at all goes on from here next time.
+function ui.remember(name, value)
+    if vars[name] ~= value then
+        vars[name] = value
+        profile.save()
+    end
+end
+
+-- The first scene switch of a run goes where the last run stopped.
+function ui.OnSceneChanging(target, previous)
+    if previous == "" and vars.scene_reached ~= "" then
+        return "lake." .. vars.scene_reached
+    end
+    return ""
+end
+
 local function goOn()
     local target = NEXT_SCENE[currentScene]
     if target ~= nil then
@@ -10,6 +31,12 @@ end
 
 function ui.init()
     tarn.log(text.getText("ui.welcome"))
+    -- One player: the first run makes the profile, later runs load it.
+    local folder = next(profile.list())
+    if folder == nil then
+        folder = profile.create("Player")
+    end
+    profile.change(folder)
     -- The first font made is the default one: texts given no font of their own, such as the message box's.
     font.create("DejaVuSans.ttf", "DejaVu Sans", 28, 1)
     local button = object.create("ImageButton", "next", "ui.root",
