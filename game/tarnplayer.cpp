@@ -6,7 +6,9 @@
 #include "engine/Scene.h"
 #include "engine/tarn.h"
 #include "engine/ui/UI.h"
+#include "game/TarnPlayerVostraNimbraUI.h"
 #include "game/TestDriver.h"
+#include "game/nimbra.h"
 #include "ui/lumenui.h"
 
 namespace tarnplayer
@@ -36,9 +38,7 @@ UI* createUI()
     {
         lumenui::setLocalization(tarn::getConfigValue("locale"));
     }
-    // The game's own UI with its landing page and more-games screen comes with the game shell's UI; until then the
-    // engine's UI runs the game.
-    return new UI();
+    return new TarnPlayerVostraNimbraUI();
 }
 
 Scene* createMatch3Scene(Chapter* chapter, const stratum::String& name, const stratum::String& scriptFile)
@@ -49,7 +49,11 @@ Scene* createMatch3Scene(Chapter* chapter, const stratum::String& name, const st
 
 void destroy()
 {
-    // The more-games library is released here once it exists (it is never set up yet).
+    // The catalogue's font and dataset go while the text renderer and the UI framework still exist.
+    if (nimbra::getSystemPath() != "")
+    {
+        nimbra::destroy();
+    }
     TestDriver::uninstall();
     tarn::destroy();
 }

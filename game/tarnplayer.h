@@ -17,11 +17,12 @@ extern stratum::String logTag;
 stratum::String getInstanceName();
 // Loads the settings, registers the game's scene types and starts the engine (which calls createUI).
 void init(const harray<stratum::String>& args);
-// Applies the setting "locale" when present and makes the game's UI, which becomes tarn::ui.
+// Applies the setting "locale" when present and makes the game's UI (TarnPlayerVostraNimbraUI), which becomes
+// tarn::ui.
 UI* createUI();
 // The scene type "match3.scene".
 Scene* createMatch3Scene(Chapter* chapter, const stratum::String& name, const stratum::String& scriptFile);
-// Stops the engine.
+// Releases the cross-promotion catalogue when it was set up, then stops the engine.
 void destroy();
 
 } // namespace tarnplayer

@@ -1,0 +1,76 @@
+// nimbra::MoreGamesScreen: the one screen that shows the catalogue's games as a scrolling column of thumbnail
+// buttons with the running game's logo, slid in and out over its parent.
+#pragma once
+
+#include "base/hcontainer.h"
+#include "base/hstring.h"
+#include "ui/objects/Object.h"
+
+namespace lumenui
+{
+class Container;
+class Dataset;
+class EventArgs;
+} // namespace lumenui
+
+namespace nimbra
+{
+
+class MoreGamesScreen : public lumenui::Object
+{
+public:
+    explicit MoreGamesScreen(const stratum::String& name);
+    // Forgets the module's screen and container, detaches the screen dataset's root and deletes the screen
+    // dataset and the per-game datasets (unless the UI framework is deleting every dataset itself).
+    ~MoreGamesScreen() override;
+
+    // A singleton: logs an error and gives null.
+    lumenui::Object* clone() const override;
+    stratum::String getClassName() const override;
+    harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
+    // "appear_speed": the slide speed as by "%f"; 0 when the text is no number.
+    stratum::String getProperty(const stratum::String& name) override;
+    bool setProperty(const stratum::String& name, const stratum::String& value) override;
+    void clearChildUnderCursor() override;
+
+    float getSlideSpeed() const { return slideSpeed; }
+
+protected:
+    float slideSpeed = 3.0f;
+};
+
+// The height of one game button's row in the scroll area.
+constexpr float BUTTON_SPACING = 196.0f;
+
+extern MoreGamesScreen* moreGamesScreen;
+// "nimbra_mgs_container": its visible flag marks the screen as shown.
+extern lumenui::Container* moreGamesContainer;
+// The dataset of "more-games/more_games.gui".
+extern lumenui::Dataset* moreGamesDataset;
+// "nimbra_" + game name, from each game's "images.tex".
+extern harray<lumenui::Dataset*> gameDatasets;
+
+// Builds the screen under the parent, hidden: null (logged) when the catalogue, the system path, the library
+// dataset or the screen file is missing; the existing screen (with an error line) when there is one. A failure of
+// the UI framework part-way leaves nothing built and is rethrown.
+MoreGamesScreen* createMoreGamesScreen(lumenui::Object* parent);
+// Nothing but an error line without a screen.
+void destroyMoreGamesScreen();
+// True when the slide in or out was started (or done at once with speed 0); false with a log line otherwise.
+bool showMoreGamesScreen();
+bool hideMoreGamesScreen();
+// The container's visible flag is set and its alpha is above 0.
+bool isMoreGamesScreenVisible();
+// The screen has a running dynamic animator.
+bool isMoreGamesScreenBusy();
+
+// The named object of the screen dataset, or null (logged at debug level).
+lumenui::Object* getButton(const stratum::String& label, const stratum::String& objectName);
+lumenui::Object* getPlayButton();
+
+// The Click handlers of the play button, the splash area and the game buttons.
+void onPlayButtonClick(lumenui::EventArgs* args);
+void onSplashButtonClick(lumenui::EventArgs* args);
+void onGameButtonClick(lumenui::EventArgs* args);
+
+} // namespace nimbra
