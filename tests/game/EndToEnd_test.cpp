@@ -1,7 +1,8 @@
-// The executable plays the sample game offscreen: a click on its button takes it to the second scene, which greets
-// the player with a message box whose OK button closes it, the screen then shows the scene's picture, and the game
-// quits with exit code 0; a second game started meanwhile is turned away. A later run goes on where the last one
-// stopped. In debug mode the developer overlay and the console open and close over the game.
+// The executable plays the sample game offscreen: it starts on its landing page, the more-games screen, which
+// Escape closes; a click on its button takes it from the first scene to the second, which greets the player with a
+// message box whose OK button closes it, the screen then shows the scene's picture, and the game quits with exit
+// code 0; a second game started meanwhile is turned away. A later run, past the landing page again, goes on where
+// the last one stopped. In debug mode the developer overlay and the console open and close over the game.
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -113,19 +114,21 @@ int whitePixelsIn(const std::string& path, int left, int top, int width, int hei
     return count;
 }
 
-TEST(EndToEnd, AClickOnTheButtonShowsTheSecondSceneAndASecondGameIsTurnedAway)
+TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASecondGameIsTurnedAway)
 {
     tarn::test::TempFolder folder;
     folder.makeFolder("home");
     folder.makeFolder("run");
     const std::string at = folder.path() + "/";
-    folder.write("first.txt", "3 screenshot " + at + "shore.ppm\n"
-                              "4 click 700 550\n"
-                              "60 screenshot " + at + "box.ppm\n"
-                              "61 click 400 415\n"
-                              "100 screenshot " + at + "island.ppm\n"
-                              "101 hold " + at + "second.done\n"
-                              "102 quit\n");
+    folder.write("first.txt", "3 screenshot " + at + "landing.ppm\n"
+                              "4 key 27\n"
+                              "15 screenshot " + at + "shore.ppm\n"
+                              "16 click 700 550\n"
+                              "72 screenshot " + at + "box.ppm\n"
+                              "73 click 400 415\n"
+                              "112 screenshot " + at + "island.ppm\n"
+                              "113 hold " + at + "second.done\n"
+                              "114 quit\n");
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
     const std::string script =
         "cd " + quoted(folder.path()) + " || exit 9\n"
@@ -144,6 +147,23 @@ TEST(EndToEnd, AClickOnTheButtonShowsTheSecondSceneAndASecondGameIsTurnedAway)
     EXPECT_NE(first.find("[scripting] At the lake shore"), std::string::npos) << first;
     EXPECT_NE(first.find("[scripting] The island at dusk"), std::string::npos) << first;
     EXPECT_NE(first.find("[tarn] TARN destroyed"), std::string::npos) << first;
+    EXPECT_NE(first.find("[tarn] Switching scene to menu.NimbraStart"), std::string::npos) << first;
+    EXPECT_NE(first.find("[nimbra] Creating More-Games Screen."), std::string::npos) << first;
+    EXPECT_LT(first.find("[nimbra] Destroying Nimbra."), first.find("[tarn] TARN destroyed")) << first;
+
+    // The landing page: the more-games screen's backdrop, the running game's logo (a green square on the sky's
+    // blue) at the top left over the splash picture and the play button, and the thumbnails of the two other games
+    // in either order on the right; the first scene's next button is not shown over it.
+    const Rgb backdrop{20, 40, 70};
+    EXPECT_EQ(pixelAt(at + "landing.ppm", 700, 550), backdrop);
+    EXPECT_EQ(pixelAt(at + "landing.ppm", 60, 60), (Rgb{110, 170, 225}));
+    EXPECT_EQ(pixelAt(at + "landing.ppm", 200, 100), (Rgb{60, 150, 60}));
+    EXPECT_EQ(pixelAt(at + "landing.ppm", 100, 500), (Rgb{60, 170, 70}));
+    const Rgb heron{250, 240, 220};
+    const Rgb lantern{250, 210, 60};
+    const Rgb upper = pixelAt(at + "landing.ppm", 600, 110);
+    const Rgb lower = pixelAt(at + "landing.ppm", 600, 306);
+    EXPECT_TRUE((upper == heron && lower == lantern) || (upper == lantern && lower == heron)) << upper << lower;
 
     // The island greets with the default message box: a white frame round a black window, the note's text in
     // white in the middle and the ok button, white at a quarter alpha, with its caption below.
@@ -167,20 +187,22 @@ TEST(EndToEnd, AClickOnTheButtonShowsTheSecondSceneAndASecondGameIsTurnedAway)
     EXPECT_EQ(second.find("Initializing"), std::string::npos) << second;
 }
 
-// The sample keeps its progress in game variables saved in the player's profile: a second run starts where the
-// first stopped, on the island, and does not show the note the player already read there.
+// The sample keeps its progress in game variables saved in the player's profile: a second run goes from the landing
+// page to where the first stopped, the island, and does not show the note the player already read there.
 TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
 {
     tarn::test::TempFolder folder;
     folder.makeFolder("home");
     folder.makeFolder("run");
     const std::string at = folder.path() + "/";
-    folder.write("first.txt", "4 click 700 550\n"
-                              "60 click 400 415\n"
-                              "100 screenshot " + at + "first.ppm\n"
-                              "101 quit\n");
-    folder.write("second.txt", "60 screenshot " + at + "second.ppm\n"
-                               "61 quit\n");
+    folder.write("first.txt", "4 key 27\n"
+                              "16 click 700 550\n"
+                              "72 click 400 415\n"
+                              "112 screenshot " + at + "first.ppm\n"
+                              "113 quit\n");
+    folder.write("second.txt", "4 key 27\n"
+                               "72 screenshot " + at + "second.ppm\n"
+                               "73 quit\n");
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
     const std::string script =
         "cd " + quoted(folder.path()) + " || exit 9\n"
@@ -205,22 +227,24 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
     EXPECT_EQ(whitePixelsIn(at + "second.ppm", 210, 160, 380, 280), 0);
 }
 
-// A copy of the sample game whose settings turn debug mode on: F1 opens the overlay panel (the scene dimmed, the
-// tab row under its yellow line), F1 closes it, Tab slides the console's half-dark panel down from the top.
+// A copy of the sample game whose settings turn debug mode on: past the landing page, F1 opens the overlay panel
+// (the scene dimmed, the tab row under its yellow line), F1 closes it, Tab slides the console's half-dark panel
+// down from the top.
 TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
 {
     tarn::test::TempFolder folder;
     folder.makeFolder("home");
     folder.makeFolder("run");
     const std::string at = folder.path() + "/";
-    folder.write("steps.txt", "3 screenshot " + at + "game.ppm\n"
-                              "4 key 112\n"
-                              "8 screenshot " + at + "overlay.ppm\n"
-                              "9 key 112\n"
-                              "12 screenshot " + at + "closed.ppm\n"
-                              "13 key 9\n"
-                              "40 screenshot " + at + "console.ppm\n"
-                              "41 quit\n");
+    folder.write("steps.txt", "3 key 27\n"
+                              "15 screenshot " + at + "game.ppm\n"
+                              "16 key 112\n"
+                              "20 screenshot " + at + "overlay.ppm\n"
+                              "21 key 112\n"
+                              "24 screenshot " + at + "closed.ppm\n"
+                              "25 key 9\n"
+                              "52 screenshot " + at + "console.ppm\n"
+                              "53 quit\n");
     const std::string script =
         "cd " + quoted(folder.path()) + " || exit 9\n"
         "cp -RL " + quoted(TARN_SAMPLE_GAME) + " game || exit 8\n"

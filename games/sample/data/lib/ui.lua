@@ -14,10 +14,14 @@ function ui.remember(name, value)
     end
 end
 
--- The first scene switch of a run goes where the last run stopped.
+-- The first scene switch of a run into the lake (past the landing page) goes where the last run stopped.
+local resumed = false
 function ui.OnSceneChanging(target, previous)
-    if previous == "" and vars.scene_reached ~= "" then
-        return "lake." .. vars.scene_reached
+    if not resumed and string.sub(target, 1, 5) == "lake." then
+        resumed = true
+        if vars.scene_reached ~= "" then
+            return "lake." .. vars.scene_reached
+        end
     end
     return ""
 end
@@ -42,4 +46,9 @@ function ui.init()
     local button = object.create("ImageButton", "next", "ui.root",
         { x = 620, y = 520, w = 160, h = 60, zorder = 10, image = "next", pushed_image = "next_pushed" })
     object.assignEvent(button, "Click", goOn)
+end
+
+-- The landing page (the more-games screen in chapter "menu") leads on by itself; the next button is for the lake.
+function ui.OnSceneActivated(name)
+    object.setProperty("ui.next", "visible", string.sub(name, 1, 5) == "lake.")
 end
