@@ -2,6 +2,7 @@
 # Env: CPUS=0,1   pin every run to these cores (taskset) and give llvmpipe that many threads
 #      PAIRS=7    measured rounds after one warm-up run of each side (at least 7 are kept)
 #      LOG=file   every run's BENCH line and peak RSS are appended here (default: a file in /tmp)
+#      NEEDS_PEER_PROGRAM=0   for scripts that compare with something other than the peer program
 # A side is a command line that prints a BENCH line with median_ms=...; each round runs every side once,
 # the order reversed every other round, so drifting machine load hits both sides alike.
 if [ -n "${CPUS:-}" ] && [ -z "${BENCH_PINNED:-}" ]; then # every child inherits the core set
@@ -14,7 +15,9 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=dummy ALSOF
 # glibc settings that stop it from handing freed memory back to the kernel every frame (the peer's own
 # "malloc_tuned" variant)
 MALLOC_TUNED="env MALLOC_TRIM_THRESHOLD_=268435456 MALLOC_MMAP_THRESHOLD_=33554432"
-command -v love > /dev/null || { echo "the peer program 'love' is not installed" >&2; exit 2; }
+# Scripts whose other side is not the peer program (a bare library decode, say) set NEEDS_PEER_PROGRAM=0 first.
+[ "${NEEDS_PEER_PROGRAM:-1}" = 0 ] || command -v love > /dev/null ||
+  { echo "the peer program 'love' is not installed" >&2; exit 2; }
 echo "# $(date -u +%FT%TZ) cpus=${CPUS:-all} llvmpipe_threads=${LP_NUM_THREADS:-default} pairs=$PAIRS log=$LOG" |
   tee -a "$LOG"
 

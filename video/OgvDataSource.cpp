@@ -1,0 +1,111 @@
+#include "video/OgvDataSource.h"
+
+#include "host/sys/Files.h"
+#include "video/OgvException.h"
+#include "video/OgvLog.h"
+
+#include <cstring>
+
+OgvDataSource::~OgvDataSource() = default;
+
+OgvFileDataSource::OgvFileDataSource(const stratum::String& filename) : filename(filename)
+{
+}
+
+OgvFileDataSource::~OgvFileDataSource() = default;
+
+void OgvFileDataSource::openFile()
+{
+    if (file != nullptr)
+    {
+        return;
+    }
+    file = host::sys::File::open(filename, "rb");
+    if (file == nullptr)
+    {
+        stratum::String text = "Can't open video file: " + filename;
+        ogvLogMessage(text);
+        OGV_THROW(text);
+    }
+    size = file->size();
+    if (size < 0)
+    {
+        size = 0;
+    }
+}
+
+int OgvFileDataSource::read(void* buffer, int count)
+{
+    openFile();
+    if (count <= 0)
+    {
+        return 0;
+    }
+    return static_cast<int>(file->read(buffer, static_cast<size_t>(count)));
+}
+
+stratum::String OgvFileDataSource::getName()
+{
+    return filename;
+}
+
+void OgvFileDataSource::seek(int64_t position)
+{
+    openFile();
+    file->seek(position, host::sys::SeekOrigin::Start);
+}
+
+int64_t OgvFileDataSource::getSize()
+{
+    openFile();
+    return size;
+}
+
+int64_t OgvFileDataSource::getPosition()
+{
+    return file != nullptr ? file->tell() : 0;
+}
+
+OgvMemoryFileDataSource::OgvMemoryFileDataSource(std::unique_ptr<unsigned char[]> data, int64_t size,
+                                                 const stratum::String& name)
+    : data(std::move(data)), size(size < 0 ? 0 : size), name(name)
+{
+}
+
+OgvMemoryFileDataSource::~OgvMemoryFileDataSource() = default;
+
+int OgvMemoryFileDataSource::read(void* buffer, int count)
+{
+    if (count <= 0 || position < 0 || position >= size)
+    {
+        return 0;
+    }
+    int64_t n = count;
+    if (n > size - position)
+    {
+        n = size - position;
+    }
+    std::memcpy(buffer, data.get() + position, static_cast<size_t>(n));
+    position += n;
+    return static_cast<int>(n);
+}
+
+stratum::String OgvMemoryFileDataSource::getName()
+{
+    return "MEM:" + name;
+}
+
+void OgvMemoryFileDataSource::seek(int64_t position)
+{
+    this->position = position;
+}
+
+int64_t OgvMemoryFileDataSource::getSize()
+{
+    return size;
+}
+
+int64_t OgvMemoryFileDataSource::getPosition()
+{
+    return position;
+}

@@ -1,0 +1,251 @@
+#include "video/OgvVideoClip.h"
+
+#include "host/sys/Clock.h"
+#include "video/OgvDataSource.h"
+#include "video/OgvException.h"
+#include "video/OgvFrameQueue.h"
+#include "video/OgvOutputMode.h"
+#include "video/OgvTimer.h"
+#include "video/OgvVideoFrame.h"
+
+#include <cmath>
+
+OgvVideoClip::OgvVideoClip(std::unique_ptr<OgvDataSource> source, int outputMode, int numPrecachedFrames,
+                           bool usePower2Stride)
+    : dataSource(std::move(source)), defaultTimer(std::make_unique<OgvTimer>()), timer(defaultTimer.get()),
+      numPrecachedFrames(numPrecachedFrames), usePower2Stride(usePower2Stride), outputMode(outputMode),
+      threadAccessMutex("OgvVideoClip")
+{
+    name = dataSource != nullptr ? dataSource->getName() : stratum::String();
+    if (ogvBytesPerPixel(outputMode) == 0)
+    {
+        OGV_THROW(outputMode == TH_UNDEFINED ? "Invalid output mode: TH_UNDEFINED for video: " + name
+                                             : "Invalid output mode: " + stratum::String(outputMode) +
+                                                   " for video: " + name);
+    }
+    useAlpha = ogvHasAlpha(outputMode);
+}
+
+OgvVideoClip::~OgvVideoClip()
+{
+    // A worker still decoding finishes first.
+    threadAccessMutex.lock();
+    threadAccessMutex.unlock();
+}
+
+void OgvVideoClip::setTimer(OgvTimer* timer)
+{
+    this->timer = timer != nullptr ? timer : defaultTimer.get();
+}
+
+void OgvVideoClip::setAutoRestart(bool value)
+{
+    autoRestart.store(value);
+    if (value)
+    {
+        endOfFile.store(false);
+    }
+}
+
+float OgvVideoClip::frameTime(const OgvVideoFrame* frame) const
+{
+    float length = duration.load();
+    return (length > 0.0f ? frame->iteration * length : 0.0f) + frame->timeToDisplay;
+}
+
+void OgvVideoClip::update(float timeDelta)
+{
+    if (timer->isPaused())
+    {
+        timer->update(0.0f);
+        return;
+    }
+    float t = timer->getTime();
+    float s = timer->getSpeed();
+    float next = s * timeDelta + t;
+    float length = duration.load();
+    // A clip whose length is not known yet runs on; the decoder learns the length at the end of the data.
+    if (length <= 0.0f || next < length)
+    {
+        timer->update(timeDelta);
+        return;
+    }
+    if (autoRestart.load() && restarted.load())
+    {
+        do
+        {
+            next -= length;
+            ++playbackIteration;
+        } while (next >= length);
+        timer->seek(next);
+    }
+    else if (t != length)
+    {
+        // Land exactly on the end; at speed 0 the step cannot be scaled back.
+        if (s != 0.0f)
+        {
+            timer->update((length - t) / s);
+        }
+        else
+        {
+            timer->seek(length);
+        }
+    }
+}
+
+int OgvVideoClip::discardOutdatedFrames(float time)
+{
+    int ready = frameQueue->getReadyCountUnlocked();
+    if (ready <= 1)
+    {
+        return 0;
+    }
+    int count = 0;
+    for (const auto& frame : frameQueue->getFrames())
+    {
+        if (!frame->ready || !(time > frameTime(frame.get()) + frameDuration))
+        {
+            break;
+        }
+        ++count;
+        if (--ready == 1)
+        {
+            break;
+        }
+    }
+    if (count > 0)
+    {
+        frameQueue->popUnlocked(count);
+    }
+    return count;
+}
+
+OgvVideoFrame* OgvVideoClip::getNextFrame()
+{
+    if (seekFrame.load() != -1 || frameQueue == nullptr)
+    {
+        return nullptr;
+    }
+    stratum::Mutex::ScopeLock lock(&frameQueue->getMutex());
+    float length = duration.load();
+    float time = timer->getTime() + (length > 0.0f ? playbackIteration.load() * length : 0.0f);
+    discardOutdatedFrames(time);
+    OgvVideoFrame* frame = frameQueue->getFirstAvailableFrame();
+    if (frame == nullptr)
+    {
+        return nullptr;
+    }
+    if (frameTime(frame) > time && firstFrameDisplayed)
+    {
+        return nullptr;
+    }
+    return frame;
+}
+
+void OgvVideoClip::popFrame()
+{
+    if (frameQueue == nullptr)
+    {
+        return;
+    }
+    if (!firstFrameDisplayed)
+    {
+        stratum::Mutex::ScopeLock lock(&frameQueue->getMutex());
+        frameQueue->popUnlocked(1);
+        firstFrameDisplayed = true;
+    }
+    else
+    {
+        frameQueue->pop();
+    }
+}
+
+bool OgvVideoClip::isDone()
+{
+    if (!endOfFile.load())
+    {
+        return false;
+    }
+    if (frameQueue == nullptr)
+    {
+        return true;
+    }
+    stratum::Mutex::ScopeLock lock(&frameQueue->getMutex());
+    OgvVideoFrame* frame = frameQueue->getFirstAvailableFrame();
+    float length = duration.load();
+    return frame == nullptr || (length >= 0.0f && frame->timeToDisplay >= length);
+}
+
+void OgvVideoClip::seek(float time)
+{
+    double target = std::floor(static_cast<double>(fps) * time);
+    int frames = numFrames.load();
+    // NaN and negative times go to the start; an unknown frame count sets no upper bound.
+    if (!(target > 0.0))
+    {
+        target = 0.0;
+    }
+    if (frames >= 0 && target > frames)
+    {
+        target = frames;
+    }
+    if (target > 2147483647.0)
+    {
+        target = 2147483647.0;
+    }
+    firstFrameDisplayed = false;
+    endOfFile.store(false);
+    seekFrame.store(static_cast<int>(target));
+}
+
+void OgvVideoClip::stop()
+{
+    timer->pause();
+    if (frameQueue != nullptr)
+    {
+        frameQueue->clear();
+    }
+    firstFrameDisplayed = false;
+    iteration.store(0);
+    playbackIteration.store(0);
+    endOfFile.store(false);
+    seekFrame.store(0);
+}
+
+float OgvVideoClip::waitForCache(float desiredFactor, float maxWaitSeconds)
+{
+    int size = frameQueue != nullptr ? frameQueue->getSize() : 0;
+    if (size == 0)
+    {
+        return 0.0f;
+    }
+    waitingForCache.store(true);
+    bool paused = timer->isPaused();
+    if (!paused)
+    {
+        timer->pause();
+    }
+    int target = static_cast<int>(std::ceil(size * desiredFactor));
+    int ready = 0;
+    float waited = 0.0f;
+    while (true)
+    {
+        ready = seekFrame.load() != -1 ? 0 : frameQueue->getReadyCount();
+        if (ready >= target)
+        {
+            break;
+        }
+        host::sys::sleep(10);
+        waited += 10.0f;
+        if (!(waited < maxWaitSeconds * 1000.0f))
+        {
+            break;
+        }
+    }
+    if (!paused)
+    {
+        timer->play();
+    }
+    waitingForCache.store(false);
+    return static_cast<float>(ready) / static_cast<float>(size);
+}

@@ -1,0 +1,43 @@
+// OgvVideoFrame: one buffer of a clip's frame ring, holding a converted picture and its display time.
+#pragma once
+
+#include "video/OgvOutputMode.h"
+
+#include <cstddef>
+#include <memory>
+
+class OgvVideoClip;
+
+class OgvVideoFrame
+{
+public:
+    // Allocates bytes per pixel × the clip's stride × height bytes filled with 0xFF; a failed allocation leaves
+    // the buffer null (the queue then drops the frame).
+    explicit OgvVideoFrame(OgvVideoClip* parent);
+    virtual ~OgvVideoFrame();
+    OgvVideoFrame(const OgvVideoFrame&) = delete;
+    OgvVideoFrame& operator=(const OgvVideoFrame&) = delete;
+
+    // Converts the planes into the buffer in the clip's output mode (width halved for alpha clips) and marks
+    // the frame ready under the queue's lock.
+    virtual void decode(const OgvConversionParams& planes);
+
+    unsigned char* getBuffer() { return buffer.get(); }
+    size_t getBufferSize() const { return bufferSize; }
+    int getBytesPerPixel() const { return bytesPerPixel; }
+
+    OgvVideoClip* parent;
+    int frameNumber = 0;
+    // The start of the frame within the current pass through the video, in seconds.
+    float timeToDisplay = 0.0f;
+    // Guarded by the frame queue's mutex.
+    bool ready = false;
+    bool inUse = false;
+    // The clip's decoder pass in which the frame was decoded.
+    int iteration = 0;
+
+private:
+    std::unique_ptr<unsigned char[]> buffer;
+    size_t bufferSize = 0;
+    int bytesPerPixel;
+};
