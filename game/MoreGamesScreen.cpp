@@ -45,7 +45,8 @@ int uniformDraw(int bound)
     unsigned int value = 0;
     do
     {
-        value = (static_cast<unsigned int>(std::rand() & 0x7FFF) << 15) | static_cast<unsigned int>(std::rand() & 0x7FFF);
+        value =
+            (static_cast<unsigned int>(std::rand() & 0x7FFF) << 15) | static_cast<unsigned int>(std::rand() & 0x7FFF);
     } while (value >= limit);
     return static_cast<int>(value % range);
 }
@@ -210,9 +211,7 @@ void build(lumenui::Object* parent, const stratum::String& screenFile)
 
 } // namespace
 
-MoreGamesScreen::MoreGamesScreen(const stratum::String& name) : lumenui::Object(name)
-{
-}
+MoreGamesScreen::MoreGamesScreen(const stratum::String& name) : lumenui::Object(name) {}
 
 MoreGamesScreen::~MoreGamesScreen()
 {

@@ -9,9 +9,9 @@
 #include "engine/lua/LuaInterface.h"
 #include "game/MoreGamesScreen.h"
 #include "game/nimbra.h"
+#include "ui/Animator.h"
 #include "ui/Dataset.h"
 #include "ui/Exceptions.h"
-#include "ui/Animator.h"
 #include "ui/lumenui.h"
 #include "ui/objects/Object.h"
 

@@ -143,9 +143,7 @@ void TarnPlayerVostraNimbraUI::onSceneChanged()
     }
 }
 
-NimbraStart::NimbraStart(Chapter* chapter) : Scene(chapter, tarnplayer::LANDING_SCENE, "")
-{
-}
+NimbraStart::NimbraStart(Chapter* chapter) : Scene(chapter, tarnplayer::LANDING_SCENE, "") {}
 
 stratum::String NimbraStart::getScript()
 {

@@ -119,7 +119,8 @@ TEST_F(GameUITest, TheLandingPageNeedsTheExactSettingTheSystemFolderAndAStartSce
         {"leading blank", " 1", "intro.hall", true, "intro.hall", "[nimbra] Initializing Nimbra."},
         {"no system folder", "1", "intro.hall", false, "intro.hall",
          "[tarnplayer] Unable to find nimbra games path, disabling nimbra features."},
-        {"no start scene", "1", "", true, "", "[tarnplayer] WARNING: No start scene set, the landing page is not shown."},
+        {"no start scene", "1", "", true, "",
+         "[tarnplayer] WARNING: No start scene set, the landing page is not shown."},
     };
     for (const Case& c : cases)
     {

@@ -270,10 +270,10 @@ TEST_F(MoreGamesScreenTest, DestroyReleasesEveryPartOnceAndASecondDestroyOnlyLog
 TEST_F(MoreGamesScreenTest, AScreenLeftStandingIsReleasedWithTheFrameworkOnce)
 {
     startCatalogue();
-    ASSERT_NE(create(), nullptr);
+    // A script may build the screen under a scene's object: at the engine stop that chapter goes with the UI
+    // framework, which deletes the screen's datasets itself. The sanitizer build sees a second deletion or a leak.
+    ASSERT_NE(nimbra::createMoreGamesScreen(chapter("intro")->getObject("door")), nullptr);
     ASSERT_TRUE(nimbra::showMoreGamesScreen());
-    // The fixture stops the UI framework with the screen, its datasets and the UI dataset still there; the
-    // sanitizer build sees a second deletion or a leak.
     nimbra::destroy();
     ui.reset();
     lumenui::destroy();

@@ -64,6 +64,10 @@ TEST_F(NimbraLuaTest, ObjectArgumentsThatNameNoObjectRaiseTheirErrors)
                "table is invalid."},
         {"{__name = {}}", "C++ interface: Unable to convert table to BaseObject instance at stack index 1. The "
                           "provided object table is invalid."},
+        {"setmetatable({}, {__index = function() return 'ui.root' end})",
+         "C++ interface: Unable to convert table to BaseObject instance at stack index 1. The provided object table "
+         "is invalid."},
+        {"{__name = 5}", "Unable to get object '5', full object name must be provided."},
         {"'root'", "Unable to get object 'root', full object name must be provided."},
         {"'100%d'", "Unable to get object '100%d', full object name must be provided."},
     };
@@ -73,11 +77,15 @@ TEST_F(NimbraLuaTest, ObjectArgumentsThatNameNoObjectRaiseTheirErrors)
             << c.arguments;
     }
     // A dataset that does not exist and a name that is neither object nor animator carry the framework's texts.
-    const stratum::String noDataset =
-        tarn::test::thrownMessage([] { lumenui::getDatasetByName("nowhere"); });
+    const stratum::String noDataset = tarn::test::thrownMessage([] { lumenui::getDatasetByName("nowhere"); });
     EXPECT_EQ(errorOf("nimbra.createMoreGamesScreen('nowhere.root')"),
               "Unable to get object 'nowhere.root', " + noDataset);
-    const stratum::String noAnimator = tarn::test::thrownMessage([] { lumenui::getDatasetByName("ui")->getAnimator("ghost"); });
+    // Everything before the last dot names the dataset.
+    const stratum::String dottedDataset = tarn::test::thrownMessage([] { lumenui::getDatasetByName("ui.root"); });
+    EXPECT_EQ(errorOf("nimbra.createMoreGamesScreen('ui.root.x')"),
+              "Unable to get object 'ui.root.x', " + dottedDataset);
+    const stratum::String noAnimator =
+        tarn::test::thrownMessage([] { lumenui::getDatasetByName("ui")->getAnimator("ghost"); });
     EXPECT_EQ(errorOf("nimbra.createMoreGamesScreen('ui.ghost')"), noAnimator);
     // An animator is found but is no place for a screen.
     EXPECT_EQ(errorOf("nimbra.createMoreGamesScreen('intro.slide')"),
@@ -111,9 +119,11 @@ TEST_F(NimbraLuaTest, TheRootByNameOrByItsObjectTableGetsTheScreen)
 
 TEST_F(NimbraLuaTest, AnEngineExceptionBecomesAScriptErrorWithItsMessage)
 {
-    game.write("data/nimbra/system/more-games/more_games.gui", "<Dataset><Object type=\"ImageBox\" name=\"r\"/></Dataset>\n");
+    game.write("data/nimbra/system/more-games/more_games.gui",
+               "<Dataset><Object type=\"ImageBox\" name=\"r\"/></Dataset>\n");
     startTable();
-    const stratum::String expected = tarn::test::thrownMessage([this] { nimbra::createMoreGamesScreen(ui->getRootObject()); });
+    const stratum::String expected =
+        tarn::test::thrownMessage([this] { nimbra::createMoreGamesScreen(ui->getRootObject()); });
     ASSERT_NE(expected, "");
     EXPECT_EQ(errorOf("nimbra.createMoreGamesScreen('ui.root')"), expected);
     EXPECT_EQ(nimbra::moreGamesScreen, nullptr);

@@ -46,12 +46,14 @@ TEST_F(NimbraCatalogue, GameCfgEntriesAreReadAsWrittenFromTheFirstCategoryOnly)
         {"blank_before", "[g]\nUrlStore :https://s.example/b\nUrlRateMe:https://r.example/b\n", "",
          "https://r.example/b"},
         {"colons", "[g]\nUrlStore:https://s.example:8080/c?x=1:2\n", "https://s.example:8080/c?x=1:2", ""},
-        {"two_categories", "[first]\nUrlStore:https://one.example\n[second]\nUrlStore:https://two.example\n"
-                           "UrlRateMe:https://two.example/rate\n",
+        {"two_categories",
+         "[first]\nUrlStore:https://one.example\n[second]\nUrlStore:https://two.example\n"
+         "UrlRateMe:https://two.example/rate\n",
          "https://one.example", ""},
         {"repeated", "[g]\nUrlStore:https://first.example\nUrlStore:https://second.example\n", "https://first.example",
          ""},
-        {"padded_lines", "\n   # a comment\n  [g]  \n   UrlRateMe:https://r.example/p  \n\n", "", "https://r.example/p"},
+        {"padded_lines", "\n   # a comment\n  [g]  \n   UrlRateMe:https://r.example/p  \n\n", "",
+         "https://r.example/p"},
         {"no_store", "[g]\nUrlVostra:https://site.example\nUrlFacebookShare:https://share.example\n", "", ""},
     };
     for (const Case& c : cases)
@@ -107,7 +109,8 @@ TEST_F(NimbraCatalogue, AGameIdMatchingNoFolderThrowsAfterThePathsAndTheDatasetA
     for (const Case& c : {Case{"p", "data/nimbra/games/set/games"}, Case{"P", "data/nimbra/games/none/games/"}})
     {
         start();
-        const stratum::String message = tarn::test::thrownMessage([&] { nimbra::init(c.id, "data/nimbra/system", c.gamesPath); });
+        const stratum::String message =
+            tarn::test::thrownMessage([&] { nimbra::init(c.id, "data/nimbra/system", c.gamesPath); });
         EXPECT_EQ(message, stratum::format("[nimbra:141] Game ID '%s' does not match any directory in '%s'!", c.id,
                                            c.gamesPath));
         EXPECT_EQ(nimbra::getSystemPath(), "data/nimbra/system");
@@ -160,14 +163,10 @@ TEST_F(NimbraCatalogue, OnlyHttpAndHttpsAddressesReachTheOs)
         bool opens;
     };
     const Case cases[] = {
-        {"https://store.example/q", true},
-        {"HTTP://store.example/q", true},
-        {"file:///etc/passwd", false},
-        {"mailto:someone@example.org", false},
-        {"javascript:alert(1)", false},
-        {"/usr/bin/xterm", false},
-        {"https://store.example/\nline", false},
-        {"", false},
+        {"https://store.example/q", true},       {"HTTP://store.example/q", true},
+        {"file:///etc/passwd", false},           {"mailto:someone@example.org", false},
+        {"javascript:alert(1)", false},          {"/usr/bin/xterm", false},
+        {"https://store.example/\nline", false}, {"", false},
     };
     for (const Case& c : cases)
     {
