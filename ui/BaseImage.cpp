@@ -31,6 +31,39 @@ stratum::String fromBool(bool value)
 
 } // namespace imageProperty
 
+namespace imageSlot
+{
+
+void set(BaseImage*& slot, stratum::String& slotName, BaseImage* image)
+{
+    slot = image;
+    slotName = image != nullptr ? image->getFullName() : stratum::String();
+}
+
+void setByName(Dataset* dataset, BaseImage*& slot, stratum::String& slotName, const stratum::String& name)
+{
+    if (name == "")
+    {
+        set(slot, slotName, nullptr);
+    }
+    else if (dataset != nullptr)
+    {
+        set(slot, slotName, dataset->getImage(name));
+    }
+}
+
+bool trySetByName(Dataset* dataset, BaseImage*& slot, stratum::String& slotName, const stratum::String& name)
+{
+    if (name == slotName)
+    {
+        return false;
+    }
+    setByName(dataset, slot, slotName, name);
+    return true;
+}
+
+} // namespace imageSlot
+
 BaseImage::BaseImage(const stratum::String& name) : name(name)
 {
 }

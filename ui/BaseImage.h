@@ -81,4 +81,15 @@ float toFloat(const stratum::String& text);
 stratum::String fromBool(bool value);
 } // namespace imageProperty
 
+// An object's reference to a dataset image kept together with the image's full name ("" for none).
+namespace imageSlot
+{
+void set(BaseImage*& slot, stratum::String& slotName, BaseImage* image);
+// The empty name sets none; others are looked up in the dataset and throw when missing. Without a dataset a
+// named image cannot be found and the slot stays.
+void setByName(Dataset* dataset, BaseImage*& slot, stratum::String& slotName, const stratum::String& name);
+// False, doing nothing, for the name already set.
+bool trySetByName(Dataset* dataset, BaseImage*& slot, stratum::String& slotName, const stratum::String& name);
+} // namespace imageSlot
+
 } // namespace lumenui

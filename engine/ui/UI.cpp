@@ -54,7 +54,6 @@
 #include "ui/widgets/Container.h"
 #include "ui/widgets/ScrollArea.h"
 #include "ui/widgets/ScrollBarV.h"
-#include "ui/widgets/WidgetPlaceholder.h"
 
 namespace tarn
 {

@@ -55,7 +55,6 @@
 #include "ui/widgets/Container.h"
 #include "ui/widgets/ScrollArea.h"
 #include "ui/widgets/ScrollBarV.h"
-#include "ui/widgets/WidgetPlaceholder.h"
 
 using tarn::uishared::LOG_TAG;
 using tarn::uishared::quoted;

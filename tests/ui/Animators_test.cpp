@@ -12,7 +12,8 @@
 #include "ui/animators/ProgressChanger.h"
 #include "ui/objects/ImageBox.h"
 #include "ui/objects/Object.h"
-#include "ui/widgets/WidgetPlaceholder.h"
+#include "ui/widgets/ProgressBar.h"
+#include "ui/widgets/ProgressCircle.h"
 
 using namespace lumenui;
 using namespace lumenui::Animators;

@@ -102,77 +102,49 @@ void ImageButton::setImage(BaseImage* value)
     normalImageName = imageName;
 }
 
-void ImageButton::setStateImage(BaseImage*& slot, stratum::String& slotName, BaseImage* value)
-{
-    slot = value;
-    slotName = value != nullptr ? value->getFullName() : stratum::String();
-}
-
-void ImageButton::setStateImageByName(BaseImage*& slot, stratum::String& slotName, const stratum::String& name)
-{
-    if (name == "")
-    {
-        setStateImage(slot, slotName, nullptr);
-    }
-    else if (dataset != nullptr)
-    {
-        setStateImage(slot, slotName, dataset->getImage(name));
-    }
-}
-
-bool ImageButton::trySetStateImageByName(BaseImage*& slot, stratum::String& slotName, const stratum::String& name)
-{
-    if (name == slotName)
-    {
-        return false;
-    }
-    setStateImageByName(slot, slotName, name);
-    return true;
-}
-
 void ImageButton::setPushedImage(BaseImage* value)
 {
-    setStateImage(pushedImage, pushedImageName, value);
+    imageSlot::set(pushedImage, pushedImageName, value);
 }
 
 void ImageButton::setHoverImage(BaseImage* value)
 {
-    setStateImage(hoverImage, hoverImageName, value);
+    imageSlot::set(hoverImage, hoverImageName, value);
 }
 
 void ImageButton::setDisabledImage(BaseImage* value)
 {
-    setStateImage(disabledImage, disabledImageName, value);
+    imageSlot::set(disabledImage, disabledImageName, value);
 }
 
 void ImageButton::setPushedImageByName(const stratum::String& name)
 {
-    setStateImageByName(pushedImage, pushedImageName, name);
+    imageSlot::setByName(dataset, pushedImage, pushedImageName, name);
 }
 
 void ImageButton::setHoverImageByName(const stratum::String& name)
 {
-    setStateImageByName(hoverImage, hoverImageName, name);
+    imageSlot::setByName(dataset, hoverImage, hoverImageName, name);
 }
 
 void ImageButton::setDisabledImageByName(const stratum::String& name)
 {
-    setStateImageByName(disabledImage, disabledImageName, name);
+    imageSlot::setByName(dataset, disabledImage, disabledImageName, name);
 }
 
 bool ImageButton::trySetPushedImageByName(const stratum::String& name)
 {
-    return trySetStateImageByName(pushedImage, pushedImageName, name);
+    return imageSlot::trySetByName(dataset, pushedImage, pushedImageName, name);
 }
 
 bool ImageButton::trySetHoverImageByName(const stratum::String& name)
 {
-    return trySetStateImageByName(hoverImage, hoverImageName, name);
+    return imageSlot::trySetByName(dataset, hoverImage, hoverImageName, name);
 }
 
 bool ImageButton::trySetDisabledImageByName(const stratum::String& name)
 {
-    return trySetStateImageByName(disabledImage, disabledImageName, name);
+    return imageSlot::trySetByName(dataset, disabledImage, disabledImageName, name);
 }
 
 void ImageButton::update(float timeDelta)

@@ -69,10 +69,6 @@ protected:
     stratum::String disabledImageName;
 
 private:
-    // One of the three extra state images with its stored name.
-    void setStateImage(BaseImage*& slot, stratum::String& slotName, BaseImage* image);
-    void setStateImageByName(BaseImage*& slot, stratum::String& slotName, const stratum::String& name);
-    bool trySetStateImageByName(BaseImage*& slot, stratum::String& slotName, const stratum::String& name);
     // The release step shared by mouse keys and controller buttons.
     bool release(bool click, const stratum::String& upEvent, const stratum::String& clickEvent, int keyCode,
                  const stratum::String& codeText);

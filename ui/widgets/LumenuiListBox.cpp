@@ -150,11 +150,11 @@ ListBoxItem* ListBox::createItem(int index, const stratum::String& name)
     return item;
 }
 
-ListBoxItem::ListBoxItem(const stratum::String& name) : Label(name), ButtonBase()
+ListBoxItem::ListBoxItem(const stratum::String& name) : SelectionItem<Label>(name)
 {
 }
 
-ListBoxItem::ListBoxItem(const ListBoxItem& other) : Label(other), ButtonBase(other), itemColor(other.itemColor)
+ListBoxItem::ListBoxItem(const ListBoxItem& other) : SelectionItem<Label>(other), itemColor(other.itemColor)
 {
 }
 
@@ -195,16 +195,6 @@ stratum::String ListBoxItem::getClassName() const
 Object* ListBoxItem::createInstance(const stratum::String& name)
 {
     return new ListBoxItem(name);
-}
-
-stratum::String ListBoxItem::getProperty(const stratum::String& name)
-{
-    return Label::getProperty(name);
-}
-
-bool ListBoxItem::setProperty(const stratum::String& name, const stratum::String& value)
-{
-    return Label::setProperty(name, value);
 }
 
 void ListBoxItem::notifyEvent(const stratum::String& type, EventArgs* args)
@@ -255,106 +245,19 @@ bool ListBoxItem::isSelected() const
            listBox->items[listBox->selectedIndex] == this;
 }
 
-lumen::Color ListBoxItem::_getStateColor() const
+SelectionContainer* ListBoxItem::_getSelectionContainer() const
 {
-    if (listBox == nullptr)
-    {
-        return itemColor;
-    }
-    const bool selected = isSelected();
-    if (pushed)
-    {
-        return selected ? listBox->getSelectedPushedColor() : listBox->getPushedColor();
-    }
-    if (hovered)
-    {
-        return selected ? listBox->getSelectedHoverColor() : listBox->getHoverColor();
-    }
-    return selected ? listBox->getSelectedColor() : itemColor;
+    return listBox;
 }
 
-void ListBoxItem::update(float timeDelta)
+void ListBoxItem::_select()
 {
-    updateHover();
-    Label::update(timeDelta);
+    listBox->setSelectedIndex(listBox->items.indexOf(this));
 }
 
-void ListBoxItem::_draw()
+lumen::Color ListBoxItem::_getRestingColor() const
 {
-    if (listBox != nullptr)
-    {
-        const lumen::Color color = _getStateColor() * getDrawColor();
-        if (color.a > 0)
-        {
-            lumen::RenderSystem::drawFilledRect(getDrawRect(), color);
-        }
-    }
-    Label::_draw();
-}
-
-bool ListBoxItem::_trigger(const stratum::String& type, int code, bool button)
-{
-    return button ? triggerEvent(type, stratum::String(code), nullptr) : triggerEvent(type, code);
-}
-
-bool ListBoxItem::_press(int code, bool button)
-{
-    if (!(button ? ButtonBase::_onButtonDown(code) : ButtonBase::_onMouseDown(code)))
-    {
-        return false;
-    }
-    _trigger(button ? Event::ButtonDown : Event::MouseDown, code, button);
-    return true;
-}
-
-bool ListBoxItem::_release(int code, bool button)
-{
-    const bool click = button ? ButtonBase::_onButtonUp(code) : ButtonBase::_onMouseUp(code);
-    bool upQueued = false;
-    if (hovered)
-    {
-        upQueued = _trigger(button ? Event::ButtonUp : Event::MouseUp, code, button);
-    }
-    if (!click)
-    {
-        return upQueued;
-    }
-    if (listBox != nullptr)
-    {
-        listBox->setSelectedIndex(listBox->items.indexOf(this));
-    }
-    _trigger(button ? Event::ButtonTrigger : Event::Click, code, button);
-    return true;
-}
-
-bool ListBoxItem::_onMouseDown(int keyCode)
-{
-    return _press(keyCode, false);
-}
-
-bool ListBoxItem::_onMouseUp(int keyCode)
-{
-    return _release(keyCode, false);
-}
-
-void ListBoxItem::_onMouseCancel(int keyCode)
-{
-    ButtonBase::_onMouseCancel(keyCode);
-}
-
-bool ListBoxItem::_onMouseMove()
-{
-    return ButtonBase::_onMouseMove();
-}
-
-bool ListBoxItem::_onButtonDown(int buttonCode)
-{
-    return _press(buttonCode, true);
-}
-
-bool ListBoxItem::_onButtonUp(int buttonCode)
-{
-    return _release(buttonCode, true);
+    return itemColor;
 }
 
 } // namespace lumenui

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "base/hcontainer.h"
-#include "ui/objects/ButtonBase.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/SelectionContainer.h"
+#include "ui/widgets/SelectionItem.h"
 
 namespace lumenui
 {
@@ -51,7 +51,7 @@ protected:
 
 // A label that is also a button: attached to a list box it moves into the list box's scroll area and joins
 // its items; a click selects it. Placed under any other parent but a scroll area it logs an error.
-class ListBoxItem : public Label, public ButtonBase
+class ListBoxItem : public SelectionItem<Label>
 {
 public:
     explicit ListBoxItem(const stratum::String& name);
@@ -63,37 +63,21 @@ public:
     ListBoxItem* clone() const override;
     stratum::String getClassName() const override;
     void notifyEvent(const stratum::String& type, EventArgs* args) override;
-    stratum::String getProperty(const stratum::String& name) override;
-    bool setProperty(const stratum::String& name, const stratum::String& value) override;
-    void update(float timeDelta) override;
+    bool isSelected() const override;
 
     ListBox* getListBox() const { return listBox; }
     lumen::Color getItemColor() const { return itemColor; }
-    // The owning list box's selected index names this item.
-    bool isSelected() const;
-    // The background of the current state: pushed, hovered, selected or the resting colour.
-    lumen::Color _getStateColor() const;
 
     static Object* createInstance(const stratum::String& name);
 
 protected:
-    void _draw() override;
-    bool _onMouseDown(int keyCode) override;
-    bool _onMouseUp(int keyCode) override;
-    void _onMouseCancel(int keyCode) override;
-    bool _onMouseMove() override;
-    bool _onButtonDown(int buttonCode) override;
-    bool _onButtonUp(int buttonCode) override;
+    SelectionContainer* _getSelectionContainer() const override;
+    void _select() override;
+    // The even or odd row colour the list box gave the item.
+    lumen::Color _getRestingColor() const override;
 
     ListBox* listBox = nullptr;
     lumen::Color itemColor = lumen::Color(0, 0, 0, 0);
-
-private:
-    // The press and release shared by mouse keys and controller buttons; the code goes out as the key code
-    // for mouse keys and as text for buttons.
-    bool _press(int code, bool button);
-    bool _release(int code, bool button);
-    bool _trigger(const stratum::String& type, int code, bool button);
 
     friend class ListBox;
 };

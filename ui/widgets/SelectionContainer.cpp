@@ -203,6 +203,20 @@ void SelectionContainer::setSelectedPushedColor(const lumen::Color& value)
     _setColor(selectedPushedColor, value);
 }
 
+lumen::Color SelectionContainer::getStateColor(bool selected, bool pushed, bool hovered,
+                                              const lumen::Color& resting) const
+{
+    if (pushed)
+    {
+        return selected ? selectedPushedColor : pushedColor;
+    }
+    if (hovered)
+    {
+        return selected ? selectedHoverColor : hoverColor;
+    }
+    return selected ? selectedColor : resting;
+}
+
 void SelectionContainer::_refitScrollArea(float contentHeight, bool hasEntries)
 {
     if (scrollArea == nullptr)

@@ -47,6 +47,8 @@ public:
     void setSelectedColor(const lumen::Color& value);
     void setSelectedHoverColor(const lumen::Color& value);
     void setSelectedPushedColor(const lumen::Color& value);
+    // An item's background for its state: pushed, hovered, selected, else its resting colour.
+    lumen::Color getStateColor(bool selected, bool pushed, bool hovered, const lumen::Color& resting) const;
 
     // Re-lays out every item and refits the scroll area.
     virtual void _updateDisplay() = 0;
