@@ -21,6 +21,7 @@
 #include "engine/objects/DelayedCall.h"
 #include "engine/objects/ItemReceiver.h"
 #include "engine/objects/LineObject.h"
+#include "engine/objects/PolyObject.h"
 #include "engine/objects/ObjectDestructor.h"
 #include "engine/objects/TarnImageBox.h"
 #include "engine/objects/TarnViewportObject.h"
@@ -175,6 +176,7 @@ void registerObjectTypes()
     lumenui::registerObjectFactory("ImageBox", &TarnImageBox::createInstance);
     // The video object and the other scene object types join here, in their order, as they are built.
     registerObjectType<LineObject>();
+    registerObjectType<PolyObject>();
     registerObjectType<ItemReceiver>();
     registerObjectType<ActionMapObject>();
     registerObjectType<DelayedCall>();

@@ -1,6 +1,7 @@
 #include "engine/objects/LineObject.h"
 
 #include "base/hexception.h"
+#include "engine/objects/VertexColor.h"
 #include "platform/lumen.h"
 #include "ui/PropertyDescription.h"
 
@@ -20,17 +21,6 @@ const RenderOpWord RENDER_OPS[] = {
     {"line_list", lumen::RenderOperation::LineList},
     {"line_strip", lumen::RenderOperation::LineStrip},
 };
-
-unsigned int nativeColor(const lumen::Color& color)
-{
-    if (lumen::mainRenderSystem != nullptr)
-    {
-        return lumen::mainRenderSystem->getNativeColorUInt(color);
-    }
-    // No render system exists when a dataset is loaded for its logic alone: the points keep the usual device order.
-    return (static_cast<unsigned int>(color.a) << 24) | (static_cast<unsigned int>(color.r) << 16) |
-           (static_cast<unsigned int>(color.g) << 8) | static_cast<unsigned int>(color.b);
-}
 
 } // namespace
 
@@ -116,7 +106,7 @@ bool LineObject::setProperty(const stratum::String& name, const stratum::String&
 void LineObject::_setPoints(const stratum::String& value)
 {
     vertices.clear();
-    const unsigned int ownColor = nativeColor(color);
+    const unsigned int ownColor = vertexColor(color);
     for (const stratum::String& element : value.split(';', -1, true))
     {
         const harray<stratum::String> parts = element.split(',');
@@ -124,7 +114,7 @@ void LineObject::_setPoints(const stratum::String& value)
         {
             throw stratum::_Exception("LineObject: invalid point definition: " + element, __FILE__, __LINE__);
         }
-        const unsigned int pointColor = parts.size() == 3 ? nativeColor(lumen::Color(parts[2].c_str())) : ownColor;
+        const unsigned int pointColor = parts.size() == 3 ? vertexColor(lumen::Color(parts[2].c_str())) : ownColor;
         vertices.push_back({parts[0].toFloat(), parts[1].toFloat(), 0.0f, pointColor});
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/lua/bindings/lua_gvec2.h"
 #include "engine/lua/bindings/lua_inventory.h"
 #include "engine/lua/bindings/lua_object.h"
+#include "engine/lua/bindings/lua_object_PolyObject.h"
 #include "engine/lua/bindings/lua_profile.h"
 #include "engine/lua/bindings/lua_scene.h"
 #include "engine/lua/bindings/lua_tarn.h"
@@ -41,6 +42,7 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
         {"util", lua_util::registerNamespace},
         {"vars", lua_vars::registerNamespace},
         {"gvec2", lua_gvec2::registerNamespace},
+        {"object.PolyObject", lua_object_PolyObject::registerNamespace},
     };
     return registrars;
 }
