@@ -46,6 +46,7 @@ function ui.init()
     local button = object.create("ImageButton", "next", "ui.root",
         { x = 620, y = 520, w = 160, h = 60, zorder = 10, image = "next", pushed_image = "next_pushed" })
     object.assignEvent(button, "Click", goOn)
+    optionsScreen.create()
 end
 
 -- The landing page (the more-games screen in chapter "menu") leads on by itself; the next button is for the lake.
