@@ -155,7 +155,16 @@ void NimbraStart::onActivate()
 {
     leaving = false;
     Scene::onActivate();
-    nimbra::MoreGamesScreen* screen = nimbra::createMoreGamesScreen(tarn::ui->getRootObject());
+    nimbra::MoreGamesScreen* screen = nullptr;
+    // A broken screen file costs the player the landing page, not the game: the next frame moves on.
+    try
+    {
+        screen = nimbra::createMoreGamesScreen(tarn::ui->getRootObject());
+    }
+    catch (const stratum::_Exception& e)
+    {
+        stratum::Log::error(tarnplayer::logTag, "The landing page has no More-Games Screen: " + e.getMessage());
+    }
     if (screen == nullptr)
     {
         return;

@@ -189,10 +189,34 @@ TEST_F(GameUITest, ASettingNamesTheCatalogueAndAnUnknownGameIdStillStartsTheGame
 
 TEST_F(GameUITest, WithoutAScreenTheLandingSceneMovesOnAtOnce)
 {
-    std::filesystem::remove(game.path("data/nimbra/system/more-games/more_games.gui"));
-    startGame();
-    EXPECT_EQ(nimbra::moreGamesScreen, nullptr);
-    EXPECT_TRUE(reach("intro.hall"));
+    struct Case
+    {
+        const char* what;
+        const char* screenFile;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"no screen file", nullptr, "[nimbra] Initializing Nimbra."},
+        {"no scroll area", "<Dataset><Object type=\"ImageBox\" name=\"nimbra_mgs_button_play\"/></Dataset>\n",
+         "[tarnplayer] ERROR: The landing page has no More-Games Screen: "},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.screenFile == nullptr)
+        {
+            std::filesystem::remove(game.path("data/nimbra/system/more-games/more_games.gui"));
+        }
+        else
+        {
+            game.write("data/nimbra/system/more-games/more_games.gui", c.screenFile);
+        }
+        startGame();
+        EXPECT_EQ(nimbra::moreGamesScreen, nullptr) << c.what;
+        EXPECT_TRUE(logged(c.logLine)) << c.what;
+        EXPECT_TRUE(reach("intro.hall")) << c.what;
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace
