@@ -41,6 +41,18 @@ std::unique_ptr<lumen::Image> takeFrame()
         lumen::mainRenderSystem != nullptr ? lumen::mainRenderSystem->takeScreenshot(lumen::Image::FORMAT_RGB) : nullptr);
 }
 
+// The point "x y" on a line (from 1) of a file the test wrote while the game waited; false when there is none.
+bool readPoint(const std::string& path, int line, float& x, float& y)
+{
+    std::ifstream in(path);
+    std::string text;
+    for (int i = 0; i < line && std::getline(in, text); ++i)
+    {
+    }
+    std::istringstream words(text);
+    return in && line > 0 && static_cast<bool>(words >> x >> y);
+}
+
 } // namespace
 
 std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::string& error)
@@ -69,16 +81,19 @@ std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::st
             {
                 step.arguments.push_back(word);
             }
-            expected = step.command == "click"                                                              ? 2
+            expected = step.command == "click" || step.command == "click-from"                              ? 2
                        : step.command == "screenshot" || step.command == "hold" || step.command == "key" ? 1
                        : step.command == "quit" || step.command == "stamp"      ? 0
                                                                                 : 99;
         }
         bool numbers = true;
-        if (step.command == "click" || step.command == "key")
+        if (step.command == "click" || step.command == "key" || step.command == "click-from")
         {
-            for (const std::string& word : step.arguments)
+            // The file of a click-from is the one word that is not a number.
+            const std::size_t first = step.command == "click-from" ? 1 : 0;
+            for (std::size_t i = first; i < step.arguments.size(); ++i)
             {
+                const std::string& word = step.arguments[i];
                 numbers = numbers && word.find_first_not_of("0123456789") == std::string::npos && word.size() < 7;
             }
         }
@@ -170,10 +185,21 @@ void TestDriver::run(const Step& step)
 {
     stratum::Log::writePlain(LOG_TAG, stratum::format("Test step at frame %d: %s", frame, step.command.c_str()));
     lumen::Window* window = lumen::mainWindow;
-    if (step.command == "click")
+    if (step.command == "click" || step.command == "click-from")
     {
-        const float x = std::stof(step.arguments[0]);
-        const float y = std::stof(step.arguments[1]);
+        float x = 0.0f;
+        float y = 0.0f;
+        if (step.command == "click")
+        {
+            x = std::stof(step.arguments[0]);
+            y = std::stof(step.arguments[1]);
+        }
+        else if (!readPoint(step.arguments[0], std::stoi(step.arguments[1]), x, y))
+        {
+            stratum::Log::error(LOG_TAG, "Test step found no point at line " + step.arguments[1] + " of " +
+                                             step.arguments[0]);
+            return;
+        }
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_MOVE, x, y, 0);
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_DOWN, x, y, 1);
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_UP, x, y, 1);

@@ -1,6 +1,8 @@
 // Drives a running game from a file of timed steps, so that end-to-end tests can play it without a display or a
 // person: the environment variable TARN_TEST_SCRIPT names the file. One step per line, "<frame> <command> ...":
 //   <frame> click <x> <y>         a left click at window pixel (x, y), through the window's input queue
+//   <frame> click-from <file> <n> a left click at the window pixel "x y" on line n of the file, which the test writes
+//                                 while the game holds (a move read from an earlier screenshot)
 //   <frame> key <code>            a press and release of the key with that virtual key code, through the same queue
 //   <frame> screenshot <file>     the frame just drawn, as a binary PPM image
 //   <frame> hold <file>           the game waits (up to 20 s) until the file exists, so that a test can act meanwhile

@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/tarn.h"
 #include "engine/ui/UI.h"
+#include "game/Match3Scene.h"
 #include "game/TarnPlayerVostraNimbraUI.h"
 #include "game/TestDriver.h"
 #include "game/nimbra.h"
@@ -34,6 +35,8 @@ void init(const harray<stratum::String>&)
 
 UI* createUI()
 {
+    // The engine calls this after its own state variables and before they are locked.
+    Match3Scene::createStateVariables();
     if (tarn::config.hasKey("locale"))
     {
         lumenui::setLocalization(tarn::getConfigValue("locale"));
@@ -43,8 +46,7 @@ UI* createUI()
 
 Scene* createMatch3Scene(Chapter* chapter, const stratum::String& name, const stratum::String& scriptFile)
 {
-    // The match-3 board is not built yet: its scenes run as plain scenes.
-    return new Scene(chapter, name, scriptFile);
+    return new Match3Scene(chapter, name, scriptFile);
 }
 
 void destroy()

@@ -2,10 +2,14 @@
 // Escape closes; a click on its button takes it from the first scene to the second, which greets the player with a
 // message box whose OK button closes it, the screen then shows the scene's picture, and the game quits with exit
 // code 0; a second game started meanwhile is turned away. A later run, past the landing page again, goes on where
-// the last one stopped. In debug mode the developer overlay and the console open and close over the game.
+// the last one stopped. In debug mode the developer overlay and the console open and close over the game. On the
+// match-3 board a swap that makes a match changes the board, and the button leads back to the lake.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,6 +40,18 @@ std::string leakChecked()
 #else
     return "";
 #endif
+}
+
+// Shell lines that copy the sample game into the folder as "game", change its settings with the given line and set
+// up a home, a runtime folder and headless video and sound.
+std::string copiedSampleGame(const tarn::test::TempFolder& folder, const std::string& changeSettings)
+{
+    const std::string at = folder.path() + "/";
+    return "cd " + quoted(folder.path()) + " || exit 9\n"
+           "cp -RL " + quoted(TARN_SAMPLE_GAME) + " game || exit 8\n" +
+           changeSettings + " || exit 7\n"
+           "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
+           " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n";
 }
 
 struct Rgb
@@ -246,11 +262,7 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
                               "52 screenshot " + at + "console.ppm\n"
                               "53 quit\n");
     const std::string script =
-        "cd " + quoted(folder.path()) + " || exit 9\n"
-        "cp -RL " + quoted(TARN_SAMPLE_GAME) + " game || exit 8\n"
-        "printf '\\ndebug_mode: 1\\n' >>game/cfg/tarn.cfg\n"
-        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
-        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
+        copiedSampleGame(folder, "printf '\\ndebug_mode: 1\\n' >>game/cfg/tarn.cfg") +
         "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1\n"
         "echo $? >game.rc\n";
     ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
@@ -294,6 +306,133 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
     }
     EXPECT_GT(shaded, 40000);
     EXPECT_EQ(console.at(400, 500), grass);
+}
+
+// The sample's match-3 board, started as the first scene behind the landing page: the test reads the dealt board from a screenshot while the
+// game holds, picks two neighbours whose swap makes a run of a kind that hurts the guardian, and the game clicks them.
+TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
+{
+    tarn::test::TempFolder folder;
+    folder.makeFolder("home");
+    folder.makeFolder("run");
+    const std::string at = folder.path() + "/";
+    folder.write("steps.txt", "3 key 27\n"
+                              "80 screenshot " + at + "board.ppm\n"
+                              "81 hold " + at + "move.txt\n"
+                              "82 click-from " + at + "move.txt 1\n"
+                              "90 click-from " + at + "move.txt 2\n"
+                              "180 screenshot " + at + "after.ppm\n"
+                              "181 click 700 550\n"
+                              "220 screenshot " + at + "shore.ppm\n"
+                              "221 quit\n");
+    const std::string script =
+        copiedSampleGame(folder, "sed -i 's/^scene: .*/scene: puzzle.board/' game/cfg/tarn.cfg") +
+        "{ TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1; "
+        "echo $? >game.rc; } &\n";
+    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+
+    // Cells are 70 pixels apart from (190, 110); each picture shows its kind's colour at its centre.
+    const int columns = 6;
+    const int rows = 5;
+    auto centre = [](int column, int row) { return std::pair<int, int>{222 + 70 * column, 142 + 70 * row}; };
+    // Rubies, leaves and suns hurt the guardian; a board may offer only a run of stones, which hurts nobody.
+    const std::vector<Rgb> hurting = {{220, 40, 60}, {60, 190, 70}, {250, 200, 40}};
+    const Rgb stone{150, 150, 160};
+    // The screenshot can be read whole once it is written.
+    for (int i = 0; i < 600 && Picture(at + "board.ppm").width == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const Picture before(at + "board.ppm");
+    ASSERT_EQ(before.width, 800) << folder.read("game.log");
+    std::vector<std::vector<Rgb>> kinds(columns, std::vector<Rgb>(rows));
+    for (int i = 0; i < columns; ++i)
+    {
+        for (int j = 0; j < rows; ++j)
+        {
+            kinds[i][j] = before.at(centre(i, j).first, centre(i, j).second);
+        }
+    }
+    auto runAt = [&](int i, int j, const std::vector<Rgb>& wanted)
+    {
+        const Rgb kind = kinds[i][j];
+        if (std::find(wanted.begin(), wanted.end(), kind) == wanted.end())
+        {
+            return false;
+        }
+        auto same = [&](int c, int r) { return c >= 0 && c < columns && r >= 0 && r < rows && kinds[c][r] == kind; };
+        for (int d = -2; d <= 0; ++d)
+        {
+            if ((same(i + d, j) && same(i + d + 1, j) && same(i + d + 2, j)) ||
+                (same(i, j + d) && same(i, j + d + 1) && same(i, j + d + 2)))
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::pair<int, int> first{-1, -1};
+    std::pair<int, int> second{-1, -1};
+    bool hurts = false;
+    for (const std::vector<Rgb>& wanted : {hurting, std::vector<Rgb>{stone}})
+    {
+        for (int i = 0; i < columns && first.first < 0; ++i)
+        {
+            for (int j = 0; j < rows && first.first < 0; ++j)
+            {
+                for (const auto& step : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}})
+                {
+                    const int c = i + step.first;
+                    const int r = j + step.second;
+                    if (first.first >= 0 || c >= columns || r >= rows || kinds[i][j] == kinds[c][r])
+                    {
+                        continue;
+                    }
+                    std::swap(kinds[i][j], kinds[c][r]);
+                    const bool match = runAt(i, j, wanted) || runAt(c, r, wanted);
+                    std::swap(kinds[i][j], kinds[c][r]);
+                    if (match)
+                    {
+                        first = centre(i, j);
+                        second = centre(c, r);
+                        hurts = wanted.size() > 1;
+                    }
+                }
+            }
+        }
+    }
+    folder.write("move.txt", std::to_string(first.first) + " " + std::to_string(first.second) + "\n" +
+                                 std::to_string(second.first) + " " + std::to_string(second.second) + "\n");
+    for (int i = 0; i < 600 && !folder.exists("game.rc"); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::string log = folder.read("game.log");
+    ASSERT_GE(first.first, 0) << "the dealt board offers no move";
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    EXPECT_NE(log.find("[scripting] The guardian of the lake"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Match-3 scene"), std::string::npos) << log;
+
+    // The matched tiles are gone and others fell into their cells.
+    const Picture after(at + "after.ppm");
+    int changed = 0;
+    for (int i = 0; i < columns; ++i)
+    {
+        for (int j = 0; j < rows; ++j)
+        {
+            changed += after.at(centre(i, j).first, centre(i, j).second) == kinds[i][j] ? 0 : 1;
+        }
+    }
+    EXPECT_GE(changed, 3);
+    // A hurting run shrinks the guardian's red bar towards its bottom, showing its dark frame at the top (a run of
+    // stones may still hurt through the cascades it starts).
+    EXPECT_EQ(pixelAt(at + "board.ppm", 80, 115), (Rgb{208, 48, 64}));
+    if (hurts)
+    {
+        EXPECT_EQ(pixelAt(at + "after.ppm", 80, 115), (Rgb{48, 24, 24}));
+    }
+    // The button leads back to the lake shore.
+    EXPECT_EQ(pixelAt(at + "shore.ppm", 100, 100), (Rgb{110, 170, 225}));
 }
 
 } // namespace

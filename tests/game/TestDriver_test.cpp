@@ -12,9 +12,11 @@ TEST(TestDriverScript, ReadsEveryStepWithItsFrameAndArguments)
 {
     std::string error;
     const std::vector<TestDriver::Step> steps = TestDriver::parse(
-        "# a comment\n\n3 screenshot /tmp/a.ppm\n4 click 700 550\n9 hold done\n10 quit\n11 stamp\n12 key 112\n", error);
+        "# a comment\n\n3 screenshot /tmp/a.ppm\n4 click 700 550\n9 hold done\n10 quit\n11 stamp\n12 key 112\n"
+        "13 click-from move.txt 2\n",
+        error);
     EXPECT_EQ(error, "");
-    ASSERT_EQ(steps.size(), 6u);
+    ASSERT_EQ(steps.size(), 7u);
     EXPECT_EQ(steps[0].frame, 3);
     EXPECT_EQ(steps[0].command, "screenshot");
     EXPECT_EQ(steps[0].arguments, std::vector<std::string>({"/tmp/a.ppm"}));
@@ -26,6 +28,8 @@ TEST(TestDriverScript, ReadsEveryStepWithItsFrameAndArguments)
     EXPECT_TRUE(steps[4].arguments.empty());
     EXPECT_EQ(steps[5].command, "key");
     EXPECT_EQ(steps[5].arguments, std::vector<std::string>({"112"}));
+    EXPECT_EQ(steps[6].command, "click-from");
+    EXPECT_EQ(steps[6].arguments, std::vector<std::string>({"move.txt", "2"}));
 }
 
 TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
@@ -37,7 +41,8 @@ TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
                  {"3 jump"},        {"3 click 700"}, {"3 click 7 8 9"}, {"3 click -1 5"},
                  {"3 click 1e3 5"}, {"3 quit now"},  {"3 screenshot"},  {"99999999999 quit"},
                  {"3 stamp now"},   {"3 key"},       {"3 key 9 9"},     {"3 key -9"},
-                 {"3 key F1"}};
+                 {"3 key F1"},      {"3 click-from move.txt"}, {"3 click-from move.txt x"},
+                 {"3 click-from move.txt 1 2"}};
     for (const auto& c : cases)
     {
         std::string error;

@@ -1,5 +1,6 @@
--- The game's UI: the "next" button at the bottom right takes the player from one scene to the other.
-local NEXT_SCENE = { shore = "island", island = "shore" }
+-- The game's UI: the "next" button at the bottom right takes the player from one scene to the next: the shore, the
+-- island, the match-3 board of the chapter "puzzle" and back to the shore.
+local NEXT_SCENE = { shore = "lake.island", island = "puzzle.board", board = "lake.shore" }
 
 -- The player's progress lives in game variables, which the player's profile keeps between runs: the scene reached
 -- and whether the island's note was read. Variables can only be made while the engine starts.
@@ -29,7 +30,7 @@ end
 local function goOn()
     local target = NEXT_SCENE[currentScene]
     if target ~= nil then
-        scene.switch({ scene = "lake." .. target, time = 0.3, effect = "fade" })
+        scene.switch({ scene = target, time = 0.3, effect = "fade" })
     end
 end
 
@@ -49,7 +50,8 @@ function ui.init()
     optionsScreen.create()
 end
 
--- The landing page (the more-games screen in chapter "menu") leads on by itself; the next button is for the lake.
+-- The landing page (the more-games screen in chapter "menu") leads on by itself; the next button is for the lake
+-- and the puzzle board.
 function ui.OnSceneActivated(name)
-    object.setProperty("ui.next", "visible", string.sub(name, 1, 5) == "lake.")
+    object.setProperty("ui.next", "visible", string.sub(name, 1, 5) == "lake." or string.sub(name, 1, 7) == "puzzle.")
 end

@@ -1,0 +1,29 @@
+// Match3Element: one tile of the match-3 board, an image button that knows the scene that made it.
+#pragma once
+
+#include "ui/objects/ImageButton.h"
+
+namespace tarnplayer
+{
+
+class Match3Scene;
+
+class Match3Element : public lumenui::ImageButton
+{
+public:
+    Match3Element(const stratum::String& name, Match3Scene* owner);
+    Match3Element(const Match3Element& other) = default;
+
+    Match3Element* clone() const override;
+    // "tarn.Match3Element".
+    stratum::String getClassName() const override;
+
+    Match3Scene* getOwner() const { return owner; }
+    // The dynamic animator the last one-call animation made, for the caller to shape (wave, periods, acceleration).
+    lumenui::Animator* newestAnimator() const;
+
+private:
+    Match3Scene* owner;
+};
+
+} // namespace tarnplayer

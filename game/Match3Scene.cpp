@@ -1,0 +1,560 @@
+// Match3Scene: configuration, tiles, activation, the per-frame turn flow, input and gauges.
+#include "game/Match3Scene.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "audio/AudioManager.h"
+#include "audio/vox.h"
+#include "base/hexception.h"
+#include "base/hlog.h"
+#include "engine/Chapter.h"
+#include "engine/Session.h"
+#include "engine/VariableDictionary.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/ui/UI.h"
+#include "game/Match3Element.h"
+#include "game/tarnplayer.h"
+#include "ui/Animator.h"
+#include "ui/EventArgs.h"
+#include "ui/MemberCallbackEvent.h"
+#include "ui/objects/Object.h"
+
+namespace tarnplayer
+{
+
+namespace
+{
+
+const char* const BOARD_COUNTER = "inn_templar_count";
+const int REST_ZORDER = 9001;
+const float SOLVED_LOCK_TIME = 2.0f;
+
+lumenui::Animator* pulse(lumenui::Animator* animator)
+{
+    animator->setFunction(lumenui::Animator::Sine);
+    animator->setOffset(1.1f);
+    animator->setAmplitude(0.1f);
+    animator->setTimer(0.375f);
+    animator->setPeriods(-1.0f);
+    animator->setInheritValue(false);
+    return animator;
+}
+
+// A swell (or dip) to the peak and back in a quarter of a second.
+void bounce(lumenui::Animator* animator)
+{
+    animator->setFunction(lumenui::Animator::Sine);
+    animator->setPeriods(0.5f);
+}
+
+} // namespace
+
+Match3Scene::Match3Scene(Chapter* chapter, const stratum::String& name, const stratum::String& scriptFile)
+    : MinigameScene(chapter, name, scriptFile)
+{
+}
+
+Match3Scene::~Match3Scene() = default;
+
+void Match3Scene::createStateVariables()
+{
+    if (!tarn::variables.variables.hasKey(BOARD_COUNTER))
+    {
+        tarn::variables.create(BOARD_COUNTER, "0", true);
+    }
+}
+
+stratum::String Match3Scene::readValue(const char* key) const
+{
+    return LuaInterface::getGlobalStringOfMainState(getFullName() + "." + key);
+}
+
+int Match3Scene::readInt(const char* key, int minimum, int maximum) const
+{
+    const stratum::String text = readValue(key);
+    // Whole numbers as "%d" reads them; anything else is the author's slip, named rather than read as 0.
+    const double value = text.isNumber() ? std::strtod(text.c_str(), nullptr) : NAN;
+    if (!(value >= minimum && value < static_cast<double>(maximum) + 1.0))
+    {
+        throw stratum::_Exception(stratum::format("'%s' must be a number from %d to %d, not '%s'", key, minimum,
+                                                  maximum, text.c_str()),
+                                  __FILE__, __LINE__);
+    }
+    return static_cast<int>(value);
+}
+
+float Match3Scene::readFloat(const char* key) const
+{
+    const stratum::String text = readValue(key);
+    if (!text.isNumber())
+    {
+        throw stratum::_Exception(stratum::format("'%s' must be a number, not '%s'", key, text.c_str()), __FILE__,
+                                  __LINE__);
+    }
+    return text.toFloat();
+}
+
+harray<stratum::String> Match3Scene::readList(const char* key) const
+{
+    return readValue(key).split(",", -1, true);
+}
+
+void Match3Scene::readConfiguration()
+{
+    const int limit = 1 << 20;
+    imageBase = readValue("_match3_image_base");
+    if (imageBase == "")
+    {
+        throw stratum::_Exception("'_match3_image_base' must not be empty", __FILE__, __LINE__);
+    }
+    x = readInt("_match3_x", -limit, limit);
+    y = readInt("_match3_y", -limit, limit);
+    columns = readInt("_match3_columns", 1, MAX_BOARD_SIDE);
+    rows = readInt("_match3_rows", 1, MAX_BOARD_SIDE);
+    width = readInt("_match3_width", 1, limit);
+    height = readInt("_match3_height", 1, limit);
+    imageWidth = readInt("_match3_image_width", 0, limit);
+    imageHeight = readInt("_match3_image_height", 0, limit);
+    positive = readList("_match3_positive");
+    neutral = readList("_match3_neutral");
+    negative = readList("_match3_negative");
+    if (positive.size() + neutral.size() + negative.size() == 0)
+    {
+        throw stratum::_Exception("'_match3_positive', '_match3_neutral' and '_match3_negative' are all empty",
+                                  __FILE__, __LINE__);
+    }
+    time = readFloat("_match3_time");
+    // Effects divide the gauges' full scale into icons and must take something away.
+    positiveEffect = readInt("_match3_positive_effect", 1, FULL_HEALTH);
+    negativeEffect = readInt("_match3_negative_effect", 1, limit);
+    healthPoints = readValue("_match3_health_points").toBool();
+    horizontalBars = readValue("_match3_horizontal_bars").toBool();
+    // The sounds are read when they play; a missing one is refused now rather than on the first click.
+    for (const char* key : {"_match3_click_sound", "_match3_positive_sound", "_match3_neutral_sound",
+                            "_match3_negative_sound"})
+    {
+        readValue(key);
+    }
+}
+
+Match3Element* Match3Scene::getTile(int column, int row) const
+{
+    return grid[column][row];
+}
+
+void Match3Scene::createTiles()
+{
+    if (root == nullptr)
+    {
+        throw stratum::_Exception("the scene has no root object", __FILE__, __LINE__);
+    }
+    // Tiles of an earlier activation under this root are used again; tiles left from another root are replaced.
+    if (hasGrid() && grid[0][0]->getParent() == root)
+    {
+        return;
+    }
+    destroyGrid();
+    for (int i = 0; i < columns; ++i)
+    {
+        for (int j = 0; j < rows; ++j)
+        {
+            const stratum::String tileName = stratum::format("%s_%d_%d", imageBase.c_str(), i, j);
+            if (lumenui::Object* old = chapter->tryGetObject(tileName))
+            {
+                Match3Element* oldTile = dynamic_cast<Match3Element*>(old);
+                if (oldTile == nullptr || oldTile->getOwner() != this)
+                {
+                    throw stratum::_Exception("object '" + tileName + "' already exists and is not a tile of this board",
+                                              __FILE__, __LINE__);
+                }
+                chapter->destroyObjects(oldTile);
+            }
+        }
+    }
+    grid.assign(static_cast<size_t>(columns), std::vector<Match3Element*>(static_cast<size_t>(rows), nullptr));
+    for (int i = 0; i < columns; ++i)
+    {
+        for (int j = 0; j < rows; ++j)
+        {
+            Match3Element* tile = new Match3Element(stratum::format("%s_%d_%d", imageBase.c_str(), i, j), this);
+            if (root->getDataset() != nullptr)
+            {
+                root->getDataset()->registerObjects(tile);
+            }
+            root->addChild(tile);
+            tile->registerEvent("MouseDown",
+                                new lumenui::MemberCallbackEvent<Match3Scene>(this, &Match3Scene::onTileMouseDown));
+            grid[i][j] = tile;
+        }
+    }
+}
+
+void Match3Scene::destroyGrid()
+{
+    grid.clear();
+}
+
+void Match3Scene::fail(const stratum::String& what, const stratum::String& message)
+{
+    playable = false;
+    busy = true;
+    const stratum::String text = "Match-3 scene '" + getFullName() + "' " + what + ": " + message;
+    stratum::Log::error(logTag, text);
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->showScriptError(text);
+    }
+}
+
+void Match3Scene::onActivate()
+{
+    playable = false;
+    timeUp = false;
+    restartPending = false;
+    resolvePending = false;
+    dropPending = false;
+    checkPending = false;
+    try
+    {
+        readConfiguration();
+        createTiles();
+        busy = true;
+        newBoard();
+        lumenui::Object* gui = getGui();
+        gui->setAlpha(0);
+        gui->fadeAlpha(255, 1.0f);
+        busy = false;
+        updateGauges();
+        playable = true;
+    }
+    catch (const stratum::_Exception& e)
+    {
+        fail("cannot start", e.getMessage());
+    }
+}
+
+void Match3Scene::onDeactivate()
+{
+    destroyGrid();
+}
+
+lumenui::Object* Match3Scene::getGui()
+{
+    return chapter->getObject("minigame_gui");
+}
+
+bool Match3Scene::isAtRest()
+{
+    if (!getGui()->getDynamicAnimators().empty())
+    {
+        return false;
+    }
+    for (const auto& column : grid)
+    {
+        for (Match3Element* tile : column)
+        {
+            if (!tile->getDynamicAnimators().empty())
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void Match3Scene::setRestingLook(Match3Element* tile)
+{
+    tile->setZOrder(REST_ZORDER);
+    tile->setAngle(0.0f);
+    tile->setColor(lumen::Color(255, 255, 255, 255));
+    tile->setScale(planar::Vector2(1.0f, 1.0f));
+}
+
+void Match3Scene::boardSteps()
+{
+    if (columns > 0 && rows > 0 && isAtRest())
+    {
+        animating = false;
+        for (const auto& column : grid)
+        {
+            for (Match3Element* tile : column)
+            {
+                setRestingLook(tile);
+            }
+        }
+        if (!timeUp && !restartPending && checkPending)
+        {
+            checkPending = false;
+            if (hasMatches())
+            {
+                resolvePending = true;
+                animating = true;
+            }
+        }
+    }
+    if (animating)
+    {
+        return;
+    }
+    if (dropPending)
+    {
+        dropPending = false;
+        checkPending = true;
+        animating = true;
+        dropAndRefill();
+    }
+    if (resolvePending)
+    {
+        resolvePending = false;
+        dropPending = true;
+        animating = true;
+        resolveMatches();
+    }
+    if (restartPending)
+    {
+        newBoard();
+        lumenui::Object* gui = getGui();
+        gui->setAlpha(0);
+        gui->fadeAlpha(255, 1.0f);
+        restartPending = false;
+    }
+    if (timeUp)
+    {
+        timeUp = false;
+        animating = true;
+        restartPending = true;
+        for (const auto& column : grid)
+        {
+            for (Match3Element* tile : column)
+            {
+                tile->scale(0.75f, 0.75f, 1.0f);
+                tile->fadeGreen(0, 4.0f);
+                tile->fadeBlue(0, 4.0f);
+                tile->fadeAlpha(0, 1.0f);
+            }
+        }
+        getGui()->fadeAlpha(0, 1.0f);
+    }
+}
+
+void Match3Scene::clockStep(float timeDelta)
+{
+    if (enemyHealth == 0)
+    {
+        busy = true;
+        onSolved();
+    }
+    else if (!timeUp && !restartPending && time > 0.0f)
+    {
+        timeLeft -= timeDelta;
+        if (timeLeft <= 0.0f)
+        {
+            timeLeft = 0.0f;
+            timeUp = true;
+        }
+    }
+}
+
+void Match3Scene::onUpdate(float timeDelta)
+{
+    Scene::onUpdate(timeDelta);
+    updateSolvedLock(timeDelta);
+    if (!playable)
+    {
+        return;
+    }
+    try
+    {
+        if (!busy)
+        {
+            boardSteps();
+            clockStep(timeDelta);
+        }
+        updateGauges();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        fail("stopped", e.getMessage());
+    }
+}
+
+void Match3Scene::updateGauges()
+{
+    if (!healthPoints)
+    {
+        lumenui::Object* enemy = chapter->getObject("enemy_bar_progress");
+        const float enemyScale = static_cast<float>(enemyHealth) / FULL_HEALTH;
+        horizontalBars ? enemy->setScaleX(enemyScale) : enemy->setScaleY(enemyScale);
+        if (time > 0.0f)
+        {
+            lumenui::Object* player = chapter->getObject("player_bar_progress");
+            horizontalBars ? player->setScaleX(timeLeft / time) : player->setScaleY(timeLeft / time);
+        }
+        return;
+    }
+    for (int i = 0; i < FULL_HEALTH / positiveEffect; ++i)
+    {
+        chapter->getObject(stratum::format("enemy_health_%d", i))->setVisible(enemyHealth < i * positiveEffect);
+    }
+    if (time > 0.0f)
+    {
+        const int icons = static_cast<int>(std::floor(time)) / negativeEffect;
+        for (int i = 0; i < icons; ++i)
+        {
+            chapter->getObject(stratum::format("player_health_%d", i))
+                ->setVisible(static_cast<float>(i * negativeEffect) > timeLeft);
+        }
+    }
+}
+
+void Match3Scene::playConfiguredSound(const char* key)
+{
+    const stratum::String sound = readValue(key);
+    if (sound == "" || vox::mainAudioManager == nullptr)
+    {
+        return;
+    }
+    try
+    {
+        vox::mainAudioManager->play(chapter->makeFullName(sound), 0.0f, 1.0f);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        // A missing sound file is no reason to stop the board.
+        stratum::Log::error(logTag, e.getMessage());
+    }
+}
+
+bool Match3Scene::findTile(const Match3Element* tile, int& column, int& row) const
+{
+    for (column = 0; column < static_cast<int>(grid.size()); ++column)
+    {
+        for (row = 0; row < static_cast<int>(grid[column].size()); ++row)
+        {
+            if (grid[column][row] == tile)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Match3Scene::onTileMouseDown(lumenui::EventArgs* args)
+{
+    if (!playable || animating || resolvePending)
+    {
+        return;
+    }
+    try
+    {
+        playConfiguredSound("_match3_click_sound");
+        onTileClicked(dynamic_cast<Match3Element*>(args->object));
+    }
+    catch (const stratum::_Exception& e)
+    {
+        fail("stopped", e.getMessage());
+    }
+}
+
+void Match3Scene::onTileClicked(Match3Element* tile)
+{
+    int column = 0;
+    int row = 0;
+    if (tile == nullptr || !findTile(tile, column, row))
+    {
+        return;
+    }
+    if (selectedColumn < 0 || selectedRow < 0)
+    {
+        selectedColumn = column;
+        selectedRow = row;
+        tile->scaleX(1.1f, 2.0f);
+        pulse(tile->newestAnimator());
+        tile->scaleY(1.1f, 2.0f);
+        pulse(tile->newestAnimator())->setDelay(0.125f);
+        return;
+    }
+    Match3Element* selected = grid[selectedColumn][selectedRow];
+    if (column == selectedColumn && row == selectedRow)
+    {
+        tile->scale(1.0f, 1.0f, 8.0f);
+        selectedColumn = selectedRow = -1;
+        return;
+    }
+    if (std::abs(selectedRow - row) + std::abs(selectedColumn - column) != 1)
+    {
+        return;
+    }
+    // Only a swap that makes a match is accepted.
+    std::swap(grid[column][row], grid[selectedColumn][selectedRow]);
+    const bool matches = hasMatches();
+    std::swap(grid[column][row], grid[selectedColumn][selectedRow]);
+    if (!matches)
+    {
+        return;
+    }
+    const int fromColumn = selectedColumn;
+    const int fromRow = selectedRow;
+    selectedColumn = selectedRow = -1;
+    selected->stopScale();
+    selected->setScale(planar::Vector2(1.0f, 1.0f));
+    swapTiles(fromColumn, fromRow, column, row);
+    Match3Element* clicked = grid[column][row];
+    Match3Element* other = grid[fromColumn][fromRow];
+    clicked->setZOrder(9200);
+    other->setZOrder(9100);
+    clicked->move(cellX(column), cellY(row), 4.0f);
+    other->move(cellX(fromColumn), cellY(fromRow), 4.0f);
+    for (Match3Element* tile : {clicked, other})
+    {
+        const float peak = tile == clicked ? 1.3f : 0.7f;
+        tile->scaleX(peak, 2.0f);
+        bounce(tile->newestAnimator());
+        tile->scaleY(peak, 2.0f);
+        bounce(tile->newestAnimator());
+    }
+    animating = true;
+    resolvePending = true;
+}
+
+void Match3Scene::markSolved()
+{
+    if (solvedLock > 0.0f)
+    {
+        return;
+    }
+    solvedLock = SOLVED_LOCK_TIME;
+    if (vox::mainAudioManager != nullptr)
+    {
+        try
+        {
+            vox::mainAudioManager->play("ui.minigame_solved", 0.0f, 1.0f);
+        }
+        catch (const stratum::_Exception& e)
+        {
+            stratum::Log::error(logTag, e.getMessage());
+        }
+    }
+}
+
+void Match3Scene::onSolved()
+{
+    if (solvedLock > 0.0f)
+    {
+        return;
+    }
+    markSolved();
+    Scene* scene = tarn::activeScene != nullptr ? tarn::activeScene : this;
+    scene->execute("OnSolved()", true);
+}
+
+void Match3Scene::skip()
+{
+    markSolved();
+    enemyHealth = 0;
+    busy = true;
+}
+
+} // namespace tarnplayer

@@ -1,0 +1,597 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio/NoAudio_AudioManager.h"
+#include "audio/vox.h"
+#include "game/Match3Element.h"
+#include "game/Match3Scene.h"
+#include "game/tarnplayer.h"
+#include "tests/engine/GameFixture.h"
+#include "ui/EventArgs.h"
+#include "ui/objects/Object.h"
+
+namespace tarnplayer
+{
+namespace
+{
+
+// Letters of the board pictures: solid colour images, so the fixture needs no picture files.
+const std::map<char, const char*> KINDS = {
+    {'A', "FF0000"}, {'B', "00FF00"}, {'C', "FFFF00"}, {'N', "0000FF"}, {'X', "000000"}};
+
+// The chapter "intro" with the gauges and a match-3 scene "board" of 5 columns and 4 rows of 0x<colour> tiles:
+// A, B and C positive, N neutral, X negative.
+class Match3SceneTest : public tarn::test::GameFixture
+{
+protected:
+    Match3SceneTest()
+    {
+        std::string objects = "<Dataset>\n"
+                              "  <Object type=\"ImageBox\" name=\"minigame_gui\"/>\n"
+                              "  <Object type=\"ImageBox\" name=\"enemy_bar_progress\"/>\n"
+                              "  <Object type=\"ImageBox\" name=\"player_bar_progress\"/>\n";
+        for (int i = 0; i < 10; ++i)
+        {
+            objects += "  <Object type=\"ImageBox\" name=\"enemy_health_" + std::to_string(i) + "\"/>\n";
+            objects += "  <Object type=\"ImageBox\" name=\"player_health_" + std::to_string(i) + "\"/>\n";
+        }
+        game.write("data/chapters/intro/intro.datadef", objects + "</Dataset>\n");
+    }
+
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        tarn::variables.create("inn_templar_count", "0", false);
+        Scene::getFactorySlot("match3.scene") = &createMatch3Scene;
+        std::srand(7);
+    }
+
+    // The board's script with the default configuration; a value given as "" is left out.
+    void writeBoard(const std::map<std::string, std::string>& changes = {})
+    {
+        std::map<std::string, std::string> values = {
+            {"image_base", "'0x'"},
+            {"x", "100"},
+            {"y", "50"},
+            {"columns", "5"},
+            {"rows", "4"},
+            {"width", "60"},
+            {"height", "60"},
+            {"image_width", "50"},
+            {"image_height", "50"},
+            {"positive", "'FF0000,00FF00,FFFF00'"},
+            {"neutral", "'0000FF'"},
+            {"negative", "'000000'"},
+            {"time", "60"},
+            {"positive_effect", "100"},
+            {"negative_effect", "10"},
+            {"health_points", "0"},
+            {"horizontal_bars", "0"},
+            {"click_sound", "'click'"},
+            {"positive_sound", "'good'"},
+            {"neutral_sound", "''"},
+            {"negative_sound", "'bad'"},
+        };
+        for (const auto& change : changes)
+        {
+            values[change.first] = change.second;
+        }
+        std::string script = "function OnActivate() activated = true end\n"
+                             "function OnSolved() solved = (solved or 0) + 1 end\n"
+                             "function OnPointerPressed() pressed = (pressed or 0) + 1 end\n";
+        for (const auto& value : values)
+        {
+            if (value.second != "")
+            {
+                script += "_match3_" + value.first + " = " + value.second + "\n";
+            }
+        }
+        game.write("data/chapters/intro/scenes/board.match3.scene", script);
+    }
+
+    Match3Scene* board() { return dynamic_cast<Match3Scene*>(tarn::activeScene); }
+
+    void frame(float seconds = 0.05f) { ui->update(seconds); }
+
+    // Frames until the board has come to rest after what was started; false when it never does.
+    bool settle()
+    {
+        for (int i = 0; i < 400; ++i)
+        {
+            frame();
+            if (!board()->isAnimating() && !board()->isResolvePending() && !board()->isDropPending() &&
+                !board()->isCheckPending())
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Rows top to bottom, one letter of KINDS per column.
+    void setBoard(const std::vector<std::string>& rows)
+    {
+        for (int j = 0; j < static_cast<int>(rows.size()); ++j)
+        {
+            for (int i = 0; i < static_cast<int>(rows[j].size()); ++i)
+            {
+                board()->getTile(i, j)->setImageByName(stratum::String("0x") + KINDS.at(rows[j][i]));
+            }
+        }
+    }
+
+    std::string rowOf(int row)
+    {
+        std::string text;
+        for (int i = 0; i < board()->getColumns(); ++i)
+        {
+            const stratum::String kind = board()->kindOf(board()->getTile(i, row));
+            char letter = '?';
+            for (const auto& entry : KINDS)
+            {
+                letter = kind == entry.second ? entry.first : letter;
+            }
+            text += letter;
+        }
+        return text;
+    }
+
+    void click(int column, int row)
+    {
+        lumenui::EventArgs args(board()->getTile(column, row));
+        board()->onTileMouseDown(&args);
+    }
+
+    std::string errorShown() { return ui->isScriptErrorScreenShown() ? ui->getScriptErrorMessage() : ""; }
+
+    lumenui::Object* object(const char* name) { return chapter("intro")->getObject(name); }
+
+    int errorsLogged(const std::string& text)
+    {
+        int count = 0;
+        for (const stratum::String& line : tarn::test::LogRecorder::lines())
+        {
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+// A swap in row 2 makes "AAA"; the B tiles above it fall onto the B below and cascade.
+const std::vector<std::string> CASCADE = {
+    "BCNAC",
+    "BNCCA",
+    "AANBC",
+    "BNACN",
+};
+
+TEST_F(Match3SceneTest, ActivationDealsAPlayableBoardOfNamedTiles)
+{
+    writeBoard();
+    start("intro.board");
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(errorShown(), "");
+    ASSERT_TRUE(board()->isPlayable());
+    EXPECT_EQ(run("return intro.board.activated"), "nil");
+    EXPECT_EQ(tarn::variables.get("inn_templar_count").getValue(), "1");
+    Match3Element* tile = board()->getTile(3, 2);
+    EXPECT_EQ(tile->getName(), "0x_3_2");
+    EXPECT_EQ(tile->getClassName(), "tarn.Match3Element");
+    EXPECT_EQ(chapter("intro")->getObject("0x_3_2"), tile);
+    EXPECT_EQ(tile->getParent(), board()->getRoot());
+    EXPECT_EQ(tile->getPosition(), planar::Vector2(280.0f, 170.0f));
+    EXPECT_EQ(tile->getSize(), planar::Vector2(50.0f, 50.0f));
+    EXPECT_FALSE(board()->hasMatches());
+    EXPECT_TRUE(board()->hasPossibleMove());
+    // The tiles grow in from nothing, the one two columns on as late as the one four rows down.
+    EXPECT_EQ(tile->getScale(), planar::Vector2(0.0f, 0.0f));
+    EXPECT_EQ(object("minigame_gui")->getAlpha(), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(tile->getScale(), planar::Vector2(1.0f, 1.0f));
+    EXPECT_EQ(object("minigame_gui")->getAlpha(), 255);
+}
+
+TEST_F(Match3SceneTest, SeededDealsHaveAMoveAndNoMatch)
+{
+    writeBoard({{"positive", "'FF0000,00FF00'"}, {"neutral", "''"}, {"columns", "8"}, {"rows", "8"}});
+    start("intro.board");
+    for (unsigned seed = 1; seed <= 20; ++seed)
+    {
+        std::srand(seed);
+        board()->newBoard();
+        EXPECT_FALSE(board()->hasMatches()) << seed;
+        EXPECT_TRUE(board()->hasPossibleMove()) << seed;
+    }
+    EXPECT_EQ(errorsLogged("no board without a match"), 0);
+}
+
+TEST_F(Match3SceneTest, SwapResolveDropAndCascade)
+{
+    writeBoard();
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    setBoard(CASCADE);
+    ASSERT_FALSE(board()->hasMatches());
+
+    // A swap that makes no match is refused and keeps the selection.
+    click(0, 0);
+    EXPECT_EQ(board()->getSelectedColumn(), 0);
+    click(1, 0);
+    EXPECT_FALSE(board()->isAnimating());
+    EXPECT_EQ(rowOf(0), "BCNAC");
+    // A cell that is not a neighbour changes nothing; the selected tile again deselects it.
+    click(2, 2);
+    EXPECT_EQ(board()->getSelectedColumn(), 0);
+    click(0, 0);
+    EXPECT_EQ(board()->getSelectedColumn(), -1);
+    ASSERT_TRUE(settle());
+
+    click(2, 2);
+    click(2, 3);
+    EXPECT_TRUE(board()->isAnimating());
+    EXPECT_TRUE(board()->isResolvePending());
+    EXPECT_EQ(board()->getSelectedColumn(), -1);
+    EXPECT_EQ(rowOf(2), "AAABC");
+    EXPECT_EQ(rowOf(3), "BNNCN");
+    // The swapped images start from each other's cell.
+    EXPECT_EQ(board()->getTile(2, 2)->getY(), board()->cellY(3));
+    // Clicks are ignored while the swap plays.
+    click(4, 0);
+    EXPECT_EQ(board()->getSelectedColumn(), -1);
+
+    while (board()->isResolvePending())
+    {
+        frame();
+    }
+    EXPECT_EQ(board()->getEnemyHealth(), 900);
+    EXPECT_TRUE(board()->isDropPending());
+    // Removed tiles keep their images until the drop.
+    EXPECT_EQ(rowOf(2), "AAABC");
+    while (board()->isDropPending())
+    {
+        frame();
+    }
+    EXPECT_TRUE(board()->isCheckPending());
+    // The columns sank by one; the three Bs of column 0 now stand together.
+    EXPECT_EQ(rowOf(1).substr(0, 3), "BCN");
+    EXPECT_EQ(rowOf(2), "BNCBC");
+    EXPECT_EQ(rowOf(3), "BNNCN");
+    // The survivors are still drawn where they were; the new tiles wait above the board.
+    EXPECT_EQ(board()->getTile(0, 2)->getY(), board()->cellY(1));
+    EXPECT_LT(board()->getTile(0, 0)->getY(), board()->cellY(0));
+    EXPECT_FALSE(board()->getTile(0, 0)->getDynamicAnimators().empty());
+    // The green tint of the removed tiles does not stay on the images that fall into their cells.
+    EXPECT_EQ(board()->getTile(0, 2)->getColor(), lumen::Color(255, 255, 255, 255));
+    EXPECT_EQ(board()->getTile(0, 0)->getColor(), lumen::Color(255, 255, 255, 255));
+
+    while (board()->isCheckPending())
+    {
+        frame();
+    }
+    EXPECT_TRUE(board()->isResolvePending()) << "the falling Bs make a cascade";
+    EXPECT_EQ(board()->getTile(0, 2)->getY(), board()->cellY(2));
+    ASSERT_TRUE(settle());
+    EXPECT_LE(board()->getEnemyHealth(), 800);
+    EXPECT_FALSE(board()->hasMatches());
+    EXPECT_EQ(errorShown(), "");
+}
+
+TEST_F(Match3SceneTest, ClockRunsOutAndTheBoardStartsAgain)
+{
+    writeBoard({{"time", "3"}});
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    EXPECT_LT(board()->getTimeLeft(), 3.0f);
+    while (!board()->isTimeUp())
+    {
+        frame();
+    }
+    EXPECT_EQ(board()->getTimeLeft(), 0.0f);
+    frame();
+    EXPECT_TRUE(board()->isRestartPending());
+    EXPECT_FALSE(board()->isTimeUp());
+    // The tiles shrink, redden and vanish for a second.
+    for (int i = 0; i < 10; ++i)
+    {
+        frame();
+    }
+    EXPECT_TRUE(board()->isRestartPending());
+    Match3Element* tile = board()->getTile(0, 0);
+    EXPECT_GT(tile->getAlpha(), 0);
+    EXPECT_LT(tile->getAlpha(), 255);
+    EXPECT_EQ(tile->getGreen(), 0);
+    EXPECT_LT(tile->getScale().x, 1.0f);
+    EXPECT_LT(object("minigame_gui")->getAlpha(), 255);
+    while (board()->isRestartPending())
+    {
+        frame();
+    }
+    EXPECT_EQ(tarn::variables.get("inn_templar_count").getValue(), "2");
+    // The clock runs again from the full time.
+    EXPECT_GT(board()->getTimeLeft(), 2.9f);
+    EXPECT_EQ(board()->getEnemyHealth(), 1000);
+    EXPECT_EQ(object("minigame_gui")->getAlpha(), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(tile->getColor(), lumen::Color(255, 255, 255, 255));
+    EXPECT_EQ(run("return intro.board.solved"), "nil");
+}
+
+TEST_F(Match3SceneTest, NoClockWithoutTime)
+{
+    writeBoard({{"time", "0"}});
+    start("intro.board");
+    for (int i = 0; i < 100; ++i)
+    {
+        frame(1.0f);
+    }
+    EXPECT_FALSE(board()->isTimeUp());
+    EXPECT_FALSE(board()->isRestartPending());
+    EXPECT_EQ(tarn::variables.get("inn_templar_count").getValue(), "1");
+}
+
+TEST_F(Match3SceneTest, WinRunsOnSolvedOnceAndFreezesTheBoard)
+{
+    writeBoard({{"positive_effect", "1000"}});
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    // The lock of a fresh scene has run out: the script hears the pointer.
+    board()->onPointerPressed();
+    EXPECT_EQ(run("return intro.board.pressed"), "1");
+    setBoard(CASCADE);
+    click(2, 2);
+    click(2, 3);
+    while (board()->getEnemyHealth() > 0)
+    {
+        frame();
+    }
+    // The win comes in the frame of the resolution.
+    EXPECT_EQ(run("return intro.board.solved"), "1");
+    EXPECT_TRUE(board()->isBusy());
+    EXPECT_EQ(board()->getSolvedLock(), 2.0f);
+    board()->onPointerPressed();
+    EXPECT_EQ(run("return intro.board.pressed"), "1");
+    // No gravity follows and the board takes no clicks.
+    for (int i = 0; i < 60; ++i)
+    {
+        frame();
+    }
+    EXPECT_TRUE(board()->isDropPending());
+    EXPECT_EQ(rowOf(2), "AAABC");
+    click(4, 0);
+    EXPECT_EQ(board()->getSelectedColumn(), -1);
+    EXPECT_EQ(run("return intro.board.solved"), "1");
+    EXPECT_LT(board()->getSolvedLock(), 0.0f);
+    board()->onPointerPressed();
+    EXPECT_EQ(run("return intro.board.pressed"), "2");
+}
+
+TEST_F(Match3SceneTest, SkipSolvesWithoutTellingTheScript)
+{
+    writeBoard();
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    board()->skip();
+    EXPECT_EQ(board()->getEnemyHealth(), 0);
+    EXPECT_EQ(board()->getSolvedLock(), 2.0f);
+    for (int i = 0; i < 10; ++i)
+    {
+        frame();
+    }
+    EXPECT_EQ(run("return intro.board.solved"), "nil");
+    EXPECT_EQ(object("enemy_bar_progress")->getScale().y, 0.0f);
+}
+
+TEST_F(Match3SceneTest, Gauges)
+{
+    struct Case
+    {
+        const char* healthPoints;
+        const char* horizontalBars;
+    };
+    // Bars: health and time left as a fraction of the full scale, on y or x.
+    for (const Case& c : {Case{"0", "0"}, Case{"0", "1"}})
+    {
+        writeBoard({{"health_points", c.healthPoints}, {"horizontal_bars", c.horizontalBars}, {"time", "40"}});
+        start("intro.board");
+        ASSERT_TRUE(settle());
+        setBoard(CASCADE);
+        click(2, 2);
+        click(2, 3);
+        while (board()->isResolvePending())
+        {
+            frame();
+        }
+        frame();
+        const bool x = std::string(c.horizontalBars) == "1";
+        const planar::Vector2 enemy = object("enemy_bar_progress")->getScale();
+        const planar::Vector2 player = object("player_bar_progress")->getScale();
+        EXPECT_FLOAT_EQ(x ? enemy.x : enemy.y, 0.9f) << c.horizontalBars;
+        EXPECT_FLOAT_EQ(x ? enemy.y : enemy.x, 1.0f) << c.horizontalBars;
+        EXPECT_FLOAT_EQ(x ? player.x : player.y, board()->getTimeLeft() / 40.0f) << c.horizontalBars;
+        TearDown();
+        SetUp();
+    }
+    // Icons: what is lost shows, from the top index down.
+    writeBoard({{"health_points", "1"}, {"time", "60"}});
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    for (int i = 0; i < 10; ++i)
+    {
+        EXPECT_FALSE(object(("enemy_health_" + std::to_string(i)).c_str())->isVisible()) << i;
+    }
+    while (board()->getTimeLeft() > 45.0f)
+    {
+        frame(0.5f);
+    }
+    frame(0.0f);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(object(("player_health_" + std::to_string(i)).c_str())->isVisible(), i == 5) << i;
+    }
+    board()->skip();
+    frame();
+    for (int i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(object(("enemy_health_" + std::to_string(i)).c_str())->isVisible(), i > 0) << i;
+    }
+}
+
+TEST_F(Match3SceneTest, SoundsPlayInTheScenesChapter)
+{
+    vox::NoAudio_AudioManager audio(nullptr, 0.01f, "");
+    vox::AudioManager* previous = vox::mainAudioManager;
+    vox::mainAudioManager = &audio;
+    writeBoard();
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    setBoard(CASCADE);
+    click(2, 2);
+    EXPECT_EQ(errorsLogged("Sound 'intro.click' does not exist"), 1);
+    click(2, 3);
+    EXPECT_EQ(errorsLogged("Sound 'intro.click' does not exist"), 2);
+    // Ignored clicks play nothing.
+    click(0, 0);
+    EXPECT_EQ(errorsLogged("Sound 'intro.click' does not exist"), 2);
+    while (board()->isResolvePending())
+    {
+        frame();
+    }
+    EXPECT_EQ(errorsLogged("Sound 'intro.good' does not exist"), 1);
+    EXPECT_EQ(errorsLogged("Sound 'intro.bad' does not exist"), 0);
+    vox::mainAudioManager = previous;
+    EXPECT_EQ(errorShown(), "");
+}
+
+TEST_F(Match3SceneTest, ActivatedAgainAfterASwitchAndAReset)
+{
+    writeBoard();
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    tarn::switchScene("intro.hall", "", 0.0f, "");
+    frame();
+    EXPECT_EQ(chapter("intro")->tryGetObject("0x_0_0"), nullptr);
+    tarn::switchScene("intro.board", "", 0.0f, "");
+    frame();
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(errorShown(), "");
+    EXPECT_TRUE(board()->isPlayable());
+    EXPECT_EQ(tarn::variables.get("inn_templar_count").getValue(), "2");
+    EXPECT_EQ(chapter("intro")->getObject("0x_0_0"), board()->getTile(0, 0));
+    board()->reset();
+    EXPECT_EQ(errorShown(), "");
+    EXPECT_TRUE(board()->isPlayable());
+    EXPECT_EQ(tarn::variables.get("inn_templar_count").getValue(), "3");
+    // Activated again on the same root, the tiles stay.
+    Match3Element* tile = board()->getTile(1, 1);
+    board()->onActivate();
+    EXPECT_EQ(board()->getTile(1, 1), tile);
+    EXPECT_EQ(errorShown(), "");
+    ASSERT_TRUE(settle());
+}
+
+TEST_F(Match3SceneTest, ImpossibleBoardsAreDealtOnceTheAttemptsRunOut)
+{
+    struct Case
+    {
+        const char* what;
+        std::map<std::string, std::string> values;
+    };
+    const Case cases[] = {
+        {"two by two", {{"columns", "2"}, {"rows", "2"}}},
+        {"only negative kinds", {{"positive", "''"}, {"neutral", "''"}, {"negative", "'000000,0000FF'"}}},
+    };
+    for (const Case& c : cases)
+    {
+        tarn::test::LogRecorder::lines().clear();
+        writeBoard(c.values);
+        start("intro.board");
+        EXPECT_EQ(errorShown(), "") << c.what;
+        EXPECT_TRUE(board()->isPlayable()) << c.what;
+        EXPECT_EQ(errorsLogged("no board without a match and with a possible move in 200 deals"), 1) << c.what;
+        for (int i = 0; i < 100; ++i)
+        {
+            frame();
+        }
+        EXPECT_EQ(errorShown(), "") << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Match3SceneTest, ConfigurationErrorsNameTheValue)
+{
+    writeBoard();
+    start("intro.board");
+    ASSERT_TRUE(board()->isPlayable());
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"image_base", "''", "'_match3_image_base' must not be empty"},
+        {"image_base", "{}", "'intro.board._match3_image_base', object is not a string"},
+        {"columns", "0", "'_match3_columns' must be a number from 1 to 16, not '0'"},
+        {"rows", "17", "'_match3_rows' must be a number from 1 to 16, not '17'"},
+        {"x", "'left'", "'_match3_x' must be a number"},
+        {"width", "0", "'_match3_width' must be a number from 1"},
+        {"height", "-60", "'_match3_height' must be a number from 1"},
+        {"image_width", "-1", "'_match3_image_width' must be a number from 0"},
+        {"time", "'soon'", "'_match3_time' must be a number, not 'soon'"},
+        {"positive_effect", "0", "'_match3_positive_effect' must be a number from 1 to 1000, not '0'"},
+        {"negative_effect", "-10", "'_match3_negative_effect' must be a number from 1"},
+        {"positive", "',,'", "are all empty"},
+        {"click_sound", "true", "'intro.board._match3_click_sound', object is not a string"},
+        {"health_points", "false", "'intro.board._match3_health_points', object is not a string"},
+    };
+    run("saved = {}; for k, v in pairs(intro.board) do saved[k] = v end");
+    const std::string restore = "for k, v in pairs(saved) do intro.board[k] = v end";
+    for (const Case& c : cases)
+    {
+        run(std::string("intro.board._match3_") + c.key + " = " + c.value);
+        if (std::string(c.key) == "positive")
+        {
+            run("intro.board._match3_neutral = ''; intro.board._match3_negative = ''");
+        }
+        board()->onActivate();
+        EXPECT_FALSE(board()->isPlayable()) << c.key;
+        EXPECT_NE(errorShown().find(c.message), std::string::npos) << c.key << ": " << errorShown();
+        EXPECT_NE(errorShown().find("Match-3 scene 'intro.board' cannot start"), std::string::npos);
+        ui->dismissScriptError();
+        run(restore);
+    }
+    // Every value must be there.
+    for (const char* key :
+         {"image_base", "x", "y", "columns", "rows", "width", "height", "image_width", "image_height", "positive",
+          "neutral", "negative", "time", "positive_effect", "negative_effect", "health_points", "horizontal_bars",
+          "click_sound", "positive_sound", "neutral_sound", "negative_sound"})
+    {
+        run(std::string("intro.board._match3_") + key + " = nil");
+        board()->onActivate();
+        EXPECT_FALSE(board()->isPlayable()) << key;
+        EXPECT_NE(errorShown().find(std::string("intro.board._match3_") + key + "'"), std::string::npos) << key;
+        ui->dismissScriptError();
+        run(restore);
+    }
+    board()->onActivate();
+    EXPECT_TRUE(board()->isPlayable());
+}
+
+TEST_F(Match3SceneTest, ALaterFailureStopsTheBoardWithAScriptError)
+{
+    writeBoard();
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    chapter("intro")->destroyObjects(object("enemy_bar_progress"));
+    frame();
+    EXPECT_FALSE(board()->isPlayable());
+    EXPECT_NE(errorShown().find("enemy_bar_progress"), std::string::npos) << errorShown();
+}
+
+} // namespace
+} // namespace tarnplayer
