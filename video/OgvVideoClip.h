@@ -82,7 +82,7 @@ public:
     stratum::Mutex& getThreadAccessMutex() { return threadAccessMutex; }
 
     // The scheduler's fields, guarded by the manager's work mutex.
-    OgvWorkerThread* assignedWorker = nullptr;
+    std::atomic<OgvWorkerThread*> assignedWorker{nullptr};
     int assignedCount = 0;
     std::atomic<bool> waitingForCache{false};
 
