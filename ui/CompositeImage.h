@@ -43,6 +43,7 @@ public:
 
     // Parts are drawn in the order they were added, later ones on top.
     void addImageRef(BaseImage* image, const planar::Rectangle& rect);
+    void clearImageRefs() { imageRefs.clear(); }
     const harray<ImageRef>& getImageRefs() const { return imageRefs; }
     bool isRestoreClipRects() const { return restoreClipRects; }
     void setRestoreClipRects(bool value) { restoreClipRects = value; }

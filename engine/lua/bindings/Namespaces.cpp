@@ -6,16 +6,20 @@
 #include "engine/lua/bindings/lua_font.h"
 #include "engine/lua/bindings/lua_gspline.h"
 #include "engine/lua/bindings/lua_gvec2.h"
+#include "engine/lua/bindings/lua_image.h"
 #include "engine/lua/bindings/lua_inventory.h"
 #include "engine/lua/bindings/lua_object.h"
 #include "engine/lua/bindings/lua_object_PolyObject.h"
 #include "engine/lua/bindings/lua_profile.h"
 #include "engine/lua/bindings/lua_scene.h"
+#include "engine/lua/bindings/lua_string.h"
+#include "engine/lua/bindings/lua_sys.h"
 #include "engine/lua/bindings/lua_tarn.h"
 #include "engine/lua/bindings/lua_text.h"
 #include "engine/lua/bindings/lua_ui.h"
 #include "engine/lua/bindings/lua_util.h"
 #include "engine/lua/bindings/lua_vars.h"
+#include "engine/lua/bindings/objects/LuaObjectClasses.h"
 
 namespace LuaInterface
 {
@@ -32,17 +36,22 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
         {"debug", lua_debug::registerNamespace},
         {"dialog", lua_dialog::registerNamespace},
         {"font", lua_font::registerNamespace},
+        {"image", lua_image::registerNamespace},
         {"inventory", lua_inventory::registerNamespace},
         {"object", lua_object::registerNamespace},
         {"profile", lua_profile::registerNamespace},
         {"scene", lua_scene::registerNamespace},
         {"gspline", lua_gspline::registerNamespace},
+        {"string", lua_string::registerNamespace},
+        {"sys", lua_sys::registerNamespace},
         {"text", lua_text::registerNamespace},
         {"ui", lua_ui::registerNamespace},
         {"util", lua_util::registerNamespace},
         {"vars", lua_vars::registerNamespace},
         {"gvec2", lua_gvec2::registerNamespace},
         {"object.PolyObject", lua_object_PolyObject::registerNamespace},
+        {"object.ScrollBar", lua_object_ScrollBar::registerNamespace},
+        {"object.SceneRootObject", lua_object_SceneRootObject::registerNamespace},
     };
     return registrars;
 }

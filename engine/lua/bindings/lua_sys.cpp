@@ -1,0 +1,584 @@
+#include "engine/lua/bindings/lua_sys.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include <lua.hpp>
+
+#include "base/hdir.h"
+#include "base/hexception.h"
+#include "base/hfile.h"
+#include "base/hlog.h"
+#include "base/hrdir.h"
+#include "base/hresource.h"
+#include "engine/Config.h"
+#include "engine/MemoryBudget.h"
+#include "engine/Session.h"
+#include "engine/lua/LuaCallbackEvent.h"
+#include "engine/lua/LuaCppFunction.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/tarnUtil.h"
+#include "engine/vask.h"
+#include "host/sys/Environment.h"
+#include "platform/Application.h"
+#include "platform/RenderSystem.h"
+#include "platform/Window.h"
+#include "platform/lumen.h"
+#include "ui/Texture.h"
+
+namespace lua_sys
+{
+
+namespace
+{
+
+const char* const LOG_TAG = "tarn";
+const int BLOCK = 2048;
+
+// The button codes of the system box and the names scripts give them.
+const struct
+{
+    int flag;
+    const char* name;
+} BUTTONS[] = {{lumen::MessageBoxButton::OK, "ok"},
+               {lumen::MessageBoxButton::CANCEL, "cancel"},
+               {lumen::MessageBoxButton::YES, "yes"},
+               {lumen::MessageBoxButton::NO, "no"}};
+
+// Filled and emptied within one sys.messageBox call.
+stratum::Map<stratum::String, std::unique_ptr<LuaInterface::LuaCallbackEvent>> messageBoxCallbacks;
+bool pausedBeforeMessageBox = false;
+
+void clearMessageBoxCallbacks()
+{
+    messageBoxCallbacks.clear();
+}
+
+void onMessageBoxResult(int flag)
+{
+    for (const auto& button : BUTTONS)
+    {
+        if (button.flag == flag)
+        {
+            auto found = messageBoxCallbacks.find(button.name);
+            if (found != messageBoxCallbacks.end())
+            {
+                found->second->execute(nullptr);
+            }
+        }
+    }
+    clearMessageBoxCallbacks();
+    if (!pausedBeforeMessageBox)
+    {
+        tarn::setPaused(false);
+    }
+}
+
+int pushBoolean(lua_State* L, bool value)
+{
+    lua_pushboolean(L, value);
+    return 1;
+}
+
+int pushText(lua_State* L, const stratum::String& text)
+{
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+// The library's string check: a string or a number, else its argument error.
+stratum::String checkText(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+    {
+        LuaInterface::raiseTypeError(L, index, "string");
+    }
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return stratum::String(text, static_cast<int>(length));
+}
+
+// A path a script names inside a folder: relative, without "..", "\" or zero bytes.
+bool isConfinedName(const stratum::String& path)
+{
+    if (path.empty() || path.startsWith("/") || path.contains("\\") || path.size() != std::strlen(path.c_str()))
+    {
+        return false;
+    }
+    for (const stratum::String& segment : path.split("/"))
+    {
+        if (segment == "..")
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the existing path, links resolved, lies inside the folder.
+bool liesInside(const stratum::String& folder, const stratum::String& path)
+{
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(folder.c_str(), error);
+    if (error)
+    {
+        return false;
+    }
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path.c_str(), error);
+    if (error)
+    {
+        return false;
+    }
+    const std::string baseText = base.string();
+    const std::string targetText = target.string();
+    return targetText.size() > baseText.size() && targetText.compare(0, baseText.size(), baseText) == 0 &&
+           targetText[baseText.size()] == '/';
+}
+
+// A special folder under the home, made when missing; "." when it cannot be.
+stratum::String specialFolder(const char* variable, const char* fallbackName)
+{
+    const std::optional<std::string> given = host::sys::environmentVariable(variable);
+    const stratum::String folder = given && !given->empty() && (*given)[0] == '/'
+                                       ? stratum::String(*given)
+                                       : stratum::Path::join(host::sys::homeFolder(), fallbackName);
+    if (!stratum::Directory::exists(folder) && !stratum::Directory::create(folder))
+    {
+        return ".";
+    }
+    return folder;
+}
+
+int listdir(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 1, "sys.listdir", "s");
+    const stratum::String folder = LuaInterface::getString(L, 1);
+    harray<stratum::String> names;
+    try
+    {
+        names = stratum::ResourceDirectory::directories(folder) + stratum::ResourceDirectory::files(folder);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        LuaInterface::raiseError(L, e.getMessage());
+    }
+    lua_newtable(L);
+    int index = 0;
+    harray<stratum::String> seen;
+    for (const stratum::String& name : names)
+    {
+        if (seen.contains(name))
+        {
+            continue;
+        }
+        seen.add(name);
+        pushText(L, name);
+        lua_rawseti(L, -2, ++index);
+    }
+    return 1;
+}
+
+bool resourceFileExists(const stratum::String& path)
+{
+    return stratum::File::exists(stratum::Resource::makeFullPath(path));
+}
+
+int resourceExists(lua_State* L)
+{
+    const stratum::String path = checkText(L, 1);
+    return pushBoolean(L, resourceFileExists(path) || stratum::ResourceDirectory::exists(path));
+}
+
+int setTextureExtensions(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 1, "sys.setTextureExtensions", "s");
+    const stratum::String list = LuaInterface::getString(L, 1);
+    try
+    {
+        tarn::setTextureExtensions(list);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        LuaInterface::raiseError(L, e.getMessage());
+    }
+    return 0;
+}
+
+int getTextureExtensions(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 1, "sys.getTextureExtensions", "s");
+    return 0;
+}
+
+int setTextureIdleUnloadTime(lua_State* L)
+{
+    const double seconds = LuaInterface::checkNumber(L, 1);
+    stratum::Log::writeFormatted("scripting", "Setting idle texture unload time to: %.1f seconds", seconds);
+    lumenui::textureIdleUnloadTime = static_cast<float>(seconds);
+    return 0;
+}
+
+int isFullscreen(lua_State* L)
+{
+    return pushBoolean(L, lumen::mainWindow != nullptr && lumen::mainWindow->isFullscreen());
+}
+
+int setFullscreen(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 1, "sys.setFullscreen", "b");
+    const bool on = lua_toboolean(L, 1) != 0;
+    if (lumen::mainWindow != nullptr && on != lumen::mainWindow->isFullscreen())
+    {
+        lumen::mainWindow->setFullscreen(on);
+    }
+    return 0;
+}
+
+// Fills the callbacks, picks the buttons and titles, and only then pauses and shows the box; every error of its own
+// leaves no callback behind.
+int messageBox(lua_State* L)
+{
+    LuaInterface::checkArgumentCountRange(L, 3, 4, "sys.messageBox", "sstt");
+    const stratum::String title = LuaInterface::getString(L, 1);
+    const stratum::String text = LuaInterface::getString(L, 2);
+    clearMessageBoxCallbacks();
+    stratum::Map<int, stratum::String> titles;
+    try
+    {
+        lua_pushnil(L);
+        while (lua_next(L, 3) != 0)
+        {
+            lua_pushvalue(L, -2);
+            const stratum::String button = LuaInterface::getString(L, -1);
+            const stratum::String code = LuaInterface::getString(L, -2);
+            lua_pop(L, 2);
+            messageBoxCallbacks[button] = std::make_unique<LuaInterface::LuaCallbackEvent>(code, nullptr);
+        }
+        const bool yesNo = messageBoxCallbacks.hasKey("yes") && messageBoxCallbacks.hasKey("no");
+        const bool cancel = messageBoxCallbacks.hasKey("cancel");
+        int buttons = 0;
+        if (yesNo)
+        {
+            buttons = lumen::MessageBoxButton::YES | lumen::MessageBoxButton::NO |
+                      (cancel ? lumen::MessageBoxButton::CANCEL : 0);
+        }
+        else if (messageBoxCallbacks.hasKey("ok"))
+        {
+            buttons = lumen::MessageBoxButton::OK | (cancel ? lumen::MessageBoxButton::CANCEL : 0);
+        }
+        else
+        {
+            LuaInterface::raiseError(L, "sys.messageBox(): invalid button configuration, allowed combinations are: "
+                                        "yes-no-cancel, yes-no, ok-cancel, ok");
+        }
+        if (lua_gettop(L) < 4 || !lua_istable(L, 4))
+        {
+            titles = {{lumen::MessageBoxButton::OK, "OK"},
+                      {lumen::MessageBoxButton::CANCEL, "Cancel"},
+                      {lumen::MessageBoxButton::YES, "Yes"},
+                      {lumen::MessageBoxButton::NO, "No"}};
+        }
+        else
+        {
+            int flag = lumen::MessageBoxButton::OK;
+            lua_pushnil(L);
+            while (lua_next(L, 4) != 0)
+            {
+                lua_pushvalue(L, -2);
+                const stratum::String key = LuaInterface::getString(L, -1);
+                const stratum::String value = LuaInterface::getString(L, -2);
+                lua_pop(L, 2);
+                if (!messageBoxCallbacks.hasKey(key))
+                {
+                    LuaInterface::raiseError(L, "sys.messageBox(): invalid button title given: '" + key +
+                                                    "', button not defined in event table.");
+                }
+                for (const auto& button : BUTTONS)
+                {
+                    flag = key == button.name ? button.flag : flag;
+                }
+                titles[flag] = value;
+            }
+            if (titles.size() != messageBoxCallbacks.size())
+            {
+                LuaInterface::raiseError(
+                    L, "sys.messageBox(): event table and title table must have the same number of elements.");
+            }
+        }
+        pausedBeforeMessageBox = tarn::paused;
+        if (!tarn::paused)
+        {
+            tarn::setPaused(true);
+        }
+        lumen::showMessageBox(title, text, buttons, 0, onMessageBoxResult, titles);
+    }
+    catch (...)
+    {
+        clearMessageBoxCallbacks();
+        throw;
+    }
+    return 0;
+}
+
+int cleanMemory(lua_State*)
+{
+    stratum::Log::writePlain("scripting", "executing manual cleanMemory()");
+    tarn::cleanMemory();
+    return 0;
+}
+
+int isWindowFocused(lua_State* L)
+{
+    return pushBoolean(L, lumen::mainWindow != nullptr && lumen::mainWindow->isFocused());
+}
+
+int openUrl(lua_State* L)
+{
+    vask::openUrl(checkText(L, 1));
+    return 0;
+}
+
+// Game data first, then the player's files in the user folder; nothing outside those two.
+int readFile(lua_State* L)
+{
+    const stratum::String path = checkText(L, 1);
+    if (!isConfinedName(path))
+    {
+        LuaInterface::raiseError(L, "sys.readFile(): unable to open file '" + path +
+                                        "', only game data and files of the user folder can be read.");
+    }
+    stratum::String text;
+    try
+    {
+        if (resourceFileExists(path))
+        {
+            text = stratum::Resource::readText(path);
+            return pushText(L, text);
+        }
+        const stratum::String userPath = tarn::getUserFolder() + path;
+        if (stratum::File::exists(userPath) && liesInside(tarn::getUserFolder(), userPath))
+        {
+            text = stratum::File::readText(userPath);
+            return pushText(L, text);
+        }
+    }
+    catch (const stratum::_Exception& e)
+    {
+        LuaInterface::raiseError(L, e.getMessage());
+    }
+    LuaInterface::raiseError(L, "sys.readFile(): unable to open file '" + path + "', file not found.");
+}
+
+int initLuaSocket(lua_State* L)
+{
+    if (LuaInterface::isTable(L, "socket"))
+    {
+        return 0;
+    }
+    stratum::Log::writePlain(LOG_TAG, "initializing luasocket");
+    LuaInterface::execute(L, "local core = require('socket.core') if type(socket) ~= 'table' then socket = core end");
+    return 0;
+}
+
+int pushPoint(lua_State* L, float x, float y)
+{
+    lua_createtable(L, 0, 2);
+    lua_pushnumber(L, x);
+    lua_setfield(L, -2, "x");
+    lua_pushnumber(L, y);
+    lua_setfield(L, -2, "y");
+    return 1;
+}
+
+int infoIndex(lua_State* L)
+{
+    const stratum::String key = LuaInterface::getString(L, 2);
+    const lumen::SystemInfo info = lumen::getSystemInfo();
+    if (key == "name")
+    {
+        return pushText(L, info.name);
+    }
+    if (key == "osVersion")
+    {
+        lua_pushnumber(L, info.osVersion);
+        return 1;
+    }
+    if (key == "arch")
+    {
+        return pushText(L, info.architecture);
+    }
+    if (key == "cpuCores")
+    {
+        lua_pushnumber(L, info.cpuCores);
+        return 1;
+    }
+    if (key == "ram")
+    {
+        lua_pushnumber(L, info.ram);
+        return 1;
+    }
+    if (key == "maxTextureSize")
+    {
+        lua_pushnumber(L, lumen::mainRenderSystem != nullptr ? lumen::mainRenderSystem->getCaps().maxTextureSize : 0);
+        return 1;
+    }
+    if (key == "displayDpi")
+    {
+        lua_pushnumber(L, static_cast<int>(info.displayDpi));
+        return 1;
+    }
+    if (key == "locale")
+    {
+        return pushText(L, info.locale);
+    }
+    if (key == "localeVariant")
+    {
+        return pushText(L, info.localeVariant);
+    }
+    if (key == "appId")
+    {
+        return pushText(L, lumen::getPackageName());
+    }
+    if (key == "inputMode")
+    {
+        const int mode = lumen::mainWindow != nullptr ? lumen::mainWindow->getInputMode() : -1;
+        return pushText(L, mode == 0 ? "mouse" : mode == 1 ? "touch" : "unknown");
+    }
+    if (key == "displayResolution")
+    {
+        return pushPoint(L, info.displayResolution.x, info.displayResolution.y);
+    }
+    if (key == "windowResolution")
+    {
+        lumen::Window* window = lumen::mainWindow;
+        return pushPoint(L, window != nullptr ? static_cast<float>(window->getWidth()) : 0.0f,
+                         window != nullptr ? static_cast<float>(window->getHeight()) : 0.0f);
+    }
+    if (key == "platform")
+    {
+        return pushText(L, "linux");
+    }
+    LuaInterface::raiseError(L, "Invalid sys.info param: " + key);
+}
+
+int infoNewIndex(lua_State* L)
+{
+    LuaInterface::raiseError(L, "Setting properties to sys.info is not allowed!");
+}
+
+// The destination is a file inside the documents folder ("%documents%/..."), the desktop ("%desktop%/...") or,
+// without a placeholder, the game's user folder. It is written as one step: a failed export leaves what was there.
+class exportFile : public LuaInterface::LuaCppFunction
+{
+public:
+    exportFile() : LuaCppFunction("exportFile", "ss") {}
+
+protected:
+    void execute() override
+    {
+        const stratum::String source = getStringArg(1);
+        const stratum::String destination = getStringArg(2);
+        stratum::String folder;
+        stratum::String rest = destination;
+        if (destination.startsWith("%documents%/"))
+        {
+            folder = getDocumentsFolder();
+            rest = destination.substr(12);
+        }
+        else if (destination.startsWith("%desktop%/"))
+        {
+            folder = getDesktopFolder();
+            rest = destination.substr(10);
+        }
+        else
+        {
+            folder = tarn::getUserFolder();
+        }
+        if (!isConfinedName(rest) || rest.contains("%documents%") || rest.contains("%desktop%"))
+        {
+            LuaInterface::raiseError(state, "sys.exportFile(): refusing to write '" + destination +
+                                                "', only files inside the documents folder, the desktop or the user "
+                                                "folder can be written.");
+        }
+        const stratum::String path = stratum::Path::join(folder, rest);
+        const stratum::String parent = stratum::Path::directoryOf(path);
+        if (!stratum::Directory::exists(parent))
+        {
+            stratum::Directory::create(parent);
+        }
+        if (!liesInside(folder, path))
+        {
+            LuaInterface::raiseError(state, "sys.exportFile(): refusing to write '" + destination +
+                                                "', it leads out of its folder.");
+        }
+        stratum::Log::writeFormatted(LOG_TAG, "Exporting resource file '%s' to '%s'", source.c_str(), path.c_str());
+        std::string bytes;
+        {
+            stratum::Resource file;
+            file.open(source);
+            char block[BLOCK];
+            int read = 0;
+            do
+            {
+                read = file.readData(block, BLOCK);
+                bytes.append(block, static_cast<std::size_t>(read > 0 ? read : 0));
+            } while (read == BLOCK);
+            file.close();
+        }
+        stratum::File::writeReplacing(path, stratum::String(bytes));
+    }
+};
+
+} // namespace
+
+stratum::String getDocumentsFolder()
+{
+    return specialFolder("XDG_DOCUMENTS_DIR", "Documents");
+}
+
+stratum::String getDesktopFolder()
+{
+    return specialFolder("XDG_DESKTOP_DIR", "Desktop");
+}
+
+void registerNamespace()
+{
+    LuaInterface::namespacePrefix = "";
+    const struct
+    {
+        lua_CFunction function;
+        const char* name;
+    } functions[] = {
+        {listdir, "sys.listdir"},
+        {resourceExists, "sys.resourceExists"},
+        {setTextureExtensions, "sys.setTextureExtensions"},
+        {getTextureExtensions, "sys.getTextureExtensions"},
+        {setTextureIdleUnloadTime, "sys.setTextureIdleUnloadTime"},
+        {isFullscreen, "sys.isFullscreen"},
+        {setFullscreen, "sys.setFullscreen"},
+        {messageBox, "sys.messageBox"},
+        {cleanMemory, "sys.cleanMemory"},
+        {isWindowFocused, "sys.isWindowFocused"},
+        {openUrl, "sys.openUrl"},
+        {readFile, "sys.readFile"},
+        {initLuaSocket, "sys.initLuaSocket"},
+        {infoIndex, "sys._info_index"},
+        {infoNewIndex, "sys._info_newindex"},
+    };
+    for (const auto& entry : functions)
+    {
+        LuaInterface::registerFunction(entry.function, entry.name);
+    }
+    LuaInterface::setNamespacePrefix("sys");
+    LuaInterface::registerBinding<exportFile>("exportFile");
+    LuaInterface::namespacePrefix = "";
+    LuaInterface::execute(LuaInterface::mainState,
+                          "sys.info = {}; setmetatable(sys.info, {__index = sys._info_index, "
+                          "__newindex = sys._info_newindex}); sys._info_index = nil; sys._info_newindex = nil");
+}
+
+} // namespace lua_sys
