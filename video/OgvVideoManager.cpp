@@ -136,7 +136,7 @@ void OgvVideoManager::destroyVideoClip(OgvVideoClip* clip)
     stratum::Mutex::ScopeLock lock(&workMutex);
     bool waited = false;
     // Holding the work lock keeps the scheduler from handing the clip out again; the worker clears the field
-    // under the clip's own lock, so the wait ends.
+    // after it has let go of the clip's own lock, so the clip is free to delete once the wait ends.
     while (clip->assignedWorker.load() != nullptr)
     {
         if (!waited)

@@ -40,7 +40,15 @@ void OgvWorkerThread::execute()
 {
     while (running.load())
     {
-        OgvVideoClip* work = manager->requestWork(this);
+        OgvVideoClip* work = nullptr;
+        try
+        {
+            work = manager->requestWork(this);
+        }
+        catch (const std::exception& e)
+        {
+            ogvLogMessage("WorkerThread: no work taken: " + stratum::String(e.what()));
+        }
         clip.store(work);
         if (work == nullptr)
         {
@@ -71,8 +79,9 @@ void OgvWorkerThread::execute()
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            work->assignedWorker.store(nullptr);
         }
+        // Released only once the clip's lock is: destroyVideoClip may free the clip as soon as it sees this.
+        work->assignedWorker.store(nullptr);
         clip.store(nullptr);
     }
 }
