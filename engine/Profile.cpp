@@ -47,6 +47,28 @@ const char* const backupName = "vars.diff.backup";
 const int maximumFolderLetters = 10;
 const int suffixAttempts = 100;
 
+// While "ui.canSaveGame" runs, the profile that asked is on the C++ stack: the script may neither replace nor
+// remove it, and a save it starts writes what was synced without asking again.
+int canSaveQueries = 0;
+
+class CanSaveQuery
+{
+public:
+    CanSaveQuery() { ++canSaveQueries; }
+    ~CanSaveQuery() { --canSaveQueries; }
+    CanSaveQuery(const CanSaveQuery&) = delete;
+    CanSaveQuery& operator=(const CanSaveQuery&) = delete;
+};
+
+void refuseWhileAsking(const char* what)
+{
+    if (canSaveQueries > 0)
+    {
+        throw stratum::_Exception(stratum::String("Unable to ") + what + " a profile while ui.canSaveGame() runs",
+                                  __FILE__, __LINE__);
+    }
+}
+
 bool isAsciiLetterOrDigit(unsigned char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -168,9 +190,10 @@ Profile::~Profile()
     {
         return;
     }
+    // No script runs from here: what was synced last is written.
     try
     {
-        saveToFile();
+        writeSnapshot();
     }
     catch (const stratum::_Exception& e)
     {
@@ -192,10 +215,18 @@ void Profile::periodicSync()
             return;
         }
     }
+    if (canSaveQueries > 0)
+    {
+        return;
+    }
     if (LuaInterface::mainState != nullptr && LuaInterface::isFunction("ui.canSaveGame"))
     {
         harray<stratum::String> results;
-        if (LuaInterface::executeAndGetResults("return ui.canSaveGame()", "", results) != 1 || results[0] != "1")
+        {
+            CanSaveQuery query;
+            LuaInterface::callFunction(LuaInterface::mainState, "ui.canSaveGame", {}, &results);
+        }
+        if (results.size() != 1 || results[0] != "1")
         {
             return;
         }
@@ -211,6 +242,11 @@ float Profile::getSecondsSinceSync() const
 bool Profile::saveToFile()
 {
     periodicSync();
+    return writeSnapshot();
+}
+
+bool Profile::writeSnapshot()
+{
     if (!dirty)
     {
         return false;
@@ -526,6 +562,7 @@ stratum::Map<stratum::String, stratum::String> Profile::list()
 bool Profile::change(const stratum::String& folder)
 {
     checkFolderName(folder);
+    refuseWhileAsking("change");
     if (tarn::currentProfile != nullptr)
     {
         tarn::currentProfile->saveToFile();
@@ -543,6 +580,7 @@ void Profile::remove(const stratum::String& folder)
         throw stratum::_Exception("Unabel to remove profile, profile name is empty!", __FILE__, __LINE__);
     }
     checkFolderName(folder);
+    refuseWhileAsking("remove");
     const stratum::String path = tarn::getUserFolder() + folder;
     if (stratum::Directory::exists(path))
     {

@@ -75,6 +75,8 @@ public:
 
 protected:
     stratum::String getFolderPath() const;
+    // Writes the snapshot when it changed since the last save; runs no script.
+    bool writeSnapshot();
 };
 
 // The profile before the player picks one: never writes a file.

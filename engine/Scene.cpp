@@ -169,12 +169,17 @@ bool Scene::execute(const stratum::String& code, bool inSceneEnvironment)
     catch (const stratum::_Exception& e)
     {
         executingScenes.remove(this);
-        stratum::Log::writePlain(LOG_TAG, "Scene scripting error: " + e.getMessage());
-        if (tarn::ui != nullptr)
-        {
-            tarn::ui->showScriptError(e.getMessage());
-        }
+        reportFailure(e);
         return false;
+    }
+}
+
+void Scene::reportFailure(const stratum::_Exception& e)
+{
+    stratum::Log::writePlain(LOG_TAG, "Scene scripting error: " + e.getMessage());
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->showScriptError(e.getMessage());
     }
 }
 
@@ -183,52 +188,65 @@ int Scene::findExecuting(Scene* scene)
     return executingScenes.indexOf(scene);
 }
 
-void Scene::runHandler(const stratum::String& code)
+bool Scene::callHandler(const char* handler, std::initializer_list<LuaInterface::Argument> arguments)
 {
-    execute(code, true);
+    executingScenes.add(this);
+    const stratum::String chunkName = "data/chapters/" + chapter->getName() + "/scenes/" + name + ".scene";
+    bool called = true;
+    try
+    {
+        called = LuaInterface::callFunction(LuaInterface::mainState, handler, arguments, nullptr, getFullName(),
+                                            chunkName);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        reportFailure(e);
+    }
+    executingScenes.remove(this);
+    return called;
 }
 
 void Scene::onActivate()
 {
-    runHandler("if type(OnActivate) == 'function' then OnActivate() end");
+    callHandler("OnActivate");
 }
 
 void Scene::onDeactivate()
 {
-    runHandler("if type(OnDeactivate) == 'function' then OnDeactivate() end");
+    callHandler("OnDeactivate");
 }
 
 void Scene::onUpdate(float timeDelta)
 {
-    runHandler(stratum::format("if type(OnUpdate) == 'function' then OnUpdate(%f) end", timeDelta));
+    callHandler("OnUpdate", {static_cast<double>(timeDelta)});
 }
 
 void Scene::onPointerPressed()
 {
-    runHandler("if type(OnPointerPressed) == 'function' then OnPointerPressed() end");
+    callHandler("OnPointerPressed");
 }
 
 void Scene::onPointerReleased()
 {
-    runHandler("if type(OnPointerReleased) == 'function' then OnPointerReleased() end");
+    callHandler("OnPointerReleased");
 }
 
 void Scene::onAltPointerPressed(int button)
 {
-    runHandler(stratum::format("if type(OnAltPointerPressed) == 'function' then OnAltPointerPressed(%d) end", button));
+    callHandler("OnAltPointerPressed", {static_cast<double>(button)});
 }
 
 void Scene::onAltPointerReleased(int button)
 {
-    runHandler(
-        stratum::format("if type(OnAltPointerReleased) == 'function' then OnAltPointerReleased(%d) end", button));
+    callHandler("OnAltPointerReleased", {static_cast<double>(button)});
 }
 
 void Scene::onPointerCanceled(int button)
 {
-    runHandler(stratum::format("if type(OnPointerCanceled) == 'function' then OnPointerCanceled(%d) elseif "
-                               "type(OnPointerReleased) == 'function' then OnPointerReleased() end",
-                               button));
+    if (!callHandler("OnPointerCanceled", {static_cast<double>(button)}))
+    {
+        callHandler("OnPointerReleased");
+    }
 }
 
 void Scene::onPointerMoved(float, float) {}

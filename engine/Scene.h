@@ -4,8 +4,14 @@
 #include "base/hcontainer.h"
 #include "base/hmap.h"
 #include "base/hstring.h"
+#include "engine/lua/LuaInterface.h"
 
 class Chapter;
+
+namespace stratum
+{
+class _Exception;
+}
 
 namespace lumenui
 {
@@ -80,7 +86,10 @@ public:
 protected:
     // The scene table as a Lua expression: the chapter table's field, both names as string keys.
     stratum::String luaTable() const;
-    void runHandler(const stratum::String& code);
+    // Calls the scene's handler (looked up in the scene's table) with the arguments as values; false when the scene
+    // has no such function. A failure is reported as execute reports it.
+    bool callHandler(const char* handler, std::initializer_list<LuaInterface::Argument> arguments = {});
+    void reportFailure(const stratum::_Exception& e);
 
     Chapter* chapter;
     stratum::String name;

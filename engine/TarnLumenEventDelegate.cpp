@@ -1,11 +1,13 @@
 #include "engine/TarnLumenEventDelegate.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
+#include "host/sys/Signals.h"
 #include "platform/RenderSystem.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
@@ -34,6 +36,13 @@ template <typename Action> bool guarded(Action&& action)
     catch (const stratum::_Exception& e)
     {
         tarn::reportFatalException(e);
+        return false;
+    }
+    catch (const std::exception& e)
+    {
+        // Out of memory and the standard library's failures end the game with the same log line and box.
+        tarn::reportFatalException(stratum::_Exception(stratum::String("Unexpected failure: ") + e.what(), __FILE__,
+                                                       __LINE__));
         return false;
     }
 }
@@ -200,6 +209,17 @@ bool TarnLumenEventDelegate::onUpdate(float timeDelta)
             pendingInputMode = NO_PENDING_MODE;
             onInputModeChanged(mode);
         }
+    }
+    if (const int signal = host::sys::terminationSignal(); signal != 0)
+    {
+        // Ended from outside: the way a closing window ends the game, with no question to the player.
+        stratum::Log::writePlain(LOG_TAG, stratum::String("Quitting on ") + host::sys::signalName(signal));
+        guarded([] { tarn::ui->onWindowClose(false); });
+        if (lumen::mainWindow != nullptr)
+        {
+            lumen::mainWindow->terminateMainLoop();
+        }
+        return true;
     }
     guarded(
         [&]

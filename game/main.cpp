@@ -2,12 +2,15 @@
 // the first argument (or the working directory).
 #include "base/hresource.h"
 #include "game/tarnplayer.h"
+#include "engine/lua/LuaInterface.h"
 #include "host/sys/Heap.h"
+#include "host/sys/Signals.h"
 #include "platform/Application.h"
 
 int main(int argc, char** argv)
 {
     host::sys::tuneHeap();
+    host::sys::handleTerminationSignals(LuaInterface::interruptScript);
     const stratum::String program = argc > 0 && argv[0] != nullptr ? argv[0] : "tarn";
     if (!lumen::checkSingleInstance(tarnplayer::getInstanceName(), program))
     {

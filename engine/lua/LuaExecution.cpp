@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include <lua.hpp>
 
@@ -184,7 +185,86 @@ int lookUpType(lua_State* L, const stratum::String& name)
     return lua_type(L, -1);
 }
 
+// Pushes the table an environment names; throws _LuaError, leaving nothing pushed, when it is not a table.
+void pushEnvironment(lua_State* L, const stratum::String& environment, const stratum::String& description)
+{
+    stratum::String table;
+    stratum::String field;
+    const bool nested = environment.split(".", table, field);
+    if (!nested)
+    {
+        table = environment;
+    }
+    if (!pushEnvironmentTable(L, LUA_GLOBALSINDEX, table))
+    {
+        throwMissingEnvironment(environment, description);
+    }
+    if (nested)
+    {
+        if (!pushEnvironmentTable(L, -1, field))
+        {
+            lua_pop(L, 1);
+            throwMissingEnvironment(environment, description);
+        }
+        lua_remove(L, -2);
+    }
+}
+
+void pushArgument(lua_State* L, const Argument& argument)
+{
+    if (const double* number = std::get_if<double>(&argument))
+    {
+        lua_pushnumber(L, *number);
+    }
+    else if (const bool* flag = std::get_if<bool>(&argument))
+    {
+        lua_pushboolean(L, *flag ? 1 : 0);
+    }
+    else if (const stratum::String* text = std::get_if<stratum::String>(&argument))
+    {
+        lua_pushlstring(L, text->data(), text->size());
+    }
+    else if (const harray<stratum::String>* texts = std::get_if<harray<stratum::String>>(&argument))
+    {
+        lua_createtable(L, texts->size(), 0);
+        for (int i = 0; i < texts->size(); ++i)
+        {
+            lua_pushlstring(L, (*texts)[i].data(), (*texts)[i].size());
+            lua_rawseti(L, -2, i + 1);
+        }
+    }
+    else
+    {
+        const harray<Point>& points = std::get<harray<Point>>(argument);
+        lua_createtable(L, points.size(), 0);
+        for (int i = 0; i < points.size(); ++i)
+        {
+            lua_createtable(L, 0, 2);
+            lua_pushnumber(L, points[i].x);
+            lua_setfield(L, -2, "x");
+            lua_pushnumber(L, points[i].y);
+            lua_setfield(L, -2, "y");
+            lua_rawseti(L, -2, i + 1);
+        }
+    }
+}
+
+void interruptHook(lua_State* L, lua_Debug*)
+{
+    lua_sethook(L, nullptr, 0, 0);
+    luaL_error(L, "interrupted");
+}
+
 } // namespace
+
+void interruptScript()
+{
+    lua_State* L = mainState;
+    if (L != nullptr)
+    {
+        lua_sethook(L, interruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+    }
+}
 
 void prepareState(lua_State* L)
 {
@@ -327,6 +407,63 @@ int executeAndGetResults(const stratum::String& code, const stratum::String& env
         results.add(valueToString(mainState, first + i));
     }
     return count;
+}
+
+bool callFunction(lua_State* L, const stratum::String& name, std::initializer_list<Argument> arguments,
+                  harray<stratum::String>* results, const stratum::String& environment,
+                  const stratum::String& context)
+{
+    StackRestorer restorer(L);
+    const stratum::String description = context.empty() ? "function '" + name + "'" : context;
+    lua_checkstack(L, static_cast<int>(arguments.size()) + 8);
+    pushMessageHandler(L);
+    const int handler = lua_isfunction(L, -1) ? lua_gettop(L) : 0;
+    const int base = lua_gettop(L);
+    if (environment.empty())
+    {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    }
+    else
+    {
+        pushEnvironment(L, environment, description);
+    }
+    for (const stratum::String& part : name.split(".", -1, false))
+    {
+        if (!lua_istable(L, -1))
+        {
+            return false;
+        }
+        lua_pushlstring(L, part.data(), part.size());
+        if (!protectedGetTable(L, -2))
+        {
+            throw _LuaError(getErrorText(L), description, __FILE__, __LINE__);
+        }
+        lua_remove(L, -2);
+    }
+    if (!lua_isfunction(L, -1))
+    {
+        return false;
+    }
+    for (const Argument& argument : arguments)
+    {
+        pushArgument(L, argument);
+    }
+    startTiming();
+    const int status = lua_pcall(L, static_cast<int>(arguments.size()), results != nullptr ? LUA_MULTRET : 0, handler);
+    stopTiming();
+    if (status != 0)
+    {
+        // Any error value, also a table or nil, becomes text here inside C++: nothing raises outside a protected call.
+        throw _LuaError(errorValueToString(L, -1), description, __FILE__, __LINE__);
+    }
+    if (results != nullptr)
+    {
+        for (int index = base + 1; index <= lua_gettop(L); ++index)
+        {
+            results->add(valueToString(L, index));
+        }
+    }
+    return true;
 }
 
 bool symbolExists(const stratum::String& name)

@@ -7,6 +7,9 @@
 // error. Bindings must not call a raising luaL_check* or lua_error themselves, nor lua_call code that may fail.
 #pragma once
 
+#include <initializer_list>
+#include <variant>
+
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 
@@ -39,6 +42,9 @@ void log(const stratum::String& message);
 void onUnprotectedError(const stratum::String& text);
 // The library's panic text: a line under the tag "lua".
 void onPanic(const stratum::String& text);
+// Makes the script running in the state, if any, fail with the error "interrupted" at its next instruction, once.
+// Safe in a signal handler: it only arms a debug hook.
+void interruptScript();
 
 // What the frame asks of the UI controller while it exists (debug mode for warnings, developer-mode timing
 // of every Lua call). The UI controller installs itself with setController and removes itself with nullptr.
@@ -69,6 +75,24 @@ int executeAndGetResults(const stratum::String& code, const stratum::String& env
                          harray<stratum::String>& results, const stratum::String& chunkName = "");
 // Where failing code came from: the chunk name, "pre-compiled code", or the code (cut after 199 bytes).
 stratum::String describeChunk(const stratum::String& code, const stratum::String& chunkName);
+
+// A point a handler receives as the table {x=, y=}.
+struct Point
+{
+    double x = 0.0;
+    double y = 0.0;
+};
+// A value a handler receives: a number, a boolean, a string, or a list of strings or points (a sequence table).
+using Argument = std::variant<double, bool, stratum::String, harray<stratum::String>, harray<Point>>;
+
+// Calls the function the dotted name designates (looked up in the environment's table when one is given) with the
+// arguments pushed as values and the traceback as message handler. Returns false, calling nothing, when the name
+// designates no function or a container along it is not a table. With results, the text of every result
+// (valueToString) is added to them, first result first. A failing call throws _LuaError described by the context
+// ("function '<name>'" when it is empty). The stack is left as found.
+bool callFunction(lua_State* L, const stratum::String& name, std::initializer_list<Argument> arguments = {},
+                  harray<stratum::String>* results = nullptr, const stratum::String& environment = "",
+                  const stratum::String& context = "");
 
 // Dotted-name queries ("ui.OnPointerPressed"); a container along the path that is not a table throws
 // stratum::_Exception "lua symbol not found: ...".

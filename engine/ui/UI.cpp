@@ -429,7 +429,7 @@ void UI::update(float timeDelta)
     try
     {
         tarn::updateSession(timeDelta);
-        executeLua(stratum::format("if ui.update ~= nil then ui.update(%f) end", timeDelta));
+        callLua("ui.update", {static_cast<double>(timeDelta)});
         if (tarn::sceneLocked && getSelectedItem() != "")
         {
             setSelectedItem("");
@@ -508,13 +508,34 @@ int UI::getCameraMode() const
     return cameraState->mode;
 }
 
-void UI::callHandler(const char* handler, const stratum::String& arguments, bool fatal)
+void UI::callHandler(const char* handler, std::initializer_list<LuaInterface::Argument> arguments, bool fatal)
 {
-    const stratum::String name = stratum::String("ui.") + handler;
-    if (LuaInterface::isFunction(name))
+    callLua(stratum::String("ui.") + handler, arguments, nullptr, fatal);
+}
+
+bool UI::callLua(const stratum::String& name, std::initializer_list<LuaInterface::Argument> arguments,
+                 harray<stratum::String>* results, bool fatal)
+{
+    try
     {
-        executeLua(name + "(" + arguments + ")", fatal);
+        return LuaInterface::callFunction(LuaInterface::mainState, name, arguments, results);
     }
+    catch (const stratum::_Exception& e)
+    {
+        reportLuaFailure(e, fatal);
+        return true;
+    }
+}
+
+void UI::reportLuaFailure(const stratum::_Exception& e, bool fatal)
+{
+    if (fatal)
+    {
+        stratum::Log::writePlain(LOG_TAG, "ERROR: " + e.getMessage());
+        tarn::showFatalErrorBox("Scripting Error!", e.getMessage());
+        return;
+    }
+    showScriptError(e.getMessage());
 }
 
 void UI::redraw()
@@ -538,13 +559,7 @@ void UI::executeLua(const stratum::String& code, bool fatal)
     }
     catch (const stratum::_Exception& e)
     {
-        if (fatal)
-        {
-            stratum::Log::writePlain(LOG_TAG, "ERROR: " + e.getMessage());
-            tarn::showFatalErrorBox("Scripting Error!", e.getMessage());
-            return;
-        }
-        showScriptError(e.getMessage());
+        reportLuaFailure(e, fatal);
     }
 }
 

@@ -8,11 +8,17 @@
 #include "base/hmap.h"
 #include "base/hstring.h"
 #include "base/planar/Vector2.h"
+#include "engine/lua/LuaInterface.h"
 #include "engine/ui/UIMessageBoxManager.h"
 
 class Chapter;
 class DebugUI;
 class Profile;
+
+namespace stratum
+{
+class _Exception;
+}
 
 namespace lumen
 {
@@ -200,8 +206,15 @@ public:
     float getDebugStat(const stratum::String& name);
 
 protected:
-    // Calls "ui.<handler>(<arguments>)" when the script defines the handler; arguments are Lua source.
-    void callHandler(const char* handler, const stratum::String& arguments = "", bool fatal = false);
+    // Calls "ui.<handler>" with the arguments as values when the script defines the handler.
+    void callHandler(const char* handler, std::initializer_list<LuaInterface::Argument> arguments = {},
+                     bool fatal = false);
+    // Calls the function the dotted name designates with the arguments as values (LuaInterface::callFunction),
+    // adding the results' texts when asked; false when there is no such function. A failure goes to the script
+    // error screen, or with fatal ends the process.
+    bool callLua(const stratum::String& name, std::initializer_list<LuaInterface::Argument> arguments = {},
+                 harray<stratum::String>* results = nullptr, bool fatal = false);
+    void reportLuaFailure(const stratum::_Exception& e, bool fatal);
     // Shows the loading screen at once while the main thread is about to block.
     void redraw();
     // Starts loading every texture of the UI tree and waits up to 10 seconds for the loader.

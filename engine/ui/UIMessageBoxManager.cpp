@@ -72,20 +72,6 @@ void addAutoClose(lumenui::Object* root)
     }
 }
 
-// Widgets still standing in as placeholders know no text or image: only properties an object describes are set,
-// so that such a box is built without a failed property per object.
-void setDescribedProperty(lumenui::Object* object, const char* name, const stratum::String& value)
-{
-    for (const lumenui::PropertyDescription& description : object->getPropertyDescriptions())
-    {
-        if (description.name == name)
-        {
-            object->setProperty(name, value);
-            return;
-        }
-    }
-}
-
 } // namespace
 
 MessageBoxEntry::MessageBoxEntry(const stratum::String& type, int priority,
@@ -523,8 +509,8 @@ void UIMessageBoxManager::buildDefaultBox(MessageBoxEntry* entry)
     const planar::Rectangle labelRect(b, b, (W - b) - m * 0.04f, (H - b) - m * 0.2f);
     lumenui::Object* label = lumenui::createObject("Label", name + "/label");
     place(label, labelRect);
-    setDescribedProperty(label, "horz_formatting", "center_wrapped");
-    setDescribedProperty(label, "text_key", entry->params.hasKey("text") ? entry->getParamValue("text")
+    label->setProperty("horz_formatting", "center_wrapped");
+    label->setProperty("text_key", entry->params.hasKey("text") ? entry->getParamValue("text")
                                                                 : stratum::String("{%s} {ERROR: Message text not found!}"));
     window->addChild(label);
 
@@ -542,8 +528,8 @@ void UIMessageBoxManager::buildDefaultBox(MessageBoxEntry* entry)
         const stratum::String& key = buttons[k];
         lumenui::Object* button = lumenui::createObject("TextImageButton", lumen::generateName("msgbox_" + key));
         place(button, planar::Rectangle(b + slot * 0.05f + k * slot, m * 0.03f + labelRect.h + b, slot * 0.9f, m * 0.12f));
-        setDescribedProperty(button, "image", "0xFFFFFF3F");
-        setDescribedProperty(button, "text", key.replaced("_button", ""));
+        button->setProperty("image", "0xFFFFFF3F");
+        button->setProperty("text", key.replaced("_button", ""));
         button->registerEvent(lumenui::Event::Click, new LuaInterface::LuaCallbackEvent(entry->getParamValue(key), nullptr));
         window->addChild(button);
     }

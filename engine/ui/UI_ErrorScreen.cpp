@@ -174,15 +174,6 @@ lumenui::Label* makeErrorScreenLabel(const stratum::String& name, const stratum:
     return label;
 }
 
-// Widgets not built yet stand in as plain objects that describe none of these settings.
-void setDescribed(lumenui::BaseObject* object, const char* name, const stratum::String& value)
-{
-    if (object->hasProperty(name))
-    {
-        object->setProperty(name, value);
-    }
-}
-
 } // namespace
 
 void UI::setDebugFontMaker(DebugFontMaker maker)
@@ -275,10 +266,10 @@ void UI::buildScriptErrorScreen(bool warning)
         scrollArea->setRect(0.0f, 0.0f, labelRect.w, textHeight);
         // The report stays inside its area until the scroll area widget clips it itself.
         scrollArea->setClip(true);
-        setDescribed(scrollArea, "allow_drag", "1");
+        scrollArea->setProperty("allow_drag", "1");
         scrollBar->setRect(labelRect.w, 0.0f, 0.01f * area.w, labelRect.h);
-        setDescribed(scrollBar, "color", "FFFFFF");
-        setDescribed(scrollBar, "use_fading", "0");
+        scrollBar->setProperty("color", "FFFFFF");
+        scrollBar->setProperty("use_fading", "0");
         label->setRect(0.0f, 0.0f, labelRect.w, textHeight);
         scrollArea->addChild(label);
         container->addChild(scrollArea);

@@ -72,7 +72,7 @@ void UI::setSelectedItem(const stratum::String& name)
 
 void UI::onAchievementProgressChanged(const stratum::String& id, float progress)
 {
-    callHandler("OnAchievementProgressChanged", quoted(id) + stratum::format(", %f", progress));
+    callHandler("OnAchievementProgressChanged", {id, static_cast<double>(progress)});
 }
 
 void UI::onAchievementUnlocked(const stratum::String& id)
@@ -83,24 +83,24 @@ void UI::onAchievementUnlocked(const stratum::String& id)
             "is not defined");
         return;
     }
-    callHandler("OnAchievementUnlocked", quoted(id));
+    callHandler("OnAchievementUnlocked", {id});
 }
 
 void UI::reservedHook() {}
 
 void UI::onUseItemFail(const stratum::String& item)
 {
-    callHandler("OnUseItemFail", quoted(item));
+    callHandler("OnUseItemFail", {item});
 }
 
 void UI::onItemAdded(const stratum::String& item)
 {
-    callHandler("OnItemAdded", quoted(item));
+    callHandler("OnItemAdded", {item});
 }
 
 void UI::onItemRemoved(const stratum::String& item)
 {
-    callHandler("OnItemRemoved", quoted(item));
+    callHandler("OnItemRemoved", {item});
 }
 
 void UI::onSceneResetting()
@@ -117,8 +117,7 @@ void UI::onSceneReset()
 
 void UI::onSceneTransitionBegan(const stratum::String& sceneName, const stratum::String& transitionName, float duration)
 {
-    callHandler("OnSceneTransitionBegan",
-                quoted(sceneName) + "," + quoted(transitionName) + stratum::format(", %f", duration));
+    callHandler("OnSceneTransitionBegan", {sceneName, transitionName, static_cast<double>(duration)});
 }
 
 stratum::String UI::onSceneChanging(const stratum::String& target)
@@ -128,8 +127,7 @@ stratum::String UI::onSceneChanging(const stratum::String& target)
     {
         previousScene = tarn::getActiveSceneName();
         harray<stratum::String> results;
-        executeLuaWithResults("return ui.OnSceneChanging(" + quoted(target) + "," + quoted(previousScene) + ")",
-                              results);
+        callLua("ui.OnSceneChanging", {target, previousScene}, &results);
         if (results.size() > 0)
         {
             redirect = results[0];
@@ -142,7 +140,7 @@ stratum::String UI::onSceneChanging(const stratum::String& target)
 
 void UI::onSceneChanged()
 {
-    callHandler("OnSceneChanged", quoted(tarn::getActiveSceneName()) + "," + quoted(previousScene));
+    callHandler("OnSceneChanged", {tarn::getActiveSceneName(), previousScene});
     refreshDebugSceneRecords();
 }
 
@@ -171,12 +169,12 @@ void UI::onChapterLoaded(Chapter*) {}
 
 void UI::onSceneActivating()
 {
-    callHandler("OnSceneActivating", quoted(tarn::getActiveSceneName()));
+    callHandler("OnSceneActivating", {tarn::getActiveSceneName()});
 }
 
 void UI::onSceneActivated()
 {
-    callHandler("OnSceneActivated", quoted(tarn::getActiveSceneName()));
+    callHandler("OnSceneActivated", {tarn::getActiveSceneName()});
 }
 
 void UI::onGamePaused()
@@ -211,12 +209,7 @@ void UI::displayDialogReplies(const harray<stratum::String>& replies)
         showScriptError("ui.displayDialogReplies() not implemented!");
         return;
     }
-    harray<stratum::String> items;
-    for (const stratum::String& reply : replies)
-    {
-        items.add(quoted(reply));
-    }
-    executeLua("ui.displayDialogReplies{" + items.joined(",") + "}");
+    callLua("ui.displayDialogReplies", {replies});
 }
 
 float UI::displayDialog(const stratum::String& speaker, const stratum::String& text)
@@ -228,7 +221,7 @@ float UI::displayDialog(const stratum::String& speaker, const stratum::String& t
         return untilSkipped;
     }
     harray<stratum::String> results;
-    executeLuaWithResults("return ui.displayDialog(" + quoted(speaker) + "," + quoted(text) + ")", results);
+    callLua("ui.displayDialog", {speaker, text}, &results);
     if (results.size() != 1)
     {
         showScriptError(stratum::format("ui.displayDialog() must return only 1 float value, got %d", results.size()));

@@ -135,7 +135,7 @@ bool UI::updateCursorPosition()
     if (!isScriptErrorScreenShown() && LuaInterface::isFunction("ui.updateCursorPosition"))
     {
         const planar::Vector2 position = getCursorPosition();
-        executeLua(stratum::format("ui.updateCursorPosition(%f,%f)", position.x, position.y));
+        callLua("ui.updateCursorPosition", {static_cast<double>(position.x), static_cast<double>(position.y)});
     }
     return true;
 }
@@ -170,7 +170,7 @@ bool UI::onPointerPressed(float, float, int button)
         }
         else
         {
-            callHandler("OnAltPointerPressed", stratum::String(button));
+            callHandler("OnAltPointerPressed", {static_cast<double>(button)});
         }
     }
     if (tarn::activeScene != nullptr && isTrackedButton(button) && isInActiveScene(rootObject->getChildUnderCursor()))
@@ -270,7 +270,7 @@ bool UI::onPointerReleased(float, float, int button)
         }
         else
         {
-            callHandler("OnAltPointerReleased", stratum::String(button));
+            callHandler("OnAltPointerReleased", {static_cast<double>(button)});
             if (button == 2 && getSelectedItem() != "")
             {
                 // A right click drops the held item.
@@ -351,7 +351,7 @@ void UI::onPointerCanceled(int button)
     {
         primaryPointerDown = false;
     }
-    callHandler("OnPointerCanceled", stratum::String(button));
+    callHandler("OnPointerCanceled", {static_cast<double>(button)});
     if (tarn::activeScene != nullptr && isTrackedButton(button) && pressedInScene[button])
     {
         pressedInScene[button] = false;
@@ -391,7 +391,7 @@ bool UI::routeKey(int keyCode, bool down)
     }
     if (!isScriptErrorScreenShown())
     {
-        callHandler(down ? "OnKeyDown" : "OnKeyUp", stratum::String(keyCode));
+        callHandler(down ? "OnKeyDown" : "OnKeyUp", {static_cast<double>(keyCode)});
     }
     return true;
 }
@@ -419,13 +419,13 @@ void UI::onTouch(const harray<planar::Vector2>& touches)
     }
     if (LuaInterface::isFunction("ui.OnTouch"))
     {
-        harray<stratum::String> points;
+        harray<LuaInterface::Point> points;
         for (const planar::Vector2& touch : touches)
         {
-            points.add(stratum::format("{x=%f,y=%f}", touch.x, touch.y));
+            points.add({touch.x, touch.y});
         }
         harray<stratum::String> results;
-        executeLuaWithResults("return ui.OnTouch({" + points.joined(",") + "})", results);
+        callLua("ui.OnTouch", {points}, &results);
         if (results.size() > 0 && (results[0] == "0" || results[0] == "false"))
         {
             return;
@@ -463,7 +463,7 @@ bool UI::onInputModeChanged(int mode)
     if (LuaInterface::isFunction("ui.OnInputModeChanged"))
     {
         log("Input mode changed to '" + name + "', calling Lua handler function");
-        executeLua("ui.OnInputModeChanged(" + quoted(name) + ")");
+        callLua("ui.OnInputModeChanged", {name});
         return true;
     }
     log("Input mode changed to '" + name + "'. Warning: Lua handler function not defined!");
@@ -507,7 +507,7 @@ void UI::onWindowSizeChanged(float width, float height)
     }
     if (LuaInterface::isFunction("ui.OnWindowSizeChanged"))
     {
-        executeLua(stratum::format("ui.OnWindowSizeChanged(%f,%f)", width, height));
+        callLua("ui.OnWindowSizeChanged", {static_cast<double>(width), static_cast<double>(height)});
         return;
     }
     if (!sizeChangeIgnoredLogged)
@@ -529,7 +529,7 @@ bool UI::onWindowClose(bool canCancel)
         if (LuaInterface::isFunction("ui.OnWindowClose"))
         {
             // The script ends the program itself, for example after asking the player.
-            executeLua("ui.OnWindowClose()");
+            callLua("ui.OnWindowClose");
             return false;
         }
         return true;
@@ -574,7 +574,7 @@ void UI::onFocusChanged(bool focused)
     }
     if (tarn::activeScene != nullptr)
     {
-        callHandler("OnFocusChanged", focused ? "true" : "false");
+        callHandler("OnFocusChanged", {focused});
     }
 }
 

@@ -65,7 +65,7 @@ void UI::onBeginInGameLoading(const stratum::String& fromScene, const stratum::S
     loadingTimeLeft = 3.0f;
     loadingProgress = 0.0f;
     loading = true;
-    callHandler("OnBeginInGameLoading", quoted(fromScene) + ", " + quoted(toScene) + ", " + quoted(effect));
+    callHandler("OnBeginInGameLoading", {fromScene, toScene, effect});
 }
 
 void UI::onFinishInGameLoading()
@@ -83,7 +83,7 @@ void UI::onBeginLoading(const stratum::String& name)
     loading = true;
     if (LuaInterface::isFunction("ui.OnBeginLoading") && LuaInterface::isFunction("ui.OnFinishLoading"))
     {
-        executeLua("ui.OnBeginLoading(" + quoted(name) + ")", name == "ui");
+        callLua("ui.OnBeginLoading", {name}, nullptr, name == "ui");
         redraw();
     }
 }
@@ -95,7 +95,7 @@ void UI::onFinishLoading(const stratum::String& name)
     loading = false;
     if (LuaInterface::isFunction("ui.OnBeginLoading") && LuaInterface::isFunction("ui.OnFinishLoading"))
     {
-        executeLua("ui.OnFinishLoading(" + quoted(name) + ")");
+        callLua("ui.OnFinishLoading", {name});
         if (chapter != nullptr)
         {
             chapter->update(0.0f);
@@ -115,7 +115,7 @@ void UI::onUpdateLoading(float progress, bool redrawNow)
     loadingProgress = progress;
     if (LuaInterface::isFunction("ui.OnUpdateLoading"))
     {
-        executeLua(stratum::format("ui.OnUpdateLoading(%f)", progress));
+        callLua("ui.OnUpdateLoading", {static_cast<double>(progress)});
         if (redrawNow)
         {
             redraw();

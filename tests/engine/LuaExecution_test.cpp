@@ -1,4 +1,7 @@
 // Running code: environments, chunk descriptions, results, dotted-name queries, script files and folders.
+#include <cmath>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "LuaFixture.h"
@@ -121,6 +124,66 @@ TEST_F(LuaExecutionTest, ExecuteAndGetResults)
     EXPECT_EQ(results, harray<stratum::String>({"1", "a", "nil"}));
     EXPECT_EQ(LuaInterface::executeAndGetResults("x = 1", "", results), 0);
     EXPECT_TRUE(results.empty());
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// Handlers get their arguments as values: any text arrives unchanged and numbers keep every bit, infinities and NaN
+// included; a name that designates no function calls nothing.
+TEST_F(LuaExecutionTest, CallFunctionPushesValuesAndLooksTheNameUp)
+{
+    LuaInterface::execute(L, "ui = {} function ui.keep(...) got = {...} return select('#', ...), 'done' end "
+                             "intro = {hall = setmetatable({}, {__index = _G})} function intro.hall.OnUpdate(dt) "
+                             "inHall = dt end");
+    const double third = static_cast<double>(1.0f / 3.0f);
+    const stratum::String tricky = "it's \"]] end os.exit() --\n";
+    harray<stratum::String> results;
+    ASSERT_TRUE(LuaInterface::callFunction(
+        L, "ui.keep",
+        {third, HUGE_VAL, std::nan(""), true, tricky, harray<stratum::String>{"a", "b"},
+         harray<LuaInterface::Point>{{1.5, -2.0}}},
+        &results));
+    EXPECT_EQ(results, harray<stratum::String>({"7", "done"}));
+    EXPECT_EQ(run("return got[1] == " + stratum::format("%.17g", third)), "true");
+    EXPECT_EQ(run("return tostring(got[2] == math.huge) .. tostring(got[3] ~= got[3]) .. tostring(got[4])"),
+              "truetruetrue");
+    EXPECT_EQ(run("return got[5]"), tricky);
+    EXPECT_EQ(run("return got[6][1] .. got[6][2] .. #got[6] .. got[7][1].x .. got[7][1].y .. #got[7]"), "ab21.5-21");
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    // The scene's handlers are looked up in its table, which falls back to the globals.
+    EXPECT_TRUE(LuaInterface::callFunction(L, "OnUpdate", {0.25}, nullptr, "intro.hall"));
+    EXPECT_EQ(run("return 'dt=' .. inHall"), "dt=0.25");
+    EXPECT_TRUE(LuaInterface::callFunction(L, "ui.keep", {}, nullptr, "intro.hall"));
+    for (const char* name : {"ui.missing", "missing", "ui.keep.deeper", "got.x"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(LuaInterface::callFunction(L, name, {1.0}));
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaExecutionTest, CallFunctionFailuresCarryTheTracebackAndTheContext)
+{
+    LuaInterface::execute(L, "function broken() error('kaboom') end", "", "data/lib/broken.lua");
+    for (const char* context : {"", "data/chapters/intro/scenes/hall.scene"})
+    {
+        SCOPED_TRACE(context);
+        std::optional<_LuaError> failure;
+        try
+        {
+            LuaInterface::callFunction(L, "broken", {}, nullptr, "", context);
+        }
+        catch (const _LuaError& e)
+        {
+            failure = e;
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(textOf(*failure).startsWith("[string \"data/lib/broken.lua\"]:1: kaboom\nstack traceback:\n"))
+            << textOf(*failure);
+        EXPECT_EQ(failure->getContext(), *context != '\0' ? stratum::String(context) : "function 'broken'");
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    EXPECT_THROW(LuaInterface::callFunction(L, "OnUpdate", {}, nullptr, "nowhere"), _LuaError);
     EXPECT_EQ(lua_gettop(L), 0);
 }
 

@@ -76,7 +76,7 @@ protected:
 TEST_F(SessionFrameTest, LongFramesAreCappedToATenthOfASecond)
 {
     game.write("data/chapters/my-chapter/scenes/room.scene",
-               "function OnUpdate(dt) steps = (steps or '') .. dt .. ' ' end\n");
+               "function OnUpdate(dt) steps = (steps or '') .. string.format('%g ', dt) end\n");
     start("my-chapter.room");
     LuaInterface::execute(LuaInterface::mainState, "_G['my-chapter'].room.steps = nil");
     TarnLumenEventDelegate delegate;

@@ -187,6 +187,28 @@ TEST_F(ObjectNamespaceTest, CustomAnimatorsCallTheirScriptFunction)
     EXPECT_EQ(run("return object.exists('twin')"), "false");
 }
 
+// The function's name is looked up, never run as code, and the time reaches it unrounded.
+TEST_F(ObjectNamespaceTest, ACustomAnimatorsFunctionNameIsLookedUpAndGetsTheExactTime)
+{
+    start();
+    Scene::attachObject(chapter("intro")->getObject("door"));
+    run("anim = {} function anim.keep(name, t) kept = t return 1 end");
+    run("object.create('MoverX', 'keeper', 'door', {custom_func = 'anim.keep'})");
+    lumenui::Animator* keeper = chapter("intro")->tryGetAnimator("keeper");
+    ASSERT_NE(keeper, nullptr);
+    const float third = 1.0f / 3.0f;
+    EXPECT_FLOAT_EQ(lua_object::customAnimatorFunction(keeper, third), 1.0f);
+    // The text is prefixed: a numeric text would come back through "%f".
+    EXPECT_EQ(run("return 't=' .. string.format('%.17g', kept)"),
+              "t=" + stratum::format("%.17g", static_cast<double>(third)));
+
+    const stratum::String failure = failureOf(
+        "object.create('MoverX', 'sneaky', 'door', "
+        "{custom_func = '(function() injected = true return function() return 0 end end)()'})");
+    EXPECT_NE(failure.find("is not a function"), -1) << failure;
+    EXPECT_EQ(run("return injected"), "nil");
+}
+
 TEST_F(ObjectNamespaceTest, AFailingCustomAnimatorShowsTheErrorScreenAndStopsWhileTheGameGoesOn)
 {
     start();

@@ -97,6 +97,45 @@ TEST_F(ProfileNamespace, SaveAndSyncFromScripts)
     EXPECT_NE(user("Bob/vars.diff").find("zone: south\n"), std::string::npos);
 }
 
+// ui.canSaveGame runs while the profile that asks is being saved: the hook can neither free it (profile.change and
+// profile.remove are refused) nor start the question again (a save it starts writes what was synced).
+TEST_F(ProfileNamespace, ACanSaveGameHookCannotReplaceOrRemoveTheProfileBeingSaved)
+{
+    struct Case
+    {
+        const char* hook;
+        const char* refusal; // in the hook's error, "" when the call is allowed
+    };
+    const Case cases[] = {
+        {"profile.change('Ann')", "Unable to change a profile while ui.canSaveGame() runs"},
+        {"profile.remove('Bob')", "Unable to remove a profile while ui.canSaveGame() runs"},
+        {"profile.save()", ""},
+    };
+    run("profile.create('Ann') profile.change(profile.create('Bob'))");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hook);
+        run(stratum::String("asks = 0 function ui.canSaveGame() asks = asks + 1 hookFailure = nil "
+                            "local ok, e = pcall(function() ") +
+            c.hook + " end) if not ok then hookFailure = e end return 1 end");
+        tarn::variables.get("zone").setValue(stratum::String("zone of ") + c.hook, true);
+        run("profile.save()");
+        EXPECT_EQ(run("return asks"), "1");
+        const stratum::String failureText = run("return tostring(hookFailure)");
+        if (*c.refusal != '\0')
+        {
+            EXPECT_TRUE(failureText.contains(c.refusal)) << failureText;
+        }
+        else
+        {
+            EXPECT_EQ(failureText, "nil");
+        }
+        EXPECT_EQ(tarn::currentProfile->folder, "Bob");
+        EXPECT_EQ(run("return profile.getName()"), "Bob");
+        EXPECT_NE(user("Bob/vars.diff").find(stratum::String("zone: zone of ") + c.hook), std::string::npos);
+    }
+}
+
 TEST_F(ProfileNamespace, AchievementsFromScripts)
 {
     tarn::setProfileController(&controller);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/hexception.h"
+#include "engine/TarnLumenEventDelegate.h"
+#include "engine/ui/UI.h"
 #include "host/sys/MessageBox.h"
 #include "ui/CompositeImage.h"
 #include "ui/Image.h"
@@ -13,6 +15,8 @@
 #include "tests/engine/EngineFolders.h"
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
 using tarn::test::EngineFolders;
 
@@ -150,6 +154,50 @@ TEST_F(FatalError, ASecondBoxWhileOneShowsReturnsAtOnce)
             tarn::showFatalErrorBox("First", "text");
         },
         ::testing::ExitedWithCode(1), "\\[box First\\]\n\\[second returned\\]\n\\[exit hook\\]");
+}
+
+// A UI whose key handling fails with the exception the test names.
+class FailingUI : public UI
+{
+public:
+    explicit FailingUI(int kind) : kind(kind) {}
+    bool onKeyDown(int) override
+    {
+        if (kind == 0)
+        {
+            throw std::bad_alloc();
+        }
+        if (kind == 1)
+        {
+            throw std::runtime_error("disk gone");
+        }
+        throw stratum::_Exception("engine broke", "where.cpp", 9);
+    }
+
+private:
+    int kind;
+};
+
+// Not only the engine's own exceptions: anything a handler throws is logged and ends in the fatal box and exit code
+// 1, not in std::terminate.
+TEST_F(FatalError, AnyExceptionOutOfAnInputHandlerIsLoggedAndEndsInTheBox)
+{
+    const char* expected[] = {
+        "EXCEPTION: \\[[^]]*\\] Unexpected failure: std::bad_alloc\n[^\n]*\n\\]\n\\[box TARN ERROR!",
+        "EXCEPTION: \\[[^]]*\\] Unexpected failure: disk gone\n[^\n]*\n\\]\n\\[box TARN ERROR!",
+        "EXCEPTION: \\[where.cpp:9\\] engine broke\n[^\n]*\n\\]\n\\[box TARN ERROR!",
+    };
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        EXPECT_EXIT(
+            {
+                reportOnStderr();
+                FailingUI failing(kind);
+                tarn::eventDelegate.onKeyDown(65);
+            },
+            ::testing::ExitedWithCode(1), expected[kind]);
+    }
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 // code 0; a second game started meanwhile is turned away. A later run, past the landing page again, goes on where
 // the last one stopped. In debug mode the developer overlay and the console open and close over the game. On the
 // match-3 board a swap that makes a match changes the board, and the button leads back to the lake.
+// SIGTERM and SIGINT end it cleanly.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -433,6 +435,68 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     }
     // The button leads back to the lake shore.
     EXPECT_EQ(pixelAt(at + "shore.ppm", 100, 100), (Rgb{110, 170, 225}));
+}
+
+// SIGTERM and SIGINT end the game the way a closing window does, with exit code 0 and a complete log, also while a
+// script runs away; a script that swallows its interruption is ended by the second signal.
+TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
+{
+    struct Case
+    {
+        const char* name;
+        const char* afterMark; // Lua run in the frame that wrote the mark
+        int signal;
+        bool second;       // a second signal once the script has swallowed the first
+        const char* rc;
+        const char* logged; // "" for none
+    };
+    const Case cases[] = {
+        {"idle, SIGTERM", "", SIGTERM, false, "0\n", "Quitting on SIGTERM"},
+        {"idle, SIGINT", "", SIGINT, false, "0\n", "Quitting on SIGINT"},
+        {"runaway handler", "while true do end", SIGTERM, false, "0\n", "interrupted"},
+        {"swallowing script", "while true do pcall(function() while true do end end) mark('swallowed') end", SIGINT,
+         true, "130\n", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tarn::test::TempFolder folder;
+        folder.makeFolder("home");
+        folder.makeFolder("run");
+        const std::string at = folder.path() + "/";
+        folder.write("zz_signal.lua", std::string("local function mark(name) "
+                                                  "local f = assert(io.open(os.getenv('TARN_MARK_DIR') .. name, 'w')) "
+                                                  "f:close() end\n"
+                                                  "local frames = 0\n"
+                                                  "function ui.update() frames = frames + 1 "
+                                                  "if frames == 5 then mark('running') ") +
+                                          c.afterMark + " end end\n");
+        const std::string signal = std::to_string(c.signal);
+        const std::string script =
+            "cd " + quoted(folder.path()) + " || exit 9\n"
+            "cp -RL " + quoted(TARN_SAMPLE_GAME) + " game && cp zz_signal.lua game/data/lib/ || exit 8\n"
+            "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
+            " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy" +
+            " TARN_MARK_DIR=" + quoted(at) + "\n" +
+            leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1 &\n"
+            "game=$!\n"
+            // Waits for the game to write the mark; a game that never does is killed.
+            "await() { i=0; while [ ! -e \"$1\" ]; do i=$((i+1)); "
+            "if [ $i -gt 1200 ]; then kill -KILL $game; echo timeout >game.rc; exit 0; fi; sleep 0.05; done; }\n"
+            "await running\n"
+            "kill -" + signal + " $game\n" +
+            (c.second ? "await swallowed\nkill -" + signal + " $game\n" : std::string()) +
+            "wait $game\n"
+            "echo $? >game.rc\n";
+        ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+        const std::string log = folder.read("game.log");
+        EXPECT_EQ(folder.read("game.rc"), c.rc) << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        if (!c.second)
+        {
+            EXPECT_NE(log.find("TARN destroyed"), std::string::npos) << log;
+        }
+    }
 }
 
 } // namespace

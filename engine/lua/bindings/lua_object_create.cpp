@@ -333,9 +333,7 @@ float customAnimatorFunction(lumenui::Animator* animator, float time)
         }
         lumenui::Dataset* dataset = animator->getDataset();
         const stratum::String datasetName = dataset != nullptr ? dataset->getName() : stratum::String();
-        const stratum::String call = events.begin()->first + "(" +
-                                     LuaInterface::toStringLiteral(datasetName + "." + animator->getName()) + ", " +
-                                     stratum::format("%f", time) + ")";
+        const stratum::String function = events.begin()->first;
         stratum::String environment;
         if (datasetName != "ui")
         {
@@ -349,7 +347,15 @@ float customAnimatorFunction(lumenui::Animator* animator, float time)
             environment = tarn::activeScene->getFullName();
         }
         harray<stratum::String> results;
-        if (LuaInterface::executeAndGetResults("return " + call, environment, results) != 1)
+        if (!LuaInterface::callFunction(LuaInterface::mainState, function,
+                                        {datasetName + "." + animator->getName(), static_cast<double>(time)},
+                                        &results, environment))
+        {
+            throw stratum::_Exception("Custom animator function '" + function + "' of '" + animator->getName() +
+                                          "' is not a function.",
+                                      __FILE__, __LINE__);
+        }
+        if (results.size() != 1)
         {
             throw stratum::_Exception("Custom animator function must return exactly one value!, animator: " +
                                           animator->getName(),

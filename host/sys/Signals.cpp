@@ -1,0 +1,66 @@
+#include "host/sys/Signals.h"
+
+#include <csignal>
+
+#include <SDL.h>
+
+namespace host::sys
+{
+
+namespace
+{
+
+volatile std::sig_atomic_t received = 0;
+InterruptFunction interruptFunction = nullptr;
+
+extern "C" void onTerminationSignal(int number)
+{
+    if (received != 0)
+    {
+        // The game did not end after the first request (a script that swallows its interruption, a stuck call):
+        // end now, by the signal's own default action.
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return;
+    }
+    received = number;
+    if (interruptFunction != nullptr)
+    {
+        interruptFunction();
+    }
+}
+
+} // namespace
+
+void handleTerminationSignals(InterruptFunction interrupt)
+{
+    interruptFunction = interrupt;
+    // The window library would otherwise turn these signals into a close request the game may cancel.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int terminationSignal()
+{
+    return received;
+}
+
+const char* signalName(int number)
+{
+    switch (number)
+    {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    default:
+        return "signal";
+    }
+}
+
+} // namespace host::sys
