@@ -3,6 +3,9 @@
 #include "base/hlog.h"
 #include "engine/Chapter.h"
 #include "engine/VariableDictionary.h"
+#include "engine/lua/LuaError.h"
+#include "engine/lua/LuaInterface.h"
+#include "engine/lua/LuaLiteral.h"
 #include "engine/ui/UI.h"
 
 namespace
@@ -27,6 +30,32 @@ void requireValid(const stratum::String& name, int line)
     if (!Inventory::isItemValid(name))
     {
         throw _ItemImageError(name, line);
+    }
+}
+
+// Hook names hold item names, which may hold any byte: they reach Lua only as string literals, and a dotted name
+// is one global, not a path.
+bool isGlobalFunction(const stratum::String& name)
+{
+    harray<stratum::String> results;
+    LuaInterface::executeAndGetResults("return type(_G[" + LuaInterface::toStringLiteral(name) + "]) == 'function'", "",
+                                       results);
+    return results.size() > 0 && results[0] == "true";
+}
+
+void callGlobalFunction(const stratum::String& name)
+{
+    try
+    {
+        LuaInterface::execute(LuaInterface::mainState, "local hook = _G[" + LuaInterface::toStringLiteral(name) +
+                                                           "] if type(hook) == 'function' then hook() end");
+    }
+    catch (const _LuaError& e)
+    {
+        if (tarn::ui != nullptr)
+        {
+            tarn::ui->showScriptError(e.getMessage());
+        }
     }
 }
 
@@ -149,3 +178,31 @@ stratum::String getSelectedItem()
 }
 
 } // namespace Inventory
+
+bool Inventory::hasUseHandler(const stratum::String& name)
+{
+    return isGlobalFunction("inv_use_item_" + name);
+}
+
+void Inventory::useItem(const stratum::String& name)
+{
+    callGlobalFunction("inv_use_item_" + name);
+}
+
+void Inventory::combineItems(const stratum::String& first, const stratum::String& second)
+{
+    const stratum::String forward = "inv_combine_" + first + "_and_" + second;
+    const stratum::String backward = "inv_combine_" + second + "_and_" + first;
+    if (isGlobalFunction(forward))
+    {
+        callGlobalFunction(forward);
+    }
+    else if (isGlobalFunction(backward))
+    {
+        callGlobalFunction(backward);
+    }
+    else if (tarn::ui != nullptr)
+    {
+        tarn::ui->onUseItemFail(first);
+    }
+}

@@ -36,5 +36,12 @@ void clear();
 // "" deselects; throws _ItemImageError for another invalid name. The item need not be held.
 void selectItem(const stratum::String& name);
 stratum::String getSelectedItem();
+// Whether the game's scripts define the global function inv_use_item_<name>.
+bool hasUseHandler(const stratum::String& name);
+// Runs inv_use_item_<name>() when it is a function; a script failure goes to the script error screen.
+void useItem(const stratum::String& name);
+// Runs inv_combine_<first>_and_<second>(), else inv_combine_<second>_and_<first>(), whichever is a function first;
+// with neither, the UI's failed-use hook hears of the first item. A script failure goes to the error screen.
+void combineItems(const stratum::String& first, const stratum::String& second);
 
 } // namespace Inventory

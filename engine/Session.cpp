@@ -10,6 +10,8 @@
 #include "engine/Profile.h"
 #include "engine/Scene.h"
 #include "engine/TransitionManager.h"
+#include "engine/lua/LuaLiteral.h"
+#include "engine/objects/ColorImage.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/ui/UI.h"
 #include "ui/lumenui.h"
@@ -93,6 +95,23 @@ void runQueuedLuaCalls()
     }
 }
 
+void queueLuaCall(const stratum::String& code)
+{
+    if (queuedLuaCalls.size() > 0 && queuedLuaCalls[0] == code)
+    {
+        return;
+    }
+    queuedLuaCalls.add(code);
+}
+
+void queueSceneReset()
+{
+    if (activeScene != nullptr)
+    {
+        queueLuaCall("scene._queued_reset(" + LuaInterface::toStringLiteral(activeScene->getName()) + ")");
+    }
+}
+
 void updateSession(float timeDelta)
 {
     if (viewport == nullptr)
@@ -114,6 +133,7 @@ void updateSession(float timeDelta)
     {
         vox::mainAudioManager->update(timeDelta);
     }
+    ColorImage::updateAll(timeDelta);
     secondAccumulator += timeDelta;
     if (secondAccumulator > 1.0f)
     {

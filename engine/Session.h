@@ -36,6 +36,10 @@ void updateSession(float timeDelta);
 void resetSessionFrame();
 // Runs the queue until empty, code queued meanwhile included; a failing entry is not retried.
 void runQueuedLuaCalls();
+// Appends the code unless the first queued entry is the same text.
+void queueLuaCall(const stratum::String& code);
+// Queues the reset of the active scene, by its name as a string literal; nothing without an active scene.
+void queueSceneReset();
 void lockScene();
 void unlockScene();
 // True while a transition runs or a loading screen shows.

@@ -19,10 +19,13 @@
 #include "engine/lua/LuaInterface.h"
 #include "engine/objects/ActionMapObject.h"
 #include "engine/objects/DelayedCall.h"
+#include "engine/objects/HiddenObject.h"
 #include "engine/objects/ItemReceiver.h"
 #include "engine/objects/LineObject.h"
 #include "engine/objects/PolyObject.h"
 #include "engine/objects/ObjectDestructor.h"
+#include "engine/objects/PausableObject.h"
+#include "engine/objects/SceneSwitchDestructor.h"
 #include "engine/objects/TarnImageBox.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/tarnUtil.h"
@@ -175,12 +178,15 @@ void registerObjectTypes()
     lumenui::unregisterObjectFactory("ImageBox");
     lumenui::registerObjectFactory("ImageBox", &TarnImageBox::createInstance);
     // The video object and the other scene object types join here, in their order, as they are built.
+    registerObjectType<PausableObject>();
     registerObjectType<LineObject>();
     registerObjectType<PolyObject>();
+    registerObjectType<HiddenObject>();
     registerObjectType<ItemReceiver>();
     registerObjectType<ActionMapObject>();
     registerObjectType<DelayedCall>();
     registerObjectType<ObjectDestructor>();
+    registerObjectType<SceneSwitchDestructor>();
 }
 
 void startAudio()

@@ -1,8 +1,6 @@
 #include "engine/objects/DelayedCall.h"
 
 #include "ui/Dataset.h"
-#include "ui/EventArgs.h"
-#include "ui/MemberCallbackEvent.h"
 #include "ui/PropertyDescription.h"
 
 namespace
@@ -17,30 +15,13 @@ lumenui::Object* DelayedCall::createInstance(const stratum::String& name)
     return new DelayedCall(name);
 }
 
-DelayedCall::DelayedCall(const stratum::String& name)
-    : lumenui::Object(name),
-      removal(std::make_unique<lumenui::MemberCallbackEvent<DelayedCall>>(this, &DelayedCall::remove))
-{
-}
+DelayedCall::DelayedCall(const stratum::String& name) : TarnObject(name) {}
 
-DelayedCall::DelayedCall(const DelayedCall& other)
-    : lumenui::Object(other), delay(other.delay),
-      removal(std::make_unique<lumenui::MemberCallbackEvent<DelayedCall>>(this, &DelayedCall::remove))
-{
-}
+DelayedCall::DelayedCall(const DelayedCall& other) : TarnObject(other), delay(other.delay) {}
 
 DelayedCall::~DelayedCall()
 {
-    lumenui::Dataset* owner = getDataset();
-    if (owner != nullptr)
-    {
-        owner->removeCallbackFromQueue(removal.get());
-        // The removal may be the handler running right now: the dataset deletes it once it has returned.
-        if (owner->_adoptIfExecuting(removal.get()))
-        {
-            (void)removal.release();
-        }
-    }
+    removal.cancel(getDataset());
 }
 
 DelayedCall* DelayedCall::clone() const
@@ -55,7 +36,7 @@ stratum::String DelayedCall::getClassName() const
 
 harray<lumenui::PropertyDescription> DelayedCall::getPropertyDescriptions() const
 {
-    harray<lumenui::PropertyDescription> descriptions = lumenui::Object::getPropertyDescriptions();
+    harray<lumenui::PropertyDescription> descriptions = TarnObject::getPropertyDescriptions();
     descriptions += lumenui::PropertyDescription("delay", lumenui::PropertyDescription::FLOAT);
     return descriptions;
 }
@@ -66,7 +47,7 @@ stratum::String DelayedCall::getProperty(const stratum::String& name)
     {
         return stratum::format("%f", delay);
     }
-    return lumenui::Object::getProperty(name);
+    return TarnObject::getProperty(name);
 }
 
 bool DelayedCall::setProperty(const stratum::String& name, const stratum::String& value)
@@ -76,12 +57,12 @@ bool DelayedCall::setProperty(const stratum::String& name, const stratum::String
         delay = value.toFloat();
         return true;
     }
-    return lumenui::Object::setProperty(name, value);
+    return TarnObject::setProperty(name, value);
 }
 
 void DelayedCall::update(float timeDelta)
 {
-    lumenui::Object::update(timeDelta);
+    TarnObject::update(timeDelta);
     lumenui::Dataset* owner = getDataset();
     // A negative delay has fired already (or was set so); without a dataset there is no queue to fire through.
     if (delay < 0.0f || owner == nullptr)
@@ -93,11 +74,7 @@ void DelayedCall::update(float timeDelta)
     {
         return;
     }
+    // Both run from the queue in this order: the callback sees the call still in place.
     triggerEvent(CALLBACK_EVENT);
-    owner->queueCallback(removal.get(), new lumenui::EventArgs(static_cast<lumenui::Object*>(this)));
-}
-
-void DelayedCall::remove(lumenui::EventArgs*)
-{
-    getDataset()->destroyObjects(this);
+    removal.queue(this);
 }

@@ -1,17 +1,10 @@
 // DelayedCall: an engine object that fires its "callback" handler once its delay has run out, then removes itself.
 #pragma once
 
-#include <memory>
+#include "engine/objects/ObjectDestructorEvent.h"
+#include "engine/objects/TarnObject.h"
 
-#include "ui/objects/Object.h"
-
-namespace lumenui
-{
-class EventArgs;
-class Event;
-} // namespace lumenui
-
-class DelayedCall : public lumenui::Object
+class DelayedCall : public TarnObject
 {
 public:
     // The delay starts at 1 second.
@@ -38,8 +31,6 @@ public:
 
 private:
     float delay = 1.0f;
-    // The queued handler that destroys this object; owned here so the queue never outlives it.
-    std::unique_ptr<lumenui::Event> removal;
-
-    void remove(lumenui::EventArgs* args);
+    // This object's own removal once it has fired; owned here so the queue never outlives it.
+    QueuedDestruction removal;
 };

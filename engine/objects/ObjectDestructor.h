@@ -2,13 +2,16 @@
 // dataset's event queue so that no tree is deleted while it is being updated.
 #pragma once
 
-#include "ui/objects/Object.h"
+#include "engine/objects/ObjectDestructorEvent.h"
+#include "engine/objects/TarnObject.h"
 
-class ObjectDestructor : public lumenui::Object
+class ObjectDestructor : public TarnObject
 {
 public:
     explicit ObjectDestructor(const stratum::String& name);
+    // Copies the delay; the copy has queued nothing.
     ObjectDestructor(const ObjectDestructor& other);
+    ObjectDestructor& operator=(const ObjectDestructor&) = delete;
     ~ObjectDestructor() override;
 
     ObjectDestructor* clone() const override;
@@ -16,6 +19,8 @@ public:
     harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
     stratum::String getProperty(const stratum::String& name) override;
     bool setProperty(const stratum::String& name, const stratum::String& value) override;
+    // Counts only while attached; once the delay drops below 0 the parent's destruction is queued on the
+    // parent's dataset and the delay stays negative.
     void update(float timeDelta) override;
 
     float getDelay() const { return delay; }
@@ -23,7 +28,7 @@ public:
 
     static lumenui::Object* createInstance(const stratum::String& name);
 
-protected:
+private:
     float delay = 0.0f;
-    bool fired = false;
+    QueuedDestruction destruction;
 };

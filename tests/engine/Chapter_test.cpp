@@ -134,10 +134,11 @@ TEST_F(ChapterTest, ColorImagesAreMadeOnceForHexNames)
     lumenui::BaseImage* black = intro->getImage("0x000000");
     auto* color = dynamic_cast<tarn::ColorImage*>(black);
     ASSERT_NE(color, nullptr);
-    EXPECT_EQ(color->getColor(), lumen::Color(0, 0, 0, 255));
+    EXPECT_EQ(color->getSolidColor(), lumen::Color(0, 0, 0, 255));
     EXPECT_EQ(black->getDataset(), intro);
     EXPECT_EQ(intro->getImage("0x000000"), black);
-    EXPECT_EQ(dynamic_cast<tarn::ColorImage*>(intro->getImage("0x000000AF"))->getColor(), lumen::Color(0, 0, 0, 175));
+    EXPECT_EQ(dynamic_cast<tarn::ColorImage*>(intro->getImage("0x000000AF"))->getSolidColor(),
+              lumen::Color(0, 0, 0, 175));
     EXPECT_THROW(intro->getImage("missing"), lumenui::_ObjectNotExistsException);
 }
 

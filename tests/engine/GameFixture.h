@@ -87,6 +87,7 @@ protected:
     void start(const stratum::String& firstScene = "intro.hall")
     {
         lumenui::init();
+        registerObjectTypes();
         LuaInterface::init();
         tarn::createTransitions();
         tarn::resetSessionFrame();
@@ -95,6 +96,9 @@ protected:
         ui->init();
         ui->update(0.1f);
     }
+
+    // Object factories a test's datasets or scripts need, registered before anything loads.
+    virtual void registerObjectTypes() {}
 
     void TearDown() override
     {

@@ -88,7 +88,7 @@ TEST_F(SceneSwitchTest, FadeSwitchesAtFullBlackAndComesBack)
     EXPECT_EQ(overlay->getZOrder(), 10000);
     auto* black = dynamic_cast<tarn::ColorImage*>(overlay->getImage());
     ASSERT_NE(black, nullptr);
-    EXPECT_EQ(black->getColor(), lumen::Color(0, 0, 0, 255));
+    EXPECT_EQ(black->getSolidColor(), lumen::Color(0, 0, 0, 255));
     EXPECT_EQ(overlay->getAlpha(), 0);
 
     EXPECT_TRUE(fade->update(0.25f));

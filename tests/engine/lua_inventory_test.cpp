@@ -158,5 +158,56 @@ TEST_F(InventoryTest, TheOverlaysSceneTabCollectsItemsTheSceneScriptRefersTo)
     EXPECT_EQ(records.variables, harray<stratum::String>());
 }
 
+TEST_F(InventoryTest, UseAndCombineHooksRunInEitherOrderAndOnlyWhenTheyAreFunctions)
+{
+    run("hooks = '' failed = '' "
+        "function ui.OnUseItemFail(name) failed = failed .. name .. ';' end "
+        "inv_use_item_key = function() hooks = hooks .. 'use key;' end "
+        "_G[\"inv_use_item_it's\"] = function() hooks = hooks .. \"use it's;\" end "
+        "inv_use_item_coin = 'not a function' "
+        "inv_combine_b_and_a = function() hooks = hooks .. 'b+a;' end "
+        "_G[\"inv_combine_it's_and_key\"] = function() hooks = hooks .. \"it's+key;\" end");
+    EXPECT_TRUE(Inventory::hasUseHandler("key"));
+    EXPECT_TRUE(Inventory::hasUseHandler("it's"));
+    EXPECT_FALSE(Inventory::hasUseHandler("coin"));
+    EXPECT_FALSE(Inventory::hasUseHandler("lamp"));
+    struct Case
+    {
+        void (*act)();
+        const char* hooks;
+        const char* failed;
+    };
+    const Case cases[] = {
+        {[] { Inventory::useItem("key"); }, "use key;", ""},
+        {[] { Inventory::useItem("it's"); }, "use it's;", ""},
+        {[] { Inventory::useItem("coin"); }, "", ""},
+        {[] { Inventory::useItem("lamp"); }, "", ""},
+        {[] { Inventory::combineItems("a", "b"); }, "b+a;", ""},
+        {[] { Inventory::combineItems("b", "a"); }, "b+a;", ""},
+        {[] { Inventory::combineItems("key", "it's"); }, "it's+key;", ""},
+        {[] { Inventory::combineItems("coin", "key"); }, "", "coin;"},
+        // A name that would be code if pasted stays a name.
+        {[] { Inventory::useItem("x = 1; hooks = 'hacked'; --"); }, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        run("hooks = '' failed = ''");
+        c.act();
+        EXPECT_EQ(run("return hooks"), c.hooks);
+        EXPECT_EQ(run("return failed"), c.failed);
+    }
+    // With both orders defined only the asked one runs.
+    run("hooks = '' inv_combine_a_and_b = function() hooks = hooks .. 'a+b;' end");
+    Inventory::combineItems("a", "b");
+    EXPECT_EQ(run("return hooks"), "a+b;");
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+
+    // A failing hook reaches the script error screen, not the caller.
+    run("function inv_use_item_key() error('broken lock') end");
+    EXPECT_NO_THROW(Inventory::useItem("key"));
+    EXPECT_TRUE(ui->isScriptErrorScreenShown());
+    EXPECT_TRUE(ui->getScriptErrorMessage().contains("broken lock"));
+}
+
 } // namespace
 } // namespace tarn::test

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/hexception.h"
+#include "base/hlog.h"
 #include "engine/Chapter.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
@@ -39,11 +40,36 @@ stratum::String timeSource(const stratum::String& text)
 
 void queue(const stratum::String& code)
 {
-    if (tarn::queuedLuaCalls.size() > 0 && tarn::queuedLuaCalls[0] == code)
+    tarn::queueLuaCall(code);
+}
+
+int reset(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 0, "scene.reset");
+    if (tarn::activeScene == nullptr)
     {
-        return;
+        LuaInterface::raiseError(L, "Unable to reset scene, active_scene does not exist yet");
     }
-    tarn::queuedLuaCalls.add(code);
+    tarn::queueSceneReset();
+    return 0;
+}
+
+int queuedReset(lua_State* L)
+{
+    LuaInterface::checkArgumentCount(L, 1, "scene._queued_reset", "s");
+    const stratum::String name = LuaInterface::getString(L, 1);
+    Chapter* chapter = tarn::activeScene != nullptr ? tarn::activeScene->getChapter() : nullptr;
+    Scene* scene = chapter != nullptr && chapter->hasScene(name) ? chapter->getScene(name) : nullptr;
+    if (scene == nullptr)
+    {
+        // A scene gone since the reset was queued leaves the game running.
+        stratum::Log::writePlain("tarn", "queued_reset: failed to reset scene '" + name +
+                                             "', scene not found in chapter '" +
+                                             (chapter != nullptr ? chapter->getName() : stratum::String()) + "'");
+        return 0;
+    }
+    scene->reset();
+    return 0;
 }
 
 int switchScene(lua_State* L)
@@ -132,9 +158,10 @@ int createActionMap(lua_State* L)
     const int count = lua_gettop(L);
     if (count < 1 || count > 2)
     {
-        LuaInterface::raiseError(L, stratum::format("ActionMap() expecting action map name, and optionally a table with "
-                                                    "x,y,w,h,parent params. got %d params instead",
-                                                    count));
+        LuaInterface::raiseError(L,
+                                 stratum::format("ActionMap() expecting action map name, and optionally a table with "
+                                                 "x,y,w,h,parent params. got %d params instead",
+                                                 count));
     }
     Scene* scene = requireScene(L, "create ActionMapObject");
     Chapter* chapter = scene->getChapter();
@@ -253,10 +280,12 @@ int getActionMapColorAt(lua_State* L)
 
 void registerNamespace()
 {
+    LuaInterface::registerFunction(reset, "scene.reset");
     LuaInterface::registerFunction(switchScene, "scene.switch");
-    LuaInterface::registerFunction(queuedSwitchScene, "scene._queued_switchScene");
     LuaInterface::registerFunction(createActionMap, "scene.ActionMap");
     LuaInterface::registerFunction(getActionMapColorAt, "scene.getActionMapColorAt");
+    LuaInterface::registerFunction(queuedReset, "scene._queued_reset");
+    LuaInterface::registerFunction(queuedSwitchScene, "scene._queued_switchScene");
 }
 
 } // namespace lua_scene

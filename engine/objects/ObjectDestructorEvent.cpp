@@ -1,0 +1,110 @@
+#include "engine/objects/ObjectDestructorEvent.h"
+
+#include "base/hexception.h"
+#include "base/hlog.h"
+#include "engine/Scene.h"
+#include "engine/Session.h"
+#include "engine/objects/TarnViewportObject.h"
+#include "engine/ui/UI.h"
+#include "ui/Dataset.h"
+#include "ui/EventArgs.h"
+#include "ui/lumenui.h"
+#include "ui/objects/Object.h"
+
+namespace
+{
+
+const char* const LOG_TAG = "tarn";
+
+void refuseProtected(const lumenui::EventArgs* args)
+{
+    if (tarn::activeScene != nullptr && tarn::activeScene->getRoot() != nullptr &&
+        args->baseObject == tarn::activeScene->getRoot())
+    {
+        throw stratum::_Exception("ObjectDestructor trying to destroy scene root object, operation not allowed!",
+                                  __FILE__, __LINE__);
+    }
+    if (tarn::viewport != nullptr && args->object == tarn::viewport)
+    {
+        throw stratum::_Exception("ObjectDestructor trying to destroy TARN Viewport object, operation not allowed!",
+                                  __FILE__, __LINE__);
+    }
+    if (tarn::ui != nullptr && tarn::ui->getRootObject() != nullptr && args->object == tarn::ui->getRootObject())
+    {
+        throw stratum::_Exception("ObjectDestructor trying to destroy UI root object, operation not allowed!", __FILE__,
+                                  __LINE__);
+    }
+}
+
+} // namespace
+
+ObjectDestructorEvent::ObjectDestructorEvent() = default;
+
+ObjectDestructorEvent::~ObjectDestructorEvent() = default;
+
+ObjectDestructorEvent* ObjectDestructorEvent::clone() const
+{
+    return new ObjectDestructorEvent();
+}
+
+void ObjectDestructorEvent::execute(lumenui::EventArgs* args)
+{
+    try
+    {
+        refuseProtected(args);
+        lumenui::BaseObject* victim = args->baseObject;
+        if (victim != nullptr && victim->getDataset() != nullptr)
+        {
+            victim->getDataset()->destroyObjects(victim);
+        }
+    }
+    catch (const stratum::_Exception& e)
+    {
+        const stratum::String warning = "WARNING: " + e.getMessage();
+        stratum::Log::writePlain(LOG_TAG, warning);
+        if (tarn::ui != nullptr && tarn::ui->isDebugModeEnabled())
+        {
+            tarn::ui->showScriptError(warning);
+        }
+    }
+}
+
+QueuedDestruction::QueuedDestruction() = default;
+
+QueuedDestruction::~QueuedDestruction() = default;
+
+void QueuedDestruction::cancel(lumenui::Dataset* ownDataset)
+{
+    if (event == nullptr)
+    {
+        return;
+    }
+    lumenui::Dataset* dataset = queuedOn;
+    if (ownDataset != queuedOn && lumenui::findDataset(datasetName) != queuedOn)
+    {
+        dataset = nullptr;
+    }
+    if (dataset == nullptr)
+    {
+        return;
+    }
+    dataset->removeCallbackFromQueue(event.get());
+    if (dataset->_adoptIfExecuting(event.get()))
+    {
+        (void)event.release();
+    }
+}
+
+bool QueuedDestruction::queue(lumenui::Object* victim)
+{
+    lumenui::Dataset* dataset = victim != nullptr ? victim->getDataset() : nullptr;
+    if (dataset == nullptr || event != nullptr)
+    {
+        return false;
+    }
+    event = std::make_unique<ObjectDestructorEvent>();
+    queuedOn = dataset;
+    datasetName = dataset->getName();
+    dataset->queueCallback(event.get(), new lumenui::EventArgs(static_cast<lumenui::EventReceiver*>(victim), nullptr));
+    return true;
+}
