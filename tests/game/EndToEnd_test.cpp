@@ -245,6 +245,64 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
     EXPECT_EQ(whitePixelsIn(at + "second.ppm", 210, 160, 380, 280), 0);
 }
 
+// The shore hides a shell on the bank, a bottle in the lake and a kite in the sky; a click on each finds it once,
+// and the scene is reset without it. The second run remembers what was found.
+TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
+{
+    tarn::test::TempFolder folder;
+    folder.makeFolder("home");
+    folder.makeFolder("run");
+    const std::string at = folder.path() + "/";
+    folder.write("first.txt", "4 key 27\n"
+                              "15 screenshot " + at + "hidden.ppm\n"
+                              "16 click 145 485\n"
+                              "22 click 145 485\n"
+                              "28 click 532 345\n"
+                              "34 click 665 95\n"
+                              "40 screenshot " + at + "found.ppm\n"
+                              "41 quit\n");
+    folder.write("second.txt", "4 key 27\n"
+                               "15 screenshot " + at + "again.ppm\n"
+                               "16 quit\n");
+    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
+    const std::string script =
+        "cd " + quoted(folder.path()) + " || exit 9\n"
+        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
+        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
+        "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc\n"
+        "TARN_TEST_SCRIPT=second.txt " + game + " >second.log 2>&1; echo $? >second.rc\n";
+    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+
+    const std::string first = folder.read("first.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << folder.read("second.log");
+    // The shell was clicked twice and found once.
+    for (const char* name : {"shell", "bottle", "kite"})
+    {
+        const std::string line = std::string("[scripting] Found the ") + name;
+        const std::size_t found = first.find(line);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << first;
+        EXPECT_EQ(first.find(line, found + 1), std::string::npos) << line;
+    }
+    struct Spot
+    {
+        int x, y;
+        Rgb hidden;
+        Rgb background;
+    };
+    const Spot spots[] = {
+        {145, 485, {245, 222, 179}, {60, 150, 60}},
+        {532, 345, {46, 189, 138}, {30, 80, 150}},
+        {665, 95, {224, 48, 60}, {110, 170, 225}},
+    };
+    for (const Spot& spot : spots)
+    {
+        EXPECT_EQ(pixelAt(at + "hidden.ppm", spot.x, spot.y), spot.hidden) << spot.x << "," << spot.y;
+        EXPECT_EQ(pixelAt(at + "found.ppm", spot.x, spot.y), spot.background) << spot.x << "," << spot.y;
+        EXPECT_EQ(pixelAt(at + "again.ppm", spot.x, spot.y), spot.background) << spot.x << "," << spot.y;
+    }
+}
+
 // A copy of the sample game whose settings turn debug mode on: past the landing page, F1 opens the overlay panel
 // (the scene dimmed, the tab row under its yellow line), F1 closes it, Tab slides the console's half-dark panel
 // down from the top.

@@ -6,6 +6,10 @@ local NEXT_SCENE = { shore = "lake.island", island = "puzzle.board", board = "la
 -- and whether the island's note was read. Variables can only be made while the engine starts.
 vars.create("scene_reached", "")
 vars.create("island_note_read", 0)
+-- The shore's hidden objects, each found once.
+vars.create("shell_found", 0)
+vars.create("bottle_found", 0)
+vars.create("kite_found", 0)
 
 -- Changes the progress and saves it at once, so a run that ends any way at all goes on from here next time.
 function ui.remember(name, value)
