@@ -168,16 +168,20 @@ TEST_F(UIInputTest, PointerAndKeysReachHandlersSceneAndObjectsUnlessTheErrorScre
     EXPECT_EQ(sceneProbe->downs, harray<int>({1, 1, 1}));
     EXPECT_EQ(sceneProbe->ups, harray<int>({1, 2, 1, 2}));
 
-    // Under a loading screen the error screen keeps the object tree reachable; without it input is dropped but
-    // cancels still reach the script.
+    // Under a loading screen the error screen keeps the object tree reachable (the viewport still keeps the press
+    // from the scene); without it input is dropped but cancels still reach the script.
     ui->onBeginInGameLoading("intro.hall", "intro.hall", "");
     click(150.0f, 150.0f);
-    EXPECT_EQ(sceneProbe->ups.size(), 5);
+    click(700.0f, 50.0f);
+    EXPECT_EQ(sceneProbe->ups.size(), 4);
+    EXPECT_EQ(panel->ups.size(), 3);
     ui->dismissScriptError();
     click(150.0f, 150.0f);
+    click(700.0f, 50.0f);
     window.queueKeyEvent(lumen::KeyEventType::KEY_DOWN, 65, 0);
     window.checkEvents();
-    EXPECT_EQ(sceneProbe->ups.size(), 5);
+    EXPECT_EQ(sceneProbe->ups.size(), 4);
+    EXPECT_EQ(panel->ups.size(), 3);
     mouse(lumen::MouseEventType::MOUSE_CANCEL, 150.0f, 150.0f, 1);
     EXPECT_EQ(takeCalls(), "ui.OnPointerCanceled1 ");
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
