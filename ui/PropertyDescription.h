@@ -25,6 +25,11 @@ public:
         RANGE_FLOAT = 11,
         RANGE_VECTOR2 = 12,
         RANGE_VECTOR3 = 13,
+        // Codes only the particle library uses: its colour and its timed value lists.
+        PARTICLE_COLOR = 10,
+        TIMED_COLOR = 14,
+        TIMED_FLOAT = 15,
+        TIMED_VECTOR2 = 16,
     };
 
     PropertyDescription(const stratum::String& name, Type type);

@@ -1,0 +1,433 @@
+#include "particles/System.h"
+
+#include <memory>
+
+#include "base/hdir.h"
+#include "base/hexception.h"
+#include "base/hlog.h"
+#include "base/xml/Document.h"
+#include "base/xml/Node.h"
+#include "base/xml/Property.h"
+#include "particles/Affector.h"
+#include "particles/Emitter.h"
+#include "particles/Space.h"
+#include "particles/lumenparticle.h"
+#include "platform/lumenUtil.h"
+
+namespace lumenparticle
+{
+
+namespace
+{
+
+// The source lines the errors of a system have always been reported with.
+constexpr int kAffectorReferenceLine = 298;
+constexpr int kTextureReferenceLine = 310;
+constexpr int kAffectorTypeLine = 375;
+
+// An exception's text without its "[source:line] " prefix.
+stratum::String plainText(const stratum::_Exception& error)
+{
+    const stratum::String message = error.getMessage();
+    if (message.startsWith("["))
+    {
+        const int end = static_cast<int>(message.find("] "));
+        if (end > 0)
+        {
+            return message.substring(end + 2, -1);
+        }
+    }
+    return message;
+}
+
+stratum::Map<stratum::String, stratum::String> attributesOf(stratxml::Node* node)
+{
+    stratum::Map<stratum::String, stratum::String> attributes;
+    for (stratxml::Property* property = node->firstProperty(); property != nullptr; property = property->next())
+    {
+        attributes[property->getName()] = property->getValue();
+    }
+    return attributes;
+}
+
+} // namespace
+
+System::System(const stratum::String& filename, const stratum::String& name)
+    : ActiveObject(name, "System"), filename(filename)
+{
+}
+
+System::System(const System& other) : ActiveObject(other), AffectorContainer(), filename(other.filename), loaded(other.loaded)
+{
+    try
+    {
+        for (const auto& [textureName, record] : other.textures)
+        {
+            registerTexture(record != nullptr ? loadTexture(record->getFilename(), record->isCached()) : nullptr,
+                            textureName);
+        }
+        for (Affector* original : other.affectors)
+        {
+            auto found = other.affectorAttributes.find(original);
+            if (found != other.affectorAttributes.end())
+            {
+                _createAffector(found->second, 0);
+            }
+        }
+        for (Space* original : other.spaces)
+        {
+            Space* space = new Space(*original);
+            spaces.add(space);
+            space->setSystem(this);
+            auto references = other.affectorReferences.find(original);
+            if (references != other.affectorReferences.end())
+            {
+                affectorReferences[space] = references->second;
+            }
+            for (Emitter* originalEmitter : original->getEmitters())
+            {
+                Emitter* emitter = new Emitter(*originalEmitter);
+                space->addEmitter(emitter);
+                auto texture = other.textureReferences.find(originalEmitter);
+                if (texture != other.textureReferences.end())
+                {
+                    textureReferences[emitter] = texture->second;
+                }
+            }
+        }
+        _resolveReferences();
+    }
+    catch (...)
+    {
+        _deleteContent();
+        throw;
+    }
+}
+
+System::~System()
+{
+    _deleteContent();
+}
+
+void System::_deleteContent()
+{
+    for (Space* space : spaces)
+    {
+        delete space;
+    }
+    spaces.clear();
+    for (Affector* affector : affectors)
+    {
+        delete affector;
+    }
+    affectors.clear();
+}
+
+template <typename Target>
+void System::_apply(Target* target, stratxml::Node* node, const stratum::String& property,
+                    const stratum::String& value)
+{
+    try
+    {
+        target->setProperty(property, value);
+    }
+    catch (const stratum::_Exception& error)
+    {
+        throw stratum::_Exception(plainText(error) + stratum::format(" (attribute '%s' of '%s'), in file %s, line %d",
+                                                                     property.c_str(), target->getName().c_str(),
+                                                                     filename.c_str(), node->getLine()),
+                                  "System", node->getLine());
+    }
+}
+
+void System::load()
+{
+    if (filename == "" || loaded)
+    {
+        stratum::Log::writePlain(logTag, "Already loaded: " + filename);
+        return;
+    }
+    stratum::Log::writePlain(logTag, "Loading system: " + filename);
+    loaded = true;
+    std::unique_ptr<stratxml::Document> document = std::make_unique<stratxml::Document>(filename);
+    stratxml::Node* root = document->getRoot();
+    name = "";
+    for (stratxml::Property* property = root->firstProperty(); property != nullptr; property = property->next())
+    {
+        _apply<ActiveObject>(this, root, property->getName(), property->getValue());
+    }
+    if (name == "")
+    {
+        const harray<stratum::String> parts = filename.split(".", -1, true);
+        name = parts.size() > 0 ? parts[0] : filename;
+    }
+    for (stratxml::Node* child = root->firstChild(); child != nullptr; child = child->nextSibling())
+    {
+        if (*child == "Space")
+        {
+            _loadSpace(child);
+        }
+        else if (*child == "Affector")
+        {
+            _loadAffector(child, nullptr);
+        }
+        else if (*child == "Texture")
+        {
+            _loadTexture(child, nullptr);
+        }
+    }
+    _resolveReferences();
+}
+
+void System::_loadSpace(stratxml::Node* node)
+{
+    Space* space = new Space();
+    spaces.add(space);
+    space->setSystem(this);
+    for (stratxml::Property* property = node->firstProperty(); property != nullptr; property = property->next())
+    {
+        _apply(space, node, property->getName(), property->getValue());
+    }
+    for (stratxml::Node* child = node->firstChild(); child != nullptr; child = child->nextSibling())
+    {
+        if (*child == "Emitter")
+        {
+            _loadEmitter(child, space);
+        }
+        else if (*child == "Affector")
+        {
+            _loadAffector(child, space);
+        }
+    }
+}
+
+void System::_loadEmitter(stratxml::Node* node, Space* space)
+{
+    Emitter* emitter = new Emitter();
+    space->addEmitter(emitter);
+    for (stratxml::Property* property = node->firstProperty(); property != nullptr; property = property->next())
+    {
+        _apply(emitter, node, property->getName(), property->getValue());
+    }
+    for (stratxml::Node* child = node->firstChild(); child != nullptr; child = child->nextSibling())
+    {
+        if (*child == "Texture")
+        {
+            _loadTexture(child, emitter);
+        }
+    }
+}
+
+Affector* System::_createAffector(const stratum::Map<stratum::String, stratum::String>& attributes, int line)
+{
+    stratum::Map<stratum::String, stratum::String> recorded = attributes;
+    const stratum::String type = recorded["type"];
+    auto factory = affectorFactories.find(type);
+    if (factory == affectorFactories.end())
+    {
+        const stratum::String text = "Affector type '" + type + " does not exist!";
+        if (line > 0)
+        {
+            throw stratum::_Exception(text + stratum::format(", in file %s, line %d", filename.c_str(), line), "System",
+                                      kAffectorTypeLine);
+        }
+        throw stratum::_Exception(text, "System", kAffectorTypeLine);
+    }
+    auto given = recorded.find("name");
+    Affector* affector = factory->second(given != recorded.end() ? given->second : "");
+    affectors.add(affector);
+    recorded["name"] = affector->getName();
+    affectorAttributes[affector] = recorded;
+    for (const auto& [property, value] : recorded)
+    {
+        if (property == "type")
+        {
+            continue;
+        }
+        try
+        {
+            affector->setProperty(property, value);
+        }
+        catch (const stratum::_Exception& error)
+        {
+            throw stratum::_Exception(plainText(error) +
+                                          stratum::format(" (attribute '%s' of '%s'), in file %s, line %d",
+                                                          property.c_str(), affector->getName().c_str(),
+                                                          filename.c_str(), line),
+                                      "System", line);
+        }
+    }
+    return affector;
+}
+
+void System::_loadAffector(stratxml::Node* node, Space* space)
+{
+    stratum::Map<stratum::String, stratum::String> attributes = attributesOf(node);
+    stratum::String reference;
+    if (attributes.hasKey("type"))
+    {
+        if (attributes.hasKey("timings"))
+        {
+            attributes["type"] = attributes["type"] + "Timed";
+        }
+        reference = _createAffector(attributes, node->getLine())->getName();
+    }
+    else if (attributes.hasKey("reference"))
+    {
+        reference = attributes["reference"];
+    }
+    else
+    {
+        return;
+    }
+    if (space != nullptr)
+    {
+        affectorReferences[space].add(reference);
+        affectorReferenceLines[space].add(node->getLine());
+    }
+}
+
+void System::_loadTexture(stratxml::Node* node, Emitter* emitter)
+{
+    const stratum::Map<stratum::String, stratum::String> attributes = attributesOf(node);
+    stratum::String reference;
+    auto file = attributes.find("filename");
+    if (file != attributes.end())
+    {
+        auto given = attributes.find("name");
+        reference = given != attributes.end() ? given->second : file->second;
+        auto cached = attributes.find("cached");
+        const stratum::String path = stratum::Path::join(stratum::Path::directoryOf(filename), file->second, false);
+        registerTexture(loadTexture(path, cached != attributes.end() && cached->second.toBool()), reference);
+    }
+    else if (attributes.hasKey("reference"))
+    {
+        reference = attributes.find("reference")->second;
+    }
+    else
+    {
+        return;
+    }
+    if (emitter != nullptr)
+    {
+        textureReferences[emitter] = reference;
+        textureReferenceLines[emitter] = node->getLine();
+    }
+}
+
+bool System::registerTexture(Texture* texture, const stratum::String& textureName)
+{
+    const stratum::String key = textureName != "" ? textureName : lumen::generateName(name + "_Texture");
+    if (textures.hasKey(key) || textures.hasValue(texture))
+    {
+        return false;
+    }
+    textures[key] = texture;
+    return true;
+}
+
+void System::_resolveReferences()
+{
+    for (Space* space : spaces)
+    {
+        auto references = affectorReferences.find(space);
+        if (references == affectorReferences.end())
+        {
+            continue;
+        }
+        const harray<int>& lines = affectorReferenceLines[space];
+        for (int i = 0; i < references->second.size(); ++i)
+        {
+            const stratum::String& reference = references->second[i];
+            Affector* affector = getAffector(reference);
+            if (affector == nullptr)
+            {
+                const stratum::String text = "Affector reference '" + reference + "' does not exist!";
+                if (i < lines.size())
+                {
+                    throw stratum::_Exception(
+                        text + stratum::format(", in file %s, line %d", filename.c_str(), lines[i]), "System",
+                        kAffectorReferenceLine);
+                }
+                throw stratum::_Exception(text, "System", kAffectorReferenceLine);
+            }
+            space->addAffector(affector);
+        }
+    }
+    for (Space* space : spaces)
+    {
+        for (Emitter* emitter : space->getEmitters())
+        {
+            auto reference = textureReferences.find(emitter);
+            if (reference == textureReferences.end())
+            {
+                continue;
+            }
+            auto texture = textures.find(reference->second);
+            if (texture == textures.end() || texture->second == nullptr)
+            {
+                const stratum::String text = "Texture reference '" + reference->second + "' does not exist!";
+                auto line = textureReferenceLines.find(emitter);
+                if (line != textureReferenceLines.end())
+                {
+                    throw stratum::_Exception(
+                        text + stratum::format(", in file %s, line %d", filename.c_str(), line->second), "System",
+                        kTextureReferenceLine);
+                }
+                throw stratum::_Exception(text, "System", kTextureReferenceLine);
+            }
+            emitter->setTexture(texture->second->getTexture());
+        }
+    }
+}
+
+void System::draw(const lumen::Color& color, const planar::Vector2& offset)
+{
+    if (!visible || color.a == 0)
+    {
+        return;
+    }
+    for (Space* space : spaces)
+    {
+        space->draw(color, offset);
+    }
+}
+
+Space* System::getSpace(const stratum::String& spaceName) const
+{
+    for (Space* space : spaces)
+    {
+        if (space->getName() == spaceName)
+        {
+            return space;
+        }
+    }
+    return nullptr;
+}
+
+harray<Emitter*> System::getEmitters() const
+{
+    harray<Emitter*> result;
+    for (Space* space : spaces)
+    {
+        for (Emitter* emitter : space->getEmitters())
+        {
+            result.add(emitter);
+        }
+    }
+    return result;
+}
+
+Emitter* System::getEmitter(const stratum::String& emitterName) const
+{
+    for (Emitter* emitter : getEmitters())
+    {
+        if (emitter->getName() == emitterName)
+        {
+            return emitter;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace lumenparticle

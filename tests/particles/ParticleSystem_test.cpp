@@ -1,0 +1,239 @@
+// Particle files: definitions and references in any order, the error texts, the cache that parses each key once
+// and hands out copies, and the module's start and stop.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/hexception.h"
+#include "particles/Affector.h"
+#include "particles/Emitter.h"
+#include "particles/Space.h"
+#include "particles/System.h"
+#include "particles/affectors/TimedAffectors.h"
+#include "platform/Texture.h"
+#include "tests/particles/ParticleFixture.h"
+
+namespace
+{
+
+using lumenparticle::System;
+
+// Shared affectors, and texture and affector references both before and after their definitions.
+const char* const SHARED = R"(<ParticleSystem name="sparks">
+  <Space name="upper" position="0,10,0">
+    <Affector reference="fade"/>
+    <Emitter name="a" emission_rate="10" limit="20">
+      <Texture reference="dot"/>
+    </Emitter>
+    <Affector type="Scaler" name="shrink" start_scale="2" end_scale="1"/>
+    <Affector reference="shrink"/>
+  </Space>
+  <Space name="lower">
+    <Affector reference="shrink"/>
+    <Emitter name="b" emission_rate="10">
+      <Texture filename="dot.png" name="dot"/>
+    </Emitter>
+    <Emitter name="c">
+      <Texture filename="dot.png" name="dot"/>
+    </Emitter>
+  </Space>
+  <Affector type="ColorChanger" name="fade" end_color="FF000000"/>
+  <Affector type="Rotator" name="unused"/>
+  <Affector type="Scaler" name="curve" timings="0:1 1:3"/>
+</ParticleSystem>
+)";
+
+class ParticleSystemTest : public particles_test::ParticleFixture
+{
+};
+
+harray<stratum::String> affectorNames(const lumenparticle::Space* space)
+{
+    harray<stratum::String> names;
+    for (const lumenparticle::Affector* affector : space->getAffectors())
+    {
+        names += affector->getName();
+    }
+    return names;
+}
+
+TEST_F(ParticleSystemTest, DefinitionsAndReferencesResolveInAnyOrder)
+{
+    System system(write("sparks.xml", SHARED));
+    system.load();
+    EXPECT_EQ(system.getName(), "sparks");
+    ASSERT_EQ(system.getSpaces().size(), 2);
+    EXPECT_EQ(affectorNames(system.getSpace("upper")), harray<stratum::String>({"fade", "shrink"}))
+        << "a space holds each affector once, in document order";
+    EXPECT_EQ(affectorNames(system.getSpace("lower")), harray<stratum::String>({"shrink"}));
+    EXPECT_EQ(system.getSpace("upper")->getAffectors()[1], system.getSpace("lower")->getAffectors()[0])
+        << "one shared object";
+    EXPECT_EQ(system.getAffectors().size(), 4) << "root-level affectors belong to the system too";
+    EXPECT_NE(dynamic_cast<lumenparticle::Affectors::ScalerTimed*>(system.getAffector("curve")), nullptr)
+        << "timings turn a Scaler into a ScalerTimed";
+
+    const auto textures = system.getTextures();
+    ASSERT_EQ(textures.size(), 1u) << "one name for the file, defined twice";
+    EXPECT_TRUE(textures.hasKey("dot"));
+    EXPECT_NE(system.getEmitter("a")->getTexture(), nullptr);
+    EXPECT_EQ(system.getEmitter("a")->getTexture(), system.getEmitter("b")->getTexture());
+    EXPECT_EQ(system.getEmitters().size(), 3);
+    EXPECT_FLOAT_EQ(system.getSpace("upper")->getPosition().y, 10.0f);
+}
+
+TEST_F(ParticleSystemTest, ErrorsNameTheirTextTheFileAndTheLine)
+{
+    struct Case
+    {
+        const char* label;
+        const char* xml;
+        const char* text;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"unknown affector type", "<S>\n<Space>\n<Affector type=\"Blower\"/></Space></S>",
+         "Affector type 'Blower does not exist!", "line 3"},
+        {"timed type with timings", "<S>\n<Affector type=\"ColorChangerTimed\" timings=\"0:FFFFFFFF 1:FFFFFF00\"/></S>",
+         "Affector type 'ColorChangerTimedTimed does not exist!", "line 2"},
+        {"dangling affector reference", "<S><Space>\n\n<Affector reference=\"wind\"/></Space></S>",
+         "Affector reference 'wind' does not exist!", "line 3"},
+        {"dangling texture reference", "<S><Space><Emitter>\n<Texture reference=\"spark\"/></Emitter></Space></S>",
+         "Texture reference 'spark' does not exist!", "line 2"},
+        {"texture file that cannot be made", "<S><Space><Emitter><Texture filename=\"missing.png\"/></Emitter></Space></S>",
+         "Texture reference 'missing.png' does not exist!", "line 1"},
+        {"second name of a registered file",
+         "<S><Texture filename=\"dot.png\" name=\"one\"/><Texture filename=\"dot.png\" name=\"two\"/>"
+         "<Space><Emitter><Texture reference=\"two\"/></Emitter></Space></S>",
+         "Texture reference 'two' does not exist!", "line 1"},
+        {"malformed vector", "<S>\n\n<Space position=\"1,2\"/></S>", "Cannot convert string '1,2'", "line 3"},
+        {"malformed colour", "<S>\n<Affector type=\"ColorChanger\" start_color=\"white\"/></S>", "Color format",
+         "line 2"},
+        {"malformed timed vector", "<S>\n<Affector type=\"Resizer\" timings=\"0:1 1:2\"/></S>", "Cannot convert",
+         "line 2"},
+    };
+    for (const Case& c : cases)
+    {
+        System system(write("broken.xml", c.xml));
+        try
+        {
+            system.load();
+            ADD_FAILURE() << c.label << ": loaded";
+        }
+        catch (const stratum::_Exception& error)
+        {
+            EXPECT_TRUE(error.getMessage().contains(c.text)) << c.label << ": " << error.getMessage();
+            EXPECT_TRUE(error.getMessage().contains("broken.xml")) << c.label << ": " << error.getMessage();
+            EXPECT_TRUE(error.getMessage().contains(c.where)) << c.label << ": " << error.getMessage();
+        }
+    }
+}
+
+TEST_F(ParticleSystemTest, MalformedXmlAndWarningsForUnknownAttributes)
+{
+    System malformed(write("bad.xml", "<S><Space></S>"));
+    EXPECT_THROW(malformed.load(), stratum::_Exception);
+    System missing("absent.xml");
+    EXPECT_THROW(missing.load(), stratum::_Exception);
+
+    particles_test::LogLines log;
+    System system(write("odd.xml", "<S><Space speed=\"3\"><Emitter type=\"box\" colour=\"1\"/></Space></S>"));
+    system.load();
+    EXPECT_TRUE(log.contains("Property 'speed' does not exist in 'Space"));
+    EXPECT_TRUE(log.contains("Property 'colour' does not exist in 'Emitter"));
+    EXPECT_TRUE(log.contains("Value 'box' does not exist for property 'type'"));
+}
+
+TEST_F(ParticleSystemTest, SystemNamesComeFromTheRootOrThePath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"fx/my.fire.xml", "fx/my"},
+        {"./fx/fire.xml", "/fx/fire"},
+    };
+    folder.makeFolder("fx");
+    for (const auto& [file, name] : cases)
+    {
+        folder.write("fx/my.fire.xml", "<S/>");
+        folder.write("fx/fire.xml", "<S/>");
+        System system(file);
+        system.load();
+        EXPECT_EQ(system.getName(), name) << file;
+    }
+    System named(write("n.xml", "<S name=\"given\"/>"), "other");
+    named.load();
+    EXPECT_EQ(named.getName(), "given");
+}
+
+TEST_F(ParticleSystemTest, OneParsePerKeyAndIndependentCopies)
+{
+    particles_test::LogLines log;
+    const stratum::String file = write("sparks.xml", SHARED);
+    std::unique_ptr<System> first(lumenparticle::loadSystem(file));
+    std::unique_ptr<System> second(lumenparticle::loadSystem(file));
+    EXPECT_EQ(log.count("Loading system: sparks.xml"), 1);
+    ASSERT_NE(first.get(), second.get());
+    EXPECT_NE(first->getSpace("upper"), second->getSpace("upper"));
+    EXPECT_NE(first->getAffector("shrink"), second->getAffector("shrink"));
+    EXPECT_EQ(first->getSpace("upper")->getAffectors()[1], first->getAffector("shrink"))
+        << "a copy's spaces use the copy's own affectors";
+    EXPECT_EQ(first->getEmitter("a")->getTexture(), second->getEmitter("a")->getTexture()) << "shared textures";
+    EXPECT_EQ(first->getAffector("shrink")->getProperty("start_scale"), "2.000000");
+
+    first->getSpaces()[0]->update(0.5f);
+    EXPECT_GT(first->getSpaces()[0]->getParticles().size(), 0);
+    EXPECT_EQ(second->getSpaces()[0]->getParticles().size(), 0);
+    first.reset();
+    second->getSpaces()[0]->update(0.5f);
+    EXPECT_GT(second->getSpaces()[0]->getParticles().size(), 0);
+
+    std::unique_ptr<System> renamed(lumenparticle::loadSystem(file, "another"));
+    EXPECT_EQ(log.count("Loading system: sparks.xml"), 2) << "another key parses again";
+    EXPECT_EQ(renamed->getEmitter("a")->getTexture(), second->getEmitter("a")->getTexture());
+
+    lumenparticle::clearCache();
+    EXPECT_EQ(lumenparticle::findSystem(file), nullptr);
+    EXPECT_FALSE(second->getEmitter("a")->getTexture()->isLoaded());
+    second->getSpaces()[0]->update(0.1f);
+    second->draw(lumen::Color::White, planar::Vector2());
+    EXPECT_TRUE(second->getEmitter("a")->getTexture()->isLoaded()) << "drawing loads it again";
+    std::unique_ptr<System> again(lumenparticle::loadSystem(file));
+    EXPECT_EQ(log.count("Loading system: sparks.xml"), 3);
+}
+
+TEST_F(ParticleSystemTest, AFailedLoadIsNeverServedFromTheCache)
+{
+    const stratum::String file = write("half.xml", "<S><Space><Emitter/></Space>\n<Space><Affector reference=\"x\"/></Space></S>");
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        EXPECT_THROW(delete lumenparticle::loadSystem(file), stratum::_Exception) << "attempt " << attempt;
+        EXPECT_EQ(lumenparticle::findSystem(file), nullptr);
+    }
+    write("half.xml", "<S><Space><Emitter/></Space></S>");
+    std::unique_ptr<System> mended(lumenparticle::loadSystem(file));
+    EXPECT_EQ(mended->getSpaces().size(), 1) << "the mended file is read";
+}
+
+TEST_F(ParticleSystemTest, TexturesAreCachedOncePerFile)
+{
+    lumenparticle::Texture* uncached = lumenparticle::loadTexture("dot.png", false);
+    ASSERT_NE(uncached, nullptr);
+    EXPECT_TRUE(uncached->isCached());
+    EXPECT_EQ(lumenparticle::loadTexture("dot.png", true), uncached);
+    EXPECT_EQ(lumenparticle::loadTexture("nothing.png", true), nullptr);
+    EXPECT_FALSE(lumenparticle::textureCache.hasKey("nothing.png"));
+}
+
+TEST_F(ParticleSystemTest, FactoriesAreRegisteredOnce)
+{
+    EXPECT_EQ(lumenparticle::affectorFactories.size(), 12u);
+    try
+    {
+        lumenparticle::registerAffectorFactory("Scaler", lumenparticle::affectorFactories["Rotator"]);
+        ADD_FAILURE() << "registered twice";
+    }
+    catch (const stratum::_Exception& error)
+    {
+        EXPECT_TRUE(error.getMessage().contains("Affector Factory 'Scaler' already exists!"));
+    }
+}
+
+} // namespace
