@@ -1,6 +1,11 @@
 #include "debug/TextureReport.h"
 
 #include "base/hlog.h"
+#include "engine/tarnUtil.h"
+#include "engine/ui/UI.h"
+#include "particles/System.h"
+#include "particles/lumenparticle.h"
+#include "particles/ui/ParticleObjects.h"
 #include "platform/RenderSystem.h"
 #include "platform/Texture.h"
 #include "platform/lumen.h"
@@ -121,6 +126,34 @@ void collectFontTextures(Collector& collector)
     }
 }
 
+// The textures of the particle systems under the UI root, each listed once under the first name met.
+void collectParticleTextures(Collector& collector)
+{
+    if (tarn::ui == nullptr)
+    {
+        return;
+    }
+    harray<lumenuiparticle::Base*> objects;
+    tarn::collectParticleObjects(tarn::ui->getRootObject(), objects);
+    harray<lumen::Texture*> seen;
+    for (lumenuiparticle::Base* object : objects)
+    {
+        if (object->getSystem() == nullptr)
+        {
+            continue;
+        }
+        for (const auto& [key, record] : object->getSystem()->getTextures())
+        {
+            if (record == nullptr || record->getTexture() == nullptr || seen.contains(record->getTexture()))
+            {
+                continue;
+            }
+            collector.claim("[c:FF7FFF]lumenparticle/" + key + "[/c]", record->getTexture());
+            seen.add(record->getTexture());
+        }
+    }
+}
+
 // What no owner claimed and is in memory.
 void collectOtherTextures(Collector& collector)
 {
@@ -144,7 +177,8 @@ TextureReport TextureReport::collect()
                                                            : harray<lumen::Texture*>());
     collectDatasetTextures(collector, report.queued);
     collectFontTextures(collector);
-    // Video and particle textures would be claimed here by their owners; neither kind of object exists yet.
+    // Video textures will be claimed here by their owners once video objects exist.
+    collectParticleTextures(collector);
     collectOtherTextures(collector);
 
     harray<TextureEntry>& entries = collector.entries;

@@ -1,3 +1,4 @@
+#include "particles/lumenparticle.h"
 #include "engine/MemoryBudget.h"
 
 #include "audio/AudioManager.h"
@@ -192,7 +193,7 @@ void cleanMemory()
         stratum::Mutex::ScopeLock lock(&vox::mainAudioManager->getMutex());
         vox::mainAudioManager->_clearMemory();
     }
-    // Particle texture caches join here once particles exist.
+    lumenparticle::clearCache();
     for (lumenui::Dataset* dataset : lumenui::datasets.values())
     {
         if (Chapter* chapter = dynamic_cast<Chapter*>(dataset))

@@ -16,6 +16,8 @@
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
+#include "particles/lumenparticle.h"
+#include "platform/Texture.h"
 #include "platform/lumen.h"
 #include "text/Renderer.h"
 #include "text/scrib.h"
@@ -74,6 +76,32 @@ bool declaresScene(Chapter* chapter, const stratum::String& sceneName)
 void setVariable(const char* name, const stratum::String& value)
 {
     tarn::variables.get(name).setValue(value, false);
+}
+
+// Unloads the particle textures the old scene drew with that neither the UI nor the new scene uses; drawing
+// loads any of them again.
+void unloadParticleTexturesLeftBehind(const harray<lumen::Texture*>& oldTextures)
+{
+    if (oldTextures.empty())
+    {
+        return;
+    }
+    harray<lumen::Texture*> inUse =
+        tarn::collectParticleTextures(tarn::ui != nullptr ? tarn::ui->getRootObject() : nullptr);
+    for (lumen::Texture* texture : tarn::collectParticleTextures(tarn::activeScene->getRoot()))
+    {
+        inUse.add(texture);
+    }
+    int count = 0;
+    for (lumen::Texture* texture : oldTextures)
+    {
+        if (!inUse.contains(texture))
+        {
+            texture->unload();
+            ++count;
+        }
+    }
+    stratum::Log::writePlain(LOG_TAG, stratum::format("Unloading %d unused lumenparticle textures", count));
 }
 
 } // namespace
@@ -139,6 +167,9 @@ void TransitionManager::performSwitch()
     tarn::previousScene = tarn::activeScene;
     Scene* leaving = tarn::previousScene;
     Chapter* leavingChapter = leaving != nullptr ? leaving->getChapter() : nullptr;
+    // Gathered now: the old scene's objects may be gone once its chapter is unloaded.
+    const harray<lumen::Texture*> oldParticleTextures =
+        leaving != nullptr ? tarn::collectParticleTextures(leaving->getRoot()) : harray<lumen::Texture*>();
     if (leaving != nullptr)
     {
         leaving->deactivate(changed);
@@ -179,6 +210,7 @@ void TransitionManager::performSwitch()
             }
         }
         leavingChapter->unload();
+        lumenparticle::clearCache();
         tarn::previousScene = nullptr;
         tarn::activeScene = nullptr;
         if (scrib::mainRenderer != nullptr)
@@ -206,6 +238,7 @@ void TransitionManager::performSwitch()
                           "_G.chapter = _G[" + LuaInterface::toStringLiteral(targetChapter->getName()) + "]");
     tarn::activeScene = targetChapter->getScene(sceneName);
     tarn::activeScene->activate(true);
+    unloadParticleTexturesLeftBehind(oldParticleTextures);
 
     const lumen::SystemInfo info = lumen::getSystemInfo();
     if (info.cpuCores >= 2 && info.ram >= 512 && tarn::activeScene->getRoot() != nullptr)

@@ -32,6 +32,8 @@
 #include "engine/ui/UI.h"
 #include "engine/vask.h"
 #include "host/sys/Clock.h"
+#include "particles/lumenparticle.h"
+#include "particles/ui/lumenuiparticle.h"
 #include "platform/RenderSystem.h"
 #include "platform/Texture.h"
 #include "platform/Window.h"
@@ -69,6 +71,7 @@ struct Started
     bool text = false;
     bool textTtf = false;
     bool framework = false;
+    bool particles = false;
     bool osServices = false;
     bool audio = false;
     bool transitions = false;
@@ -236,7 +239,10 @@ void start()
     lumenui::textureIdleUnloadTime = budget.textureIdleUnloadTime;
     lumenui::defaultManagedTextures = true;
     lumenui::defaultTextureLoadMode = lumen::Texture::LOAD_ON_DEMAND;
-    // Video playback, its object type and the particle modules start here once they exist.
+    // Video playback and its object type start here once they exist.
+    started.particles = true;
+    lumenparticle::init();
+    lumenuiparticle::init();
     registerObjectTypes();
     uiextras::init();
 
@@ -415,7 +421,11 @@ void destroy()
     {
         vask::destroy();
     }
-    // The particle modules stop here once they exist.
+    if (started.particles)
+    {
+        stratum::Log::writePlain(LOG_TAG, "destroying LumenUIParticle.");
+        lumenparticle::destroy();
+    }
     if (started.framework)
     {
         lumenui::destroy();

@@ -7,6 +7,9 @@
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
 #include "engine/vask.h"
+#include "particles/System.h"
+#include "particles/lumenparticle.h"
+#include "particles/ui/ParticleObjects.h"
 #include "platform/Application.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
@@ -159,6 +162,45 @@ void collectTextures(lumenui::Object* object, harray<lumenui::Texture*>& list)
     {
         collectTextures(child, list);
     }
+}
+
+void collectParticleObjects(lumenui::Object* object, harray<lumenuiparticle::Base*>& list)
+{
+    if (object == nullptr)
+    {
+        return;
+    }
+    if (lumenuiparticle::Base* particleObject = dynamic_cast<lumenuiparticle::Base*>(object))
+    {
+        list.add(particleObject);
+    }
+    const harray<lumenui::Object*> children = object->getChildObjects();
+    for (lumenui::Object* child : children)
+    {
+        collectParticleObjects(child, list);
+    }
+}
+
+harray<lumen::Texture*> collectParticleTextures(lumenui::Object* object)
+{
+    harray<lumenuiparticle::Base*> objects;
+    collectParticleObjects(object, objects);
+    harray<lumen::Texture*> textures;
+    for (lumenuiparticle::Base* particleObject : objects)
+    {
+        if (particleObject->getSystem() == nullptr)
+        {
+            continue;
+        }
+        for (const auto& [name, record] : particleObject->getSystem()->getTextures())
+        {
+            if (record != nullptr && !textures.contains(record->getTexture()))
+            {
+                textures.add(record->getTexture());
+            }
+        }
+    }
+    return textures;
 }
 
 void collectVideoObjects(lumenui::Object* object, harray<lumenui::Object*>& list)

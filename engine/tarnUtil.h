@@ -16,6 +16,16 @@ class Object;
 class Texture;
 } // namespace lumenui
 
+namespace lumen
+{
+class Texture;
+}
+
+namespace lumenuiparticle
+{
+class Base;
+}
+
 template <typename T> class harray;
 
 namespace tarn
@@ -46,6 +56,10 @@ stratum::String formatTimeAgo(float seconds);
 void collectTextures(lumenui::Object* object, harray<lumenui::Texture*>& list);
 // Appends the textures one image uses: an image's texture and its links, a composite image's parts' textures.
 void collectObjectTextures(lumenui::BaseImage* image, harray<lumenui::Texture*>& list);
+// Appends every particle UI object of the object's tree, depth first, the object itself first.
+void collectParticleObjects(lumenui::Object* object, harray<lumenuiparticle::Base*>& list);
+// The render-system textures of the particle systems those objects hold, each once.
+harray<lumen::Texture*> collectParticleTextures(lumenui::Object* object);
 // Appends every engine video object ("tarn.VideoObject") of the object's tree, depth first, the object itself
 // first.
 void collectVideoObjects(lumenui::Object* object, harray<lumenui::Object*>& list);

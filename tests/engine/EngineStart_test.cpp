@@ -167,10 +167,14 @@ TEST_F(EngineStart, BringsTheGameUpInOrderAndTakesItDownWithTheStopsLastLine)
                                             "initializing Lua interpreter",
                                             "Initializing Scrib.",
                                             "Initializing LumenUI.",
+                                            "Initializing LumenParticle.",
+                                            "Initializing LumenUIParticle.",
                                             "Initializing VASK.",
                                             "Initializing VOX.",
                                             "switching to scene: shore.beach",
                                             "Destroying VASK.",
+                                            "destroying LumenUIParticle.",
+                                            "Destroying LumenParticle.",
                                             "Destroying LumenUI.",
                                             "Destroying Scrib.",
                                             "Destroying LUMEN.",
@@ -274,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Destroying LUMEN. / Destroying rendersystem 'DirectX9'. / Destroying window 'Win32'. / "
                                   "TARN destroyed"},
                       FailedStart{"no ui chapter", "'data/ui/ui.dts' could not be opened",
-                                  "Destroying Kudosys. / Destroying VASK. / Destroying LumenUI. / Destroying ScribTTF / "
+                                  "Destroying Kudosys. / Destroying VASK. / destroying LumenUIParticle. / "
+                                  "Destroying LumenParticle. / Destroying LumenUI. / Destroying ScribTTF / "
                                   "Destroying Scrib. / Destroying LUMEN. / Destroying rendersystem 'DirectX9'. / "
                                   "Destroying window 'Win32'. / Destroying VOX. / Destroying NoAudio. / "
                                   "destroying Lua interpreter / TARN destroyed"}),

@@ -194,6 +194,8 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
     // The shore's sky, then the island's evening sky once the box is closed; the button stays where it was clicked.
     EXPECT_EQ(pixelAt(at + "shore.ppm", 100, 100), (Rgb{110, 170, 225}));
     EXPECT_EQ(pixelAt(at + "shore.ppm", 400, 500), (Rgb{60, 150, 60}));
+    // Sunlight glitters on the lake: the shore's particle effect puts near-white sparks over the blue water.
+    EXPECT_GT(whitePixelsIn(at + "shore.ppm", 220, 280, 200, 100), 20);
     EXPECT_EQ(pixelAt(at + "island.ppm", 100, 100), (Rgb{235, 140, 70}));
     EXPECT_EQ(pixelAt(at + "island.ppm", 400, 500), (Rgb{60, 50, 120}));
     EXPECT_EQ(pixelAt(at + "island.ppm", 650, 530), (Rgb{250, 210, 60}));

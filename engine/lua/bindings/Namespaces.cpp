@@ -9,6 +9,7 @@
 #include "engine/lua/bindings/lua_image.h"
 #include "engine/lua/bindings/lua_inventory.h"
 #include "engine/lua/bindings/lua_object.h"
+#include "engine/lua/bindings/lua_object_particle.h"
 #include "engine/lua/bindings/lua_object_PolyObject.h"
 #include "engine/lua/bindings/lua_profile.h"
 #include "engine/lua/bindings/lua_scene.h"
@@ -49,6 +50,8 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
         {"util", lua_util::registerNamespace},
         {"vars", lua_vars::registerNamespace},
         {"gvec2", lua_gvec2::registerNamespace},
+        {"object.Particle", lua_object_particle::registerParticleNamespace},
+        {"object.System", lua_object_particle::registerSystemNamespace},
         {"object.PolyObject", lua_object_PolyObject::registerNamespace},
         {"object.ScrollBar", lua_object_ScrollBar::registerNamespace},
         {"object.SceneRootObject", lua_object_SceneRootObject::registerNamespace},
