@@ -13,6 +13,7 @@
 #include "platform/lumen.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
 #include "ui/Dataset.h"
+#include "tests/ui/ReferencePicture.h"
 #include "ui/lumenui.h"
 #include "ui/objects/Object.h"
 
@@ -81,27 +82,7 @@ TEST_F(ParticleScreenGLTest, DrawsLikeTheReferencePicture)
     ASSERT_EQ(picture->width, reference->width);
     ASSERT_EQ(picture->height, reference->height);
     const int tolerance = 3;
-    int differing = 0;
-    for (int y = 0; y < reference->height; ++y)
-    {
-        for (int x = 0; x < reference->width; ++x)
-        {
-            const unsigned char* drawn = picture->data + (y * reference->width + x) * 4;
-            const unsigned char* wanted = reference->data + (y * reference->width + x) * 4;
-            for (int channel = 0; channel < 3; ++channel)
-            {
-                if (std::abs(drawn[channel] - wanted[channel]) > tolerance)
-                {
-                    if (++differing <= 5)
-                    {
-                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << channel << ": drawn "
-                                      << (int)drawn[channel] << ", reference " << (int)wanted[channel];
-                    }
-                    break;
-                }
-            }
-        }
-    }
+    const int differing = tarn::test::countDifferingPixels(*picture, *reference, tolerance);
     EXPECT_EQ(differing, 0) << "pixels beyond the tolerance of " << tolerance;
 }
 
