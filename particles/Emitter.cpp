@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/hlog.h"
 #include "base/planar/Matrix3x3.h"
@@ -34,6 +35,15 @@ const Word typeWords[] = {{"Point", Emitter::Point},
                           {"HollowCylinder", Emitter::HollowCylinder}};
 const Word blendWords[] = {{"default", 0}, {"alpha", 1}, {"add", 2}, {"subtract", 3}, {"overwrite", 4}};
 const Word colorWords[] = {{"default", 0}, {"multiply", 1}, {"lerp", 2}, {"alpha_map", 3}};
+
+// Takes whole periods off the timer at once: subtracting one period at a time never ends when the period is
+// below the timer's float step (a duration of 1e-30 read from a file).
+void wrapLoops(float& timer, float period, int& count)
+{
+    const double periods = std::floor(static_cast<double>(timer) / period);
+    timer = std::fmod(timer, period);
+    count = static_cast<int>(std::min<double>(count + periods, std::numeric_limits<int>::max()));
+}
 
 // The word's value, or -1 (with the warning) for a word not in the table.
 template <std::size_t N>
@@ -317,11 +327,7 @@ void Emitter::update(float timeDelta)
             if (loopDelay > 0.0f)
             {
                 const float period = duration + loopDelay;
-                while (loopTimer >= period)
-                {
-                    loopTimer -= period;
-                    ++loopCount;
-                }
+                wrapLoops(loopTimer, period, loopCount);
                 if (loopTimer >= duration)
                 {
                     inLoopDelay = true;
@@ -329,11 +335,7 @@ void Emitter::update(float timeDelta)
             }
             else
             {
-                while (loopTimer >= duration)
-                {
-                    loopTimer -= duration;
-                    ++loopCount;
-                }
+                wrapLoops(loopTimer, duration, loopCount);
             }
         }
         if (loops > 0 && loopCount >= loops)

@@ -174,6 +174,19 @@ TEST(Emission, LoopsDelaysAndDurations)
     }
 }
 
+TEST(Emission, DurationBelowTheTimersPrecisionEndsItsLoopsInOneStep)
+{
+    for (const char* loopDelay : {"0", "1e-30"})
+    {
+        Space space;
+        Emitter* emitter = addEmitter(space, {{"duration", "1e-30"}, {"loop_delay", loopDelay}, {"loops", "3"}});
+        emitter->setProperty("emission_rate", "20");
+        space.update(0.1f);
+        EXPECT_FALSE(emitter->isRunning()) << "loop_delay " << loopDelay;
+        EXPECT_GE(emitter->getLoopCount(), 3) << "loop_delay " << loopDelay;
+    }
+}
+
 TEST(Emission, DelayWaitsThenEmitsWithTheRestOfTheStep)
 {
     Space space;
