@@ -3,6 +3,7 @@
 #      PAIRS=7    measured rounds after one warm-up run of each side (at least 7 are kept)
 #      LOG=file   every run's BENCH line and peak RSS are appended here (default: a file in /tmp)
 #      NEEDS_PEER_PROGRAM=0   for scripts that compare with something other than the peer program
+#      PEER=dir   the folder of all the peer's benchmarks (default: shared/peers/love-bench beside the checkout)
 # A side is a command line that prints a BENCH line with median_ms=...; each round runs every side once,
 # the order reversed every other round, so drifting machine load hits both sides alike.
 if [ -n "${CPUS:-}" ] && [ -z "${BENCH_PINNED:-}" ]; then # every child inherits the core set
@@ -21,15 +22,28 @@ MALLOC_TUNED="env MALLOC_TRIM_THRESHOLD_=268435456 MALLOC_MMAP_THRESHOLD_=335544
 echo "# $(date -u +%FT%TZ) cpus=${CPUS:-all} llvmpipe_threads=${LP_NUM_THREADS:-default} pairs=$PAIRS log=$LOG" |
   tee -a "$LOG"
 
-# peer_dir NAME: the peer's benchmark folder NAME, from PEER or from the shared folder beside the checkout
-# (the main checkout sits one level higher than a worktree).
-peer_dir() {
+# peer_root: the folder of all the peer's benchmarks: PEER, or the shared folder beside the checkout (the main
+# checkout sits one level higher than a worktree).
+peer_root() {
   local d
-  for d in ${PEER:-} "$here/../../shared/peers/love-bench/$1" "$here/../../../shared/peers/love-bench/$1"; do
-    [ -f "$d/main.lua" ] && { (cd "$d" && pwd); return; }
+  if [ -n "${PEER:-}" ]; then
+    [ -d "$PEER" ] || { echo "PEER=$PEER is not a folder" >&2; exit 2; }
+    (cd "$PEER" && pwd)
+    return
+  fi
+  for d in "$here/../../shared/peers/love-bench" "$here/../../../shared/peers/love-bench"; do
+    [ -d "$d" ] && { (cd "$d" && pwd); return; }
   done
-  echo "no peer benchmark '$1' (set PEER)" >&2
+  echo "no peer benchmark folder beside the checkout (set PEER)" >&2
   exit 2
+}
+
+# peer_dir NAME: the peer's benchmark NAME, a folder under peer_root.
+peer_dir() {
+  local root
+  root=$(peer_root) || exit 2
+  [ -f "$root/$1/main.lua" ] || { echo "no peer benchmark '$1' in $root" >&2; exit 2; }
+  echo "$root/$1"
 }
 
 # one_run CMD: runs the command line once; prints "median_ms peak_rss_kb".

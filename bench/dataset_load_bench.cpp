@@ -1,6 +1,6 @@
-// Loading a generated dataset (2000 objects in ten included files, 200 images on 20 textures that are not
+// Loading a generated dataset (the objects in included files of 200 each, 200 images on 20 textures that are not
 // decoded) against TinyXML parsing the same files alone, in alternating rounds of one run.
-//   dataset_load_bench [rounds]
+//   dataset_load_bench [rounds] [objects]   (objects: a multiple of 200, default 2000)
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -24,8 +24,8 @@ namespace
 
 constexpr int textureCount = 20;
 constexpr int imagesPerTexture = 10;
-constexpr int objectFiles = 10;
 constexpr int objectsPerFile = 200;
+int objectFiles = 10;
 
 void writeFile(const std::filesystem::path& path, const std::string& text)
 {
@@ -132,6 +132,16 @@ Spread spread(std::vector<double> values)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(7, std::atoi(argv[1])) : 15;
+    if (argc > 2)
+    {
+        const int objects = std::atoi(argv[2]);
+        if (objects < objectsPerFile || objects % objectsPerFile != 0)
+        {
+            std::fprintf(stderr, "objects must be a positive multiple of %d\n", objectsPerFile);
+            return 2;
+        }
+        objectFiles = objects / objectsPerFile;
+    }
     std::random_device random;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tarn-dataset-bench-" + std::to_string(random()));

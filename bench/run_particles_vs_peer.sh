@@ -4,7 +4,7 @@
 # sides, the pairwise ratio tarn / peer and peak resident memory.
 #   [CPUS=0,1] [PAIRS=7] bench/run_particles_vs_peer.sh BUILD_DIR [N]
 # Needs the peer program `love` (installed by hand; scripts/setup does not) and its benchmark scripts
-# beside the repository (PEER=... to point elsewhere). See bench/compare.sh for the settings.
+# beside the repository (PEER=... names their folder elsewhere). See bench/compare.sh for the settings.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/compare.sh" # first: it may start the script again pinned to CPUS

@@ -13,7 +13,8 @@ build=$(cd "${1:?build directory}" && pwd)
 peer=$(peer_dir startup)
 game=$(mktemp -d /tmp/tarn-startup-XXXXXX)
 trap 'rm -rf "$game"' EXIT
-mkdir -p "$game/cfg" "$game/data/ui" "$game/data/chapters/room/scenes" "$game/home"
+mkdir -p "$game/cfg" "$game/data/ui" "$game/data/chapters/room/scenes" "$game/home" "$game/run"
+chmod 700 "$game/run"
 printf 'title: Start-up\nwidth: 1024\nheight: 768\nfullscreen: 0\nscene: room.hall\n' > "$game/cfg/tarn.cfg"
 printf '<Dataset>\n  <Object type="ImageBox" name="frame" rect="0,0,1024,768"/>\n</Dataset>\n' > "$game/data/ui/ui.dts"
 printf '<Dataset>\n  <Texture filename="hall"/>\n</Dataset>\n' > "$game/data/chapters/room/room.datadef"
@@ -29,8 +30,9 @@ png += chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b"")
 open(sys.argv[1], "wb").write(png)
 PY
 printf '1 stamp\n2 quit\n' > "$game/steps.txt"
-# The user folder in the game's own temporary home, so no earlier run's saves change the start.
-tarn="env HOME=$game/home XDG_DATA_HOME=$game/home TARN_TEST_SCRIPT=$game/steps.txt $here/startup_once.sh $build/game/tarn $game"
+# The user folder in the game's own temporary home, so no earlier run's saves change the start, and a runtime
+# folder of its own, so another tarn running on the machine does not hold the single-instance lock.
+tarn="env HOME=$game/home XDG_DATA_HOME=$game/home XDG_RUNTIME_DIR=$game/run TARN_TEST_SCRIPT=$game/steps.txt $here/startup_once.sh $build/game/tarn $game"
 floor="$here/startup_once.sh $build/bench/startup_floor"
 # All alternate in one run; the floor (a bare program: window, GL context, one cleared frame, one pixel read back)
 # shows how much of either side's time the window and the driver alone take; the last side is tarn with the C

@@ -6,7 +6,7 @@
 # bbox compares the bounding boxes of the drawn text on both sides (same glyph size: they agree within a
 # few pixels) from a read-back of tarn's frame and a screenshot of the peer's.
 # Needs the peer program `love` (installed by hand; scripts/setup does not) and its benchmark scripts
-# beside the repository (PEER=... to point elsewhere). See bench/compare.sh for the settings.
+# beside the repository (PEER=... names their folder elsewhere). See bench/compare.sh for the settings.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/compare.sh" # first: it may start the script again pinned to CPUS

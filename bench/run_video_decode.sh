@@ -13,11 +13,8 @@ NEEDS_PEER_PROGRAM=0
 source "$here/compare.sh" # first: it may start the script again pinned to CPUS
 build=$(cd "${1:?build directory}" && pwd)
 PASSES=${PASSES:-2}
-ref=""
-for d in "$here/../../shared/peers/love-bench/ref" "$here/../../../shared/peers/love-bench/ref"; do
-  [ -f "$d/refdecode.c" ] && ref=$d/refdecode.c && break
-done
-[ -n "$ref" ] || { echo "no refdecode.c beside the checkout" >&2; exit 2; }
+ref=$(peer_root)/ref/refdecode.c
+[ -f "$ref" ] || { echo "no $ref" >&2; exit 2; }
 work=$(mktemp -d /tmp/tarn-video-decode-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 # shellcheck disable=SC2046

@@ -1,0 +1,246 @@
+// What scripts see when they reach objects through handles and the "object" namespace: handles that outlive their
+// object or see it made again under the same name, names that change meaning, and every property type read and
+// written alike through handle fields and object.getProperty/setProperty.
+#include <gtest/gtest.h>
+
+#include "BindingFixture.h"
+#include "engine/TransitionManager.h"
+#include "ui/Animator.h"
+#include "ui/objects/ImageBox.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+class ObjectAccessTest : public BindingFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        start();
+        intro = chapter("intro");
+        Scene::attachObject(intro->getObject("door"));
+    }
+
+    Chapter* intro = nullptr;
+};
+
+TEST_F(ObjectAccessTest, HandlesOutlivingTheirObjectFailAndFindOneMadeAgainUnderTheName)
+{
+    // Every way in is used once while the object lives, so nothing about it is fresh when it goes.
+    run("door, slide = object.getObject('door'), object.getObject('slide') "
+        "byName = setmetatable({__name = 'door'}, __object__metatable) "
+        "seen = door.x + object.getProperty(door, 'x') + byName.x + object.getProperty('door', 'x') .. type(slide.delay) "
+        "door.y = 21 object.setProperty(door, 'w', 31)");
+    EXPECT_EQ(run("return seen"), "40number");
+    run("object.destroy(door)");
+    ASSERT_EQ(intro->tryGetObject("door"), nullptr);
+
+    const struct
+    {
+        const char* code;
+        const char* message;
+    } gone[] = {
+        {"return door.x", "Object 'door' not found in 'intro' dataset."},
+        {"door.x = 1", "Object 'door' not found in 'intro' dataset."},
+        {"return object.getProperty(door, 'x')", "Object 'door' not found in 'intro' dataset."},
+        {"object.setProperty(door, 'x', 1)", "Object 'door' not found in 'intro' dataset."},
+        {"return door.getObject", ""},
+        {"return slide.delay", "Object 'slide' not found in 'intro' dataset."},
+        {"return byName.x", "Scene object 'door' not found."},
+        {"return object.getProperty('door', 'x')", "Scene object 'door' not found."},
+        {"return object.getProperty('intro.door', 'x')", "Object 'door' not found in 'intro' dataset."},
+        {"object.destroy(door)", "Object 'door' not found in 'intro' dataset."},
+    };
+    for (const auto& c : gone)
+    {
+        EXPECT_EQ(failureOf(c.code), c.message) << c.code;
+    }
+
+    // Made again under the same name: the old handles reach the new object.
+    run("object.create('ImageBox', 'door', nil, {x = 77, y = 5})");
+    lumenui::Object* again = intro->tryGetObject("door");
+    ASSERT_NE(again, nullptr);
+    const struct
+    {
+        const char* code;
+        const char* result;
+    } found[] = {
+        {"return door.x", "77"},
+        {"return object.getProperty(door, 'y')", "5"},
+        {"return byName.x", "77"},
+        {"return door.w", "0"},
+        {"return door.parent.__name == object.getObject('door').parent.__name", "true"},
+    };
+    for (const auto& c : found)
+    {
+        EXPECT_EQ(run(c.code), c.result) << c.code;
+    }
+    run("door.x = 8 object.setProperty(byName, 'h', 9)");
+    EXPECT_FLOAT_EQ(again->getX(), 8.0f);
+    EXPECT_FLOAT_EQ(again->getHeight(), 9.0f);
+    // The animator went with its first owner and was not made again.
+    EXPECT_EQ(failureOf("return slide.delay"), "Object 'slide' not found in 'intro' dataset.");
+}
+
+TEST_F(ObjectAccessTest, AHandleFollowsItsNameWhereverItPoints)
+{
+    auto* other = new lumenui::ImageBox("other");
+    other->setRect(1.0f, 2.0f, 3.0f, 4.0f);
+    Scene::attachObject(other);
+    run("h = object.getObject('door') short = setmetatable({__name = 'door'}, __object__metatable) "
+        "seen = h.x + short.x");
+    ASSERT_EQ(run("return seen"), "20");
+
+    // The name is a plain field: a script that changes it turns the handle to another object.
+    run("h.__name = 'intro.other'");
+    EXPECT_EQ(run("return h.x .. ',' .. object.getProperty(h, 'y')"), "1,2");
+    run("h.w = 30");
+    EXPECT_FLOAT_EQ(other->getWidth(), 30.0f);
+    EXPECT_FLOAT_EQ(intro->getObject("door")->getWidth(), 30.0f);
+    run("h.__name = 'intro.door'");
+    EXPECT_EQ(run("return h.x"), "10");
+    run("h.__name = 'intro.12'");
+    EXPECT_EQ(run("return h.x"), "0");
+
+    // A short name means the active scene's chapter. Leaving the chapter unloads its objects: the short name is missing in
+    // the new one and so is the full name; back again, both find the door loaded anew.
+    tarn::switchScene("my-chapter.room", "", 0.0f, "");
+    ASSERT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
+    EXPECT_EQ(failureOf("return short.x"), "Scene object 'door' not found.");
+    run("h.__name = 'intro.door'");
+    EXPECT_EQ(failureOf("return h.x"), "Object 'door' not found in 'intro' dataset.");
+    tarn::switchScene("intro.hall", "", 0.0f, "");
+    ASSERT_NE(chapter("intro"), nullptr);
+    EXPECT_EQ(run("return short.x .. ',' .. h.w"), "10,30");
+    run("short.x = 11");
+    EXPECT_FLOAT_EQ(chapter("intro")->getObject("door")->getX(), 11.0f);
+
+    // A name that stops being a string or a number is refused.
+    run("h.__name = true");
+    EXPECT_EQ(failureOf("return h.x"), "C++ interface: Unable to convert table to Object instance at stack index 1. "
+                                       "The provided object table is invalid.");
+}
+
+TEST_F(ObjectAccessTest, EveryPropertyTypeReadsAndWritesAlikeThroughHandlesAndTheNamespace)
+{
+    // Property, value written (Lua source), what reads give back (type and text) and another value to move it away
+    // to in between, for each type the script layer tells apart; slide is an animator, door an image box.
+    const struct
+    {
+        const char* object;
+        const char* property;
+        const char* written;
+        const char* read;
+        const char* other;
+    } cases[] = {
+        {"door", "x", "12.5", "number 12.5", "0"},
+        {"door", "x", "-3", "number -3", "0"},
+        {"door", "x", "0.1", "number 0.10000000149012", "0"},
+        {"door", "x", "1/3", "number 0.33333298563957", "0"},
+        {"door", "x", "1e-7", "number 0", "0"},
+        {"door", "x", "-1e-7", "number -0", "0"},
+        {"door", "x", "123456789", "number 123456792", "0"},
+        {"door", "x", "'7.25'", "number 7.25", "0"},
+        {"door", "x", "' 4'", "number 4", "0"},
+        {"door", "x", "'0x10'", "number 16", "0"},
+        {"door", "x", "'1e2'", "number 100", "0"},
+        {"door", "x", "'3px'", "number 3", "0"},
+        {"door", "x", "'px'", "number 0", "0"},
+        {"door", "x", "true", "number 1", "0"},
+        {"door", "angle", "45", "number 45", "0"},
+        {"door", "zorder", "3", "number 3", "0"},
+        {"door", "zorder", "3.9", "number 3", "0"},
+        {"door", "alpha", "128", "number 128", "0"},
+        {"door", "alpha", "300", "number 255", "0"},
+        {"door", "focus_index", "-2", "number -2", "0"},
+        {"door", "visible", "false", "boolean false", "0"},
+        {"door", "visible", "'yes'", "boolean true", "0"},
+        {"door", "visible", "0", "boolean false", "0"},
+        {"door", "enabled", "'false'", "boolean false", "0"},
+        {"door", "tag", "'a tag'", "string a tag", "0"},
+        {"door", "tag", "5", "string 5", "0"},
+        {"door", "hit_test", "'disabled'", "string disabled", "'enabled'"},
+        {"door", "color", "'FF000080'", "string FF000080", "'00000000'"},
+        {"door", "rect", "'1,2,3,4'", "string 1.000000,2.000000,3.000000,4.000000", "'0,0,0,0'"},
+        {"door", "position", "'5,6'", "string 5.000000,6.000000", "'0,0'"},
+        {"slide", "delay", "2.5", "number 2.5", "0"},
+        {"slide", "discrete_step", "4", "number 4", "0"},
+        {"slide", "reset_on_expire", "true", "boolean true", "0"},
+        {"slide", "function", "'sine'", "string sine", "'linear'"},
+    };
+    const stratum::String show = "local v = ... return type(v) .. ' ' .. tostring(v)";
+    for (const auto& c : cases)
+    {
+        const stratum::String where = stratum::String(c.object) + "." + c.property + " = " + c.written;
+        const stratum::String handle = stratum::String("object.getObject('") + c.object + "')";
+        const stratum::String byNamespace = stratum::String("object.getProperty('") + c.object + "', '" +
+                                            c.property + "')";
+        const stratum::String byField = handle + "['" + c.property + "']";
+        run(stratum::String("object.setProperty('") + c.object + "', '" + c.property + "', " + c.written + ")");
+        EXPECT_EQ(run("return (function(...) " + show + " end)(" + byNamespace + ")"), c.read) << where;
+        EXPECT_EQ(run("return (function(...) " + show + " end)(" + byField + ")"), c.read) << where;
+        // The same write through the field, after the value has been moved away.
+        run(stratum::String("object.setProperty('") + c.object + "', '" + c.property + "', " + c.other + ")");
+        run(byField + " = " + c.written);
+        EXPECT_EQ(run("return (function(...) " + show + " end)(" + byNamespace + ")"), c.read) << where;
+        EXPECT_EQ(run("return (function(...) " + show + " end)(" + byField + ")"), c.read) << where;
+    }
+
+    // Failures are the same through both ways in.
+    const struct
+    {
+        const char* field;
+        const char* call;
+        const char* message;
+    } failures[] = {
+        {"object.getObject('door').bogus = 1", "object.setProperty('door', 'bogus', 1)",
+         "setObjectProperty failed, property 'bogus' doesn't exist in object intro.door"},
+        {"object.getObject('door').x = 0/0", "object.setProperty('door', 'x', 0/0)",
+         "setObjectProperty failed setting property 'x' for object 'intro.door', NaN/INF value passed."},
+        {"object.getObject('door').x = nil", "object.setProperty('door', 'x', nil)",
+         "C++ interface: Unable to convert nil to string at stack index 3"},
+        {"object.getObject('door').x = {}", "object.setProperty('door', 'x', {})",
+         "C++ interface: Unable to convert table to string at stack index 3"},
+        {"object.getObject('door').name = 'renamed'", "object.setProperty('door', 'name', 'renamed')",
+         "setObjectProperty failed, property 'name' doesn't exist in object intro.door"},
+    };
+    for (const auto& f : failures)
+    {
+        EXPECT_EQ(failureOf(f.field), f.message) << f.field;
+        EXPECT_EQ(failureOf(f.call), f.message) << f.call;
+    }
+    EXPECT_EQ(run("return object.getObject('door').name"), "door");
+
+    // Reads of keys no property answers, and keys the namespace itself or the class's own table answers first.
+    run("object.ImageBox = {wobble = function() return 'wobbled' end}");
+    const struct
+    {
+        const char* code;
+        const char* result;
+    } reads[] = {
+        {"return object.getObject('door').bogus", "nil"},
+        {"return object.getProperty('door', 'bogus')", "nil"},
+        {"return object.getObject('door').scale == object.scale", "true"},
+        {"return object.getProperty('door', 'scale')", "1.000000,1.000000"},
+        {"return object.getObject('door').wobble()", "wobbled"},
+        {"return object.getObject('slide').wobble", "nil"},
+        {"return object.getObject('door').type .. object.getObject('slide').type", "ImageBoxMoverX"},
+        {"return object.getObject('door').full_name", "intro.door"},
+        {"return object.getObject('door')[1]", "nil"},
+    };
+    for (const auto& c : reads)
+    {
+        EXPECT_EQ(run(c.code), c.result) << c.code;
+    }
+    // A failing metamethod on the namespace table reaches the script as its error.
+    run("setmetatable(object, {__index = function(t, k) error('namespace lookup ' .. k) end})");
+    EXPECT_EQ(failureOf("return object.getObject('door').x"), "[string \"\"]:1: namespace lookup x");
+    run("setmetatable(object, nil)");
+    EXPECT_EQ(run("return object.getObject('door').y"), "6");
+}
+
+} // namespace
+} // namespace tarn::test
