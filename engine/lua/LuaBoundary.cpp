@@ -73,6 +73,11 @@ void pushBoundFunction(lua_State* L, lua_CFunction function)
     lua_pushcclosure(L, boundary, 1);
 }
 
+bool isBoundFunction(lua_State* L, int index)
+{
+    return lua_tocfunction(L, index) == boundary;
+}
+
 stratum::String where(lua_State* L, int level)
 {
     // lua_getinfo with "Sl" fills fixed buffers and cannot raise, unlike luaL_where.

@@ -24,6 +24,8 @@ public:
 
 // Pushes the function as a closure that runs it behind the boundary.
 void pushBoundFunction(lua_State* L, lua_CFunction function);
+// Whether the value at index is a function pushed by pushBoundFunction, i.e. one the engine registered.
+bool isBoundFunction(lua_State* L, int index);
 // "<chunk id>:<line>: " of the script line at that call level, or "" when it has no line information.
 stratum::String where(lua_State* L, int level);
 // lua_gettable on the table at index with the key on top, in a protected call (metamethods may fail). On success

@@ -1,0 +1,398 @@
+// docs/lua-api.md against the running engine: every function the engine registers for scripts, every dataset
+// object and animator class and every property of each has its entry, and the reference names nothing else.
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include "engine/Config.h"
+#include "engine/tarn.h"
+#include "engine/lua/LuaBoundary.h"
+#include "engine/lua/LuaInterface.h"
+#include "game/NimbraLua.h"
+#include "host/gfx/Device.h"
+#include "host/gfx/RecordingDevice.h"
+#include "host/window/NullPlatform.h"
+#include "tests/engine/EngineFolders.h"
+#include "ui/Animator.h"
+#include "ui/lumenui.h"
+#include "ui/objects/Object.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+using Names = std::set<std::string>;
+// Class name -> its own properties (those its base class does not have) -> default value.
+using Classes = std::map<std::string, std::map<std::string, std::string>>;
+
+// What docs/lua-api.md lists, by the section its headings stand in.
+struct Reference
+{
+    Names functions;
+    Classes objects;
+    Classes animators;
+};
+
+// Functions are "### `name(arguments)`" under "## Script functions"; classes are "### `Name`" under
+// "## Object classes" or "## Animator classes", each followed by a table whose rows start "| `property` |".
+Reference readReference(const std::string& path)
+{
+    std::ifstream file(path);
+    EXPECT_TRUE(file.good()) << "cannot read " << path;
+    Reference reference;
+    const std::regex heading("^### `([^`(]+)[^`]*`");
+    const std::regex row("^\\| `([^`]+)` \\|");
+    std::string section;
+    Classes* classes = nullptr;
+    std::string currentClass;
+    std::string line;
+    std::smatch match;
+    while (std::getline(file, line))
+    {
+        if (line.rfind("## ", 0) == 0)
+        {
+            section = line.substr(3);
+            classes = section == "Object classes"     ? &reference.objects
+                      : section == "Animator classes" ? &reference.animators
+                                                      : nullptr;
+            currentClass.clear();
+        }
+        else if (std::regex_search(line, match, heading))
+        {
+            if (section == "Script functions")
+            {
+                reference.functions.insert(match[1]);
+            }
+            else if (classes != nullptr)
+            {
+                currentClass = match[1];
+                (*classes)[currentClass];
+            }
+        }
+        else if (classes != nullptr && !currentClass.empty() && std::regex_search(line, match, row))
+        {
+            (*classes)[currentClass][match[1]] = "";
+        }
+    }
+    return reference;
+}
+
+// Every engine function reachable from the globals and from the metatables of the tables on the way. A function
+// in a metatable is named "<table>.<metamethod>" (as "cfg.__index"); one in the registry's class metatables
+// "<class>:<metamethod>".
+class Walker
+{
+public:
+    explicit Walker(lua_State* L) : L(L) {}
+
+    Names walkGlobals()
+    {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        visit("");
+        lua_pop(L, 1);
+        // The metatables userdata of each class carry, registered under the class name.
+        lua_pushnil(L);
+        while (lua_next(L, LUA_REGISTRYINDEX) != 0)
+        {
+            if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1))
+            {
+                const std::string name = lua_tostring(L, -2);
+                if (name != "_LOADED")
+                {
+                    collectFunctions(name + ":", false);
+                }
+            }
+            lua_pop(L, 1);
+        }
+        return found;
+    }
+
+private:
+    // Walks the table on top, named by prefix ("" for the globals).
+    void visit(const std::string& prefix)
+    {
+        if (!seen.insert(lua_topointer(L, -1)).second)
+        {
+            return;
+        }
+        collectFunctions(prefix.empty() ? "" : prefix + ".", true);
+        // Object tables share one metatable, named by the first path that reaches it.
+        if (lua_getmetatable(L, -1) != 0)
+        {
+            if (seen.insert(lua_topointer(L, -1)).second)
+            {
+                collectFunctions(prefix + ".", false);
+            }
+            lua_pop(L, 1);
+        }
+    }
+
+    // Records the engine functions of the table on top and descends into its tables (keys in byte order, so a
+    // table reached twice is named by its first path).
+    void collectFunctions(const std::string& prefix, bool descend)
+    {
+        std::vector<std::string> keys;
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0)
+        {
+            if (lua_type(L, -2) == LUA_TSTRING)
+            {
+                keys.push_back(lua_tostring(L, -2));
+            }
+            lua_pop(L, 1);
+        }
+        std::sort(keys.begin(), keys.end());
+        for (const std::string& key : keys)
+        {
+            // The standard library's own bookkeeping holds nothing the engine registers under a new name.
+            if (prefix.empty() && (key == "_G" || key == "package"))
+            {
+                continue;
+            }
+            lua_getfield(L, -1, key.c_str());
+            if (LuaInterface::isBoundFunction(L, -1))
+            {
+                found.insert(prefix + key);
+            }
+            else if (descend && lua_istable(L, -1))
+            {
+                visit(prefix + key);
+            }
+            lua_pop(L, 1);
+        }
+    }
+
+    lua_State* L;
+    Names found;
+    std::set<const void*> seen;
+};
+
+// The type column of the reference's property tables.
+std::string typeName(lumenui::PropertyDescription::Type type)
+{
+    using Type = lumenui::PropertyDescription::Type;
+    switch (type)
+    {
+    case Type::INT: return "int";
+    case Type::FLOAT: return "float";
+    case Type::CHAR: return "char";
+    case Type::UCHAR: return "byte";
+    case Type::BOOL: return "bool";
+    case Type::STRING: return "string";
+    case Type::ENUM: return "enum";
+    case Type::RECT: return "rect";
+    case Type::VECTOR2: return "vector";
+    case Type::COLOR: return "colour";
+    case Type::PARTICLE_COLOR: return "colour";
+    case Type::RANGE_FLOAT: return "float range";
+    case Type::RANGE_VECTOR2: return "vector range";
+    case Type::RANGE_VECTOR3: return "vector3 range";
+    case Type::TIMED_COLOR: return "timed colours";
+    case Type::TIMED_FLOAT: return "timed floats";
+    case Type::TIMED_VECTOR2: return "timed vectors";
+    }
+    return "?";
+}
+
+// Each property as the row the reference gives it: "type | default".
+template <class Made>
+std::map<std::string, std::string> propertiesOf(Made* made, const std::map<std::string, std::string>& base)
+{
+    std::map<std::string, std::string> properties;
+    for (const lumenui::PropertyDescription& description : made->getPropertyDescriptions())
+    {
+        if (base.count(description.name) == 0)
+        {
+            const stratum::String value = made->getProperty(description.name);
+            properties[description.name] = typeName(description.type) + " | " + (value.empty() ? "\"\"" : value);
+        }
+    }
+    return properties;
+}
+
+// An animator of no kind, for the properties every animator has.
+class PlainAnimator : public lumenui::Animator
+{
+public:
+    PlainAnimator() : lumenui::Animator("made") {}
+    PlainAnimator* clone() const override { return new PlainAnimator(); }
+
+protected:
+    float _getObjectValue() override { return 0.0f; }
+    void _setObjectValue(float) override {}
+};
+
+// Each class made by its factory with the properties its base class does not have; the base class's own are
+// listed once, under its own name.
+template <class Base, class Factories, class Create>
+Classes classesOf(Base* base, const std::string& baseName, const Factories& factories, Create create)
+{
+    Classes classes;
+    classes[baseName] = propertiesOf(base, {});
+    for (const auto& entry : factories)
+    {
+        const auto made = create(entry.first);
+        classes[entry.first] = propertiesOf(made.get(), classes[baseName]);
+    }
+    return classes;
+}
+
+std::string listed(const Names& names, const std::string& indent = "  ")
+{
+    std::string text;
+    for (const std::string& name : names)
+    {
+        text += indent + name + "\n";
+    }
+    return text;
+}
+
+Names missingFrom(const Names& names, const Names& from)
+{
+    Names missing;
+    std::set_difference(names.begin(), names.end(), from.begin(), from.end(), std::inserter(missing, missing.end()));
+    return missing;
+}
+
+Names keysOf(const Classes& classes)
+{
+    Names names;
+    for (const auto& entry : classes)
+    {
+        names.insert(entry.first);
+    }
+    return names;
+}
+
+// The differences between the engine's classes and the reference's, as the message a failing test shows.
+std::string compareClasses(const Classes& engine, const Classes& reference, const std::string& section)
+{
+    std::string text;
+    const Names missing = missingFrom(keysOf(engine), keysOf(reference));
+    if (!missing.empty())
+    {
+        text += "Classes missing from docs/lua-api.md (add a \"### `Name`\" entry with its properties' table under \"## " +
+                section + "\"):\n" + listed(missing);
+    }
+    const Names extra = missingFrom(keysOf(reference), keysOf(engine));
+    if (!extra.empty())
+    {
+        text += "Classes under \"## " + section + "\" in docs/lua-api.md that no dataset can make (remove them):\n" +
+                listed(extra);
+    }
+    for (const auto& entry : engine)
+    {
+        const auto documented = reference.find(entry.first);
+        if (documented == reference.end())
+        {
+            continue;
+        }
+        for (const auto& property : entry.second)
+        {
+            if (documented->second.count(property.first) == 0)
+            {
+                text += "Property missing from class `" + entry.first + "` in docs/lua-api.md (add the row \"| `" +
+                        property.first + "` | " + property.second + " |\" to its table under \"## " + section + "\")\n";
+            }
+        }
+        for (const auto& property : documented->second)
+        {
+            if (entry.second.count(property.first) == 0)
+            {
+                text += "Property `" + property.first + "` of class `" + entry.first +
+                        "` in docs/lua-api.md does not exist (remove its row)\n";
+            }
+        }
+    }
+    return text;
+}
+
+class LuaReference : public ::testing::Test
+{
+protected:
+    LuaReference()
+    {
+        folders.writeGame("cfg/tarn.cfg", "title: Reference\nwidth: 320\nheight: 200\nfullscreen: 0\naudio_mute: 1\n"
+                                          "scene: shore.beach\nlumen.vsync: 0\n");
+        folders.writeGame("data/ui/ui.dts", "<Dataset/>\n");
+        folders.writeGame("data/chapters/shore/shore.datadef", "<Dataset/>\n");
+        folders.writeGame("data/chapters/shore/scenes/beach.scene", "\n");
+    }
+
+    void SetUp() override
+    {
+        previousPlatform = host::window::installPlatform(std::make_unique<host::window::NullPlatform>());
+        host::gfx::Adapter::setFactory(
+            [](void* context)
+            {
+                return host::gfx::createRecordingAdapter(
+                    *static_cast<std::shared_ptr<host::gfx::RecordingSetup>*>(context));
+            },
+            &device);
+        ASSERT_TRUE(tarn::loadConfig(false));
+        tarn::init();
+        // The game's table, which the game registers when it has a cross-promotion catalogue.
+        nimbra::registerLuaTable();
+    }
+
+    void TearDown() override
+    {
+        tarn::destroy();
+        host::gfx::Adapter::setFactory(nullptr, nullptr);
+        host::window::installPlatform(std::move(previousPlatform));
+    }
+
+    EngineFolders folders;
+    std::shared_ptr<host::gfx::RecordingSetup> device = std::make_shared<host::gfx::RecordingSetup>();
+    std::unique_ptr<host::window::Platform> previousPlatform;
+};
+
+TEST_F(LuaReference, NamesEveryRegisteredFunctionAndClassAndNothingElse)
+{
+    const Reference reference = readReference(TARN_LUA_REFERENCE);
+    const Names registered = Walker(LuaInterface::mainState).walkGlobals();
+    // The walk itself must see the engine's tables, or an empty reference would pass.
+    ASSERT_EQ(registered.count("cfg.save"), 1u);
+    ASSERT_EQ(registered.count("nimbra.rateApp"), 1u);
+
+    std::string text;
+    const Names missing = missingFrom(registered, reference.functions);
+    if (!missing.empty())
+    {
+        text += "Functions missing from docs/lua-api.md (add a \"### `name(arguments)`\" entry under \"## Script "
+                "functions\", in its table's section):\n" +
+                listed(missing);
+    }
+    const Names extra = missingFrom(reference.functions, registered);
+    if (!extra.empty())
+    {
+        text += "Functions in docs/lua-api.md that the engine does not register (remove them):\n" + listed(extra);
+    }
+
+    lumenui::Object plainObject("made");
+    const Classes objects = classesOf(
+        &plainObject, "Object", lumenui::objectFactories,
+        [](const stratum::String& type) { return std::unique_ptr<lumenui::Object>(lumenui::createObject(type, "made")); });
+    PlainAnimator plainAnimator;
+    const Classes animators = classesOf(
+        &plainAnimator, "Animator", lumenui::animatorFactories, [](const stratum::String& type)
+        { return std::unique_ptr<lumenui::Animator>(lumenui::createAnimator(type, "made")); });
+    ASSERT_EQ(objects.count("ImageBox"), 1u);
+    text += compareClasses(objects, reference.objects, "Object classes");
+    text += compareClasses(animators, reference.animators, "Animator classes");
+    EXPECT_EQ(text, "");
+}
+
+} // namespace
+} // namespace tarn::test
