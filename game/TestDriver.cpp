@@ -9,7 +9,12 @@
 #include "platform/Window.h"
 #include "platform/lumen.h"
 
+#include <png.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,13 +30,38 @@ namespace
 const char* const LOG_TAG = "tarnplayer";
 std::unique_ptr<TestDriver> installed;
 
-bool writePpm(const std::string& path, const lumen::Image& image)
+// The image as a PNG file. It is written beside the target under a temporary name and renamed over it, so a test
+// waiting for the file never reads half of one.
+bool writePng(const std::string& path, const lumen::Image& image)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "P6\n" << image.width << " " << image.height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(image.data), static_cast<std::streamsize>(image.width) * image.height * 3);
-    out.close();
-    return static_cast<bool>(out);
+    const std::string temporary = path + ".part";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+    {
+        stratum::Log::error(LOG_TAG, "Unable to open " + temporary + ": " + std::strerror(errno));
+        return false;
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGB;
+    const bool encoded = png_image_write_to_stdio(&png, file, 0, image.data, 0, nullptr) != 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!encoded || !closed)
+    {
+        stratum::Log::error(LOG_TAG, "Unable to write " + temporary + ": " +
+                                         (encoded ? std::string(std::strerror(errno)) : std::string(png.message)));
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        stratum::Log::error(LOG_TAG, "Unable to rename " + temporary + " to " + path + ": " + std::strerror(errno));
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 // The frame last drawn, read back from the renderer; nullptr without one.
@@ -213,7 +243,7 @@ void TestDriver::run(const Step& step)
     else if (step.command == "screenshot")
     {
         const std::unique_ptr<lumen::Image> image = takeFrame();
-        if (image == nullptr || !writePpm(step.arguments[0], *image))
+        if (image == nullptr || !writePng(step.arguments[0], *image))
         {
             stratum::Log::error(LOG_TAG, "Test step could not write the screenshot " + step.arguments[0]);
         }

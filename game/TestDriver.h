@@ -4,7 +4,7 @@
 //   <frame> click-from <file> <n> a left click at the window pixel "x y" on line n of the file, which the test writes
 //                                 while the game holds (a move read from an earlier screenshot)
 //   <frame> key <code>            a press and release of the key with that virtual key code, through the same queue
-//   <frame> screenshot <file>     the frame just drawn, as a binary PPM image
+//   <frame> screenshot <file>     the frame just drawn, as a PNG image (complete once the file exists)
 //   <frame> hold <file>           the game waits (up to 20 s) until the file exists, so that a test can act meanwhile
 //   <frame> quit                  a close request, as the window's close button makes
 //   <frame> stamp                 once the frame is presented and drawn through (one pixel read back),

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include "tests/base/TempFolder.h"
 
 namespace
@@ -67,7 +69,7 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c)
     return out << "(" << c.r << "," << c.g << "," << c.b << ")";
 }
 
-// A binary PPM image; no pixels when the file is not one.
+// A screenshot of the test driver (a PNG image) as RGB pixels; no pixels when the file is not one.
 struct Picture
 {
     int width = 0;
@@ -76,22 +78,26 @@ struct Picture
 
     explicit Picture(const std::string& path)
     {
-        std::ifstream in(path, std::ios::binary);
-        std::string magic;
-        int maximum = 0;
-        in >> magic >> width >> height >> maximum;
-        in.get();
-        if (!in || magic != "P6" || maximum != 255 || width <= 0 || height <= 0 || width > 8192 || height > 8192)
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        if (png_image_begin_read_from_file(&png, path.c_str()) == 0)
         {
-            width = height = 0;
             return;
         }
-        rgb.resize(static_cast<std::size_t>(width) * height * 3);
-        if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())))
+        png.format = PNG_FORMAT_RGB;
+        if (png.width == 0 || png.height == 0 || png.width > 8192 || png.height > 8192)
         {
-            width = height = 0;
-            rgb.clear();
+            png_image_free(&png);
+            return;
         }
+        rgb.resize(PNG_IMAGE_SIZE(png));
+        if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0)
+        {
+            rgb.clear();
+            return;
+        }
+        width = static_cast<int>(png.width);
+        height = static_cast<int>(png.height);
     }
 
     // (-1, -1, -1) outside the picture.
@@ -106,13 +112,13 @@ struct Picture
     }
 };
 
-// One pixel of a binary PPM image; (-1, -1, -1) when the file is not one or the point lies outside.
+// One pixel of a screenshot; (-1, -1, -1) when the file is not one or the point lies outside.
 Rgb pixelAt(const std::string& path, int x, int y)
 {
     return Picture(path).at(x, y);
 }
 
-// How many pixels of a binary PPM image inside the rectangle are near white; -1 when it does not lie inside.
+// How many pixels of a screenshot inside the rectangle are near white; -1 when it does not lie inside.
 int whitePixelsIn(const std::string& path, int left, int top, int width, int height)
 {
     const Picture picture(path);
@@ -138,13 +144,13 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
     folder.makeFolder("home");
     folder.makeFolder("run");
     const std::string at = folder.path() + "/";
-    folder.write("first.txt", "3 screenshot " + at + "landing.ppm\n"
+    folder.write("first.txt", "3 screenshot " + at + "landing.png\n"
                               "4 key 27\n"
-                              "15 screenshot " + at + "shore.ppm\n"
+                              "15 screenshot " + at + "shore.png\n"
                               "16 click 700 550\n"
-                              "72 screenshot " + at + "box.ppm\n"
+                              "72 screenshot " + at + "box.png\n"
                               "73 click 400 415\n"
-                              "112 screenshot " + at + "island.ppm\n"
+                              "112 screenshot " + at + "island.png\n"
                               "113 hold " + at + "second.done\n"
                               "114 quit\n");
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
@@ -153,7 +159,7 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
         "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
         " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
         "{ TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc; } &\n"
-        "i=0; while [ ! -e shore.ppm ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n" +
+        "i=0; while [ ! -e shore.png ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n" +
         game + " >second.log 2>&1; echo $? >second.rc\n"
         "touch second.done\n"
         "wait\n";
@@ -173,34 +179,34 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
     // blue) at the top left over the splash picture and the play button, and the thumbnails of the two other games
     // in either order on the right; the first scene's next button is not shown over it.
     const Rgb backdrop{20, 40, 70};
-    EXPECT_EQ(pixelAt(at + "landing.ppm", 700, 550), backdrop);
-    EXPECT_EQ(pixelAt(at + "landing.ppm", 60, 60), (Rgb{110, 170, 225}));
-    EXPECT_EQ(pixelAt(at + "landing.ppm", 200, 100), (Rgb{60, 150, 60}));
-    EXPECT_EQ(pixelAt(at + "landing.ppm", 100, 500), (Rgb{60, 170, 70}));
+    EXPECT_EQ(pixelAt(at + "landing.png", 700, 550), backdrop);
+    EXPECT_EQ(pixelAt(at + "landing.png", 60, 60), (Rgb{110, 170, 225}));
+    EXPECT_EQ(pixelAt(at + "landing.png", 200, 100), (Rgb{60, 150, 60}));
+    EXPECT_EQ(pixelAt(at + "landing.png", 100, 500), (Rgb{60, 170, 70}));
     const Rgb heron{250, 240, 220};
     const Rgb lantern{250, 210, 60};
-    const Rgb upper = pixelAt(at + "landing.ppm", 600, 110);
-    const Rgb lower = pixelAt(at + "landing.ppm", 600, 306);
+    const Rgb upper = pixelAt(at + "landing.png", 600, 110);
+    const Rgb lower = pixelAt(at + "landing.png", 600, 306);
     EXPECT_TRUE((upper == heron && lower == lantern) || (upper == lantern && lower == heron)) << upper << lower;
 
     // The island greets with the default message box: a white frame round a black window, the note's text in
     // white in the middle and the ok button, white at a quarter alpha, with its caption below.
-    EXPECT_EQ(pixelAt(at + "box.ppm", 201, 300), (Rgb{255, 255, 255}));
-    EXPECT_EQ(pixelAt(at + "box.ppm", 220, 300), (Rgb{0, 0, 0}));
-    EXPECT_EQ(pixelAt(at + "box.ppm", 240, 415), (Rgb{63, 63, 63}));
-    EXPECT_GT(whitePixelsIn(at + "box.ppm", 210, 160, 380, 220), 300);
-    EXPECT_GT(whitePixelsIn(at + "box.ppm", 240, 400, 320, 30), 30);
+    EXPECT_EQ(pixelAt(at + "box.png", 201, 300), (Rgb{255, 255, 255}));
+    EXPECT_EQ(pixelAt(at + "box.png", 220, 300), (Rgb{0, 0, 0}));
+    EXPECT_EQ(pixelAt(at + "box.png", 240, 415), (Rgb{63, 63, 63}));
+    EXPECT_GT(whitePixelsIn(at + "box.png", 210, 160, 380, 220), 300);
+    EXPECT_GT(whitePixelsIn(at + "box.png", 240, 400, 320, 30), 30);
 
     // The shore's sky, then the island's evening sky once the box is closed; the button stays where it was clicked.
-    EXPECT_EQ(pixelAt(at + "shore.ppm", 100, 100), (Rgb{110, 170, 225}));
-    EXPECT_EQ(pixelAt(at + "shore.ppm", 400, 500), (Rgb{60, 150, 60}));
+    EXPECT_EQ(pixelAt(at + "shore.png", 100, 100), (Rgb{110, 170, 225}));
+    EXPECT_EQ(pixelAt(at + "shore.png", 400, 500), (Rgb{60, 150, 60}));
     // Sunlight glitters on the lake: the shore's particle effect puts near-white sparks over the blue water.
-    EXPECT_GT(whitePixelsIn(at + "shore.ppm", 220, 280, 200, 100), 20);
-    EXPECT_EQ(pixelAt(at + "island.ppm", 100, 100), (Rgb{235, 140, 70}));
-    EXPECT_EQ(pixelAt(at + "island.ppm", 400, 500), (Rgb{60, 50, 120}));
-    EXPECT_EQ(pixelAt(at + "island.ppm", 650, 530), (Rgb{250, 210, 60}));
-    EXPECT_EQ(pixelAt(at + "island.ppm", 201, 300), (Rgb{60, 50, 120}));
-    EXPECT_EQ(whitePixelsIn(at + "island.ppm", 210, 160, 380, 280), 0);
+    EXPECT_GT(whitePixelsIn(at + "shore.png", 220, 280, 200, 100), 20);
+    EXPECT_EQ(pixelAt(at + "island.png", 100, 100), (Rgb{235, 140, 70}));
+    EXPECT_EQ(pixelAt(at + "island.png", 400, 500), (Rgb{60, 50, 120}));
+    EXPECT_EQ(pixelAt(at + "island.png", 650, 530), (Rgb{250, 210, 60}));
+    EXPECT_EQ(pixelAt(at + "island.png", 201, 300), (Rgb{60, 50, 120}));
+    EXPECT_EQ(whitePixelsIn(at + "island.png", 210, 160, 380, 280), 0);
 
     EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
     EXPECT_NE(second.find("Warning: Cannot launch 'TARN', already running!"), std::string::npos) << second;
@@ -218,10 +224,10 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
     folder.write("first.txt", "4 key 27\n"
                               "16 click 700 550\n"
                               "72 click 400 415\n"
-                              "112 screenshot " + at + "first.ppm\n"
+                              "112 screenshot " + at + "first.png\n"
                               "113 quit\n");
     folder.write("second.txt", "4 key 27\n"
-                               "72 screenshot " + at + "second.ppm\n"
+                               "72 screenshot " + at + "second.png\n"
                                "73 quit\n");
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
     const std::string script =
@@ -237,14 +243,14 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
     EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
     EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
     EXPECT_NE(first.find("[scripting] The island at dusk"), std::string::npos) << first;
-    EXPECT_EQ(pixelAt(at + "first.ppm", 100, 100), (Rgb{235, 140, 70}));
+    EXPECT_EQ(pixelAt(at + "first.png", 100, 100), (Rgb{235, 140, 70}));
 
     // The second run never shows the shore and opens on the island's evening sky, with no note over it.
     EXPECT_EQ(second.find("[scripting] At the lake shore"), std::string::npos) << second;
     EXPECT_NE(second.find("[scripting] The island at dusk"), std::string::npos) << second;
-    EXPECT_EQ(pixelAt(at + "second.ppm", 100, 100), (Rgb{235, 140, 70}));
-    EXPECT_EQ(pixelAt(at + "second.ppm", 201, 300), (Rgb{60, 50, 120}));
-    EXPECT_EQ(whitePixelsIn(at + "second.ppm", 210, 160, 380, 280), 0);
+    EXPECT_EQ(pixelAt(at + "second.png", 100, 100), (Rgb{235, 140, 70}));
+    EXPECT_EQ(pixelAt(at + "second.png", 201, 300), (Rgb{60, 50, 120}));
+    EXPECT_EQ(whitePixelsIn(at + "second.png", 210, 160, 380, 280), 0);
 }
 
 // The shore hides a shell on the bank, a bottle in the lake and a kite in the sky; a click on each finds it once,
@@ -256,15 +262,15 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
     folder.makeFolder("run");
     const std::string at = folder.path() + "/";
     folder.write("first.txt", "4 key 27\n"
-                              "15 screenshot " + at + "hidden.ppm\n"
+                              "15 screenshot " + at + "hidden.png\n"
                               "16 click 145 485\n"
                               "22 click 145 485\n"
                               "28 click 532 345\n"
                               "34 click 665 95\n"
-                              "40 screenshot " + at + "found.ppm\n"
+                              "40 screenshot " + at + "found.png\n"
                               "41 quit\n");
     folder.write("second.txt", "4 key 27\n"
-                               "15 screenshot " + at + "again.ppm\n"
+                               "15 screenshot " + at + "again.png\n"
                                "16 quit\n");
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
     const std::string script =
@@ -299,9 +305,9 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
     };
     for (const Spot& spot : spots)
     {
-        EXPECT_EQ(pixelAt(at + "hidden.ppm", spot.x, spot.y), spot.hidden) << spot.x << "," << spot.y;
-        EXPECT_EQ(pixelAt(at + "found.ppm", spot.x, spot.y), spot.background) << spot.x << "," << spot.y;
-        EXPECT_EQ(pixelAt(at + "again.ppm", spot.x, spot.y), spot.background) << spot.x << "," << spot.y;
+        EXPECT_EQ(pixelAt(at + "hidden.png", spot.x, spot.y), spot.hidden) << spot.x << "," << spot.y;
+        EXPECT_EQ(pixelAt(at + "found.png", spot.x, spot.y), spot.background) << spot.x << "," << spot.y;
+        EXPECT_EQ(pixelAt(at + "again.png", spot.x, spot.y), spot.background) << spot.x << "," << spot.y;
     }
 }
 
@@ -315,13 +321,13 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
     folder.makeFolder("run");
     const std::string at = folder.path() + "/";
     folder.write("steps.txt", "3 key 27\n"
-                              "15 screenshot " + at + "game.ppm\n"
+                              "15 screenshot " + at + "game.png\n"
                               "16 key 112\n"
-                              "20 screenshot " + at + "overlay.ppm\n"
+                              "20 screenshot " + at + "overlay.png\n"
                               "21 key 112\n"
-                              "24 screenshot " + at + "closed.ppm\n"
+                              "24 screenshot " + at + "closed.png\n"
                               "25 key 9\n"
-                              "52 screenshot " + at + "console.ppm\n"
+                              "52 screenshot " + at + "console.png\n"
                               "53 quit\n");
     const std::string script =
         copiedSampleGame(folder, "printf '\\ndebug_mode: 1\\n' >>game/cfg/tarn.cfg") +
@@ -334,15 +340,15 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
 
     const Rgb sky{110, 170, 225};
     const Rgb grass{60, 150, 60};
-    EXPECT_EQ(pixelAt(at + "game.ppm", 100, 100), sky);
-    EXPECT_EQ(pixelAt(at + "game.ppm", 100, 500), grass);
+    EXPECT_EQ(pixelAt(at + "game.png", 100, 100), sky);
+    EXPECT_EQ(pixelAt(at + "game.png", 100, 500), grass);
     // The panel's black at alpha 60 hex darkens everything by the same share; the grass lies below the scene tab's
     // lists, which show the variables the scene's script read.
-    const Rgb dimmed = pixelAt(at + "overlay.ppm", 100, 500);
+    const Rgb dimmed = pixelAt(at + "overlay.png", 100, 500);
     EXPECT_NEAR(dimmed.r, 60 * 159 / 255, 3) << dimmed;
     EXPECT_NEAR(dimmed.g, 150 * 159 / 255, 3) << dimmed;
     int yellow = 0;
-    const Picture overlay(at + "overlay.ppm");
+    const Picture overlay(at + "overlay.png");
     for (int y = 20; y < 90; ++y)
     {
         for (int x = 650; x < 790; ++x)
@@ -352,11 +358,11 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
         }
     }
     EXPECT_GT(yellow, 200);
-    EXPECT_EQ(pixelAt(at + "closed.ppm", 100, 100), sky);
+    EXPECT_EQ(pixelAt(at + "closed.png", 100, 100), sky);
 
     // The console covers the upper half with black at half alpha, the log written over it, and leaves the lower
     // half alone.
-    const Picture console(at + "console.ppm");
+    const Picture console(at + "console.png");
     int shaded = 0;
     for (int y = 0; y < 280; ++y)
     {
@@ -379,13 +385,13 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     folder.makeFolder("run");
     const std::string at = folder.path() + "/";
     folder.write("steps.txt", "3 key 27\n"
-                              "80 screenshot " + at + "board.ppm\n"
+                              "80 screenshot " + at + "board.png\n"
                               "81 hold " + at + "move.txt\n"
                               "82 click-from " + at + "move.txt 1\n"
                               "90 click-from " + at + "move.txt 2\n"
-                              "180 screenshot " + at + "after.ppm\n"
+                              "180 screenshot " + at + "after.png\n"
                               "181 click 700 550\n"
-                              "220 screenshot " + at + "shore.ppm\n"
+                              "220 screenshot " + at + "shore.png\n"
                               "221 quit\n");
     const std::string script =
         copiedSampleGame(folder, "sed -i 's/^scene: .*/scene: puzzle.board/' game/cfg/tarn.cfg") +
@@ -401,11 +407,11 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     const std::vector<Rgb> hurting = {{220, 40, 60}, {60, 190, 70}, {250, 200, 40}};
     const Rgb stone{150, 150, 160};
     // The screenshot can be read whole once it is written.
-    for (int i = 0; i < 600 && Picture(at + "board.ppm").width == 0; ++i)
+    for (int i = 0; i < 600 && Picture(at + "board.png").width == 0; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    const Picture before(at + "board.ppm");
+    const Picture before(at + "board.png");
     ASSERT_EQ(before.width, 800) << folder.read("game.log");
     std::vector<std::vector<Rgb>> kinds(columns, std::vector<Rgb>(rows));
     for (int i = 0; i < columns; ++i)
@@ -476,7 +482,7 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     EXPECT_EQ(log.find("Match-3 scene"), std::string::npos) << log;
 
     // The matched tiles are gone and others fell into their cells.
-    const Picture after(at + "after.ppm");
+    const Picture after(at + "after.png");
     int changed = 0;
     for (int i = 0; i < columns; ++i)
     {
@@ -488,13 +494,13 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     EXPECT_GE(changed, 3);
     // A hurting run shrinks the guardian's red bar towards its bottom, showing its dark frame at the top (a run of
     // stones may still hurt through the cascades it starts).
-    EXPECT_EQ(pixelAt(at + "board.ppm", 80, 115), (Rgb{208, 48, 64}));
+    EXPECT_EQ(pixelAt(at + "board.png", 80, 115), (Rgb{208, 48, 64}));
     if (hurts)
     {
-        EXPECT_EQ(pixelAt(at + "after.ppm", 80, 115), (Rgb{48, 24, 24}));
+        EXPECT_EQ(pixelAt(at + "after.png", 80, 115), (Rgb{48, 24, 24}));
     }
     // The button leads back to the lake shore.
-    EXPECT_EQ(pixelAt(at + "shore.ppm", 100, 100), (Rgb{110, 170, 225}));
+    EXPECT_EQ(pixelAt(at + "shore.png", 100, 100), (Rgb{110, 170, 225}));
 }
 
 // SIGTERM and SIGINT end the game the way a closing window does, with exit code 0 and a complete log, also while a
@@ -571,13 +577,13 @@ TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
     folder.makeFolder("run");
     const std::string at = folder.path() + "/";
     folder.write("steps.txt", "4 key 27\n"
-                              "15 screenshot " + at + "closed.ppm\n"
+                              "15 screenshot " + at + "closed.png\n"
                               "16 click 745 30\n"
-                              "22 screenshot " + at + "open.ppm\n"
+                              "22 screenshot " + at + "open.png\n"
                               "23 click 392 196\n"
                               "25 click 504 256\n"
                               "27 click 410 316\n"
-                              "32 screenshot " + at + "changed.ppm\n"
+                              "32 screenshot " + at + "changed.png\n"
                               "33 quit\n");
     const std::string script =
         "cd " + quoted(folder.path()) + " || exit 9\n"
@@ -595,8 +601,8 @@ TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
 
     const Rgb sky{110, 170, 225}, on{40, 200, 80}, off{90, 90, 90}, chosen{250, 210, 60}, fill{60, 120, 230},
         empty{50, 50, 70};
-    EXPECT_EQ(pixelAt(at + "closed.ppm", 392, 196), sky);
-    EXPECT_EQ(pixelAt(at + "closed.ppm", 710, 45), (Rgb{140, 140, 140}));
+    EXPECT_EQ(pixelAt(at + "closed.png", 392, 196), sky);
+    EXPECT_EQ(pixelAt(at + "closed.png", 710, 45), (Rgb{140, 140, 140}));
     struct Probe
     {
         int x, y;
@@ -612,7 +618,72 @@ TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
     };
     for (const Probe& probe : probes)
     {
-        EXPECT_EQ(pixelAt(at + "open.ppm", probe.x, probe.y), probe.open) << probe.x << ", " << probe.y;
-        EXPECT_EQ(pixelAt(at + "changed.ppm", probe.x, probe.y), probe.changed) << probe.x << ", " << probe.y;
+        EXPECT_EQ(pixelAt(at + "open.png", probe.x, probe.y), probe.open) << probe.x << ", " << probe.y;
+        EXPECT_EQ(pixelAt(at + "changed.png", probe.x, probe.y), probe.changed) << probe.x << ", " << probe.y;
     }
+}
+
+// The tutorial game of docs/authoring.md: the gate is locked until the key hidden in the grass is found, then it
+// leads to the pond. A second run remembers the key: no key in the grass, and the gate opens at once.
+TEST(EndToEnd, TheTutorialGardensGateOpensOnceTheKeyIsFound)
+{
+    tarn::test::TempFolder folder;
+    folder.makeFolder("home");
+    folder.makeFolder("run");
+    const std::string at = folder.path() + "/";
+    folder.write("first.txt", "10 screenshot " + at + "gate.png\n"
+                              "12 click 400 350\n"
+                              "40 screenshot " + at + "locked.png\n"
+                              "42 click 400 415\n"
+                              "70 click 620 510\n"
+                              "100 screenshot " + at + "found.png\n"
+                              "102 click 400 415\n"
+                              "130 click 400 350\n"
+                              "170 screenshot " + at + "pond.png\n"
+                              "172 quit\n");
+    folder.write("second.txt", "10 screenshot " + at + "again.png\n"
+                               "12 click 400 350\n"
+                               "50 screenshot " + at + "open.png\n"
+                               "52 quit\n");
+    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_TUTORIAL_GAME);
+    const std::string script =
+        "cd " + quoted(folder.path()) + " || exit 9\n"
+        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
+        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
+        "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc\n"
+        "TARN_TEST_SCRIPT=second.txt " + game + " >second.log 2>&1; echo $? >second.rc\n";
+    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+
+    const std::string first = folder.read("first.log");
+    const std::string second = folder.read("second.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
+    EXPECT_NE(first.find("[scripting] Welcome to the garden."), std::string::npos) << first;
+    EXPECT_NE(first.find("[scripting] The garden gate"), std::string::npos) << first;
+    EXPECT_NE(first.find("[scripting] Found the key"), std::string::npos) << first;
+    EXPECT_LT(first.find("[scripting] Found the key"), first.find("[scripting] The pond")) << first;
+
+    // The gate scene's picture: sky, the wall round the brown door, grass with the gold key in it.
+    const Rgb grass{70, 160, 70};
+    const Rgb key{255, 215, 0};
+    EXPECT_EQ(pixelAt(at + "gate.png", 100, 100), (Rgb{150, 200, 240}));
+    EXPECT_EQ(pixelAt(at + "gate.png", 400, 350), (Rgb{139, 90, 43}));
+    EXPECT_EQ(pixelAt(at + "gate.png", 620, 510), key);
+    EXPECT_EQ(pixelAt(at + "gate.png", 100, 550), grass);
+    // The locked door answers with a message box (white frame, black window, its text in white); once the key is
+    // found, its own box stands over a scene without the key.
+    EXPECT_EQ(pixelAt(at + "locked.png", 201, 300), (Rgb{255, 255, 255}));
+    EXPECT_GT(whitePixelsIn(at + "locked.png", 210, 160, 380, 220), 300);
+    EXPECT_EQ(pixelAt(at + "found.png", 201, 300), (Rgb{255, 255, 255}));
+    EXPECT_NE(pixelAt(at + "found.png", 620, 510), pixelAt(at + "locked.png", 620, 510));
+    // Behind the gate: the evening sky over the blue pond, the white way back at the top left.
+    EXPECT_EQ(pixelAt(at + "pond.png", 400, 100), (Rgb{200, 170, 230}));
+    EXPECT_EQ(pixelAt(at + "pond.png", 400, 420), (Rgb{50, 110, 180}));
+    EXPECT_EQ(pixelAt(at + "pond.png", 50, 50), (Rgb{255, 255, 255}));
+
+    // The second run: the key stays found, so the grass is bare and the door opens on the pond.
+    EXPECT_EQ(second.find("[scripting] Found the key"), std::string::npos) << second;
+    EXPECT_EQ(pixelAt(at + "again.png", 620, 510), grass);
+    EXPECT_NE(second.find("[scripting] The pond"), std::string::npos) << second;
+    EXPECT_EQ(pixelAt(at + "open.png", 400, 420), (Rgb{50, 110, 180}));
 }

@@ -12,14 +12,14 @@ TEST(TestDriverScript, ReadsEveryStepWithItsFrameAndArguments)
 {
     std::string error;
     const std::vector<TestDriver::Step> steps = TestDriver::parse(
-        "# a comment\n\n3 screenshot /tmp/a.ppm\n4 click 700 550\n9 hold done\n10 quit\n11 stamp\n12 key 112\n"
+        "# a comment\n\n3 screenshot /tmp/a.png\n4 click 700 550\n9 hold done\n10 quit\n11 stamp\n12 key 112\n"
         "13 click-from move.txt 2\n",
         error);
     EXPECT_EQ(error, "");
     ASSERT_EQ(steps.size(), 7u);
     EXPECT_EQ(steps[0].frame, 3);
     EXPECT_EQ(steps[0].command, "screenshot");
-    EXPECT_EQ(steps[0].arguments, std::vector<std::string>({"/tmp/a.ppm"}));
+    EXPECT_EQ(steps[0].arguments, std::vector<std::string>({"/tmp/a.png"}));
     EXPECT_EQ(steps[1].arguments, std::vector<std::string>({"700", "550"}));
     EXPECT_EQ(steps[2].command, "hold");
     EXPECT_EQ(steps[3].frame, 10);
