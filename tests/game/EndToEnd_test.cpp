@@ -138,6 +138,22 @@ int whitePixelsIn(const std::string& path, int left, int top, int width, int hei
     return count;
 }
 
+// Plays the game folder twice, one run after the other, driven by the folder's "first.txt" and then "second.txt",
+// with each run's output in "first.log" / "second.log" and its exit code in "first.rc" / "second.rc". Both runs share
+// the folder's "home" (so the second finds the first's profile) and "run", headless.
+void playTwice(const tarn::test::TempFolder& folder, const std::string& gameFolder)
+{
+    const std::string at = folder.path() + "/";
+    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(gameFolder);
+    const std::string script =
+        "cd " + quoted(folder.path()) + " || exit 9\n"
+        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
+        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
+        "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc\n"
+        "TARN_TEST_SCRIPT=second.txt " + game + " >second.log 2>&1; echo $? >second.rc\n";
+    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+}
+
 TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASecondGameIsTurnedAway)
 {
     tarn::test::TempFolder folder;
@@ -229,14 +245,7 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
     folder.write("second.txt", "4 key 27\n"
                                "72 screenshot " + at + "second.png\n"
                                "73 quit\n");
-    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
-    const std::string script =
-        "cd " + quoted(folder.path()) + " || exit 9\n"
-        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
-        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
-        "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc\n"
-        "TARN_TEST_SCRIPT=second.txt " + game + " >second.log 2>&1; echo $? >second.rc\n";
-    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_SAMPLE_GAME));
 
     const std::string first = folder.read("first.log");
     const std::string second = folder.read("second.log");
@@ -272,14 +281,7 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
     folder.write("second.txt", "4 key 27\n"
                                "15 screenshot " + at + "again.png\n"
                                "16 quit\n");
-    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
-    const std::string script =
-        "cd " + quoted(folder.path()) + " || exit 9\n"
-        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
-        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
-        "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc\n"
-        "TARN_TEST_SCRIPT=second.txt " + game + " >second.log 2>&1; echo $? >second.rc\n";
-    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_SAMPLE_GAME));
 
     const std::string first = folder.read("first.log");
     EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
@@ -645,14 +647,7 @@ TEST(EndToEnd, TheTutorialGardensGateOpensOnceTheKeyIsFound)
                                "12 click 400 350\n"
                                "50 screenshot " + at + "open.png\n"
                                "52 quit\n");
-    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_TUTORIAL_GAME);
-    const std::string script =
-        "cd " + quoted(folder.path()) + " || exit 9\n"
-        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
-        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
-        "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc\n"
-        "TARN_TEST_SCRIPT=second.txt " + game + " >second.log 2>&1; echo $? >second.rc\n";
-    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_TUTORIAL_GAME));
 
     const std::string first = folder.read("first.log");
     const std::string second = folder.read("second.log");
