@@ -11,6 +11,7 @@
 #include "engine/lua/LuaLiteral.h"
 #include "engine/objects/ActionMap.h"
 #include "engine/objects/ColorImage.h"
+#include "engine/objects/LoopSound.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
 #include "ui/BaseImage.h"
@@ -166,6 +167,7 @@ void Chapter::unload()
         delete entry.second;
     }
     lumenui::Dataset::unload();
+    LoopSound::stopChapterSounds(name);
     if (vox::mainAudioManager != nullptr)
     {
         vox::mainAudioManager->destroySoundsWithPrefix(name + ".");

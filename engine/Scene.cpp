@@ -278,6 +278,7 @@ void Scene::activate(bool deferred)
     const stratum::String fullName = getFullName();
     tarn::variables.get("active_scene").setValue(fullName, false);
     scriptFailed = false;
+    backgroundChosen = false;
     if (root == nullptr)
     {
         SceneRootObject* sceneRoot = new SceneRootObject(name + "_sceneRootObject");
@@ -336,7 +337,7 @@ void Scene::finishActivation()
     }
     scene->root->setVisible(true);
     scene->onActivate();
-    if (!scene->scriptFailed)
+    if (!scene->scriptFailed && !scene->backgroundChosen)
     {
         // A missing background is the author's slip, not a reason to stop the game: the scene shows without it.
         try

@@ -81,6 +81,8 @@ public:
     const stratum::String& getScriptFileName() const { return scriptFileName; }
     lumenui::Object* getRoot() const { return root; }
     bool hasScriptFailed() const { return scriptFailed; }
+    // Set by a script that chose the background itself; the activation then keeps it.
+    bool backgroundChosen = false;
     const stratum::Map<stratum::String, lumenui::BaseObject*>& getRetained() const { return retained; }
 
 protected:

@@ -12,6 +12,7 @@
 #include "engine/TransitionManager.h"
 #include "engine/lua/LuaLiteral.h"
 #include "engine/objects/ColorImage.h"
+#include "engine/objects/LoopSound.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/ui/UI.h"
 #include "ui/lumenui.h"
@@ -133,6 +134,7 @@ void updateSession(float timeDelta)
     {
         vox::mainAudioManager->update(timeDelta);
     }
+    LoopSound::updateAll(timeDelta);
     ColorImage::updateAll(timeDelta);
     secondAccumulator += timeDelta;
     if (secondAccumulator > 1.0f)

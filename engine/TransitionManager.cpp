@@ -13,6 +13,7 @@
 #include "engine/VariableDictionary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
+#include "engine/objects/LoopSound.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
@@ -278,6 +279,18 @@ void Fade::start(const stratum::String& sceneName, float duration, const stratum
         tarn::ui->onSceneTransitionBegan(sceneName, "fade", duration);
     }
     TransitionManager::start(sceneName, duration, data);
+    // Background sounds fade with the picture when the game leaves the chapter they belong to.
+    if (tarn::activeScene != nullptr)
+    {
+        const stratum::String leaving = tarn::activeScene->getChapter()->getName();
+        stratum::String arriving = leaving;
+        stratum::String scene;
+        sceneName.split(".", arriving, scene);
+        if (arriving != leaving && leaving != "ui")
+        {
+            LoopSound::fadeOutChapterSounds(leaving, duration * 0.5f);
+        }
+    }
     overlay = nullptr;
     if (tarn::viewport != nullptr && tarn::viewport->getDataset() != nullptr)
     {

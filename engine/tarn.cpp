@@ -22,6 +22,7 @@
 #include "engine/objects/HiddenObject.h"
 #include "engine/objects/ItemReceiver.h"
 #include "engine/objects/LineObject.h"
+#include "engine/objects/LoopSound.h"
 #include "engine/objects/PolyObject.h"
 #include "engine/objects/ObjectDestructor.h"
 #include "engine/objects/PausableObject.h"
@@ -184,6 +185,7 @@ void registerObjectTypes()
     registerObjectType<PausableObject>();
     registerObjectType<LineObject>();
     registerObjectType<PolyObject>();
+    registerObjectType<LoopSound>();
     registerObjectType<HiddenObject>();
     registerObjectType<ItemReceiver>();
     registerObjectType<ActionMapObject>();
@@ -405,7 +407,8 @@ void destroy()
     {
         destroyTransitions();
     }
-    // The looping sounds and their worker thread are stopped here once scene sounds exist.
+    // The worker is joined first, so that no entry is deleted while it starts the entry's player.
+    LoopSound::stopAll();
     delete ui;
     ui = nullptr;
     // The video manager is deleted here once video playback exists.

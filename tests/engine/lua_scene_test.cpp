@@ -153,5 +153,93 @@ TEST_F(SceneNamespace, ActionMapColourAtAPointOfTheViewportOrOfAnObject)
                                                          "4 arguments)");
 }
 
+TEST_F(SceneNamespace, ABackgroundTheScriptChoseOutlastsTheActivation)
+{
+    // A scene named like a colour has a background of its name, which the activation would show unless the script
+    // chose another.
+    game.write("data/chapters/my-chapter/scenes/0x112233.scene", "scene.setBackground('0x336699')\n");
+    run("scene.switch({scene = 'my-chapter.0x112233', time = 0, effect = 'none'})");
+    ui->update(0.1f);
+    ui->update(0.1f);
+    ASSERT_EQ(tarn::activeScene->getFullName(), "my-chapter.0x112233");
+    lumenui::ImageBox* root = dynamic_cast<lumenui::ImageBox*>(tarn::activeScene->getRoot());
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(tarn::activeScene->backgroundChosen);
+    EXPECT_EQ(root->getImageName(), "my-chapter.0x336699");
+    // An image the chapter does not have gives black and a warning.
+    EXPECT_EQ(errorOf("scene.setBackground", "'nothing'"), "");
+    EXPECT_EQ(root->getImageName(), "my-chapter.0x000000");
+    bool warned = false;
+    for (const stratum::String& line : log.lines())
+    {
+        warned = warned || (line.startsWith("[scripting warning]") && line.contains("nothing"));
+    }
+    EXPECT_TRUE(warned);
+}
+
+TEST_F(SceneNamespace, NamesLockAndTransitionState)
+{
+    const struct
+    {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"return scene.getName()", "hall"},
+        {"return scene.getFullName()", "intro.hall"},
+        {"return scene.getChapterName()", "intro"},
+        {"return scene.isLocked()", "false"},
+        {"scene.lock(); return scene.isLocked()", "true"},
+        {"scene.unlock(); return scene.isLocked()", "false"},
+        {"return scene.isTransitionActive()", "false"},
+        {"scene.switch({scene = 'my-chapter.room', time = 1, effect = 'fade'}); return scene.isTransitionActive()",
+         "false"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(run(c.code), c.result) << c.code;
+    }
+    ui->update(0.01f);
+    EXPECT_EQ(run("return scene.isTransitionActive()"), "true");
+    Scene* scene = tarn::activeScene;
+    tarn::activeScene = nullptr;
+    EXPECT_EQ(run("return scene.getFullName()"), "(Unknown Scene)");
+    EXPECT_EQ(run("return '=' .. scene.getName() .. scene.getChapterName()"), "=");
+    tarn::activeScene = scene;
+}
+
+TEST_F(SceneNamespace, ADelayedCallBelongsToTheSceneAndRunsInItsTable)
+{
+    run("scene.delayedCall('delayedHere = true', 0.15); scene.addDelayedCall(function(v) _G.delayedArg = v end, "
+        "0.15, 'x')");
+    ui->update(0.1f);
+    EXPECT_EQ(run("return tostring(_G.delayedArg)"), "nil");
+    ui->update(0.1f);
+    ui->update(0.1f);
+    EXPECT_EQ(run("return tostring(_G.delayedArg)"), "x");
+    EXPECT_EQ(run("return tostring(_G.intro.hall.delayedHere)"), "true");
+    EXPECT_EQ(run("return tostring(_G.delayedHere)"), "nil");
+    EXPECT_TRUE(log.lines().contains(
+        "[tarn] WARNING: scene.addDelayedCall is deprecated as of TARN 3.4.0 and will be removed soon, use "
+        "scene.delayedCall or tarn.delayedCall!"));
+}
+
+TEST_F(SceneNamespace, ZoomOutReturnsAZoomedSceneToScaleOneAndLeavesAnUnzoomedOneAlone)
+{
+    lumenui::Object* root = tarn::activeScene->getRoot();
+    run("scene.zoomOut()");
+    EXPECT_FALSE(root->isAnimated());
+    root->setScale(planar::Vector2(2.0f, 2.0f));
+    root->setPosition(planar::Vector2(-100.0f, -50.0f));
+    run("scene.zoomOut(1000)");
+    EXPECT_TRUE(root->isAnimated());
+    for (int i = 0; i < 20 && root->isAnimated(); ++i)
+    {
+        ui->update(0.1f);
+    }
+    EXPECT_EQ(root->getScale().x, 1.0f);
+    EXPECT_EQ(root->getPosition().x, 0.0f);
+    EXPECT_EQ(root->getPosition().y, 0.0f);
+}
+
 } // namespace
 } // namespace tarn::test

@@ -13,6 +13,7 @@
 #include "engine/lua/bindings/lua_object_PolyObject.h"
 #include "engine/lua/bindings/lua_profile.h"
 #include "engine/lua/bindings/lua_scene.h"
+#include "engine/lua/bindings/lua_sound.h"
 #include "engine/lua/bindings/lua_string.h"
 #include "engine/lua/bindings/lua_sys.h"
 #include "engine/lua/bindings/lua_tarn.h"
@@ -42,6 +43,7 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
         {"object", lua_object::registerNamespace},
         {"profile", lua_profile::registerNamespace},
         {"scene", lua_scene::registerNamespace},
+        {"sound", lua_sound::registerNamespace},
         {"gspline", lua_gspline::registerNamespace},
         {"string", lua_string::registerNamespace},
         {"sys", lua_sys::registerNamespace},

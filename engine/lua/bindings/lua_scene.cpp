@@ -14,18 +14,30 @@
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
+#include "engine/lua/bindings/lua_tarn.h"
 #include "engine/objects/ActionMap.h"
 #include "engine/objects/ActionMapObject.h"
 #include "engine/objects/TarnViewportObject.h"
+#include "engine/ui/CameraState.h"
+#include "engine/ui/UI.h"
 #include "platform/lumenUtil.h"
 #include "ui/Dataset.h"
 #include "ui/Exceptions.h"
+#include "ui/objects/ImageBox.h"
 
 namespace lua_scene
 {
 
 namespace
 {
+
+int addDelayedCallWarnings = 0;
+
+// A number argument; a numeric string counts, anything else is 0.
+float numberArgument(lua_State* L, int index)
+{
+    return lua_isnumber(L, index) != 0 ? static_cast<float>(lua_tonumber(L, index)) : 0.0f;
+}
 
 // The time as Lua source: the text itself when it is a number, else 0 (what the switch reads for a non-number),
 // so that no text from a script ever becomes code.
@@ -45,7 +57,6 @@ void queue(const stratum::String& code)
 
 int reset(lua_State* L)
 {
-    LuaInterface::checkArgumentCount(L, 0, "scene.reset");
     if (tarn::activeScene == nullptr)
     {
         LuaInterface::raiseError(L, "Unable to reset scene, active_scene does not exist yet");
@@ -145,6 +156,132 @@ Scene* requireScene(lua_State* L, const char* what)
         LuaInterface::raiseError(L, stratum::String("Unable to ") + what + ", active_scene does not exist yet");
     }
     return tarn::activeScene;
+}
+
+int focusPoint(lua_State* L)
+{
+    LuaInterface::checkArgumentCountRange(L, 2, 5, "scene.focusPoint", "nnnnb");
+    const int count = lua_gettop(L);
+    const planar::Vector2 point(numberArgument(L, 1), numberArgument(L, 2));
+    const float speed = count >= 3 ? numberArgument(L, 3) : -1.0f;
+    const float zoom = count >= 4 ? numberArgument(L, 4) : -1.0f;
+    const bool scaledSpeed = count >= 5 ? LuaInterface::toBoolean(L, 5) : true;
+    tarn::focusScenePoint(scaledSpeed, point, speed, zoom);
+    return 0;
+}
+
+int zoomOut(lua_State* L)
+{
+    LuaInterface::checkArgumentCountRange(L, 0, 1, "scene.zoomOut", "n");
+    const float speed = lua_gettop(L) >= 1 ? numberArgument(L, 1) : 2.0f;
+    lumenui::Object* root = tarn::activeScene != nullptr ? tarn::activeScene->getRoot() : nullptr;
+    if (root == nullptr || root->getScale().x <= 1.0f)
+    {
+        return 0;
+    }
+    root->stopMove();
+    root->stopScale();
+    root->move(0.0f, 0.0f, speed);
+    root->scale(1.0f, 1.0f, speed);
+    if (tarn::ui != nullptr && tarn::ui->getCameraState() != nullptr)
+    {
+        tarn::CameraState* camera = tarn::ui->getCameraState();
+        camera->mode = tarn::CameraState::Idle;
+        camera->pointerDown = false;
+        camera->touches.clear();
+    }
+    return 0;
+}
+
+int lock(lua_State*)
+{
+    tarn::lockScene();
+    return 0;
+}
+
+int isLocked(lua_State* L)
+{
+    lua_pushboolean(L, tarn::sceneLocked);
+    return 1;
+}
+
+int isTransitionActive(lua_State* L)
+{
+    lua_pushboolean(L, tarn::activeTransition != nullptr || (tarn::ui != nullptr && tarn::ui->isLoading()));
+    return 1;
+}
+
+int unlock(lua_State*)
+{
+    tarn::unlockScene();
+    return 0;
+}
+
+int setBackground(lua_State* L)
+{
+    const stratum::String name = LuaInterface::getString(L, 1);
+    Scene* scene = requireScene(L, "set scene background");
+    lumenui::ImageBox* root = dynamic_cast<lumenui::ImageBox*>(scene->getRoot());
+    if (root == nullptr)
+    {
+        LuaInterface::raiseError(L, "Unable to set scene background, scene root object is NULL.");
+    }
+    scene->backgroundChosen = true;
+    try
+    {
+        root->setImageByName(name);
+    }
+    catch (const lumenui::_ObjectNotExistsException& e)
+    {
+        root->setImageByName("0x000000");
+        LuaInterface::reportWarning(L, e.getMessage());
+    }
+    return 0;
+}
+
+int getName(lua_State* L)
+{
+    // The scene's own name; scene.getFullName gives it with its chapter.
+    return LuaInterface::pushString(L, tarn::activeScene != nullptr ? tarn::activeScene->getName() : stratum::String());
+}
+
+int getFullName(lua_State* L)
+{
+    return LuaInterface::pushString(
+        L, tarn::activeScene != nullptr ? tarn::activeScene->getFullName() : stratum::String("(Unknown Scene)"));
+}
+
+int getChapterName(lua_State* L)
+{
+    return LuaInterface::pushString(L, tarn::getActiveChapterName());
+}
+
+int addDelayedCall(lua_State* L)
+{
+    ++addDelayedCallWarnings;
+    if (addDelayedCallWarnings < 100)
+    {
+        stratum::Log::warning("tarn", "scene.addDelayedCall is deprecated as of TARN 3.4.0 and will be removed soon, "
+                                      "use scene.delayedCall or tarn.delayedCall!");
+    }
+    Scene* scene = requireScene(L, "add scene delayed call");
+    if (scene->getRoot() == nullptr)
+    {
+        LuaInterface::raiseError(L, "Unable to execute scene.addDelayedCall, scene root object is NULL.");
+    }
+    lua_tarn::createDelayedCall(L, scene->getRoot(), scene);
+    return 0;
+}
+
+int delayedCall(lua_State* L)
+{
+    Scene* scene = requireScene(L, "set scene delayed call");
+    if (scene->getRoot() == nullptr)
+    {
+        LuaInterface::raiseError(L, "Unable to execute scene.delayedCall, scene root object is NULL.");
+    }
+    lua_tarn::createDelayedCall(L, scene->getRoot(), scene);
+    return 0;
 }
 
 float readFloat(const stratum::String& text)
@@ -280,10 +417,24 @@ int getActionMapColorAt(lua_State* L)
 
 void registerNamespace()
 {
+    LuaInterface::setNamespacePrefix("scene");
+    LuaInterface::namespacePrefix = "";
     LuaInterface::registerFunction(reset, "scene.reset");
     LuaInterface::registerFunction(switchScene, "scene.switch");
+    LuaInterface::registerFunction(focusPoint, "scene.focusPoint");
+    LuaInterface::registerFunction(zoomOut, "scene.zoomOut");
+    LuaInterface::registerFunction(lock, "scene.lock");
+    LuaInterface::registerFunction(isLocked, "scene.isLocked");
+    LuaInterface::registerFunction(isTransitionActive, "scene.isTransitionActive");
+    LuaInterface::registerFunction(unlock, "scene.unlock");
+    LuaInterface::registerFunction(setBackground, "scene.setBackground");
     LuaInterface::registerFunction(createActionMap, "scene.ActionMap");
+    LuaInterface::registerFunction(getName, "scene.getName");
+    LuaInterface::registerFunction(getFullName, "scene.getFullName");
+    LuaInterface::registerFunction(getChapterName, "scene.getChapterName");
     LuaInterface::registerFunction(getActionMapColorAt, "scene.getActionMapColorAt");
+    LuaInterface::registerFunction(addDelayedCall, "scene.addDelayedCall");
+    LuaInterface::registerFunction(delayedCall, "scene.delayedCall");
     LuaInterface::registerFunction(queuedReset, "scene._queued_reset");
     LuaInterface::registerFunction(queuedSwitchScene, "scene._queued_switchScene");
 }

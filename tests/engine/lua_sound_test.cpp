@@ -1,0 +1,154 @@
+// The script table sound: deferred plays that count as playing at once, names that stay data in the deferred
+// call, volumes, suspension, durations and background sounds; bare names need an active scene.
+#include "audio/Player.h"
+#include "engine/lua/bindings/lua_sound.h"
+#include "tests/engine/SoundGameFixture.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+class SoundNamespace : public SoundGameFixture
+{
+protected:
+    void SetUp() override
+    {
+        SoundGameFixture::SetUp();
+        start();
+        lua_sound::pendingSounds.clear();
+    }
+
+    void TearDown() override
+    {
+        lua_sound::pendingSounds.clear();
+        SoundGameFixture::TearDown();
+    }
+
+    bool logged(const stratum::String& text) const
+    {
+        for (const stratum::String& line : LogRecorder::lines())
+        {
+            if (line.contains(text))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(SoundNamespace, APlayIsReportedPlayingAtOnceAndStartsAtTheNextUpdate)
+{
+    EXPECT_EQ(run("sound.play('click', 0.25); return sound.isPlaying('click')"), "true");
+    EXPECT_EQ(run("return sound.exists('click')"), "true");
+    EXPECT_EQ(vox::mainAudioManager->_getManagedPlayers().size(), 0);
+    // A stop does not cancel a pending play.
+    run("sound.stop('click')");
+    ui->update(0.1f);
+    ui->update(0.1f);
+    EXPECT_EQ(lua_sound::pendingSounds.size(), 0);
+    ASSERT_EQ(vox::mainAudioManager->_getManagedPlayers().size(), 1);
+    vox::Player* player = vox::mainAudioManager->_getManagedPlayers()[0];
+    EXPECT_EQ(player->getName(), "intro.click");
+    EXPECT_EQ(run("return sound.isPlaying('intro.click')"), "true");
+    run("sound.stop('click')");
+    EXPECT_EQ(run("return sound.isPlaying('click')"), "false");
+}
+
+TEST_F(SoundNamespace, NamesThatAreNotSoundsStayDataAndOnlyWarnAtTheNextUpdate)
+{
+    const char* names[] = {"we\\\"ird", "a') os.exit(3) --", "nosuch"};
+    for (const char* name : names)
+    {
+        LogRecorder::lines().clear();
+        EXPECT_EQ(errorOf("sound.play", stratum::String("\"") + name + "\", 1"), "") << name;
+        ui->update(0.1f);
+        ui->update(0.1f);
+        EXPECT_TRUE(logged("does not exist!")) << name;
+        EXPECT_FALSE(logged("unexpected symbol")) << name;
+        EXPECT_EQ(lua_sound::pendingSounds.size(), 0) << name;
+    }
+    EXPECT_TRUE(logged("Sound 'intro.nosuch' does not exist!"));
+}
+
+TEST_F(SoundNamespace, BareNamesAndSceneCallsWithoutAnActiveSceneAreScriptErrors)
+{
+    Scene* scene = tarn::activeScene;
+    tarn::activeScene = nullptr;
+    const struct
+    {
+        const char* function;
+        const char* arguments;
+    } calls[] = {{"sound.play", "'click'"},         {"sound.isPlaying", "'click'"}, {"sound.getDuration", "'click'"},
+                 {"sound.addBackgroundSound", "'theme'"}, {"scene.reset", "nil"}, {"scene.setBackground", "'x'"},
+                 {"scene.addDelayedCall", "'x', 1"},  {"scene.delayedCall", "'x', 1"}};
+    for (const auto& call : calls)
+    {
+        EXPECT_TRUE(errorOf(call.function, call.arguments).contains("active_scene does not exist yet"))
+            << call.function << ": " << errorOf(call.function, call.arguments);
+    }
+    EXPECT_EQ(run("return sound.exists('intro.click')"), "true");
+    EXPECT_EQ(run("return sound.exists('intro.none')"), "false");
+    tarn::activeScene = scene;
+}
+
+TEST_F(SoundNamespace, VolumesDurationsAndTheEnabledFlag)
+{
+    const struct
+    {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"sound.setMasterVolume(0.5); return sound.getMasterVolume()", "0.500000"},
+        {"sound.setCategoryVolume('master', 0.25); return sound.getCategoryVolume('master')", "0.250000"},
+        {"return sound.getMasterVolume()", "0.250000"},
+        {"sound.setCategoryVolume('music', 0.75); return sound.getCategoryVolume('music')", "0.750000"},
+        {"return sound.getDuration('theme')", "1"},
+        {"return sound.getDuration('intro.tick')", "0.010000"},
+        {"return sound.isEnabled()", "true"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(run(c.code), c.result) << c.code;
+    }
+    EXPECT_TRUE(errorOf("sound.getCategoryVolume", "'nope'").contains("Audio Manager: Category 'nope' does not exist!"));
+    EXPECT_TRUE(errorOf("sound.getDuration", "'nope'").contains("Audio Manager: Sound 'intro.nope' does not exist!"));
+}
+
+TEST_F(SoundNamespace, SuspendAndResumeOnlyWhileTheWindowHasFocus)
+{
+    window.handleFocusChangeEvent(false);
+    EXPECT_EQ(run("return sound.suspend()"), "false");
+    EXPECT_EQ(run("return sound.isSuspended()"), "false");
+    window.handleFocusChangeEvent(true);
+    EXPECT_EQ(run("return sound.suspend()"), "true");
+    EXPECT_EQ(run("return sound.isSuspended()"), "true");
+    window.handleFocusChangeEvent(false);
+    EXPECT_EQ(run("return sound.resume()"), "false");
+    EXPECT_EQ(run("return sound.isSuspended()"), "true");
+    window.handleFocusChangeEvent(true);
+    EXPECT_EQ(run("return sound.resume()"), "true");
+    EXPECT_EQ(run("return sound.isSuspended()"), "false");
+}
+
+TEST_F(SoundNamespace, BackgroundSoundsAreListedAndRemovedByName)
+{
+    run("sound.addBackgroundSound('theme'); sound.addBackgroundSound('tick'); sound.addBackgroundSound('theme')");
+    EXPECT_EQ(run("return table.concat({sound.getBackgroundSounds()}, ',')"), "intro.theme,intro.tick,intro.theme");
+    ui->update(0.1f);
+    EXPECT_EQ(LoopSound::getPlayingEntries().size(), 3);
+    EXPECT_EQ(run("return sound.removeBackgroundSound('theme')"), "2");
+    EXPECT_EQ(run("return sound.removeBackgroundSound('theme')"), "0");
+    EXPECT_EQ(run("return table.concat({sound.getBackgroundSounds()}, ',')"), "intro.tick");
+    // The removed ones fade out on their own.
+    EXPECT_EQ(LoopSound::getPlayingEntries().size(), 3);
+    for (int i = 0; i < 10; ++i)
+    {
+        ui->update(0.1f);
+    }
+    EXPECT_EQ(LoopSound::getPlayingEntries().size(), 1);
+}
+
+} // namespace
+} // namespace tarn::test
