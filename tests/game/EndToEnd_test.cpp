@@ -262,8 +262,8 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
     EXPECT_EQ(whitePixelsIn(at + "second.png", 210, 160, 380, 280), 0);
 }
 
-// The shore hides a shell on the bank, a bottle in the lake and a kite in the sky; a click on each finds it once,
-// and the scene is reset without it. The second run remembers what was found.
+// The shore hides a shell on the bank, a bottle in the lake and a kite in the sky; a click on each finds it once
+// with a chime, and the scene is reset without it while its music goes on. The second run remembers what was found.
 TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
 {
     tarn::test::TempFolder folder;
@@ -286,6 +286,10 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
     const std::string first = folder.read("first.log");
     EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
     EXPECT_EQ(folder.read("second.rc"), "0\n") << folder.read("second.log");
+    // The lake's music loops from the start, and each find plays the chime.
+    EXPECT_NE(first.find("[scripting] Music: lake.lake_theme\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("[scripting] Chime playing: true"), std::string::npos) << first;
+    EXPECT_EQ(first.find("[scripting] Chime playing: false"), std::string::npos) << first;
     // The shell was clicked twice and found once.
     for (const char* name : {"shell", "bottle", "kite"})
     {

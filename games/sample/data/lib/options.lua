@@ -6,6 +6,7 @@ local SPEEDS = { "slow", "normal", "fast" }
 
 local function toggleMusic(button)
     optionsScreen.music = button.toggled
+    sound.setCategoryVolume("music", optionsScreen.music and 1 or 0)
     tarn.log(optionsScreen.music and "Music on" or "Music off")
 end
 
@@ -16,6 +17,7 @@ end
 
 local function setVolume(bar)
     optionsScreen.volume = bar.progress
+    sound.setMasterVolume(optionsScreen.volume)
     tarn.log(string.format("Volume %d%%", math.floor(optionsScreen.volume * 100 + 0.5)))
 end
 
