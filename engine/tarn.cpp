@@ -6,6 +6,7 @@
 #include "audio/vox.h"
 #include "base/hexception.h"
 #include "base/hlog.h"
+#include "base/hrand.h"
 #include "engine/Achievements.h"
 #include "engine/Config.h"
 #include "engine/DialogManager.h"
@@ -210,7 +211,8 @@ void startAudio()
 void start()
 {
     const std::uint32_t seed = host::sys::clock().ticks();
-    std::srand(seed);
+    stratum::seedRand15(seed);
+    std::srand(seed); // Lua's math.random draws from the C library's generator
     lumenui::Animator::seedNoise(seed);
     lumenui::registerObjectFactory("TarnViewport", &TarnViewportObject::createInstance);
     const stratum::String userFolder = getUserFolder();

@@ -5,6 +5,7 @@
 
 #include "base/hdir.h"
 #include "base/hexception.h"
+#include "base/hrand.h"
 #include "base/hresource.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/RecordingStage.h"
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = tarn::fuzz::writeInput(data, size, "input.xml");
     tarn::fuzz::writeInput(picture, sizeof(picture), "t.png");
     stratum::Resource::setWorkingDirectory(stratum::Path::directoryOf(path.c_str()));
-    std::srand(1);
+    stratum::seedRand15(1);
     lumenparticle::init();
     try
     {

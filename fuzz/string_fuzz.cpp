@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include "base/hrand.h"
 #include "engine/lua/LuaInterface.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string other = bytes.substr(cut);
     const double first = static_cast<double>(static_cast<std::int8_t>(data[1]));
     const double second = static_cast<double>(static_cast<std::int8_t>(data[2]));
-    std::srand(data[1]);
+    stratum::seedRand15(data[1]);
     for (const char* name : {"starts_with", "ends_with", "contains", "split_string", "trim", "ltrim", "rtrim"})
     {
         call(L, name, text, &other, nullptr, nullptr);

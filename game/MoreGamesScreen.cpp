@@ -9,6 +9,7 @@
 #include "base/hdir.h"
 #include "base/hexception.h"
 #include "base/hlog.h"
+#include "base/hrand.h"
 #include "base/hresource.h"
 #include "game/nimbra.h"
 #include "ui/CallbackEvent.h"
@@ -46,7 +47,7 @@ int uniformDraw(int bound)
     do
     {
         value =
-            (static_cast<unsigned int>(std::rand() & 0x7FFF) << 15) | static_cast<unsigned int>(std::rand() & 0x7FFF);
+            (static_cast<unsigned int>(stratum::rand15()) << 15) | static_cast<unsigned int>(stratum::rand15());
     } while (value >= limit);
     return static_cast<int>(value % range);
 }

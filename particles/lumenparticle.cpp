@@ -144,15 +144,4 @@ System* findSystem(const stratum::String& key)
     return found != systemCache.end() ? found->second : nullptr;
 }
 
-int random15()
-{
-    // The generator of the platform the effects were made on gives 15 bits.
-    return std::rand() % 32768;
-}
-
-float randomUnit()
-{
-    return static_cast<float>(random15()) * 3.0517578125e-05f;
-}
-
 } // namespace lumenparticle

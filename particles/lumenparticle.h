@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/hmap.h"
+#include "base/hrand.h"
 #include "base/hstring.h"
 
 namespace lumen
@@ -57,9 +58,16 @@ void clearCache();
 System* loadSystem(const stratum::String& filename, const stratum::String& name = "");
 System* findSystem(const stratum::String& key);
 
-// A random number in 0..32767 from rand().
-int random15();
-// random15() x 2^-15: the one random source of emitters and affectors, in [0, 1).
-float randomUnit();
+// A random number in 0..32767 from the process-wide generator (stratum::rand15).
+inline int random15()
+{
+    return stratum::rand15();
+}
+// random15() x 2^-15: the one random source of emitters and affectors, in [0, 1). Inline: affectors draw it
+// per particle and step.
+inline float randomUnit()
+{
+    return static_cast<float>(stratum::rand15()) * 3.0517578125e-05f;
+}
 
 } // namespace lumenparticle

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/hrand.h"
 #include "engine/objects/PolyObject.h"
 
 namespace
@@ -165,7 +166,7 @@ void PolyImageScroll::addQuad()
     addRect(*owner, x + offset, y, w - offset, h, u, v, uw - k, vh, color);
 }
 
-PolyImageGlow::PolyImageGlow() : phase(static_cast<float>(std::rand() % 32768) * 360.0f / 32768.0f)
+PolyImageGlow::PolyImageGlow() : phase(static_cast<float>(stratum::rand15()) * 360.0f / 32768.0f)
 {
 }
 

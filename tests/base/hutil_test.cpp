@@ -1,6 +1,7 @@
-// Tests of the numeric helpers, the environment lookup and CRC-32.
+// Tests of the numeric helpers, the random generator, the environment lookup and CRC-32.
 #include "base/hutil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hrand.h"
 #include "host/sys/Environment.h"
 
 TEST(HutilTest, FloorCeilAndRoundGoThroughTruncation)
@@ -100,4 +102,26 @@ TEST(HutilTest, Crc32KnownAnswers)
     EXPECT_EQ(stratum::crc32(everyByte.data(), 256), 0x29058C73u);
     const std::vector<unsigned char> zeros(32, 0);
     EXPECT_EQ(stratum::crc32(zeros.data(), 32), 0x190A55ADu);
+}
+
+// Effects and boards made on the original platform draw the same numbers here: its runtime's generator, seeded
+// alike, gives this sequence; a new seed starts it over.
+TEST(HutilTest, RandomGeneratorRepeatsTheOriginalRuntimesSequence)
+{
+    stratum::seedRand15(1);
+    const int expected[] = {41, 18467, 6334, 26500, 19169, 15724};
+    for (int value : expected)
+    {
+        EXPECT_EQ(stratum::rand15(), value);
+    }
+    stratum::seedRand15(1);
+    EXPECT_EQ(stratum::rand15(), 41);
+    int highest = 0;
+    for (int i = 0; i < 100000; ++i)
+    {
+        const int value = stratum::rand15();
+        ASSERT_GE(value, 0);
+        highest = std::max(highest, value);
+    }
+    EXPECT_EQ(highest, 32767);
 }

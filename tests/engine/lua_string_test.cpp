@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "LuaFixture.h"
+#include "base/hrand.h"
 
 namespace tarn::test
 {
@@ -136,12 +137,12 @@ TEST_F(StringTest, ReversalAndUtf8Functions)
 // The shuffles keep the bytes (characters) and only move them; a fixed seed gives a fixed order.
 TEST_F(StringTest, ShufflesKeepWhatTheyMove)
 {
-    std::srand(11);
+    stratum::seedRand15(11);
     const std::string bytes = run("return string.randomize('hello world')");
     std::string sorted = bytes;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, " dehllloorw");
-    std::srand(11);
+    stratum::seedRand15(11);
     EXPECT_EQ(std::string(run("return string.randomize('hello world')")), bytes);
 
     EXPECT_EQ(run("local t = {} "

@@ -6,6 +6,7 @@
 
 #include "BindingFixture.h"
 #include "LuaFixture.h"
+#include "base/hrand.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
 
@@ -87,13 +88,13 @@ TEST_F(UtilTest, RandAndIrandKeepTheirRanges)
 // 32-bit integers neither wrap nor go negative.
 TEST_F(UtilTest, IrandScalesTheDrawsOfAFixedSeedWithoutOverflow)
 {
-    std::srand(2024);
+    stratum::seedRand15(2024);
     harray<long long> draws;
     for (int i = 0; i < 4; ++i)
     {
-        draws.add(std::rand() % 32768);
+        draws.add(stratum::rand15());
     }
-    std::srand(2024);
+    stratum::seedRand15(2024);
     const stratum::String results = run("return util.irand(100) .. ' ' .. util.irand(3000000000) .. ' ' .. "
                                         "util.irand(-2000000000, 2000000000) .. ' ' .. util.irand()");
     const auto big = static_cast<long long>((static_cast<__int128>(3000000001LL) * draws[1]) / 32768);
@@ -101,7 +102,7 @@ TEST_F(UtilTest, IrandScalesTheDrawsOfAFixedSeedWithoutOverflow)
     const long long none = 1 + static_cast<long long>((static_cast<__int128>(2147483646LL) * draws[3]) / 32768);
     EXPECT_EQ(results, stratum::format("%lld %lld %lld %lld", draws[0] * 101 / 32768, big, wide, none));
 
-    std::srand(2024);
+    stratum::seedRand15(2024);
     EXPECT_EQ(run("return util.rand(8) == " + stratum::format("%.17g", draws[0] * 8.0 / 32768)), "true");
 }
 

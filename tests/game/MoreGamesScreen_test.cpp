@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/hexception.h"
+#include "base/hrand.h"
 #include "tests/game/NimbraFixture.h"
 #include "ui/Dataset.h"
 #include "ui/lumenui.h"
@@ -79,7 +80,7 @@ TEST_F(MoreGamesScreenTest, OneButtonPerOtherGameStacksIn196StepsAndOpensItsStor
         nimbra::games = {nimbra::Game("P"), nimbra::Game("Q"), nimbra::Game("R")};
         nimbra::games[1].storeUrl = "https://store.example/Q";
         nimbra::games[2].storeUrl = "https://store.example/R";
-        std::srand(seed);
+        stratum::seedRand15(seed);
         ASSERT_NE(create(), nullptr);
         found = nimbra::games[0].name == "R" && nimbra::games[1].name == "P" && nimbra::games[2].name == "Q";
         if (!found)

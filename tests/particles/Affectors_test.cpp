@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/hexception.h"
+#include "base/hrand.h"
 #include "particles/Particle.h"
 #include "particles/Space.h"
 #include "particles/affectors/CallbackAffector.h"
@@ -62,16 +63,16 @@ TEST(AffectorBase, OnlyADifferingRandomnessRangeDrawsRandomNumbers)
     rotator.setProperty("rotation_speed", "90");
     Particle particle;
     planar::Vector3 movement;
-    std::srand(7);
-    const int expected = std::rand();
-    std::srand(7);
+    stratum::seedRand15(7);
+    const int expected = stratum::rand15();
+    stratum::seedRand15(7);
     rotator.update(&particle, 0.5f, movement);
     EXPECT_FLOAT_EQ(particle.angle, 45.0f);
-    EXPECT_EQ(std::rand(), expected) << "randomness (1, 1) draws nothing";
+    EXPECT_EQ(stratum::rand15(), expected) << "randomness (1, 1) draws nothing";
     rotator.setProperty("randomness", "0;2");
-    std::srand(7);
+    stratum::seedRand15(7);
     rotator.update(&particle, 0.5f, movement);
-    EXPECT_NE(std::rand(), expected) << "randomness (0, 2) draws one number";
+    EXPECT_NE(stratum::rand15(), expected) << "randomness (0, 2) draws one number";
 }
 
 TEST(Changers, ColourScaleAndSizeFollowTheRelativeAge)

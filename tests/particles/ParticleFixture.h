@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/hlog.h"
+#include "base/hrand.h"
 #include "host/gfx/Device.h"
 #include "host/gfx/RecordingDevice.h"
 #include "host/window/NullPlatform.h"
@@ -79,7 +80,7 @@ protected:
         ASSERT_TRUE(renderSystem->create(lumen::RenderSystem::Options()));
         renderSystem->assignWindow(window.get());
         std::filesystem::copy_file(std::string(TARN_TEST_DATA) + "/pngsuite/basn6a08.png", folder.path("dot.png"));
-        std::srand(1);
+        stratum::seedRand15(1);
         lumenparticle::init();
     }
 

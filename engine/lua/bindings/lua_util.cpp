@@ -7,6 +7,7 @@
 
 #include "base/hexception.h"
 #include "base/hlog.h"
+#include "base/hrand.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/lua/LuaCppFunction.h"
@@ -215,7 +216,7 @@ protected:
 
 int draw()
 {
-    return std::rand() % 32768;
+    return stratum::rand15();
 }
 
 void registerNamespace()
