@@ -83,15 +83,6 @@ bool Affector::setProperty(const stratum::String& property, const stratum::Strin
     return false;
 }
 
-float Affector::_randomFactor() const
-{
-    if (randomnessMin == randomnessMax)
-    {
-        return randomnessMin;
-    }
-    return randomnessMin + (randomnessMax - randomnessMin) * randomUnit();
-}
-
 void Affector::_warnUnknown(const stratum::String& property) const
 {
     stratum::Log::warningFormatted(logTag, "Affector property '%s' does not exist in '%s'!", property.c_str(),

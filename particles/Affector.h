@@ -4,6 +4,7 @@
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 #include "base/planar/Vector3.h"
+#include "particles/lumenparticle.h"
 #include "ui/PropertyDescription.h"
 
 namespace lumenparticle
@@ -38,7 +39,12 @@ public:
 
 protected:
     // The factor drawn anew at every call: a random number only when the randomness bounds differ.
-    float _randomFactor() const;
+    // Inline: it runs per particle and step.
+    float _randomFactor() const
+    {
+        return randomnessMin == randomnessMax ? randomnessMin
+                                              : randomnessMin + (randomnessMax - randomnessMin) * randomUnit();
+    }
     void _warnUnknown(const stratum::String& property) const;
 
     stratum::String name;

@@ -1,6 +1,8 @@
 // lumenparticle::Particle: one particle's state, created by an emitter and owned by its space.
 #pragma once
 
+#include <cstddef>
+
 #include "base/planar/Vector2.h"
 #include "base/planar/Vector3.h"
 #include "platform/Color.h"
@@ -24,6 +26,11 @@ public:
     lumen::Color color = lumen::Color(255, 255, 255, 255);
 
     bool isAlive() const { return timer < life; }
+
+    // Particles come from a pool of cache-line slots: a space walks thousands of them every step, and
+    // malloc's scattered, header-padded chunks made that walk memory-bound.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer, std::size_t size);
 };
 
 } // namespace lumenparticle

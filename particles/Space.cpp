@@ -145,17 +145,30 @@ void Space::_applyAffectors(Particle* particle, float timeDelta)
     movement = planar::Vector3();
     for (Affector* affector : affectors)
     {
-        affector->space = this;
+        affector->space = this; // an affector can be shared by several spaces
         affector->update(particle, timeDelta, movement);
     }
-    particle->position += movement + particle->direction * timeDelta;
+    // By components: the vector operators are calls into another library, and this runs per particle and step.
+    particle->position.x += movement.x + particle->direction.x * timeDelta;
+    particle->position.y += movement.y + particle->direction.y * timeDelta;
+    particle->position.z += movement.z + particle->direction.z * timeDelta;
 }
 
 void Space::_moveParticles(float timeDelta)
 {
     alive = 0;
-    for (Particle* particle : particles)
+    // The particles are scattered over the pool in no order the hardware can guess: ask for the one a few
+    // places ahead while this one is worked on.
+    constexpr int kPrefetchAhead = 8;
+    const int count = particles.size();
+    Particle* const* list = particles.data();
+    for (int i = 0; i < count; ++i)
     {
+        if (i + kPrefetchAhead < count)
+        {
+            __builtin_prefetch(list[i + kPrefetchAhead], 1);
+        }
+        Particle* particle = list[i];
         particle->timer += timeDelta;
         if (!particle->isAlive())
         {

@@ -9,15 +9,6 @@
 namespace lumenparticle
 {
 
-float relativeAge(const Particle* particle)
-{
-    if (particle->life > 0.0f)
-    {
-        return std::clamp(particle->timer / particle->life, 0.0f, 1.0f);
-    }
-    return 1.0f;
-}
-
 namespace Affectors
 {
 

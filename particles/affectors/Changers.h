@@ -2,16 +2,22 @@
 // and an end value.
 #pragma once
 
+#include <algorithm>
+
 #include "base/planar/Vector2.h"
 #include "particles/Affector.h"
+#include "particles/Particle.h"
 #include "platform/Color.h"
 
 namespace lumenparticle
 {
 class Particle;
 
-// timer / life within [0, 1]; 1 for a particle without life.
-float relativeAge(const Particle* particle);
+// timer / life within [0, 1]; 1 for a particle without life. Inline: it runs per particle and step.
+inline float relativeAge(const Particle* particle)
+{
+    return particle->life > 0.0f ? std::clamp(particle->timer / particle->life, 0.0f, 1.0f) : 1.0f;
+}
 
 namespace Affectors
 {

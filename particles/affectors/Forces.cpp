@@ -65,7 +65,10 @@ harray<lumenui::PropertyDescription> LinearForce::getPropertyDescriptions() cons
 
 void LinearForce::update(Particle* particle, float timeDelta, planar::Vector3&)
 {
-    particle->direction += direction * (_randomFactor() * timeDelta);
+    const float step = _randomFactor() * timeDelta;
+    particle->direction.x += direction.x * step;
+    particle->direction.y += direction.y * step;
+    particle->direction.z += direction.z * step;
 }
 
 stratum::String LinearForce::getProperty(const stratum::String& property)

@@ -113,9 +113,33 @@ stratum::String ColorTraits::write(const lumen::Color& value)
     return value.hex();
 }
 
+namespace
+{
+
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int __attribute__((vector_size(16)));
+
+// lumen::Color's scaling by a factor, four channels at once: truncated and clamped to 0..255, NaN giving 0.
+Int4 scaled(const lumen::Color& color, float factor)
+{
+    Float4 value = Float4{static_cast<float>(color.r), static_cast<float>(color.g), static_cast<float>(color.b),
+                          static_cast<float>(color.a)} *
+                   factor;
+    value = value > 0.0f ? value : 0.0f;
+    value = value < 255.0f ? value : 255.0f;
+    return __builtin_convertvector(value, Int4);
+}
+
+} // namespace
+
+// a * r + b * (1 - r) with lumen::Color's truncating operators, computed here in one go: it runs per particle
+// and step.
 lumen::Color ColorTraits::blend(const lumen::Color& a, float r, const lumen::Color& b)
 {
-    return a * r + b * (1.0f - r);
+    Int4 sum = scaled(a, r) + scaled(b, 1.0f - r);
+    sum = sum < 255 ? sum : 255;
+    return lumen::Color(static_cast<unsigned char>(sum[0]), static_cast<unsigned char>(sum[1]),
+                        static_cast<unsigned char>(sum[2]), static_cast<unsigned char>(sum[3]));
 }
 
 void ColorTraits::store(Particle* particle, const lumen::Color& value)
