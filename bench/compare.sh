@@ -51,7 +51,7 @@ one_run() {
   local rss out ms
   rss=$(mktemp)
   out=$(eval "/usr/bin/time -f %M -o $rss $1" 2> /dev/null) || true
-  ms=$(sed -n 's/^BENCH .*median_ms=\([0-9.]*\).*/\1/p' <<< "$out" | head -1)
+  ms=$(sed -n 's/^BENCH .* median_ms=\([0-9.]*\).*/\1/p' <<< "$out" | head -1) # not update_median_ms=
   echo "$(grep '^BENCH ' <<< "$out" | head -1) peak_rss_kb=$(tail -1 "$rss")" >> "$LOG"
   [ -n "$ms" ] || { echo "no BENCH line from: $1" >&2; exit 1; }
   echo "$ms $(tail -1 "$rss")"
