@@ -225,6 +225,12 @@ TEST_F(LoopSoundTest, TheWorkerStartsEverySoundThatIsNotStreamed)
     // A delayed loop queued afresh starts one-shot.
     LoopSound* delayed = background("click", {{"fadeInTime", "0"}, {"loopDelay", "2"}});
     frame(delayed, 0.0f);
+    // The main thread changes the delay while the worker may be reading it to start the player.
+    LoopSound* changed = background("click", {{"fadeInTime", "0"}});
+    frame(changed, 0.0f);
+    changed->setProperty("loopDelay", "3");
+    changed->getEntry()->waitUntilNotQueued();
+    EXPECT_EQ(changed->getEntry()->getLoopDelay(), 3.0f);
     delayed->getEntry()->waitUntilNotQueued();
     EXPECT_TRUE(delayed->getEntry()->getPlayer()->isPlaying());
     EXPECT_FALSE(delayed->getEntry()->getPlayer()->isLooping());
