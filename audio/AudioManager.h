@@ -99,6 +99,7 @@ public:
     const harray<Player*>& _getManagedPlayers() const { return managedPlayers; }
     const harray<Player*>& _getSuspendedPlayers() const { return suspendedPlayers; }
     const harray<Buffer*>& _getBuffers() const { return buffers; }
+    const stratum::Map<stratum::String, Sound*>& _getSounds() const { return sounds; }
     bool _hasUpdateThread() const { return updateThread != nullptr; }
     bool _isThreadRunning() const { return threadRunning; }
     Buffer* _createBuffer(Sound* sound);

@@ -41,8 +41,10 @@ long long textureBytes(lumen::Texture* texture)
     return size > 0 ? size : texture->getCurrentAsyncRamSize();
 }
 
+// The encoded file a memory source keeps; it is filled under the buffer's lock, by a loader thread as well.
 long long sourceStreamBytes(vox::Buffer* buffer)
 {
+    stratum::Mutex::ScopeLock lock(&buffer->getMutex());
     vox::Source* source = buffer->getSource();
     if (source == nullptr || source->getSourceMode() != vox::SOURCE_MEMORY || source->getStream() == nullptr)
     {
@@ -58,8 +60,11 @@ long long audioBytes()
     {
         return 0;
     }
+    // One lock over the whole walk: the update thread creates and frees players and buffers. The public
+    // getters take the (non-recursive) lock themselves, hence the unlocked ones here.
+    stratum::Mutex::ScopeLock lock(&manager->getMutex());
     long long bytes = 0;
-    for (const auto& entry : manager->getSounds())
+    for (const auto& entry : manager->_getSounds())
     {
         vox::Buffer* buffer = entry.second->getBuffer();
         if (buffer != nullptr && buffer->isLoaded())
@@ -67,10 +72,10 @@ long long audioBytes()
             bytes += buffer->getSize() + sourceStreamBytes(buffer);
         }
     }
-    for (vox::Player* player : manager->getPlayers())
+    for (vox::Player* player : manager->_getPlayersWithoutManaged())
     {
         vox::Buffer* soundBuffer = player->getSound()->getBuffer();
-        if (!player->isPlaying() || soundBuffer == nullptr || soundBuffer->getMode() != vox::BUFFER_STREAMED)
+        if (!player->_isPlaying() || soundBuffer == nullptr || soundBuffer->getMode() != vox::BUFFER_STREAMED)
         {
             continue;
         }

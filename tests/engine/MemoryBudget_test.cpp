@@ -1,11 +1,16 @@
 // The budget check over textures on the recording device: which dataset textures unload, in which order, and
-// when the memory warning runs.
+// when the memory warning runs; the audio part of the report while the audio thread runs.
 #include "engine/MemoryBudget.h"
 #include "engine/tarn.h"
 
 #include <memory>
 #include <vector>
 
+#include "audio/AudioManager.h"
+#include "audio/Buffer.h"
+#include "audio/Player.h"
+#include "audio/vox.h"
+#include "tests/audio/VoxTestSupport.h"
 #include "tests/engine/GameFixture.h"
 #include "tests/platform/RenderFixture.h"
 #include "ui/Dataset.h"
@@ -178,6 +183,44 @@ TEST_F(LowMemoryTest, ThePlatformsWarningCleansMemory)
     ASSERT_GE(received, 0);
     EXPECT_GT(cleaned, received);
     EXPECT_TRUE(lines.contains("[tarn] intro dataset: unloading unused resources"));
+}
+
+} // namespace
+
+namespace
+{
+
+// The audio part of the report, walked while the manager's update thread runs.
+class MemoryBudgetAudioTest : public voxtest::VoxTest
+{
+};
+
+TEST_F(MemoryBudgetAudioTest, TheReportCountsSoundsAndAPlayingStreamWhileTheUpdateThreadRuns)
+{
+    // Half a second of 16-bit stereo at 44.1 kHz: 88200 bytes decoded.
+    const voxtest::Bytes file = voxtest::wav(2, 44100, voxtest::ramp(44100));
+    write("click.wav", file);
+    write("song.wav", file);
+    vox::init(0, nullptr, 0.01f, "");
+    vox::AudioManager* manager = vox::mainAudioManager;
+    ASSERT_TRUE(manager->_isThreadRunning());
+    manager->createCategory("sfx", vox::BUFFER_FULL, vox::SOURCE_DISK);
+    manager->createCategory("music", vox::BUFFER_STREAMED, vox::SOURCE_DISK);
+    manager->createSound("click.wav", "sfx", "");
+    manager->createSound("song.wav", "music", "");
+    vox::Player* song = manager->createPlayer("song");
+    song->play(0.0f, true);
+    const float clickMb = 88200 / 1048576.0f;
+    for (int i = 0; i < 50; ++i)
+    {
+        // Managed plays the update thread creates and releases under the walk.
+        manager->play("click");
+        output->pull(441);
+        // The loaded sound, and the playing stream's own decoded buffer (its fill changes as it plays).
+        EXPECT_GT(tarn::calcMemoryUsage().audio, clickMb);
+    }
+    manager->destroyPlayer(song);
+    EXPECT_FLOAT_EQ(tarn::calcMemoryUsage().audio, clickMb);
 }
 
 } // namespace
