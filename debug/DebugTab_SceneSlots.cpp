@@ -141,11 +141,20 @@ void DebugTab_Scene::loadSlot(lumenui::EventArgs* args)
     const stratum::String folder = getSlotFolder();
     for (const VariableSlots::Entry& entry : VariableSlots::list(folder, slot))
     {
+        const stratum::String path = stratum::Path::join(folder, entry.fileName);
         try
         {
+            // A file whose check line does not match is refused before the game's state is touched.
+            VariableDictionary check;
+            if (!check.loadDiff(path, false, true, true, false))
+            {
+                stratum::Log::error("DebugUI", "Slot " + slot + " not loaded: the file '" + entry.fileName +
+                                                   "' does not match its check line");
+                continue;
+            }
             tarn::variables.reset(false);
             Inventory::clear();
-            tarn::variables.loadDiff(stratum::Path::join(folder, entry.fileName), true, false, true, false);
+            tarn::variables.loadDiff(path, true, false, true, false);
             tarn::switchScene(entry.sceneName, "", 0.0f, "");
         }
         catch (const stratum::_Exception& e)

@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "base/hexception.h"
+#include "base/hlog.h"
 #include "base/hfile.h"
 #include "base/hmutex.h"
 #include "debug/DebugUI.h"
@@ -422,10 +423,18 @@ void DebugUI_Console::submit(const stratum::String& text)
         history.add(text);
     }
     browseList.clear();
-    stratum::File file;
-    file.open(getHistoryFilename(), stratum::File::APPEND);
-    file.writeLine(text);
-    file.close();
+    // A history file that cannot be written (read-only or full user folder) costs the saved line only.
+    try
+    {
+        stratum::File file;
+        file.open(getHistoryFilename(), stratum::File::APPEND);
+        file.writeLine(text);
+        file.close();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        stratum::Log::error("DebugUI", "The command was not added to the history file: " + e.getMessage());
+    }
     command = text;
 }
 

@@ -95,13 +95,16 @@ stratum::String VariableSlots::save(VariableDictionary& variables, const stratum
                                       "': the name cannot be a slot file name",
                                   __FILE__, __LINE__);
     }
-    // A slot holds one file, even when the scene changed since the last save; a file that cannot be deleted
-    // does not keep the new one from being written.
+    // The new file first: a failed write (full disk, killed game) leaves the slot's last save in place. Then the
+    // slot keeps one file, even when the scene changed since the last save.
+    variables.saveDiff(stratum::Path::join(folder, fileName));
     for (const Entry& old : list(folder, slot))
     {
-        stratum::File::remove(stratum::Path::join(folder, old.fileName));
+        if (old.fileName != fileName)
+        {
+            stratum::File::remove(stratum::Path::join(folder, old.fileName));
+        }
     }
-    variables.saveDiff(stratum::Path::join(folder, fileName));
     return fileName;
 }
 

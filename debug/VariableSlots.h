@@ -32,8 +32,9 @@ public:
     static stratum::String makeFileName(const stratum::String& slot, const stratum::String& sceneName);
     // The slot files of the folder in folder order, only those of the given slot unless it is "".
     static harray<Entry> list(const stratum::String& folder, const stratum::String& slot = "");
-    // Deletes the slot's files, then writes the dictionary's diff (through a new file renamed over the old)
-    // named after the scene; returns the file name. Throws for an unsafe scene name or a failed write.
+    // Writes the dictionary's diff (through a new file renamed over the old) named after the scene, then deletes
+    // the slot's other files; returns the file name. Throws for an unsafe scene name or a failed write, which
+    // leaves the slot's files as they were.
     static stratum::String save(VariableDictionary& variables, const stratum::String& folder,
                                 const stratum::String& slot, const stratum::String& sceneName);
     // The caption of a slot that has a file, for a file as old as ageSeconds: the scene without its chapter in

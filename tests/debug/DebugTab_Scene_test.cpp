@@ -543,6 +543,29 @@ TEST_F(SceneTabTest, ASlotNamingAMissingSceneIsReportedAndLoadsNoScene)
     EXPECT_EQ(tarn::getActiveSceneName(), "intro.hall");
 }
 
+// A slot file whose check line does not match (edited, cut short) is refused before the game's state is touched.
+TEST_F(SceneTabTest, ASlotFileWhoseCheckLineDoesNotMatchIsRefusedAndChangesNothing)
+{
+    build();
+    tarn::variables.get("score").setValue("7", true);
+    Inventory::addItem("coin");
+    for (const char* contents : {"crc: 0\nscore: 3\n", "score: 3\n", ""})
+    {
+        SCOPED_TRACE(contents);
+        LogRecorder::lines().clear();
+        game.write("_slot02_my-chapter.room.vars", contents);
+        lumenui::EventArgs args(part("debugui_slot_load_02"));
+        args.keyCode = 1;
+        tab->loadSlot(&args);
+        EXPECT_TRUE(logged("Slot 02 not loaded: the file '_slot02_my-chapter.room.vars' does not match its check "
+                           "line"));
+        EXPECT_FALSE(logged("Slot 02 loaded!"));
+        EXPECT_EQ(value("score"), "7");
+        EXPECT_EQ(value("items"), "coin");
+        EXPECT_EQ(tarn::getActiveSceneName(), "intro.hall");
+    }
+}
+
 using SceneTabOverlayTest = DebugFixture;
 
 // In debug mode a scene reset empties the record, and the open, active tab shows that at once.

@@ -201,14 +201,22 @@ TEST_F(ConsoleTest, ARepeatedCommandIsRecordedOnceButWrittenTwice)
     EXPECT_EQ(user.read("console.txt"), "a = 1\na = 1\nb\n");
 }
 
-TEST_F(ConsoleTest, AHistoryFileThatCannotBeOpenedKeepsTheCommandFromEvaluation)
+// A history file that cannot be appended to (here a folder in its place) is logged; the command still runs.
+TEST_F(ConsoleTest, AHistoryFileThatCannotBeOpenedIsLoggedAndTheCommandStillRuns)
 {
     startConsole();
     user.makeFolder("console.txt");
-    EXPECT_THROW(console->submit("x = 1"), stratum::_Exception);
-    EXPECT_EQ(console->getCommand(), "");
+    EXPECT_NO_THROW(console->submit("x = 1"));
+    EXPECT_EQ(console->getCommand(), "x = 1");
     EXPECT_EQ(console->getHistory(), harray<stratum::String>({"x = 1"}));
     EXPECT_EQ(console->getPendingLines(), harray<stratum::String>({"[c:CCFF00][b]>>> x = 1[/b][/c]"}));
+    bool logged = false;
+    for (const stratum::String& line : LogRecorder::lines())
+    {
+        logged = logged || (line.startsWith("[DebugUI] ERROR: The command was not added to the history file: ") &&
+                            line.contains("console.txt") && line.contains("System error: "));
+    }
+    EXPECT_TRUE(logged) << LogRecorder::lines().joined("\n");
 }
 
 TEST_F(ConsoleTest, TheHistoryFileKeepsItsLastNinetyNineCommands)

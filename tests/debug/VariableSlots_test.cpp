@@ -1,8 +1,11 @@
 // The files of the variable save slots: their names, what a save deletes and writes, and the slot captions.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "base/hexception.h"
 #include "base/hresource.h"
+#include "host/sys/Files.h"
 #include "debug/VariableSlots.h"
 #include "engine/VariableDictionary.h"
 #include "tests/base/TempFolder.h"
@@ -77,6 +80,23 @@ TEST(VariableSlotsTest, ASaveReplacesEveryFileOfItsSlotAndNoOther)
     ASSERT_EQ(slot3.size(), 1u);
     EXPECT_EQ(slot3[0].sceneName, "chapter2.library");
     EXPECT_EQ(VariableSlots::list(folder.path()).size(), 2u);
+}
+
+// The disk fills while the new file is written: the slot keeps its last save, under the old scene's name too.
+TEST(VariableSlotsTest, AFailedWriteLeavesTheSlotsLastSave)
+{
+    TempFolder folder;
+    VariableDictionary variables;
+    variables.create("score", "0", true);
+    folder.write("_slot03_chapter1.hall.vars", "crc: ignore\nscore: 5\n");
+    for (const char* scene : {"chapter2.library", "chapter1.hall"})
+    {
+        SCOPED_TRACE(scene);
+        host::sys::setReplaceFault(ENOSPC, 0, 10);
+        EXPECT_THROW(VariableSlots::save(variables, folder.path(), "03", scene), stratum::_Exception);
+        EXPECT_EQ(folder.read("_slot03_chapter1.hall.vars"), "crc: ignore\nscore: 5\n");
+        ASSERT_EQ(VariableSlots::list(folder.path()).size(), 1u) << "no new file left";
+    }
 }
 
 TEST(VariableSlotsTest, ASceneNameThatIsNoFileNameIsRefusedBeforeAnythingIsDeleted)
