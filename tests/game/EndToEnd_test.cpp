@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include "tests/base/TempFolder.h"
 
@@ -384,9 +386,46 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
 
 // The sample's match-3 board, started as the first scene behind the landing page: the test reads the dealt board from a screenshot while the
 // game holds, picks two neighbours whose swap makes a run of a kind that hurts the guardian, and the game clicks them.
+// Shell lines that start the game in the background with its output in game.log, write its process id to
+// game.pid and, when it ends, its exit code to game.rc.
+std::string inBackground(const std::string& command)
+{
+    return "{ " + command + " >game.log 2>&1 & echo $! >game.pid; wait $!; echo $? >game.rc; } &\n";
+}
+
+// Kills a game started in the background that is still running when the test ends early (a failed ASSERT), so
+// that it does not go on in a removed folder; waits for its exit code before the folder goes.
+class BackgroundGame
+{
+public:
+    explicit BackgroundGame(const tarn::test::TempFolder& folder) : folder(folder) {}
+    BackgroundGame(const BackgroundGame&) = delete;
+    BackgroundGame& operator=(const BackgroundGame&) = delete;
+    ~BackgroundGame()
+    {
+        if (folder.exists("game.rc") || !folder.exists("game.pid"))
+        {
+            return;
+        }
+        const long pid = std::strtol(folder.read("game.pid").c_str(), nullptr, 10);
+        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGKILL) != 0)
+        {
+            return;
+        }
+        for (int i = 0; i < 200 && !folder.exists("game.rc"); ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+private:
+    const tarn::test::TempFolder& folder;
+};
+
 TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
 {
     tarn::test::TempFolder folder;
+    BackgroundGame game(folder);
     folder.makeFolder("home");
     folder.makeFolder("run");
     const std::string at = folder.path() + "/";
@@ -401,8 +440,7 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
                               "221 quit\n");
     const std::string script =
         copiedSampleGame(folder, "sed -i 's/^scene: .*/scene: puzzle.board/' game/cfg/tarn.cfg") +
-        "{ TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1; "
-        "echo $? >game.rc; } &\n";
+        inBackground("TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game");
     ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
 
     // Cells are 70 pixels apart from (190, 110); each picture shows its kind's colour at its centre.

@@ -109,8 +109,11 @@ TEST_F(GridViews, ARowInsertedAboveMovesTheOthersAndTheSelectionFollowsItsCell)
     EXPECT_FLOAT_EQ(first->getY(), 36.0f);
     EXPECT_FLOAT_EQ(second->getY(), 0.0f);
     EXPECT_EQ(grid->getRows(), harray<GridViewRow*>({second, first}));
-    EXPECT_EQ(grid->getCells()[0]->getName(), "second_1");
-    EXPECT_EQ(grid->getCells()[5]->getName(), "first_3");
+    // Cell names count on per row name for the whole process: only the prefix is the row's.
+    EXPECT_EQ(grid->getCells()[0]->getGridViewRow(), second);
+    EXPECT_TRUE(grid->getCells()[0]->getName().startsWith("second_")) << grid->getCells()[0]->getName();
+    EXPECT_EQ(grid->getCells()[5]->getGridViewRow(), first);
+    EXPECT_TRUE(grid->getCells()[5]->getName().startsWith("first_")) << grid->getCells()[5]->getName();
     EXPECT_FLOAT_EQ(grid->getScrollArea()->getHeight(), 68.0f);
 }
 
