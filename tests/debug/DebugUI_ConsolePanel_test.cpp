@@ -274,16 +274,17 @@ TEST_F(ConsolePanelTest, TheInputLineRunsItsTextOnReturnOrExecute)
     EXPECT_EQ(user.read("console.txt"), "1+1\n'abc'\n");
 }
 
-TEST_F(ConsolePanelTest, AnInputLineWhoseCommandCannotBeRecordedKeepsItsText)
+// A history file that cannot be written costs the saved line only: the panel takes the command as always.
+TEST_F(ConsolePanelTest, AnInputLineWhoseCommandCannotBeRecordedStillRuns)
 {
     startPanel();
     console->open();
     ASSERT_NE(text("/input"), nullptr);
     user.makeFolder("console.txt");
     text("/input")->setText("x = 1");
-    EXPECT_THROW(console->execute(nullptr), stratum::_Exception);
-    EXPECT_EQ(text("/input")->getText(), "x = 1");
-    EXPECT_EQ(console->getCommand(), "");
+    EXPECT_NO_THROW(console->execute(nullptr));
+    EXPECT_EQ(text("/input")->getText(), "");
+    EXPECT_EQ(console->getCommand(), "x = 1");
 }
 
 TEST_F(ConsolePanelTest, UpAndDownPutCommandsFromTheHistoryFileIntoTheInputLine)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -513,8 +514,11 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
             }
         }
     }
-    folder.write("move.txt", std::to_string(first.first) + " " + std::to_string(first.second) + "\n" +
+    // Renamed into place whole: the game's hold step goes on as soon as the name exists, and would read a file
+    // still being written as having no points.
+    folder.write("move.tmp", std::to_string(first.first) + " " + std::to_string(first.second) + "\n" +
                                  std::to_string(second.first) + " " + std::to_string(second.second) + "\n");
+    std::filesystem::rename(folder.path("move.tmp"), folder.path("move.txt"));
     for (int i = 0; i < 600 && !folder.exists("game.rc"); ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -524,6 +528,7 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
     EXPECT_NE(log.find("[scripting] The guardian of the lake"), std::string::npos) << log;
     EXPECT_EQ(log.find("Match-3 scene"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Test step found no point"), std::string::npos) << log;
 
     // The matched tiles are gone and others fell into their cells.
     const Picture after(at + "after.png");
