@@ -2,6 +2,8 @@
 #include "base/hstring.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -116,6 +118,76 @@ String formatNumber(const char* format, double value)
     char buffer[64] = {};
     std::snprintf(buffer, sizeof(buffer), format, value);
     return String(buffer);
+}
+
+// "%f" of a float without the C library's general formatter, digit for digit the same: a float times 10^6 is exact
+// in a double (24 + 20 bits) while below 10^9, so rounding it to an integer (to nearest, ties to even, as printf
+// does with an exact binary value) gives the six decimals. Larger and non-finite values take printf.
+String formatFloat(float f)
+{
+    const double magnitude = std::fabs(static_cast<double>(f));
+    if (!(magnitude < 1e9))
+    {
+        return formatNumber("%f", f);
+    }
+    const auto scaled = static_cast<std::uint64_t>(std::nearbyint(magnitude * 1e6));
+    char buffer[32];
+    char* end = buffer + sizeof(buffer);
+    char* at = end;
+    std::uint64_t fraction = scaled % 1000000;
+    for (int i = 0; i < 6; ++i, fraction /= 10)
+    {
+        *--at = static_cast<char>('0' + fraction % 10);
+    }
+    *--at = '.';
+    std::uint64_t whole = scaled / 1000000;
+    do
+    {
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (std::signbit(f))
+    {
+        *--at = '-';
+    }
+    return String(std::string(at, end));
+}
+
+// sscanf's "%f" for the plain decimal form ("-"? digits with at most one "."), which from_chars rounds the same
+// way (correctly, to nearest); false for every other text, which takes sscanf.
+bool parsePlainFloat(const char* text, std::size_t length, float& value)
+{
+    const char* at = text + (length > 0 && text[0] == '-' ? 1 : 0);
+    const char* end = text + length;
+    bool digit = false;
+    bool point = false;
+    for (const char* c = at; c < end; ++c)
+    {
+        if (*c >= '0' && *c <= '9')
+        {
+            digit = true;
+        }
+        else if (*c == '.' && !point)
+        {
+            point = true;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    if (!digit)
+    {
+        return false;
+    }
+    float parsed = 0.0f;
+    const std::from_chars_result result = std::from_chars(text, end, parsed);
+    if (result.ec != std::errc() || result.ptr != end)
+    {
+        return false;
+    }
+    value = parsed;
+    return true;
 }
 
 String formatNumber(int value)
@@ -259,7 +331,7 @@ String::String(std::string&& other) noexcept : std::string(std::move(other)) {}
 
 String::String(int n) : String(formatNumber(n)) {}
 
-String::String(float f) : String(formatNumber("%f", f)) {}
+String::String(float f) : String(formatFloat(f)) {}
 
 String String::operator=(int n)
 {
@@ -269,7 +341,7 @@ String String::operator=(int n)
 
 String String::operator=(float f)
 {
-    std::string::operator=(formatNumber("%f", f));
+    std::string::operator=(formatFloat(f));
     return *this;
 }
 
@@ -646,6 +718,10 @@ int String::toInt() const
 float String::toFloat() const
 {
     float value = 0.0f;
+    if (parsePlainFloat(c_str(), size(), value))
+    {
+        return value;
+    }
     if (std::sscanf(c_str(), "%f", &value) != 1)
     {
         return 0.0f;

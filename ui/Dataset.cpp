@@ -177,6 +177,7 @@ void Dataset::unload()
     const harray<Object*> objectList = objects.values();
     animators.clear();
     objects.clear();
+    _namesChanged();
     _deleteNodes(animatorList, objectList);
     for (const auto& entry : images)
     {
@@ -224,6 +225,7 @@ void Dataset::registerObjects(BaseObject* root)
             animators[node->getName()] = animator;
         }
         node->dataset = this;
+        _namesChanged();
         node->notifyEvent(Event::RegisteredInDataset, &args);
     }
 }
@@ -246,6 +248,7 @@ Dataset* Dataset::_ownerOf(BaseObject* object, const char* verb, int line)
 
 void Dataset::_forget(BaseObject* object)
 {
+    _namesChanged();
     if (objects.hasKey(object->getName()))
     {
         Object* visual = static_cast<Object*>(object);

@@ -166,6 +166,7 @@ void Dataset::load()
             }
             animators = oldAnimators;
             objects = oldObjects;
+            _namesChanged();
             root = oldRoot;
             _deleteNodes(newAnimators, newObjects);
             for (const auto& entry : images)
@@ -548,6 +549,7 @@ void Dataset::_moveGeneratedName(const stratum::String& name)
     generatedNames.removeKey(name);
     const stratum::String newName = _generateName(type);
     BaseObject* node = nullptr;
+    _namesChanged();
     if (objects.hasKey(name))
     {
         node = objects[name];
@@ -644,6 +646,7 @@ BaseObject* Dataset::recursiveObjectParse(stratxml::Node* node, Object* parent, 
             }
             BaseObject* result = owned.get();
             result->dataset = this;
+            _namesChanged();
             EventArgs args(this);
             result->notifyEvent(Event::RegisteredInDataset, &args);
             if (object != nullptr)

@@ -60,6 +60,7 @@ namespace
 
 const char source[] = "lumenui";
 bool destroying = false;
+unsigned long long nameGeneration = 0;
 planar::Vector2 cursorPosition;
 
 struct DeprecatedType
@@ -209,6 +210,7 @@ void destroy()
         delete dataset;
     }
     datasets.clear();
+    _namesChanged();
     objectFactories.clear();
     animatorFactories.clear();
 }
@@ -258,11 +260,23 @@ void registerDataset(const stratum::String& name, Dataset* dataset)
             "Unable to register dataset '" + name + "', another dataset with the same name exists!", source, 527);
     }
     datasets[name] = dataset;
+    _namesChanged();
 }
 
 bool unregisterDataset(const stratum::String& name)
 {
+    _namesChanged();
     return datasets.removeKey(name);
+}
+
+unsigned long long getNameGeneration()
+{
+    return nameGeneration;
+}
+
+void _namesChanged()
+{
+    ++nameGeneration;
 }
 
 Dataset* getDatasetByName(const stratum::String& name)

@@ -1,4 +1,5 @@
 // Object handles: pushing them, turning script values back into objects, and the name rules of the look-up.
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 
@@ -34,18 +35,82 @@ lumenui::BaseObject* findIn(lumenui::Dataset* dataset, const stratum::String& na
     return dataset->tryGetAnimator(name);
 }
 
-// The property descriptions of the object's class. Every class builds them from its own fixed table, so they are
-// read once per class instead of copied on every property read.
-const harray<lumenui::PropertyDescription>& descriptionsOf(const lumenui::BaseObject* object)
+// The property descriptions of the object's class by name (the first of a name counts). Every class builds them
+// from its own fixed table, so they are read once per class instead of on every property read.
+const std::unordered_map<std::string_view, const lumenui::PropertyDescription*>&
+descriptionsOf(const lumenui::BaseObject* object)
 {
-    static std::unordered_map<std::type_index, harray<lumenui::PropertyDescription>> byClass;
+    struct Described
+    {
+        harray<lumenui::PropertyDescription> descriptions;
+        std::unordered_map<std::string_view, const lumenui::PropertyDescription*> byName;
+    };
+    static std::unordered_map<std::type_index, Described> byClass;
     const std::type_index type = typeid(*object);
     auto found = byClass.find(type);
     if (found == byClass.end())
     {
-        found = byClass.emplace(type, object->getPropertyDescriptions()).first;
+        found = byClass.emplace(type, Described{object->getPropertyDescriptions(), {}}).first;
+        for (const lumenui::PropertyDescription& description : found->second.descriptions)
+        {
+            found->second.byName.emplace(std::string_view(description.name), &description);
+        }
     }
-    return found->second;
+    return found->second.byName;
+}
+
+// Look-ups by name that succeeded, kept while no name can have changed meaning: a table in the registry maps the
+// name (a Lua string) to the object (light userdata). It is replaced by an empty one whenever the framework's name
+// generation or the active chapter (which short names mean) differs from the stamp of the table it was filled for.
+const char cacheKey = 0;
+
+struct CacheStamp
+{
+    const void* table = nullptr;
+    unsigned long long generation = 0;
+    const void* chapter = nullptr;
+};
+CacheStamp stamp;
+
+// Pushes this state's table of look-ups, a fresh one when the last is stale.
+void pushLookups(lua_State* L)
+{
+    const unsigned long long generation = lumenui::getNameGeneration();
+    const void* chapter = tarn::activeScene != nullptr ? tarn::activeScene->getChapter() : nullptr;
+    lua_pushlightuserdata(L, const_cast<char*>(&cacheKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1) && lua_topointer(L, -1) == stamp.table && stamp.generation == generation &&
+        stamp.chapter == chapter)
+    {
+        return;
+    }
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&cacheKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    stamp = {lua_topointer(L, -1), generation, chapter};
+}
+
+// The object the string at index named when last looked up, or null.
+lumenui::BaseObject* lookedUp(lua_State* L, int index)
+{
+    pushLookups(L);
+    lua_pushvalue(L, index);
+    lua_rawget(L, -2);
+    auto* object = static_cast<lumenui::BaseObject*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return object;
+}
+
+lumenui::BaseObject* remember(lua_State* L, int index, lumenui::BaseObject* object)
+{
+    pushLookups(L);
+    lua_pushvalue(L, index);
+    lua_pushlightuserdata(L, object);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return object;
 }
 
 // What derived values are measured against: the UI root for objects of the UI dataset, the active scene's root for
@@ -154,33 +219,43 @@ lumenui::BaseObject* getObject(lua_State* L, int index)
         index = lua_gettop(L) + index + 1;
     }
     const int type = lua_type(L, index);
-    stratum::String name;
     if (type == LUA_TSTRING)
     {
-        name = lua_tostring(L, index);
+        if (lumenui::BaseObject* object = lookedUp(L, index))
+        {
+            return object;
+        }
+        return remember(L, index, findObject(L, lua_tostring(L, index)));
     }
-    else if (type == LUA_TTABLE)
+    if (type == LUA_TTABLE)
     {
         lua_pushstring(L, "__name");
         lua_rawget(L, index);
         const int nameType = lua_type(L, -1);
-        if (nameType != LUA_TSTRING && nameType != LUA_TNUMBER)
+        if (nameType == LUA_TSTRING)
+        {
+            lumenui::BaseObject* object = lookedUp(L, lua_gettop(L));
+            if (object == nullptr)
+            {
+                object = remember(L, lua_gettop(L), findObject(L, lua_tostring(L, -1)));
+            }
+            lua_pop(L, 1);
+            return object;
+        }
+        if (nameType != LUA_TNUMBER)
         {
             lua_pop(L, 1);
             raiseError(L, stratum::format("C++ interface: Unable to convert table to Object instance at stack index "
                                           "%d. The provided object table is invalid.",
                                           index));
         }
-        name = getString(L, -1);
+        const stratum::String name = getString(L, -1);
         lua_pop(L, 1);
+        return findObject(L, name);
     }
-    else
-    {
-        raiseError(L, stratum::format("C++ interface: Unable to convert %s to Object instance at stack index %d. "
-                                      "Objects should be referenced as strings or object tables",
-                                      luaL_typename(L, index), index));
-    }
-    return findObject(L, name);
+    raiseError(L, stratum::format("C++ interface: Unable to convert %s to Object instance at stack index %d. "
+                                  "Objects should be referenced as strings or object tables",
+                                  luaL_typename(L, index), index));
 }
 
 lumenui::BaseObject* findObject(lua_State* L, const stratum::String& name)
@@ -229,19 +304,14 @@ lumenui::Dataset* getDataset(lua_State* L, const stratum::String& name, const st
 int pushObjectProperty(lua_State* L, lumenui::BaseObject* object, const stratum::String& name)
 {
     // "color:red" is described by the family "color:%".
-    stratum::String key = name;
-    stratum::String family;
-    stratum::String parameter;
-    if (name.split(":", family, parameter))
+    const auto& descriptions = descriptionsOf(object);
+    const std::size_t colon = name.find(':');
+    const auto found = colon == stratum::String::npos
+                           ? descriptions.find(std::string_view(name))
+                           : descriptions.find(std::string_view(name.substr(0, colon + 1) + "%"));
+    if (found != descriptions.end())
     {
-        key = family + ":%";
-    }
-    for (const lumenui::PropertyDescription& description : descriptionsOf(object))
-    {
-        if (description.name == key)
-        {
-            return pushPropertyValue(L, object->getProperty(name), description);
-        }
+        return pushPropertyValue(L, object->getProperty(name), *found->second);
     }
     if (name == "parent")
     {

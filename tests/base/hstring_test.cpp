@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -140,6 +145,65 @@ TEST(StringNumbers, NumberAndHexTests)
     for (const auto& [text, expected] : hex)
     {
         EXPECT_EQ(expected, String(text).isHex()) << text;
+    }
+}
+
+// Floats turn into text and back exactly as printf's "%f" and sscanf's "%f" do, on the edges (ties of the sixth
+// decimal, negative values rounding to zero, the limits of the short ways) and on a spread of random values.
+TEST(StringNumbers, FloatTextMatchesTheCLibrary)
+{
+    const auto printed = [](float f)
+    {
+        char buffer[128];
+        std::snprintf(buffer, sizeof(buffer), "%f", f);
+        return std::string(buffer);
+    };
+    const auto scanned = [](const std::string& text)
+    {
+        float value = 0.0f;
+        return std::sscanf(text.c_str(), "%f", &value) == 1 ? value : 0.0f;
+    };
+    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e-7f, -1e-7f, 5e-7f, -5e-7f, 0.0000005f,
+                                 0.1f, 0.2f, 0.3f, 1.0f / 3.0f, 2.5e-6f, 123456789.0f, 999999999.0f, 1e9f, 1.0e9f + 64.0f,
+                                 -1e9f, 3.4e38f, -3.4e38f, 1e-45f, std::numeric_limits<float>::min(),
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(), 0.0000015f, 0.0000025f, 1.0000005f};
+    std::mt19937 random(46);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::uint32_t raw = bits(random);
+        float f;
+        std::memcpy(&f, &raw, sizeof(f));
+        values.push_back(f);
+        // Values of the sizes scenes use, with few or many decimals.
+        values.push_back(static_cast<float>(static_cast<int>(raw % 4000000) - 2000000) / 1000.0f);
+        values.push_back(static_cast<float>(raw % 100000) * 1e-7f);
+    }
+    for (float f : values)
+    {
+        const std::string text = printed(f);
+        ASSERT_EQ(text, std::string(String(f))) << "bits of " << text;
+        String assigned;
+        assigned = f;
+        ASSERT_EQ(text, std::string(assigned));
+        if (std::isfinite(f))
+        {
+            ASSERT_TRUE(same(scanned(text), String(text).toFloat())) << text;
+        }
+    }
+    const char* const texts[] = {"12.5",  "-3",     "0.1",    "-0",  "-0.0", ".5",    "5.",     "-.5",  "007",
+                                 "1e2",   " 4",     "+4",     "0x10", "3px", "px",    "",       "-",    ".",
+                                 "1.2.3", "1,5",    "nan",    "inf",  "-inf", "1e40",  "-1e40", "1e-50",
+                                 "0.00000000000000000000000000000000000000000001",
+                                 "340282356779733661637539395458142568448", "16777217", "0.30000001192092896"};
+    for (const char* text : texts)
+    {
+        const float expected = scanned(text);
+        const float got = String(text).toFloat();
+        EXPECT_TRUE(same(expected, got) || (std::isnan(expected) && std::isnan(got)))
+            << "'" << text << "': " << expected << " against " << got;
     }
 }
 

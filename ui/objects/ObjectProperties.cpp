@@ -2,6 +2,8 @@
 #include "ui/objects/Object.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/hlog.h"
 #include "platform/lumenUtil.h"
@@ -195,14 +197,18 @@ const Object::PropertyAccess* Object::_findPropertyAccess(const stratum::String&
         // Written only: the four anchors at once.
         {"anchors", nullptr, [](Object& o, const V& v) { return o._setAnchors(v); }},
     };
-    for (const PropertyAccess& entry : table)
+    // Every property read and write of a script or a dataset passes here: a hashed look-up, not a walk of the table.
+    static const std::unordered_map<std::string_view, const PropertyAccess*> byKey = []
     {
-        if (name == entry.key)
+        std::unordered_map<std::string_view, const PropertyAccess*> keys;
+        for (const PropertyAccess& entry : table)
         {
-            return &entry;
+            keys.emplace(entry.key, &entry);
         }
-    }
-    return nullptr;
+        return keys;
+    }();
+    const auto found = byKey.find(std::string_view(name));
+    return found != byKey.end() ? found->second : nullptr;
 }
 
 stratum::String Object::getProperty(const stratum::String& name)

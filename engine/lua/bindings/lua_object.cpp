@@ -76,9 +76,15 @@ int exists(lua_State* L)
 }
 
 // Replaces the key on top by its value in the table at index, raising a failing metamethod's error; true when
-// the value is not nil.
+// the value is not nil. A table without a metatable is read raw, which is the same and needs no protected call.
 bool readField(lua_State* L, int index)
 {
+    if (lua_getmetatable(L, index) == 0)
+    {
+        lua_rawget(L, index);
+        return !lua_isnil(L, -1);
+    }
+    lua_pop(L, 1);
     if (!LuaInterface::protectedGetTable(L, index))
     {
         LuaInterface::raiseError(L, LuaInterface::getErrorText(L));
@@ -88,7 +94,8 @@ bool readField(lua_State* L, int index)
 
 int index(lua_State* L)
 {
-    const stratum::String key = LuaInterface::getString(L, 2);
+    // Turns a number key into its text first, as every look-up below uses it.
+    LuaInterface::getString(L, 2);
     lua_getglobal(L, "object");
     if (lua_istable(L, -1))
     {
@@ -99,14 +106,10 @@ int index(lua_State* L)
         }
         lua_pop(L, 1);
         // The class's own methods: object.<class name after its last ".">.
-        stratum::String className = LuaInterface::getObject(L, 1)->getClassName();
-        stratum::String prefix;
-        stratum::String shortName;
-        if (className.rsplit(".", prefix, shortName))
-        {
-            className = shortName;
-        }
-        LuaInterface::pushString(L, className);
+        const stratum::String className = LuaInterface::getObject(L, 1)->getClassName();
+        const std::size_t dot = className.rfind('.');
+        const std::size_t start = dot == stratum::String::npos ? 0 : dot + 1;
+        lua_pushstring(L, className.c_str() + start);
         if (readField(L, -2) && lua_istable(L, -1))
         {
             lua_pushvalue(L, 2);
@@ -117,7 +120,7 @@ int index(lua_State* L)
         }
     }
     lua_settop(L, 2);
-    return LuaInterface::pushObjectProperty(L, LuaInterface::getObject(L, 1), key);
+    return LuaInterface::pushObjectProperty(L, LuaInterface::getObject(L, 1), LuaInterface::getString(L, 2));
 }
 
 int serialize(lua_State* L)

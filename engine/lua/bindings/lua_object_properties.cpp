@@ -12,6 +12,39 @@
 namespace lua_object
 {
 
+namespace
+{
+
+// The text a value becomes, as LuaInterface::getString gives it. Whole numbers below 10^14 print the same as Lua's
+// "%.14g" does, without the C library's formatter.
+stratum::String valueText(lua_State* L, int index)
+{
+    if (lua_type(L, index) == LUA_TNUMBER)
+    {
+        const double number = lua_tonumber(L, index);
+        if (number == std::floor(number) && std::fabs(number) < 1e14 && !(number == 0.0 && std::signbit(number)))
+        {
+            char buffer[24];
+            char* end = buffer + sizeof(buffer);
+            char* at = end;
+            auto magnitude = static_cast<unsigned long long>(std::fabs(number));
+            do
+            {
+                *--at = static_cast<char>('0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude != 0);
+            if (number < 0.0)
+            {
+                *--at = '-';
+            }
+            return stratum::String(std::string(at, end));
+        }
+    }
+    return LuaInterface::getString(L, index);
+}
+
+} // namespace
+
 int setProperty(lua_State* L)
 {
     LuaInterface::checkArgumentCount(L, 3, "object.setProperty", "os?");
@@ -30,7 +63,7 @@ int setProperty(lua_State* L)
             LuaInterface::raiseError(L, "setObjectProperty failed setting property '" + name + "' for object '" +
                                             object->getFullName() + "', NaN/INF value passed.");
         }
-        value = LuaInterface::getString(L, 3);
+        value = valueText(L, 3);
     }
     bool known = false;
     try
