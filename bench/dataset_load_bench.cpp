@@ -91,7 +91,7 @@ double loadOnce()
     const auto start = std::chrono::steady_clock::now();
     dataset->load();
     const double ms = millisecondsSince(start);
-    if (dataset->getObjects().size() != objectFiles * objectsPerFile ||
+    if (dataset->getObjects().size() != static_cast<std::size_t>(objectFiles * objectsPerFile) ||
         dataset->getImages().size() != textureCount * imagesPerTexture)
     {
         std::fprintf(stderr, "the dataset did not load whole\n");
