@@ -11,9 +11,9 @@ namespace detail
 extern std::atomic<unsigned int> randState;
 } // namespace detail
 
-// 0 to 32767, the sequence of the runtime library's rand() on the platform the games were made on (a seed gives
-// the same numbers there and here). Inline and lock-free: particles draw two numbers per particle and step.
-// Draws from several threads may repeat a number but never race.
+// 0 to 32767 from a 32-bit linear congruential generator (x 214013 + 2531011, bits 16 to 30), so a seed gives the
+// same sequence on every machine. Inline and lock-free: particles draw two numbers per particle and step. Draws
+// from several threads may repeat a number but never race.
 inline int rand15()
 {
     const unsigned int next = detail::randState.load(std::memory_order_relaxed) * 214013u + 2531011u;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 
 #include "audio/AudioManager.h"
@@ -300,6 +301,12 @@ void LoopSound::workerMain(stratum::Thread*)
         catch (const stratum::_Exception& e)
         {
             stratum::Log::error(LOG_TAG, "Unable to start LoopSound '" + entry->soundName + "': " + e.getMessage());
+        }
+        catch (const std::exception& e)
+        {
+            // The entry must leave the queue whatever failed, or the main thread waits for it for good.
+            stratum::Log::error(LOG_TAG,
+                                "Unable to start LoopSound '" + entry->soundName + "': " + stratum::String(e.what()));
         }
         {
             stratum::Mutex::ScopeLock lock(&queueMutex);

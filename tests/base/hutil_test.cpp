@@ -104,9 +104,9 @@ TEST(HutilTest, Crc32KnownAnswers)
     EXPECT_EQ(stratum::crc32(zeros.data(), 32), 0x190A55ADu);
 }
 
-// Effects and boards made on the original platform draw the same numbers here: its runtime's generator, seeded
-// alike, gives this sequence; a new seed starts it over.
-TEST(HutilTest, RandomGeneratorRepeatsTheOriginalRuntimesSequence)
+// A seed gives one fixed sequence on every machine (effects and shuffles look alike everywhere); a new seed starts
+// it over, and every value of the range comes up.
+TEST(HutilTest, RandomGeneratorGivesOneFixedSequencePerSeed)
 {
     stratum::seedRand15(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169, 15724};
