@@ -121,23 +121,27 @@ void LoopSound::Entry::storeLoopDelay(float seconds)
 void LoopSound::Entry::setLoopDelay(float seconds)
 {
     const float delay = std::fabs(seconds);
+    // One lock over the check, the restart and the store: the worker starts a queued player under this lock,
+    // looping or not by the delay it reads then, so it sees either the old delay and a player this call then
+    // restarts, or the new one.
+    stratum::Mutex::ScopeLock lock(&manager().getMutex());
     if (loopDelay == 0.0f && delay > 0.0f)
     {
-        if (player->isPlaying())
+        if (player->_isPlaying())
         {
-            player->stop(0.0f);
-            player->play(0.0f, false);
+            player->_stop(0.0f);
+            player->_play(0.0f, false);
         }
     }
     else if (delay == 0.0f && loopDelay > 0.0f)
     {
-        if (player->isPlaying())
+        if (player->_isPlaying())
         {
-            player->stop(0.0f);
+            player->_stop(0.0f);
         }
-        player->play(0.0f, true);
+        player->_play(0.0f, true);
     }
-    storeLoopDelay(delay);
+    loopDelay = delay;
     if (delayCountdown > delay)
     {
         delayCountdown = delay;

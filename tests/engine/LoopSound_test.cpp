@@ -225,12 +225,15 @@ TEST_F(LoopSoundTest, TheWorkerStartsEverySoundThatIsNotStreamed)
     // A delayed loop queued afresh starts one-shot.
     LoopSound* delayed = background("click", {{"fadeInTime", "0"}, {"loopDelay", "2"}});
     frame(delayed, 0.0f);
-    // The main thread changes the delay while the worker may be reading it to start the player.
+    // The main thread gives a delay to a loop the worker may be starting at that moment: whichever comes first,
+    // the player ends up playing once, not looping past the delay.
     LoopSound* changed = background("click", {{"fadeInTime", "0"}});
     frame(changed, 0.0f);
     changed->setProperty("loopDelay", "3");
     changed->getEntry()->waitUntilNotQueued();
     EXPECT_EQ(changed->getEntry()->getLoopDelay(), 3.0f);
+    EXPECT_TRUE(changed->getEntry()->getPlayer()->isPlaying());
+    EXPECT_FALSE(changed->getEntry()->getPlayer()->isLooping());
     delayed->getEntry()->waitUntilNotQueued();
     EXPECT_TRUE(delayed->getEntry()->getPlayer()->isPlaying());
     EXPECT_FALSE(delayed->getEntry()->getPlayer()->isLooping());
