@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/VariableDictionary.h"
+#include "engine/objects/TarnVideoObject.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
 #include "platform/Texture.h"
@@ -32,6 +33,7 @@
 #include "ui/widgets/ScrollBarH.h"
 #include "ui/widgets/ScrollBarV.h"
 #include "ui/widgets/TextImageButton.h"
+#include "video/OgvVideoClip.h"
 
 DebugTab_Scene* DebugTab_Scene::instance = nullptr;
 
@@ -436,8 +438,15 @@ void DebugTab_Scene::refreshStatistics()
         const int inMemory = deviceTexture->getCurrentVRamSize();
         bytes += inMemory != 0 ? inMemory : deviceTexture->getCurrentAsyncRamSize();
     }
-    // A video object plays only with a clip, and no video object holds a clip while there is no video playback.
-    const int activeVideos = 0;
+    int activeVideos = 0;
+    for (lumenui::Object* object : videos)
+    {
+        auto* video = static_cast<TarnVideoObject*>(object);
+        if (video->getClip() != nullptr && !video->isHiddenForPlayback() && !video->getClip()->isDone())
+        {
+            ++activeVideos;
+        }
+    }
     const stratum::String text = stratum::format(
         "Objects: [c:FFFF00]%d[/c]\nVideo clips: [c:FFFF00]%d[/c]\nActive video clips: [c:FFFF00]%d[/c]\n"
         "Textures: [c:FFFF00]%d[/c]\nTexture RAM: [c:FFFF00]%.1f MB[/c]",

@@ -423,6 +423,7 @@ const DebugOverlayHooks overlayHooks = {
         MultiTouchDebugCursor::instance->setPressed(true);
         return true;
     },
+    [](DebugUI* overlay) { return overlay->getTimeFactor(); },
 };
 
 } // namespace

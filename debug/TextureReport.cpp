@@ -15,6 +15,8 @@
 #include "ui/Dataset.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
+#include "video/ui/VideoObject.h"
+#include "video/ui/lumenvideo.h"
 
 namespace
 {
@@ -154,6 +156,23 @@ void collectParticleTextures(Collector& collector)
     }
 }
 
+void collectVideoTextures(Collector& collector)
+{
+    for (lumenvideo::VideoObject* object : lumenvideo::getVideoObjects())
+    {
+        const harray<lumenui::Texture*>& textures = object->getTextures();
+        for (int i = 0; i < textures.size(); ++i)
+        {
+            if (textures[i] != nullptr && textures[i]->getTexture() != nullptr)
+            {
+                collector.claim("[c:00FF00]lumenvideo/" + object->getName() + "_tex" + stratum::String(i + 1) +
+                                    "[/c]",
+                                textures[i]->getTexture());
+            }
+        }
+    }
+}
+
 // What no owner claimed and is in memory.
 void collectOtherTextures(Collector& collector)
 {
@@ -177,7 +196,7 @@ TextureReport TextureReport::collect()
                                                            : harray<lumen::Texture*>());
     collectDatasetTextures(collector, report.queued);
     collectFontTextures(collector);
-    // Video textures will be claimed here by their owners once video objects exist.
+    collectVideoTextures(collector);
     collectParticleTextures(collector);
     collectOtherTextures(collector);
 

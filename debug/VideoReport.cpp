@@ -5,8 +5,13 @@
 #include "base/hstring.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
+#include "platform/Texture.h"
 #include "ui/PropertyDescription.h"
+#include "ui/Texture.h"
 #include "ui/objects/Object.h"
+#include "video/OgvFrameQueue.h"
+#include "video/OgvVideoClip.h"
+#include "video/ui/VideoObject.h"
 
 namespace
 {
@@ -52,6 +57,30 @@ VideoReport::Facts VideoReport::factsOf(lumenui::Object* videoObject)
     facts.name = videoObject->getName();
     facts.videoName = propertyOf(videoObject, "video");
     facts.videoAlpha = propertyOf(videoObject, "video_alpha") == "1";
+    auto* video = dynamic_cast<lumenvideo::VideoObject*>(videoObject);
+    if (video == nullptr)
+    {
+        return facts;
+    }
+    facts.hiddenForPlayback = video->isHiddenForPlayback();
+    lumenui::Texture* texture = video->getCurrentTexture();
+    if (texture != nullptr && texture->getTexture() != nullptr && texture->getTexture()->isLoaded())
+    {
+        facts.frameTextureBytes = texture->getTexture()->getByteSize();
+    }
+    OgvVideoClip* clip = video->getClip();
+    if (clip == nullptr)
+    {
+        return facts;
+    }
+    facts.hasClip = true;
+    facts.clipAlpha = clip->getUseAlpha();
+    facts.frameWidth = facts.clipAlpha ? clip->getWidth() * 2 : clip->getWidth();
+    facts.frameHeight = clip->getHeight();
+    facts.queueSize = clip->getFrameQueue()->getSize();
+    facts.readyCount = clip->getFrameQueue()->getReadyCount();
+    facts.seekPending = clip->getSeekFrame() != -1;
+    facts.done = clip->isDone();
     return facts;
 }
 

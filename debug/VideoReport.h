@@ -39,7 +39,7 @@ public:
 
     // Every video object under the UI root, in tree order; empty without a UI.
     static VideoReport collect();
-    // What an object says of itself through its properties; no clip is reachable from here.
+    // What an object and its clip say of themselves.
     static Facts factsOf(lumenui::Object* videoObject);
     // One row; adds the object's megabytes to mb.
     static stratum::String formatRow(const Facts& facts, float& mb);

@@ -11,7 +11,10 @@
 #include "base/hsbase.h"
 #include "base/hstream.h"
 #include "engine/Chapter.h"
+#include "engine/objects/TarnVideoObject.h"
 #include "engine/tarn.h"
+#include "engine/tarnUtil.h"
+#include "engine/ui/UI.h"
 #include "platform/RenderSystem.h"
 #include "platform/Texture.h"
 #include "platform/lumen.h"
@@ -20,6 +23,8 @@
 #include "ui/Dataset.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
+#include "video/OgvFrameQueue.h"
+#include "video/OgvVideoClip.h"
 
 namespace tarn
 {
@@ -95,6 +100,35 @@ long long audioBytes()
     return bytes;
 }
 
+// The frame queues of the video objects under the UI root and their two display textures.
+long long videoBytes()
+{
+    if (ui == nullptr)
+    {
+        return 0;
+    }
+    harray<lumenui::Object*> objects;
+    collectVideoObjects(ui->getRootObject(), objects);
+    long long bytes = 0;
+    for (lumenui::Object* object : objects)
+    {
+        auto* video = static_cast<TarnVideoObject*>(object);
+        OgvVideoClip* clip = video->getClip();
+        if (clip == nullptr)
+        {
+            continue;
+        }
+        const long long perPixel = video->getProperty("video_alpha") == "1" ? 4 : 3;
+        bytes += static_cast<long long>(clip->getWidth()) * clip->getHeight() * clip->getFrameQueue()->getSize() *
+                 perPixel;
+        if (video->getCurrentTexture() != nullptr && video->getCurrentTexture()->getTexture() != nullptr)
+        {
+            bytes += 2LL * textureBytes(video->getCurrentTexture()->getTexture());
+        }
+    }
+    return bytes;
+}
+
 } // namespace
 
 MemoryUsage calcMemoryUsage()
@@ -107,10 +141,9 @@ MemoryUsage calcMemoryUsage()
             textureTotal += textureBytes(texture);
         }
     }
-    // No video objects exist yet: their frames count nothing.
     MemoryUsage usage;
     usage.textures = textureTotal * BYTES_TO_MB;
-    usage.video = 0.0f;
+    usage.video = videoBytes() * BYTES_TO_MB;
     usage.audio = audioBytes() * BYTES_TO_MB;
     usage.total = usage.textures + usage.video + usage.audio;
     return usage;

@@ -14,6 +14,7 @@
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
 #include "engine/objects/LoopSound.h"
+#include "engine/objects/TarnVideoObject.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
@@ -249,6 +250,16 @@ void TransitionManager::performSwitch()
         for (lumenui::Texture* texture : textures)
         {
             texture->loadAsync(true);
+        }
+        harray<lumenui::Object*> videos;
+        tarn::collectVideoObjects(tarn::activeScene->getRoot(), videos);
+        for (lumenui::Object* object : videos)
+        {
+            auto* video = static_cast<TarnVideoObject*>(object);
+            if (video->getClip() == nullptr)
+            {
+                video->createClip(false);
+            }
         }
     }
 }

@@ -29,6 +29,7 @@
 #include "engine/objects/PausableObject.h"
 #include "engine/objects/SceneSwitchDestructor.h"
 #include "engine/objects/TarnImageBox.h"
+#include "engine/objects/TarnVideoObject.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
@@ -47,6 +48,7 @@
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
 #include "ui/widgets/ListBox.h"
+#include "video/ui/lumenvideo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +75,7 @@ struct Started
     bool text = false;
     bool textTtf = false;
     bool framework = false;
+    bool video = false;
     bool particles = false;
     bool osServices = false;
     bool audio = false;
@@ -182,7 +185,9 @@ void registerObjectTypes()
     // Every dataset's "ImageBox" is the engine's from here on; its class keeps the framework's name.
     lumenui::unregisterObjectFactory("ImageBox");
     lumenui::registerObjectFactory("ImageBox", &TarnImageBox::createInstance);
-    // The video object and the other scene object types join here, in their order, as they are built.
+    // Every dataset's video object is the engine's; the library's type name no longer makes anything.
+    lumenui::unregisterObjectFactory("lumenvideo.VideoObject");
+    registerObjectType<TarnVideoObject>();
     registerObjectType<PausableObject>();
     registerObjectType<LineObject>();
     registerObjectType<PolyObject>();
@@ -243,7 +248,8 @@ void start()
     lumenui::textureIdleUnloadTime = budget.textureIdleUnloadTime;
     lumenui::defaultManagedTextures = true;
     lumenui::defaultTextureLoadMode = lumen::Texture::LOAD_ON_DEMAND;
-    // Video playback and its object type start here once they exist.
+    started.video = true;
+    lumenvideo::init(budget.videoWorkers);
     started.particles = true;
     lumenparticle::init();
     lumenuiparticle::init();
@@ -413,7 +419,12 @@ void destroy()
     LoopSound::stopAll();
     delete ui;
     ui = nullptr;
-    // The video manager is deleted here once video playback exists.
+    if (started.video)
+    {
+        // The datasets still loaded keep their video objects until the UI framework stops: their clips are
+        // released now, while the manager can still wait for the workers decoding them.
+        lumenvideo::destroy();
+    }
 
     // A dirty profile saves itself when deleted, through the scripts and the achievements: both must still be there.
     currentProfile.reset();

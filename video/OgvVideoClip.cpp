@@ -55,19 +55,19 @@ float OgvVideoClip::frameTime(const OgvVideoFrame* frame) const
 
 void OgvVideoClip::update(float timeDelta)
 {
-    if (timer->isPaused())
+    if (getTimer()->isPaused())
     {
-        timer->update(0.0f);
+        getTimer()->update(0.0f);
         return;
     }
-    float t = timer->getTime();
-    float s = timer->getSpeed();
+    float t = getTimer()->getTime();
+    float s = getTimer()->getSpeed();
     float next = s * timeDelta + t;
     float length = duration.load();
     // A clip whose length is not known yet runs on; the decoder learns the length at the end of the data.
     if (length <= 0.0f || next < length)
     {
-        timer->update(timeDelta);
+        getTimer()->update(timeDelta);
         return;
     }
     if (autoRestart.load() && restarted.load())
@@ -77,18 +77,18 @@ void OgvVideoClip::update(float timeDelta)
             next -= length;
             ++playbackIteration;
         } while (next >= length);
-        timer->seek(next);
+        getTimer()->seek(next);
     }
     else if (t != length)
     {
         // Land exactly on the end; at speed 0 the step cannot be scaled back.
         if (s != 0.0f)
         {
-            timer->update((length - t) / s);
+            getTimer()->update((length - t) / s);
         }
         else
         {
-            timer->seek(length);
+            getTimer()->seek(length);
         }
     }
 }
@@ -128,7 +128,7 @@ OgvVideoFrame* OgvVideoClip::getNextFrame()
     }
     stratum::Mutex::ScopeLock lock(&frameQueue->getMutex());
     float length = duration.load();
-    float time = timer->getTime() + (length > 0.0f ? playbackIteration.load() * length : 0.0f);
+    float time = getTimer()->getTime() + (length > 0.0f ? playbackIteration.load() * length : 0.0f);
     discardOutdatedFrames(time);
     OgvVideoFrame* frame = frameQueue->getFirstAvailableFrame();
     if (frame == nullptr)
@@ -200,7 +200,7 @@ void OgvVideoClip::seek(float time)
 
 void OgvVideoClip::stop()
 {
-    timer->pause();
+    getTimer()->pause();
     if (frameQueue != nullptr)
     {
         frameQueue->clear();
@@ -220,10 +220,10 @@ float OgvVideoClip::waitForCache(float desiredFactor, float maxWaitSeconds)
         return 0.0f;
     }
     waitingForCache.store(true);
-    bool paused = timer->isPaused();
+    bool paused = getTimer()->isPaused();
     if (!paused)
     {
-        timer->pause();
+        getTimer()->pause();
     }
     int target = static_cast<int>(std::ceil(size * desiredFactor));
     int ready = 0;
@@ -244,7 +244,7 @@ float OgvVideoClip::waitForCache(float desiredFactor, float maxWaitSeconds)
     }
     if (!paused)
     {
-        timer->play();
+        getTimer()->play();
     }
     waitingForCache.store(false);
     return static_cast<float>(ready) / static_cast<float>(size);

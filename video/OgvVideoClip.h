@@ -69,7 +69,7 @@ public:
     int getNumPrecachedFrames() const { return numPrecachedFrames; }
     OgvFrameQueue* getFrameQueue() { return frameQueue.get(); }
     OgvDataSource* getDataSource() { return dataSource.get(); }
-    OgvTimer* getTimer() { return timer; }
+    OgvTimer* getTimer() { return timer.load(); }
     // Not owned; null restores the clip's own clock.
     void setTimer(OgvTimer* timer);
     bool getAutoRestart() const { return autoRestart.load(); }
@@ -90,7 +90,8 @@ protected:
     std::unique_ptr<OgvFrameQueue> frameQueue;
     std::unique_ptr<OgvDataSource> dataSource;
     std::unique_ptr<OgvTimer> defaultTimer;
-    OgvTimer* timer;
+    // Replaced by the main thread while a worker may be decoding.
+    std::atomic<OgvTimer*> timer;
     bool useAlpha;
     int numPrecachedFrames;
     std::atomic<int> seekFrame{-1};

@@ -40,48 +40,63 @@ void OgvWorkerThread::execute()
 {
     while (running.load())
     {
-        OgvVideoClip* work = nullptr;
+        // Anything thrown in a pass (a clip failing mid-stream, memory running out while taking work) is logged
+        // and the thread goes on with the next pass.
         try
         {
-            work = manager->requestWork(this);
+            runPass();
+        }
+        catch (const _OgvGenericException& e)
+        {
+            ogvLogMessage("WorkerThread: " + e.getErrorText());
         }
         catch (const std::exception& e)
         {
-            ogvLogMessage("WorkerThread: no work taken: " + stratum::String(e.what()));
+            ogvLogMessage("WorkerThread: " + stratum::String(e.what()));
         }
-        clip.store(work);
-        if (work == nullptr)
+    }
+}
+
+void OgvWorkerThread::runPass()
+{
+    OgvVideoClip* work = manager->requestWork(this);
+    clip.store(work);
+    if (work == nullptr)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return;
+    }
+    // Released only once the clip's lock is: destroyVideoClip may free the clip as soon as it sees this.
+    struct Release
+    {
+        OgvWorkerThread* worker;
+        OgvVideoClip* work;
+        ~Release()
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            continue;
+            work->assignedWorker.store(nullptr);
+            worker->clip.store(nullptr);
         }
+    } release{this, work};
+    stratum::Mutex::ScopeLock lock(&work->getThreadAccessMutex());
+    bool decoded = false;
+    try
+    {
+        if (work->getSeekFrame() >= 0)
         {
-            stratum::Mutex::ScopeLock lock(&work->getThreadAccessMutex());
-            bool decoded = false;
-            // A clip that fails mid-stream stays with its frames; the thread goes on with the others.
-            try
-            {
-                if (work->getSeekFrame() >= 0)
-                {
-                    work->doSeek();
-                }
-                decoded = work->decodeNextFrame();
-            }
-            catch (const _OgvGenericException& e)
-            {
-                ogvLogMessage("WorkerThread: " + work->getName() + ": " + e.getErrorText());
-            }
-            catch (const std::exception& e)
-            {
-                ogvLogMessage("WorkerThread: " + work->getName() + ": " + stratum::String(e.what()));
-            }
-            if (!decoded)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            work->doSeek();
         }
-        // Released only once the clip's lock is: destroyVideoClip may free the clip as soon as it sees this.
-        work->assignedWorker.store(nullptr);
-        clip.store(nullptr);
+        decoded = work->decodeNextFrame();
+    }
+    catch (const _OgvGenericException& e)
+    {
+        ogvLogMessage("WorkerThread: " + work->getName() + ": " + e.getErrorText());
+    }
+    catch (const std::exception& e)
+    {
+        ogvLogMessage("WorkerThread: " + work->getName() + ": " + stratum::String(e.what()));
+    }
+    if (!decoded)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

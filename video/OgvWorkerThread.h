@@ -28,6 +28,8 @@ private:
     // Runs until join: a pending seek, then one frame; an idle pass waits 100 ms, a pass that decoded
     // nothing 1 ms.
     void execute();
+    // One clip taken and one frame decoded, or the idle wait.
+    void runPass();
 
     OgvVideoManager* manager;
     std::thread thread;

@@ -613,6 +613,15 @@ bool UI::isSimulatingMultiTouch()
     return debugUI != nullptr && isDebugModeEnabled() && debugHooks->isSimulatingMultiTouch();
 }
 
+float UI::getDebugTimeFactor()
+{
+    if (debugUI == nullptr || debugHooks->getTimeFactor == nullptr || !isDebugModeEnabled())
+    {
+        return 1.0f;
+    }
+    return debugHooks->getTimeFactor(debugUI);
+}
+
 void UI::setDebugOverlayHooks(const DebugOverlayHooks* hooks)
 {
     debugOverlayHooks = hooks;

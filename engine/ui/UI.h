@@ -57,6 +57,8 @@ struct DebugOverlayHooks
     bool (*isSimulatingMultiTouch)();
     // Starts the multitouch debug cursor's simulated touch; false when there is no such cursor.
     bool (*pressMultiTouchCursor)();
+    // The factor the overlay scales time by (held keys); videos with sound play at it.
+    float (*getTimeFactor)(DebugUI* overlay);
 };
 
 class UI : public UIMessageBoxManager
@@ -177,6 +179,9 @@ public:
     static void setDebugFontMaker(DebugFontMaker maker);
     // Measures how far the active scene has loaded and ends the loading screen when it is ready.
     void updateLoadingProgress(float timeDelta);
+    // Three units per video object of the active scene, one per buffered third passed; starts the next video's
+    // clip once none is buffering.
+    void countVideoProgress(bool loaderBusy, int& done, int& total);
     bool isLoading() const { return loading; }
     float getLoadingProgress() const { return loadingProgress; }
     bool isInitialised() const { return initialised; }
@@ -188,6 +193,8 @@ public:
     DebugUI* getDebugUI() const { return debugUI; }
     // In debug mode the mouse drives the multitouch debug cursor instead of emulating one touch.
     bool isSimulatingMultiTouch();
+    // The overlay's time factor in debug mode, else 1.
+    float getDebugTimeFactor();
     // Once a frame: asks the script for the cursor mode and the system cursor, rebuilds the software cursor when
     // either changed, moves it to the pointer and shows the system pointer exactly when a system cursor is wanted.
     void updateCursor();

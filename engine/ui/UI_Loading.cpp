@@ -3,6 +3,7 @@
 #include "engine/ui/UI_Shared.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
 #include "engine/objects/ItemReceiver.h"
+#include "engine/objects/TarnVideoObject.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/CameraState.h"
@@ -55,6 +57,8 @@
 #include "ui/widgets/Container.h"
 #include "ui/widgets/ScrollArea.h"
 #include "ui/widgets/ScrollBarV.h"
+#include "video/OgvFrameQueue.h"
+#include "video/OgvVideoClip.h"
 
 using tarn::uishared::LOG_TAG;
 using tarn::uishared::quoted;
@@ -123,6 +127,51 @@ void UI::onUpdateLoading(float progress, bool redrawNow)
     }
 }
 
+void UI::countVideoProgress(bool loaderBusy, int& done, int& total)
+{
+    // The float32 values just below 0.3, 0.6 and 0.9.
+    static const float thresholds[] = {std::nextafter(0.3f, 0.0f), std::nextafter(0.6f, 0.0f),
+                                       std::nextafter(0.9f, 0.0f)};
+    harray<lumenui::Object*> videos;
+    tarn::collectVideoObjects(tarn::activeScene->getRoot(), videos);
+    TarnVideoObject* toStart = nullptr;
+    bool buffering = false;
+    for (lumenui::Object* object : videos)
+    {
+        auto* video = static_cast<TarnVideoObject*>(object);
+        total += 3;
+        float fraction = 0.0f;
+        OgvVideoClip* clip = video->getClip();
+        if (clip == nullptr)
+        {
+            if (!loaderBusy && toStart == nullptr)
+            {
+                toStart = video;
+            }
+        }
+        else if (clip->getSeekFrame() == -1)
+        {
+            OgvFrameQueue* queue = clip->getFrameQueue();
+            stratum::Mutex::ScopeLock lock(&queue->getMutex());
+            const int capacity = queue->getSize();
+            fraction = capacity > 0 ? static_cast<float>(queue->getReadyCountUnlocked()) / capacity : 0.0f;
+        }
+        buffering = buffering || (fraction > 0.0f && fraction < 1.0f);
+        for (float threshold : thresholds)
+        {
+            if (fraction > threshold)
+            {
+                ++done;
+            }
+        }
+    }
+    // One video buffers at a time.
+    if (!buffering && toStart != nullptr)
+    {
+        toStart->createClip(false);
+    }
+}
+
 void UI::updateLoadingProgress(float timeDelta)
 {
     if (!loading || tarn::activeScene == nullptr)
@@ -155,6 +204,7 @@ void UI::updateLoadingProgress(float timeDelta)
         {
             done = total;
         }
+        countVideoProgress(loaderBusy, done, total);
     }
     const float base = tarn::previousScene != nullptr ? 0.0f : 0.6f;
     const float progress = total > 0 ? base + (1.0f - base) * done / total : 1.0f;

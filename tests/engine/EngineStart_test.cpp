@@ -17,6 +17,7 @@
 #include "engine/VariableDictionary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/objects/TarnImageBox.h"
+#include "engine/objects/TarnVideoObject.h"
 #include "engine/tarn.h"
 #include "engine/ui/UI.h"
 #include "host/gfx/Device.h"
@@ -28,10 +29,12 @@
 #include "platform/lumen.h"
 #include "tests/engine/EngineFolders.h"
 #include "tests/base/LogRecorder.h"
+#include "tests/engine/VideoClips.h"
 #include "ui/Dataset.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
 #include "ui/objects/Object.h"
+#include "video/ui/lumenvideo.h"
 
 namespace tarn::test
 {
@@ -195,6 +198,30 @@ TEST_F(EngineStart, AStopAfterAStopReleasesNothingTwice)
     tarn::destroy();
     EXPECT_EQ(linesHolding({"Destroying", "destroying"}), std::vector<std::string>());
     EXPECT_EQ(LogRecorder::lines().at(LogRecorder::lines().size() - 1), "[tarn] TARN destroyed");
+}
+
+TEST_F(EngineStart, StoppingWhileAVideoPlaysReleasesItsClipBeforeTheManager)
+{
+    folders.writeGame("data/chapters/shore/video/waves.ogv", greyClip(30));
+    folders.writeGame("data/chapters/shore/shore.datadef",
+                      "<Dataset>\n"
+                      "  <Object type=\"tarn.VideoObject\" name=\"waves\" rect=\"0,0,64,48\" video=\"waves\"/>\n"
+                      "</Dataset>\n");
+    LogRecorder log;
+    ASSERT_TRUE(tarn::loadConfig(false));
+    tarn::init();
+    lumenui::Dataset* shore = lumenui::findDataset("shore");
+    auto* waves = dynamic_cast<TarnVideoObject*>(shore != nullptr ? shore->tryGetObject("waves") : nullptr);
+    ASSERT_NE(waves, nullptr);
+    waves->updateFrame();
+    ASSERT_NE(waves->getClip(), nullptr);
+    ASSERT_TRUE(waves->isPlaying());
+
+    LogRecorder::lines().clear();
+    tarn::destroy();
+    EXPECT_EQ(lumenvideo::manager, nullptr);
+    const std::vector<std::string> order = {"Destroying video clip: MEM:", "Destroying LumenUI."};
+    EXPECT_EQ(linesHolding(order), order) << "the clip goes while the manager is still there";
 }
 
 // A start failing part-way logs the exception, shows the fatal box, releases what it had started (and only that)

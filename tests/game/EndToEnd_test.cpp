@@ -265,6 +265,51 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
     EXPECT_EQ(whitePixelsIn(at + "second.png", 210, 160, 380, 280), 0);
 }
 
+// The island plays a clip of ripples with its chime at the right: two screenshots a little apart show different
+// frames of it, while the sky around it stays put.
+TEST(EndToEnd, TheIslandsRipplesPlay)
+{
+    tarn::test::TempFolder folder;
+    folder.makeFolder("home");
+    folder.makeFolder("run");
+    const std::string at = folder.path() + "/";
+    folder.write("steps.txt", "4 key 27\n"
+                              "16 click 700 550\n"
+                              "72 click 400 415\n"
+                              "90 screenshot " + at + "early.ppm\n"
+                              "120 screenshot " + at + "later.ppm\n"
+                              "121 quit\n");
+    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
+    const std::string script =
+        "cd " + quoted(folder.path()) + " || exit 9\n"
+        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
+        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
+        "TARN_TEST_SCRIPT=steps.txt " + game + " >game.log 2>&1; echo $? >game.rc\n";
+    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    const Picture early(at + "early.ppm");
+    const Picture later(at + "later.ppm");
+    ASSERT_GT(early.width, 0) << log;
+    ASSERT_GT(later.width, 0) << log;
+    const Rgb sky{235, 140, 70};
+    int covered = 0;
+    int changed = 0;
+    for (int y = 60; y < 180; y += 2)
+    {
+        for (int x = 620; x < 780; x += 2)
+        {
+            covered += early.at(x, y) == sky ? 0 : 1;
+            changed += early.at(x, y) == later.at(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(covered, 4000) << "the clip covers its rectangle";
+    EXPECT_GT(changed, 400) << "the second screenshot shows another frame";
+    EXPECT_EQ(early.at(100, 100), sky);
+    EXPECT_EQ(later.at(100, 100), sky);
+}
+
 // The shore hides a shell on the bank, a bottle in the lake and a kite in the sky; a click on each finds it once
 // with a chime, and the scene is reset without it while its music goes on. The second run remembers what was found.
 TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)

@@ -358,7 +358,7 @@ bool OgvVideoClip_Theora::decodeNextFrame()
             {
                 endTime = static_cast<double>(number + 1) * length;
             }
-            if (endTime < timer->getTime() && !restarted.load() && number % lateFrameKeep != 0)
+            if (endTime < getTimer()->getTime() && !restarted.load() && number % lateFrameKeep != 0)
             {
                 continue;
             }
@@ -413,10 +413,10 @@ int64_t OgvVideoClip_Theora::startGranule() const
 void OgvVideoClip_Theora::rewind()
 {
     State& s = *state;
-    bool paused = timer->isPaused();
+    bool paused = getTimer()->isPaused();
     if (!paused)
     {
-        timer->pause();
+        getTimer()->pause();
     }
     resetDecoder();
     ogg_stream_reset(&s.stream);
@@ -428,7 +428,7 @@ void OgvVideoClip_Theora::rewind()
     restarted.store(true);
     if (!paused)
     {
-        timer->play();
+        getTimer()->play();
     }
 }
 
@@ -505,11 +505,11 @@ void OgvVideoClip_Theora::doSeek()
     {
         return;
     }
-    timer->seek(target / fps);
-    bool paused = timer->isPaused();
+    getTimer()->seek(target / fps);
+    bool paused = getTimer()->isPaused();
     if (!paused)
     {
-        timer->pause();
+        getTimer()->pause();
     }
     endOfFile.store(false);
     restarted.store(false);
@@ -565,7 +565,7 @@ void OgvVideoClip_Theora::doSeek()
     }
     if (!paused)
     {
-        timer->play();
+        getTimer()->play();
     }
     // A newer seek asked for meanwhile stays pending.
     seekFrame.compare_exchange_strong(target, -1);

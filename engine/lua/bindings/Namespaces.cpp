@@ -11,6 +11,7 @@
 #include "engine/lua/bindings/lua_object.h"
 #include "engine/lua/bindings/lua_object_particle.h"
 #include "engine/lua/bindings/lua_object_PolyObject.h"
+#include "engine/lua/bindings/lua_object_VideoObject.h"
 #include "engine/lua/bindings/lua_profile.h"
 #include "engine/lua/bindings/lua_scene.h"
 #include "engine/lua/bindings/lua_sound.h"
@@ -52,6 +53,7 @@ const harray<NamespaceRegistrar>& getNamespaceRegistrars()
         {"util", lua_util::registerNamespace},
         {"vars", lua_vars::registerNamespace},
         {"gvec2", lua_gvec2::registerNamespace},
+        {"object.VideoObject", lua_object_VideoObject::registerNamespace},
         {"object.Particle", lua_object_particle::registerParticleNamespace},
         {"object.System", lua_object_particle::registerSystemNamespace},
         {"object.PolyObject", lua_object_PolyObject::registerNamespace},

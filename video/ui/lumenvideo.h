@@ -1,0 +1,39 @@
+// lumenvideo: the video module: the manager's worker count, the library's log hook, the video object factory and
+// the live video objects the debug overlay reads.
+#pragma once
+
+#include "base/hcontainer.h"
+#include "base/hmutex.h"
+#include "base/hstring.h"
+
+class OgvVideoManager;
+
+namespace lumenui
+{
+class Object;
+}
+
+namespace lumenvideo
+{
+
+class VideoObject;
+
+extern stratum::String logTag;
+extern stratum::String defaultVideoExtension;
+extern int workerThreadCount;
+// Made by the first video object, deleted by destroy.
+extern OgvVideoManager* manager;
+extern harray<VideoObject*> videoObjects;
+extern stratum::Mutex videoObjectsMutex;
+
+// Stores the worker count, sends the library's log to the program log and registers the video object factory
+// under the class name; the manager exists afterwards.
+void init(int workerThreadCount);
+// Every live object lets go of its clip, textures and soundtrack, then the manager and its workers go. The objects
+// themselves stay with their datasets and no longer play.
+void destroy();
+// A copy taken under the lock.
+harray<VideoObject*> getVideoObjects();
+lumenui::Object* createVideoObject(const stratum::String& name);
+
+} // namespace lumenvideo
