@@ -276,8 +276,8 @@ TEST(EndToEnd, TheIslandsRipplesPlay)
     folder.write("steps.txt", "4 key 27\n"
                               "16 click 700 550\n"
                               "72 click 400 415\n"
-                              "90 screenshot " + at + "early.ppm\n"
-                              "120 screenshot " + at + "later.ppm\n"
+                              "90 screenshot " + at + "early.png\n"
+                              "120 screenshot " + at + "later.png\n"
                               "121 quit\n");
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
     const std::string script =
@@ -289,8 +289,8 @@ TEST(EndToEnd, TheIslandsRipplesPlay)
 
     const std::string log = folder.read("game.log");
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
-    const Picture early(at + "early.ppm");
-    const Picture later(at + "later.ppm");
+    const Picture early(at + "early.png");
+    const Picture later(at + "later.png");
     ASSERT_GT(early.width, 0) << log;
     ASSERT_GT(later.width, 0) << log;
     const Rgb sky{235, 140, 70};
