@@ -20,7 +20,9 @@
 #include "engine/lua/LuaInterface.h"
 #include "engine/objects/ActionMapObject.h"
 #include "engine/objects/DelayedCall.h"
+#include "engine/objects/DraggableContainer.h"
 #include "engine/objects/HiddenObject.h"
+#include "engine/objects/InventoryPane.h"
 #include "engine/objects/ItemReceiver.h"
 #include "engine/objects/LineObject.h"
 #include "engine/objects/LoopSound.h"
@@ -192,8 +194,10 @@ void registerObjectTypes()
     registerObjectType<LineObject>();
     registerObjectType<PolyObject>();
     registerObjectType<LoopSound>();
+    registerObjectType<DraggableContainer>();
     registerObjectType<HiddenObject>();
     registerObjectType<ItemReceiver>();
+    registerObjectType<InventoryPane>();
     registerObjectType<ActionMapObject>();
     registerObjectType<DelayedCall>();
     registerObjectType<ObjectDestructor>();

@@ -467,4 +467,12 @@ void ScrollArea::_updateCoasting(float timeDelta)
     }
 }
 
+void ScrollArea::stopMotion()
+{
+    dragging = false;
+    pushed = false;
+    dragSpeed = planar::Vector2();
+    dragTimer = planar::Vector2();
+}
+
 } // namespace lumenui

@@ -46,6 +46,9 @@ public:
     // Coasting: not pushed and moving.
     bool isScrolling() const;
     bool isDragging() const { return dragging; }
+    // Ends a drag or coasting where the content stands and forgets the press, for an owner that takes the
+    // gesture over.
+    void stopMotion();
     // A new coasting motion starts from the current offset; the container's bars may then set a speed that
     // ends it on their grid.
     void _adjustDragSpeed();
