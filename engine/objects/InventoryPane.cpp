@@ -139,6 +139,25 @@ int itemTotal(const stratum::String& item)
     return results.size() == 1 ? readInt(results[0], 1) : 1;
 }
 
+// Through the dataset that owns the nodes; a pane outside any dataset owns its children itself.
+void destroyTree(lumenui::Dataset* owner, lumenui::Object* object)
+{
+    if (owner != nullptr)
+    {
+        owner->destroyObjects(object);
+        return;
+    }
+    for (lumenui::Object* child : harray<lumenui::Object*>(object->getChildObjects()))
+    {
+        destroyTree(nullptr, child);
+    }
+    if (object->getParent() != nullptr)
+    {
+        object->getParent()->removeChild(object);
+    }
+    delete object;
+}
+
 } // namespace
 
 harray<InventoryPane*> InventoryPane::instances;
@@ -213,8 +232,29 @@ void InventoryPane::notifyEvent(const stratum::String& type, lumenui::EventArgs*
     }
     else if (type == lumenui::Event::Resized)
     {
-        _updateLayout();
+        if (itemContainer != nullptr && slotSize <= 0.0f && getHeight() > 0.0f)
+        {
+            // Attached before it had a height (a script sets the size after attaching): the slots take their
+            // size from the first height the pane gets.
+            _destroyChildren();
+            _createChildren();
+        }
+        else
+        {
+            _updateLayout();
+        }
     }
+}
+
+void InventoryPane::_destroyChildren()
+{
+    destroyTree(getDataset(), itemContainer);
+    itemContainer = nullptr;
+    itemScrollArea = nullptr;
+    itemScrollBar = nullptr;
+    selector = nullptr;
+    selectedSelector = nullptr;
+    clickOverlay = nullptr;
 }
 
 void InventoryPane::_createChildren()
@@ -243,7 +283,15 @@ void InventoryPane::_createChildren()
         box->setZOrder(highlight.zOrder);
         box->setHitTest(DisabledRecursive);
         itemScrollArea->registerChild(box);
-        box->setImageByName(highlight.image);
+        try
+        {
+            box->setImageByName(highlight.image);
+        }
+        catch (const stratum::_Exception& e)
+        {
+            // Only a chapter makes colour images; elsewhere the highlight stays without a picture.
+            stratum::Log::error(LOG_TAG, e.getMessage());
+        }
         *highlight.field = box;
     }
     itemScrollBar = new lumenui::ScrollBarH(p + "/scrollbar");
@@ -312,15 +360,7 @@ void InventoryPane::setItems(const harray<stratum::String>& items)
     {
         if (child->getName().startsWith(prefix))
         {
-            if (owner != nullptr)
-            {
-                owner->destroyObjects(child);
-            }
-            else
-            {
-                itemScrollArea->removeChild(child);
-                delete child;
-            }
+            destroyTree(owner, child);
         }
     }
     harray<stratum::String> distinct;
@@ -417,10 +457,15 @@ stratum::String InventoryPane::getItemName(lumenui::Object* slot)
     {
         return "";
     }
-    const stratum::String image = box->getImageName();
-    const int prefix = static_cast<int>(std::char_traits<char>::length(ITEM_IMAGE_PREFIX));
-    return image.startsWith(ITEM_IMAGE_PREFIX) ? image.substring(prefix, static_cast<int>(image.size()) - prefix)
-                                                : image;
+    // Images report their full name, "<dataset>.items/<item>".
+    stratum::String image = box->getImageName();
+    const size_t dot = image.find('.');
+    if (!image.startsWith(ITEM_IMAGE_PREFIX) && dot != stratum::String::npos)
+    {
+        image = image.substr(dot + 1);
+    }
+    const size_t prefix = std::char_traits<char>::length(ITEM_IMAGE_PREFIX);
+    return image.startsWith(ITEM_IMAGE_PREFIX) ? stratum::String(image.substr(prefix)) : stratum::String();
 }
 
 int InventoryPane::getCurrentPage()
@@ -452,8 +497,7 @@ lumenui::Object* InventoryPane::getItemObject(const stratum::String& item)
     const stratum::String prefix = name + "/item";
     for (lumenui::Object* child : itemScrollArea->getChildObjects())
     {
-        lumenui::ImageBox* box = dynamic_cast<lumenui::ImageBox*>(child);
-        if (box != nullptr && child->getName().startsWith(prefix) && box->getImageName() == ITEM_IMAGE_PREFIX + item)
+        if (child->getName().startsWith(prefix) && getItemName(child) == item)
         {
             return child;
         }

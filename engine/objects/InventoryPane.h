@@ -76,6 +76,7 @@ public:
 private:
     void _registerOwnEvents();
     void _createChildren();
+    void _destroyChildren();
     void _updateLayout();
     void _updateBullets();
     void _setBulletPane(const stratum::String& name);
@@ -106,6 +107,8 @@ private:
     void _updateDrag(float timeDelta, int idiom);
     void _updateSlots(int idiom, lumenui::ImageButton* hovered);
     void _updateRolloverLabel(float timeDelta);
+    // Shows the use button with the icon at scale 1.
+    void _showIcon(TarnImageBox* use, const char* image);
 
     bool overlayPressed = false;
     bool stripScrolling = false;
@@ -138,4 +141,5 @@ private:
     lumenui::Container* itemContainer = nullptr;
     planar::Rectangle countLabelRect;
     unsigned char bulletPaneArrowAlpha = 0;
+    bool iconMissingLogged = false;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/hexception.h"
+#include "base/hlog.h"
 #include "engine/Inventory.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
@@ -523,9 +525,7 @@ void InventoryPane::_updateSlots(int idiom, lumenui::ImageButton* hovered)
             }
             else if (slot == hovered && allowItemCombination && use != nullptr)
             {
-                use->setVisible(true);
-                use->setScale(planar::Vector2(1.0f, 1.0f));
-                use->trySetImageByName(COMBINE_ICON);
+                _showIcon(use, COMBINE_ICON);
             }
             continue;
         }
@@ -544,14 +544,31 @@ void InventoryPane::_updateSlots(int idiom, lumenui::ImageButton* hovered)
         {
             continue;
         }
-        use->setVisible(true);
-        use->setScale(planar::Vector2(1.0f, 1.0f));
-        use->trySetImageByName(USE_ICON);
+        _showIcon(use, USE_ICON);
         if (allowItemUseButton && use->isPointInside(cursor))
         {
             const float scale = pointerHeld() ? 0.9f : idiom == IDIOM_PC ? 1.1f : 1.0f;
             use->setScale(planar::Vector2(scale, scale));
             selector->setVisible(false);
+        }
+    }
+}
+
+void InventoryPane::_showIcon(TarnImageBox* use, const char* image)
+{
+    use->setVisible(true);
+    use->setScale(planar::Vector2(1.0f, 1.0f));
+    try
+    {
+        use->trySetImageByName(image);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        // Said once: the update asks for the icon every frame.
+        if (!iconMissingLogged)
+        {
+            iconMissingLogged = true;
+            stratum::Log::error("tarn", e.getMessage());
         }
     }
 }

@@ -6,28 +6,12 @@
 #include "engine/Inventory.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
-#include "ui/BaseImage.h"
+#include "tests/engine/NamedImage.h"
 
 namespace tarn::test
 {
 namespace
 {
-
-// An image that only has a name, for the UI dataset's table of item images.
-class NamedImage : public lumenui::BaseImage
-{
-public:
-    using BaseImage::BaseImage;
-    NamedImage* clone() const override { return new NamedImage(*this); }
-    planar::Vector2 getSrcSize() const override { return planar::Vector2(); }
-    void setSrcSize(const planar::Vector2&) override {}
-    float getSrcWidth() const override { return 0.0f; }
-    void setSrcWidth(float) override {}
-    float getSrcHeight() const override { return 0.0f; }
-    void setSrcHeight(float) override {}
-    void draw(harray<lumen::TexturedVertex>, lumen::Color) override {}
-    void draw(const planar::Rectangle&, lumen::Color) override {}
-};
 
 class InventoryTest : public BindingFixture
 {
