@@ -365,6 +365,58 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
     }
 }
 
+// The things found on the shore go to the inventory at the bottom of the screen. A tap picks the bottle up, a tap
+// on the shell combines the two into a key, a tap picks the key up and a click on the chained boat uses it there,
+// which takes the player across to the island.
+TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsland)
+{
+    tarn::test::TempFolder folder;
+    folder.makeFolder("home");
+    folder.makeFolder("run");
+    const std::string at = folder.path() + "/";
+    folder.write("steps.txt", "4 key 27\n"
+                              "16 click 145 485\n"
+                              "22 click 532 345\n"
+                              "28 click 665 95\n"
+                              "34 screenshot " + at + "found.ppm\n"
+                              "40 click 125 555\n"
+                              "46 click 55 555\n"
+                              "52 screenshot " + at + "combined.ppm\n"
+                              "58 click 118 555\n"
+                              "64 click 390 400\n"
+                              "100 screenshot " + at + "island.ppm\n"
+                              "101 quit\n");
+    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
+    const std::string script =
+        "cd " + quoted(folder.path()) + " || exit 9\n"
+        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
+        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
+        "TARN_TEST_SCRIPT=steps.txt " + game + " >game.log 2>&1; echo $? >game.rc\n";
+    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    // In the order they happen.
+    std::size_t from = 0;
+    for (const char* line : {"[tarn] Inventory: adding item shell", "[tarn] Inventory: adding item bottle",
+                             "[tarn] Inventory: adding item kite", "[scripting] The bottle held a key",
+                             "[tarn] Inventory: adding item key", "[tarn] Inventory: removed item key",
+                             "[scripting] The key opens the chain", "[scripting] The island at dusk"})
+    {
+        const std::size_t found = log.find(line, from);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        from = found;
+    }
+    EXPECT_EQ(log.find("Nothing happens"), std::string::npos) << log;
+    EXPECT_EQ(log.find("chained to the jetty"), std::string::npos) << log;
+    // The shell, the bottle and the kite in the slots in the order they were found; then the kite and the key.
+    EXPECT_EQ(pixelAt(at + "found.ppm", 125, 560), (Rgb{46, 189, 138}));
+    EXPECT_EQ(pixelAt(at + "found.ppm", 195, 555), (Rgb{224, 48, 60}));
+    EXPECT_EQ(pixelAt(at + "combined.ppm", 55, 555), (Rgb{224, 48, 60}));
+    EXPECT_EQ(pixelAt(at + "combined.ppm", 118, 555), (Rgb{230, 190, 40}));
+    EXPECT_EQ(pixelAt(at + "island.ppm", 100, 100), (Rgb{235, 140, 70}));
+}
+
 // A copy of the sample game whose settings turn debug mode on: past the landing page, F1 opens the overlay panel
 // (the scene dimmed, the tab row under its yellow line), F1 closes it, Tab slides the console's half-dark panel
 // down from the top.

@@ -52,10 +52,12 @@ function ui.init()
         { x = 620, y = 520, w = 160, h = 60, zorder = 10, image = "next", pushed_image = "next_pushed" })
     object.assignEvent(button, "Click", goOn)
     optionsScreen.create()
+    inventoryPane.create()
 end
 
 -- The landing page (the more-games screen in chapter "menu") leads on by itself; the next button is for the lake
 -- and the puzzle board.
 function ui.OnSceneActivated(name)
     object.setProperty("ui.next", "visible", string.sub(name, 1, 5) == "lake." or string.sub(name, 1, 7) == "puzzle.")
+    inventoryPane.show(string.sub(name, 1, 5) == "lake.")
 end
