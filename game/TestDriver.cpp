@@ -72,6 +72,12 @@ std::unique_ptr<lumen::Image> takeFrame()
 }
 
 // The point "x y" on a line (from 1) of a file the test wrote while the game waited; false when there is none.
+// A press or a release of the left button on its own, with frames between them.
+bool isPointerStep(const std::string& command)
+{
+    return command == "press" || command == "release";
+}
+
 bool readPoint(const std::string& path, int line, float& x, float& y)
 {
     std::ifstream in(path);
@@ -111,13 +117,14 @@ std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::st
             {
                 step.arguments.push_back(word);
             }
-            expected = step.command == "click" || step.command == "click-from"                              ? 2
+            expected = step.command == "click" || step.command == "click-from" || isPointerStep(step.command) ? 2
                        : step.command == "screenshot" || step.command == "hold" || step.command == "key" ? 1
                        : step.command == "quit" || step.command == "stamp"      ? 0
                                                                                 : 99;
         }
         bool numbers = true;
-        if (step.command == "click" || step.command == "key" || step.command == "click-from")
+        if (step.command == "click" || step.command == "key" || step.command == "click-from" ||
+            isPointerStep(step.command))
         {
             // The file of a click-from is the one word that is not a number.
             const std::size_t first = step.command == "click-from" ? 1 : 0;
@@ -233,6 +240,15 @@ void TestDriver::run(const Step& step)
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_MOVE, x, y, 0);
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_DOWN, x, y, 1);
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_UP, x, y, 1);
+    }
+    else if (isPointerStep(step.command))
+    {
+        const float x = std::stof(step.arguments[0]);
+        const float y = std::stof(step.arguments[1]);
+        window->queueMouseEvent(lumen::MouseEventType::MOUSE_MOVE, x, y, 0);
+        window->queueMouseEvent(step.command == "press" ? lumen::MouseEventType::MOUSE_DOWN
+                                                        : lumen::MouseEventType::MOUSE_UP,
+                                x, y, 1);
     }
     else if (step.command == "key")
     {

@@ -3,6 +3,8 @@
 //   <frame> click <x> <y>         a left click at window pixel (x, y), through the window's input queue
 //   <frame> click-from <file> <n> a left click at the window pixel "x y" on line n of the file, which the test writes
 //                                 while the game holds (a move read from an earlier screenshot)
+//   <frame> press <x> <y>         the left button pressed at window pixel (x, y); "release <x> <y>" lets it go there,
+//                                 so that frames pass while it is held, as under a finger
 //   <frame> key <code>            a press and release of the key with that virtual key code, through the same queue
 //   <frame> screenshot <file>     the frame just drawn, as a PNG image (complete once the file exists)
 //   <frame> hold <file>           the game waits (up to 20 s) until the file exists, so that a test can act meanwhile

@@ -366,8 +366,8 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
 }
 
 // The things found on the shore go to the inventory at the bottom of the screen. A tap picks the bottle up, a tap
-// on the shell combines the two into a key, a tap picks the key up and a click on the chained boat uses it there,
-// which takes the player across to the island.
+// on the shell (held down over it for a moment, as under a finger) combines the two into a key, a tap picks the key
+// up and a click on the chained boat uses it there, which takes the player across to the island.
 TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsland)
 {
     tarn::test::TempFolder folder;
@@ -380,10 +380,12 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
                               "28 click 665 95\n"
                               "34 screenshot " + at + "found.ppm\n"
                               "40 click 125 555\n"
-                              "46 click 55 555\n"
+                              "46 press 55 555\n"
+                              "48 release 55 555\n"
                               "52 screenshot " + at + "combined.ppm\n"
                               "58 click 118 555\n"
                               "64 click 390 400\n"
+                              "90 click 400 415\n"
                               "100 screenshot " + at + "island.ppm\n"
                               "101 quit\n");
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
@@ -399,8 +401,8 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
     // In the order they happen.
     std::size_t from = 0;
     for (const char* line : {"[tarn] Inventory: adding item shell", "[tarn] Inventory: adding item bottle",
-                             "[tarn] Inventory: adding item kite", "[scripting] The bottle held a key",
-                             "[tarn] Inventory: adding item key", "[tarn] Inventory: removed item key",
+                             "[tarn] Inventory: adding item kite", "[tarn] Inventory: adding item key",
+                             "[scripting] The bottle held a key", "[tarn] Inventory: removed item key",
                              "[scripting] The key opens the chain", "[scripting] The island at dusk"})
     {
         const std::size_t found = log.find(line, from);
@@ -414,7 +416,9 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
     EXPECT_EQ(pixelAt(at + "found.ppm", 195, 555), (Rgb{224, 48, 60}));
     EXPECT_EQ(pixelAt(at + "combined.ppm", 55, 555), (Rgb{224, 48, 60}));
     EXPECT_EQ(pixelAt(at + "combined.ppm", 118, 555), (Rgb{230, 190, 40}));
+    // The island, its note closed, with the kite still in the inventory.
     EXPECT_EQ(pixelAt(at + "island.ppm", 100, 100), (Rgb{235, 140, 70}));
+    EXPECT_EQ(pixelAt(at + "island.ppm", 55, 555), (Rgb{224, 48, 60}));
 }
 
 // A copy of the sample game whose settings turn debug mode on: past the landing page, F1 opens the overlay panel
