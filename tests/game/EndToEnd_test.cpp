@@ -367,37 +367,36 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
 
 // The things found on the shore go to the inventory at the bottom of the screen. A tap picks the bottle up, a tap
 // on the shell (held down over it for a moment, as under a finger) combines the two into a key, a tap picks the key
-// up and a click on the chained boat uses it there, which takes the player across to the island.
+// up and a click on the chained boat uses it there, which takes the player across to the island. The next run goes
+// on there, the kite still in the inventory.
 TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsland)
 {
     tarn::test::TempFolder folder;
     folder.makeFolder("home");
     folder.makeFolder("run");
     const std::string at = folder.path() + "/";
-    folder.write("steps.txt", "4 key 27\n"
+    folder.write("first.txt", "4 key 27\n"
                               "16 click 145 485\n"
                               "22 click 532 345\n"
                               "28 click 665 95\n"
-                              "34 screenshot " + at + "found.ppm\n"
+                              "34 screenshot " + at + "found.png\n"
                               "40 click 125 555\n"
                               "46 press 55 555\n"
                               "48 release 55 555\n"
-                              "52 screenshot " + at + "combined.ppm\n"
+                              "52 screenshot " + at + "combined.png\n"
                               "58 click 118 555\n"
                               "64 click 390 400\n"
                               "90 click 400 415\n"
-                              "100 screenshot " + at + "island.ppm\n"
+                              "100 screenshot " + at + "island.png\n"
                               "101 quit\n");
-    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
-    const std::string script =
-        "cd " + quoted(folder.path()) + " || exit 9\n"
-        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
-        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
-        "TARN_TEST_SCRIPT=steps.txt " + game + " >game.log 2>&1; echo $? >game.rc\n";
-    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+    folder.write("second.txt", "4 key 27\n"
+                               "15 screenshot " + at + "again.png\n"
+                               "16 quit\n");
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_SAMPLE_GAME));
 
-    const std::string log = folder.read("game.log");
-    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    const std::string log = folder.read("first.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << log;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << folder.read("second.log");
     // In the order they happen.
     std::size_t from = 0;
     for (const char* line : {"[tarn] Inventory: adding item shell", "[tarn] Inventory: adding item bottle",
@@ -412,13 +411,16 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
     EXPECT_EQ(log.find("Nothing happens"), std::string::npos) << log;
     EXPECT_EQ(log.find("chained to the jetty"), std::string::npos) << log;
     // The shell, the bottle and the kite in the slots in the order they were found; then the kite and the key.
-    EXPECT_EQ(pixelAt(at + "found.ppm", 125, 560), (Rgb{46, 189, 138}));
-    EXPECT_EQ(pixelAt(at + "found.ppm", 195, 555), (Rgb{224, 48, 60}));
-    EXPECT_EQ(pixelAt(at + "combined.ppm", 55, 555), (Rgb{224, 48, 60}));
-    EXPECT_EQ(pixelAt(at + "combined.ppm", 118, 555), (Rgb{230, 190, 40}));
-    // The island, its note closed, with the kite still in the inventory.
-    EXPECT_EQ(pixelAt(at + "island.ppm", 100, 100), (Rgb{235, 140, 70}));
-    EXPECT_EQ(pixelAt(at + "island.ppm", 55, 555), (Rgb{224, 48, 60}));
+    EXPECT_EQ(pixelAt(at + "found.png", 125, 560), (Rgb{46, 189, 138}));
+    EXPECT_EQ(pixelAt(at + "found.png", 195, 555), (Rgb{224, 48, 60}));
+    EXPECT_EQ(pixelAt(at + "combined.png", 55, 555), (Rgb{224, 48, 60}));
+    EXPECT_EQ(pixelAt(at + "combined.png", 118, 555), (Rgb{230, 190, 40}));
+    // The island, its note closed, with the kite still in the inventory; the next run goes on there with it.
+    for (const char* picture : {"island.png", "again.png"})
+    {
+        EXPECT_EQ(pixelAt(at + picture, 100, 100), (Rgb{235, 140, 70})) << picture;
+        EXPECT_EQ(pixelAt(at + picture, 55, 555), (Rgb{224, 48, 60})) << picture;
+    }
 }
 
 // A copy of the sample game whose settings turn debug mode on: past the landing page, F1 opens the overlay panel
@@ -444,8 +446,9 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
         "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1\n"
         "echo $? >game.rc\n";
     ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
-    const std::string log = folder.read("game.log");
-    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    const std::string log = folder.read("first.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << log;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << folder.read("second.log");
     EXPECT_NE(log.find("Initializing DebugUI"), std::string::npos) << log;
 
     const Rgb sky{110, 170, 225};
@@ -743,8 +746,9 @@ TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
         " >game.log 2>&1\n"
         "echo $? >game.rc\n";
     ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
-    const std::string log = folder.read("game.log");
-    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    const std::string log = folder.read("first.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << log;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << folder.read("second.log");
     EXPECT_NE(log.find("[scripting] Music off"), std::string::npos) << log;
     EXPECT_NE(log.find("[scripting] Speed fast"), std::string::npos) << log;
     EXPECT_NE(log.find("[scripting] Volume 25%"), std::string::npos) << log;
