@@ -390,8 +390,8 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
                               "100 screenshot " + at + "island.png\n"
                               "101 quit\n");
     folder.write("second.txt", "4 key 27\n"
-                               "15 screenshot " + at + "again.png\n"
-                               "16 quit\n");
+                               "72 screenshot " + at + "again.png\n"
+                               "73 quit\n");
     ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_SAMPLE_GAME));
 
     const std::string log = folder.read("first.log");
@@ -446,9 +446,8 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
         "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1\n"
         "echo $? >game.rc\n";
     ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
-    const std::string log = folder.read("first.log");
-    EXPECT_EQ(folder.read("first.rc"), "0\n") << log;
-    EXPECT_EQ(folder.read("second.rc"), "0\n") << folder.read("second.log");
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
     EXPECT_NE(log.find("Initializing DebugUI"), std::string::npos) << log;
 
     const Rgb sky{110, 170, 225};
@@ -746,9 +745,8 @@ TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
         " >game.log 2>&1\n"
         "echo $? >game.rc\n";
     ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
-    const std::string log = folder.read("first.log");
-    EXPECT_EQ(folder.read("first.rc"), "0\n") << log;
-    EXPECT_EQ(folder.read("second.rc"), "0\n") << folder.read("second.log");
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
     EXPECT_NE(log.find("[scripting] Music off"), std::string::npos) << log;
     EXPECT_NE(log.find("[scripting] Speed fast"), std::string::npos) << log;
     EXPECT_NE(log.find("[scripting] Volume 25%"), std::string::npos) << log;
