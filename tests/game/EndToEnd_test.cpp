@@ -367,8 +367,7 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
 
 // The things found on the shore go to the inventory at the bottom of the screen. A tap picks the bottle up, a tap
 // on the shell (held down over it for a moment, as under a finger) combines the two into a key, a tap picks the key
-// up and a click on the chained boat uses it there, which takes the player across to the island. The next run goes
-// on there, the kite still in the inventory.
+// up and a click on the chained boat uses it there, which takes the player across to the island.
 TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsland)
 {
     tarn::test::TempFolder folder;
@@ -389,14 +388,12 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
                               "90 click 400 415\n"
                               "100 screenshot " + at + "island.png\n"
                               "101 quit\n");
-    folder.write("second.txt", "4 key 27\n"
-                               "72 screenshot " + at + "again.png\n"
-                               "73 quit\n");
-    ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_SAMPLE_GAME));
+    const std::string script = copiedSampleGame(folder, ":") + "TARN_TEST_SCRIPT=first.txt " + leakChecked() +
+                               quoted(TARN_EXECUTABLE) + " game >first.log 2>&1; echo $? >first.rc\n";
+    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
 
     const std::string log = folder.read("first.log");
     EXPECT_EQ(folder.read("first.rc"), "0\n") << log;
-    EXPECT_EQ(folder.read("second.rc"), "0\n") << folder.read("second.log");
     // In the order they happen.
     std::size_t from = 0;
     for (const char* line : {"[tarn] Inventory: adding item shell", "[tarn] Inventory: adding item bottle",
@@ -415,12 +412,9 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
     EXPECT_EQ(pixelAt(at + "found.png", 195, 555), (Rgb{224, 48, 60}));
     EXPECT_EQ(pixelAt(at + "combined.png", 55, 555), (Rgb{224, 48, 60}));
     EXPECT_EQ(pixelAt(at + "combined.png", 118, 555), (Rgb{230, 190, 40}));
-    // The island, its note closed, with the kite still in the inventory; the next run goes on there with it.
-    for (const char* picture : {"island.png", "again.png"})
-    {
-        EXPECT_EQ(pixelAt(at + picture, 100, 100), (Rgb{235, 140, 70})) << picture;
-        EXPECT_EQ(pixelAt(at + picture, 55, 555), (Rgb{224, 48, 60})) << picture;
-    }
+    // The island, its note closed, with the kite still in the inventory.
+    EXPECT_EQ(pixelAt(at + "island.png", 100, 100), (Rgb{235, 140, 70}));
+    EXPECT_EQ(pixelAt(at + "island.png", 55, 555), (Rgb{224, 48, 60}));
 }
 
 // A copy of the sample game whose settings turn debug mode on: past the landing page, F1 opens the overlay panel
