@@ -19,7 +19,6 @@
 
 #include <png.h>
 #include <signal.h>
-#include <sys/types.h>
 
 #include "tests/base/TempFolder.h"
 
