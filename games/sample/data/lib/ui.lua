@@ -11,10 +11,20 @@ vars.create("shell_found", 0)
 vars.create("bottle_found", 0)
 vars.create("kite_found", 0)
 
--- Changes the progress and saves it at once, so a run that ends any way at all goes on from here next time.
+-- Changes the progress and saves it as soon as the scene has settled, so a run that ends any way at all goes on from
+-- here next time. While a scene switch or its loading runs (OnActivate runs then) the profile keeps what it took
+-- last and a save writes only that: it never keeps a half-done state. The save waits for the switch to end.
+local saveWanted = false
 function ui.remember(name, value)
     if vars[name] ~= value then
         vars[name] = value
+        saveWanted = true
+    end
+end
+
+function ui.update(dt)
+    if saveWanted and not scene.isTransitionActive() and not scene.isLocked() then
+        saveWanted = false
         profile.save()
     end
 end
