@@ -297,7 +297,7 @@ void Fade::start(const stratum::String& sceneName, float duration, const stratum
         stratum::String arriving = leaving;
         stratum::String scene;
         sceneName.split(".", arriving, scene);
-        if (arriving != leaving && leaving != "ui")
+        if (arriving != leaving && !tarn::activeScene->getChapter()->keepLoaded)
         {
             LoopSound::fadeOutChapterSounds(leaving, duration * 0.5f);
         }

@@ -205,6 +205,21 @@ TEST_F(LoopSoundTest, AFadeIntoAnotherChapterFadesSteadySoundsOverHalfItsTimeAnd
     EXPECT_EQ(LoopSound::getPlayingEntries().size(), 0);
 }
 
+// A chapter kept loaded (as the UI's is) keeps its sounds steady while the picture fades into another chapter.
+TEST_F(LoopSoundTest, AFadeOutOfAChapterKeptLoadedLeavesItsSoundsSteady)
+{
+    LoopSound* sound = background("theme", {{"fadeInTime", "0"}});
+    frame(sound, 0.0f);
+    LoopSound::Entry* entry = sound->getEntry();
+    tarn::activeScene->getChapter()->keepLoaded = true;
+    run("scene.switch({scene = 'my-chapter.room', time = 2, effect = 'fade'})");
+    ui->update(0.01f);
+    ASSERT_NE(tarn::activeTransition, nullptr);
+    EXPECT_EQ(sound->getEntry(), entry);
+    EXPECT_FALSE(entry->isStopPending());
+    EXPECT_EQ(entry->getTargetGain(), 1.0f);
+}
+
 TEST_F(LoopSoundTest, TheWorkerStartsEverySoundThatIsNotStreamed)
 {
     harray<LoopSound*> sounds;

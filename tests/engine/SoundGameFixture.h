@@ -11,6 +11,7 @@
 #include "audio/Buffer.h"
 #include "audio/DirectSound_AudioManager.h"
 #include "audio/vox.h"
+#include "engine/lua/LuaLiteral.h"
 #include "engine/objects/LoopSound.h"
 #include "host/sound/Device.h"
 #include "host/sound/ManualOutput.h"
@@ -66,7 +67,7 @@ protected:
     // A background sound under the active scene's root, made as a script makes it, with its properties set.
     LoopSound* background(const stratum::String& name, std::initializer_list<std::pair<const char*, const char*>> properties = {})
     {
-        const stratum::String fullName = run("local o = sound.addBackgroundSound('" + name + "'); return o.__name");
+        const stratum::String fullName = run("local o = sound.addBackgroundSound(" + LuaInterface::toStringLiteral(name) + "); return o.__name");
         LoopSound* sound = dynamic_cast<LoopSound*>(chapter("intro")->getObject(fullName.split(".", 1)[1]));
         for (const auto& property : properties)
         {

@@ -150,5 +150,17 @@ TEST_F(SoundNamespace, BackgroundSoundsAreListedAndRemovedByName)
     EXPECT_EQ(LoopSound::getPlayingEntries().size(), 1);
 }
 
+// A dataset can nest one background sound in another: removing both by name destroys the inner one with the outer.
+TEST_F(SoundNamespace, ABackgroundSoundNestedInAnotherIsRemovedWithIt)
+{
+    LoopSound* outer = background("theme");
+    LoopSound* inner = background("theme");
+    background("tick");
+    inner->getParent()->removeChild(inner);
+    outer->addChild(inner);
+    EXPECT_EQ(run("return sound.removeBackgroundSound('theme')"), "2");
+    EXPECT_EQ(run("return table.concat({sound.getBackgroundSounds()}, ',')"), "intro.tick");
+}
+
 } // namespace
 } // namespace tarn::test

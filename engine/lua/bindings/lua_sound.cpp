@@ -298,16 +298,25 @@ int removeBackgroundSound(lua_State* L)
 {
     LuaInterface::checkArgumentCount(L, 1, "sound.removeBackgroundSound", "s");
     const stratum::String fullName = getFullSoundName(L, LuaInterface::getString(L, 1));
-    int removed = 0;
+    // Names first: a background sound nested in another one goes with it, so each is looked up again before
+    // its own destroy.
+    harray<stratum::String> names;
     for (LoopSound* sound : backgroundSounds())
     {
         if (sound->getFullSoundName() == fullName)
         {
-            tarn::activeScene->getChapter()->destroyObjects(sound);
-            ++removed;
+            names += sound->getName();
         }
     }
-    return LuaInterface::pushNumber(L, static_cast<float>(removed));
+    Chapter* chapter = tarn::activeScene->getChapter();
+    for (const stratum::String& name : names)
+    {
+        if (lumenui::Object* object = chapter->tryGetObject(name))
+        {
+            chapter->destroyObjects(object);
+        }
+    }
+    return LuaInterface::pushNumber(L, static_cast<float>(names.size()));
 }
 
 int getBackgroundSounds(lua_State* L)
