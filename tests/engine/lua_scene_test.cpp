@@ -241,5 +241,43 @@ TEST_F(SceneNamespace, ZoomOutReturnsAZoomedSceneToScaleOneAndLeavesAnUnzoomedOn
     EXPECT_EQ(root->getPosition().y, 0.0f);
 }
 
+// scene.focusPoint(x, y [, speed [, zoom [, scaledSpeed]]]) brings the point to the middle of the viewport at the
+// zoom, kept within the scene; with no zoom an unzoomed scene stays put; the speed is scaled by the distance unless
+// the fifth argument is false.
+TEST_F(SceneNamespace, FocusPointBringsThePointToTheMiddleOfTheViewportAtTheZoom)
+{
+    lumenui::Object* root = tarn::activeScene->getRoot();
+    run(tarn::activeScene->getFullName() + ".__maxZoomScale = 3");
+    const planar::Vector2 shown = tarn::viewport->getSize();
+    const planar::Vector2 centre(root->getWidth() / 2.0f, root->getHeight() / 2.0f);
+    auto settle = [&] {
+        for (int i = 0; i < 100 && root->isAnimated(); ++i)
+        {
+            ui->update(0.1f);
+        }
+    };
+    run("scene.focusPoint(100, 80)");
+    EXPECT_FALSE(root->isAnimated());
+
+    run(stratum::format("scene.focusPoint(%f, %f, -1, 2)", centre.x, centre.y));
+    settle();
+    EXPECT_FLOAT_EQ(root->getScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(root->getPosition().x, shown.x / 2.0f - centre.x * 2.0f);
+    EXPECT_FLOAT_EQ(root->getPosition().y, shown.y / 2.0f - centre.y * 2.0f);
+
+    // Near the top left corner the scene's edge stops the move; a zoom past the scene's most is held to it.
+    run("scene.focusPoint(10, 10, 5000, 8)");
+    settle();
+    EXPECT_FLOAT_EQ(root->getScale().x, 3.0f);
+    EXPECT_FLOAT_EQ(root->getPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(root->getPosition().y, 0.0f);
+
+    // An unscaled speed is the share of the way per second: a thousandth barely moves in a tenth of a second.
+    run(stratum::format("scene.focusPoint(%f, %f, 0.001, 2, false)", centre.x, centre.y));
+    ui->update(0.1f);
+    EXPECT_TRUE(root->isAnimated());
+    EXPECT_GT(root->getScale().x, 2.9f);
+}
+
 } // namespace
 } // namespace tarn::test
