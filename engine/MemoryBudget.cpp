@@ -2,10 +2,7 @@
 #include "engine/MemoryBudget.h"
 
 #include "audio/AudioManager.h"
-#include "audio/Buffer.h"
-#include "audio/Player.h"
-#include "audio/Sound.h"
-#include "audio/Source.h"
+#include "audio/MemoryWalk.h"
 #include "audio/vox.h"
 #include "base/hlog.h"
 #include "base/hsbase.h"
@@ -46,56 +43,12 @@ long long textureBytes(lumen::Texture* texture)
     return size > 0 ? size : texture->getCurrentAsyncRamSize();
 }
 
-// The encoded file a memory source keeps; it is filled under the buffer's lock, by a loader thread as well.
-long long sourceStreamBytes(vox::Buffer* buffer)
-{
-    stratum::Mutex::ScopeLock lock(&buffer->getMutex());
-    vox::Source* source = buffer->getSource();
-    if (source == nullptr || source->getSourceMode() != vox::SOURCE_MEMORY || source->getStream() == nullptr)
-    {
-        return 0;
-    }
-    return source->getStream()->size();
-}
-
 long long audioBytes()
 {
-    vox::AudioManager* manager = vox::mainAudioManager;
-    if (manager == nullptr)
-    {
-        return 0;
-    }
-    // One lock over the whole walk: the update thread creates and frees players and buffers. The public
-    // getters take the (non-recursive) lock themselves, hence the unlocked ones here.
-    stratum::Mutex::ScopeLock lock(&manager->getMutex());
     long long bytes = 0;
-    for (const auto& entry : manager->_getSounds())
+    for (const vox::MemoryEntry& entry : vox::collectMemory())
     {
-        vox::Buffer* buffer = entry.second->getBuffer();
-        if (buffer != nullptr && buffer->isLoaded())
-        {
-            bytes += buffer->getSize() + sourceStreamBytes(buffer);
-        }
-    }
-    for (vox::Player* player : manager->_getPlayersWithoutManaged())
-    {
-        vox::Buffer* soundBuffer = player->getSound()->getBuffer();
-        if (!player->_isPlaying() || soundBuffer == nullptr || soundBuffer->getMode() != vox::BUFFER_STREAMED)
-        {
-            continue;
-        }
-        // A streamed player decodes into a buffer of its own.
-        vox::Buffer* buffer = player->getBuffer();
-        if (buffer->getMode() == vox::BUFFER_STREAMED)
-        {
-            stratum::Mutex::ScopeLock lock(&buffer->getMutex());
-            bytes += buffer->getStream().streamSize();
-        }
-        else
-        {
-            bytes += buffer->getSize();
-        }
-        bytes += sourceStreamBytes(buffer);
+        bytes += entry.bytes;
     }
     return bytes;
 }
