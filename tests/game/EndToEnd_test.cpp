@@ -48,16 +48,22 @@ std::string leakChecked()
 #endif
 }
 
+// Shell lines that go to the folder and set up its "home" and "run" as the home and runtime folders, with headless
+// video and sound.
+std::string inHeadlessFolder(const tarn::test::TempFolder& folder)
+{
+    const std::string at = folder.path() + "/";
+    return "cd " + quoted(folder.path()) + " || exit 9\n"
+           "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
+           " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n";
+}
+
 // Shell lines that copy the sample game into the folder as "game", change its settings with the given line and set
 // up a home, a runtime folder and headless video and sound.
 std::string copiedSampleGame(const tarn::test::TempFolder& folder, const std::string& changeSettings)
 {
-    const std::string at = folder.path() + "/";
-    return "cd " + quoted(folder.path()) + " || exit 9\n"
-           "cp -RL " + quoted(TARN_SAMPLE_GAME) + " game || exit 8\n" +
-           changeSettings + " || exit 7\n"
-           "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
-           " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n";
+    return inHeadlessFolder(folder) + "cp -RL " + quoted(TARN_SAMPLE_GAME) + " game || exit 8\n" + changeSettings +
+           " || exit 7\n";
 }
 
 struct Rgb
@@ -145,12 +151,9 @@ int whitePixelsIn(const std::string& path, int left, int top, int width, int hei
 // the folder's "home" (so the second finds the first's profile) and "run", headless.
 void playTwice(const tarn::test::TempFolder& folder, const std::string& gameFolder)
 {
-    const std::string at = folder.path() + "/";
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(gameFolder);
     const std::string script =
-        "cd " + quoted(folder.path()) + " || exit 9\n"
-        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
-        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
+        inHeadlessFolder(folder) +
         "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc\n"
         "TARN_TEST_SCRIPT=second.txt " + game + " >second.log 2>&1; echo $? >second.rc\n";
     ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
@@ -256,9 +259,7 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
             // The first run holds after its screenshot until it is killed; the second plays as usual.
             const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
             const std::string script =
-                "cd " + quoted(folder.path()) + " || exit 9\n"
-                "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
-                " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
+                inHeadlessFolder(folder) +
                 "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1 &\n"
                 "game=$!\n"
                 "i=0; while [ ! -e first.png ] && [ $i -lt 1200 ]; do i=$((i+1)); sleep 0.05; done\n"
