@@ -115,11 +115,9 @@ lumenui::TextImageButton* DebugTab::createTabButton(float x, float y, float heig
         throw stratum::_Exception("Unable to create debug tab button '" + name + "', its parent has no dataset",
                                   __FILE__, __LINE__);
     }
-    // Owned here until the dataset takes it: a name already in use refuses the registration.
     auto owned = std::make_unique<lumenui::TextImageButton>(BUTTON_PREFIX + name);
     owned->setRect(x, y, 3.0f * height, height);
-    dataset->registerObjects(owned.get());
-    lumenui::TextImageButton* button = owned.release();
+    lumenui::TextImageButton* button = dataset->adopt(std::move(owned));
     applyButtonLook(button);
     parent->addChild(button);
     button->setText(name);
@@ -149,8 +147,7 @@ void DebugTab::styleButton(lumenui::TextImageButton* button, lumenui::Object* pa
         throw stratum::_Exception("Unable to style debug button '" + button->getName() + "' without the UI dataset",
                                   __FILE__, __LINE__);
     }
-    tarn::ui->getChapter()->registerObjects(button);
-    owned.release();
+    tarn::ui->getChapter()->adopt(std::move(owned));
     applyButtonLook(button);
     parent->addChild(button);
 }

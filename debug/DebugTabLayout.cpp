@@ -35,9 +35,7 @@ template <typename T> T* place(T* object, lumenui::Object* parent, const planar:
                                   __FILE__, __LINE__);
     }
     owned->setRect(rect);
-    dataset->registerObjects(owned.get());
-    parent->addChild(owned.release());
-    return object;
+    return parent->adoptChild(std::move(owned));
 }
 
 lumenui::Label* addText(const stratum::String& name, lumenui::Object* parent, const planar::Rectangle& rect)

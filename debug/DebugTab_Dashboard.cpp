@@ -71,9 +71,7 @@ LineObject* addGraphLine(const stratum::String& name, lumen::RenderOperation op,
     auto line = std::make_unique<LineObject>(name);
     line->setRect(rect);
     line->setRenderOp(op);
-    parent->getDataset()->registerObjects(line.get());
-    parent->addChild(line.get());
-    return line.release();
+    return parent->adoptChild(std::move(line));
 }
 
 class VertexWriter

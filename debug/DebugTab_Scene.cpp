@@ -64,8 +64,7 @@ template <typename T> T* place(T* object, float x, float y, float w, float h, lu
 {
     std::unique_ptr<T> owned(object);
     owned->setRect(x, y, w, h);
-    uiDataset()->registerObjects(object);
-    parent->addChild(owned.release());
+    parent->addChild(uiDataset()->adopt(std::move(owned)));
     return object;
 }
 

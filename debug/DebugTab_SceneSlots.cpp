@@ -1,5 +1,6 @@
 // The scene tab's column of variable save slots.
 #include <ctime>
+#include <memory>
 
 #include "base/hdir.h"
 #include "base/hexception.h"
@@ -71,13 +72,12 @@ void DebugTab_Scene::buildSlotColumn()
     for (int i = 1; i <= maxSlots; ++i)
     {
         const stratum::String slot = VariableSlots::formatSlot(i);
-        auto* caption = new lumenui::Label(CAPTION_PREFIX + slot);
+        auto caption = std::make_unique<lumenui::Label>(CAPTION_PREFIX + slot);
         caption->setRect(x0, y, cw, 48.0f);
         caption->setFont("debug");
         caption->setProperty("effect", "border");
         caption->setText(VariableSlots::makeEmptyCaption(i));
-        dataset->registerObjects(caption);
-        contentObject->addChild(caption);
+        contentObject->addChild(dataset->adopt(std::move(caption)));
         slotButton("debugui_slot_save_" + slot, x0, y + 48.0f, sw, "Save", contentObject, this,
                    &DebugTab_Scene::saveSlot);
         slotButton("debugui_slot_load_" + slot, x0 + cw - sw, y + 48.0f, sw, "Load", contentObject, this,

@@ -44,13 +44,10 @@ lumenui::Object* DebugTab_Texture::build(lumenui::Object* parent)
         const float rootHeight = root->getHeight();
         content = DebugTabLayout::addScrollArea("debugui_texture_scrollarea", root,
                                                 planar::Rectangle(0.0f, 0.0f, MIN_CONTENT_WIDTH, rootHeight - 7.0f));
-        // Owned here until the dataset takes it: a name already in use refuses the registration.
-        auto owned = std::make_unique<lumenui::ScrollBarH>("debugui_texture_scrollbar");
-        owned->setRect(2.0f, rootHeight - 7.0f, pw - 4.0f, 5.0f);
-        root->getDataset()->registerObjects(owned.get());
-        lumenui::ScrollBarH* bar = owned.release();
+        auto bar = std::make_unique<lumenui::ScrollBarH>("debugui_texture_scrollbar");
+        bar->setRect(2.0f, rootHeight - 7.0f, pw - 4.0f, 5.0f);
         bar->setUseFading(false);
-        root->addChild(bar);
+        root->adoptChild(std::move(bar));
     }
     const float w = content->getWidth();
     const float h = content->getHeight();

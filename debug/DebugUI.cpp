@@ -1,6 +1,7 @@
 #include "debug/DebugUI.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "base/hfile.h"
 #include "base/hlog.h"
@@ -29,6 +30,7 @@
 #include "text/scrib.h"
 #include "text/ttf/FontTtf.h"
 #include "ui/EventArgs.h"
+#include "ui/Exceptions.h"
 #include "ui/MemberCallbackEvent.h"
 #include "ui/lumenui.h"
 #include "ui/objects/ImageBox.h"
@@ -251,9 +253,18 @@ void DebugUI::openOverlay()
         return;
     }
     createDebugFont();
-    auto* panel = new lumenui::ImageBox(ROOT_NAME);
-    panel->setSize(1.0f, 1.0f);
-    dataset->registerObjects(panel);
+    lumenui::ImageBox* panel = nullptr;
+    try
+    {
+        auto owned = std::make_unique<lumenui::ImageBox>(ROOT_NAME);
+        owned->setSize(1.0f, 1.0f);
+        panel = dataset->adopt(std::move(owned));
+    }
+    catch (const lumenui::_ObjectExistsException& e)
+    {
+        stratum::Log::error(LOG_TAG, "The overlay cannot open: " + e.getMessage());
+        return;
+    }
     panel->setImageByName("0x00000060");
     panel->setZOrder(10000);
     panel->setPivot(planar::Vector2(0.0f, 0.0f));
@@ -265,20 +276,36 @@ void DebugUI::openOverlay()
     root = panel;
     updateRootLayout();
 
-    auto* line = new lumenui::ImageBox(LINE_NAME);
-    line->setRect(0.0f, 44.0f, root->getWidth(), 3.0f);
-    dataset->registerObjects(line);
-    line->setImageByName("0xFFCC00A0");
-    line->setAnchorLeft(true);
-    line->setAnchorRight(true);
-    line->setAnchorTop(true);
-    line->setAnchorBottom(false);
-    root->addChild(line);
+    // Only a decoration: a game object holding its name costs the line, not the tab buttons.
+    try
+    {
+        auto line = std::make_unique<lumenui::ImageBox>(LINE_NAME);
+        line->setRect(0.0f, 44.0f, root->getWidth(), 3.0f);
+        lumenui::ImageBox* added = root->adoptChild(std::move(line));
+        added->setImageByName("0xFFCC00A0");
+        added->setAnchorLeft(true);
+        added->setAnchorRight(true);
+        added->setAnchorTop(true);
+        added->setAnchorBottom(false);
+    }
+    catch (const lumenui::_ObjectExistsException& e)
+    {
+        stratum::Log::error(LOG_TAG, "The overlay goes without its line: " + e.getMessage());
+    }
 
     float x = 5.0f;
     for (DebugTab* tab : tabs)
     {
-        lumenui::Object* button = tab->createButton(x, 5.0f, 35.0f, root);
+        lumenui::Object* button = nullptr;
+        try
+        {
+            button = tab->createButton(x, 5.0f, 35.0f, root);
+        }
+        catch (const lumenui::_ObjectExistsException& e)
+        {
+            stratum::Log::error(LOG_TAG, "The overlay goes without a tab button: " + e.getMessage());
+            continue;
+        }
         x += button->getWidth() + 5.0f;
         button->registerEvent(lumenui::Event::Click,
                               new lumenui::MemberCallbackEvent<DebugUI>(this, &DebugUI::onTabButtonClicked));

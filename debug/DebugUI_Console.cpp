@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include <lua.hpp>
 
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "base/hfile.h"
+#include "base/hlog.h"
 #include "base/hmutex.h"
 #include "debug/DebugUI.h"
 #include "engine/Chapter.h"
@@ -22,6 +24,7 @@
 #include "text/Renderer.h"
 #include "text/scrib.h"
 #include "ui/Dataset.h"
+#include "ui/Exceptions.h"
 #include "ui/MemberCallbackEvent.h"
 #include "ui/lumenui.h"
 #include "ui/objects/ImageBox.h"
@@ -34,6 +37,8 @@ DebugUI_Console* DebugUI_Console::instance = nullptr;
 
 namespace
 {
+
+const char* const LOG_TAG = "DebugUI";
 
 const char* const rootName = "tarn_debug_console";
 const char* const tagColors[] = {"FF0000", "FF7F00", "FFFF00", "7FFF00", "00FF00",
@@ -96,9 +101,9 @@ stratum::String resultLine(lua_State* L, int index)
 }
 
 // A widget made by the type registered under its class name.
-lumenui::Object* createWidget(const char* typeName, const stratum::String& name)
+std::unique_ptr<lumenui::Object> createWidget(const char* typeName, const stratum::String& name)
 {
-    lumenui::Object* object = lumenui::createObject(typeName, name);
+    std::unique_ptr<lumenui::Object> object(lumenui::createObject(typeName, name));
     if (object == nullptr)
     {
         throw stratum::_Exception(stratum::String("DebugUI_Console: no object type ") + typeName, __FILE__,
@@ -528,57 +533,75 @@ void DebugUI_Console::open()
     const float inputHeight = std::max(height * 0.04f * scale.y, 1.5f * fontHeight);
     const stratum::String name = rootName;
 
-    lumenui::ImageBox* root = new lumenui::ImageBox(name);
-    root->setZOrder(100000000);
-    root->setAlpha(0);
-    setAnchors(root, true, true, true, true);
-    uiRoot->registerChild(root);
-    // The image first: an image box of height 0 takes its image's height.
-    root->setImageByName("0x0000007F");
-    root->setRect(0.0f, 0.0f, width, 0.0f);
+    // Every widget is adopted by the UI dataset as it is made: a name a game object already holds refuses it
+    // without a leak, and the console stays closed.
+    auto ownedRoot = std::make_unique<lumenui::ImageBox>(name);
+    ownedRoot->setZOrder(100000000);
+    ownedRoot->setAlpha(0);
+    setAnchors(ownedRoot.get(), true, true, true, true);
+    lumenui::ImageBox* root = nullptr;
+    lumenui::Object* scrollArea = nullptr;
+    lumenui::Object* input = nullptr;
+    lumenui::TextImageButton* button = nullptr;
+    try
+    {
+        root = uiRoot->adoptChild(std::move(ownedRoot));
+        // The image first: an image box of height 0 takes its image's height.
+        root->setImageByName("0x0000007F");
+        root->setRect(0.0f, 0.0f, width, 0.0f);
 
-    // The root grows from height 0: what stands below its top starts at negative y and moves into place with
-    // the bottom edge.
-    lumenui::Object* container = createWidget("Container", name + "/log_container");
-    container->setRect(width * 0.005f, 0.0f, width * 0.99f, -(height * 0.005f + inputHeight));
-    setAnchors(container, true, true, true, true);
-    root->registerChild(container);
+        // The root grows from height 0: what stands below its top starts at negative y and moves into place with
+        // the bottom edge.
+        auto ownedContainer = createWidget("Container", name + "/log_container");
+        ownedContainer->setRect(width * 0.005f, 0.0f, width * 0.99f, -(height * 0.005f + inputHeight));
+        setAnchors(ownedContainer.get(), true, true, true, true);
+        lumenui::Object* container = root->adoptChild(std::move(ownedContainer));
 
-    lumenui::Object* scrollArea = createWidget("ScrollArea", name + "/log_scrollarea");
-    scrollArea->setRect(0.0f, 0.0f, container->getWidth(), 0.0f);
-    setProperties(scrollArea, {{"allow_drag", "1"}});
-    setAnchors(scrollArea, true, true, true, false);
-    container->registerChild(scrollArea);
+        auto ownedArea = createWidget("ScrollArea", name + "/log_scrollarea");
+        ownedArea->setRect(0.0f, 0.0f, container->getWidth(), 0.0f);
+        setProperties(ownedArea.get(), {{"allow_drag", "1"}});
+        setAnchors(ownedArea.get(), true, true, true, false);
+        scrollArea = container->adoptChild(std::move(ownedArea));
 
-    lumenui::Object* scrollBar = createWidget("ScrollBarV", name + "/log_scrollbar");
-    scrollBar->setRect(container->getWidth() - 5.0f, 0.0f, 5.0f, container->getHeight());
-    setAnchors(scrollBar, false, true, true, true);
-    container->registerChild(scrollBar);
+        auto scrollBar = createWidget("ScrollBarV", name + "/log_scrollbar");
+        scrollBar->setRect(container->getWidth() - 5.0f, 0.0f, 5.0f, container->getHeight());
+        setAnchors(scrollBar.get(), false, true, true, true);
+        container->adoptChild(std::move(scrollBar));
 
-    lumenui::Label* log = new lumenui::Label(name + "/log");
-    log->setRect(0.0f, 0.0f, scrollArea->getWidth(), 0.0f);
-    setProperties(log, {{"horz_formatting", "left_wrapped"}, {"vert_formatting", "bottom"}});
-    log->setFont(fontName);
-    setAnchors(log, true, true, true, false);
-    scrollArea->registerChild(log);
+        auto log = std::make_unique<lumenui::Label>(name + "/log");
+        log->setRect(0.0f, 0.0f, scrollArea->getWidth(), 0.0f);
+        setProperties(log.get(), {{"horz_formatting", "left_wrapped"}, {"vert_formatting", "bottom"}});
+        log->setFont(fontName);
+        setAnchors(log.get(), true, true, true, false);
+        scrollArea->adoptChild(std::move(log));
 
-    lumenui::Object* input = createWidget("EditBox", name + "/input");
-    input->setRect(width * 0.005f, -inputHeight, width * 0.84f, inputHeight);
-    setProperties(input, {{"font", fontName.c_str()},
-                          {"effect", "border"},
-                          {"selectable", "1"},
-                          {"selection_color", "00C000C0"}});
-    setAnchors(input, true, true, false, true);
-    root->registerChild(input);
+        auto ownedInput = createWidget("EditBox", name + "/input");
+        ownedInput->setRect(width * 0.005f, -inputHeight, width * 0.84f, inputHeight);
+        setProperties(ownedInput.get(), {{"font", fontName.c_str()},
+                                         {"effect", "border"},
+                                         {"selectable", "1"},
+                                         {"selection_color", "00C000C0"}});
+        setAnchors(ownedInput.get(), true, true, false, true);
+        input = root->adoptChild(std::move(ownedInput));
 
-    lumenui::TextImageButton* button = new lumenui::TextImageButton(name + "/ok");
-    button->setRect(width * 0.85f, -inputHeight, width * 0.145f, inputHeight);
-    setProperties(button, {{"background_color", "0000007F"},
-                           {"text_color", "0xFFFFFF"},
-                           {"hover_text_color", "0xFFCC00"},
-                           {"pushed_text_color", "0x00FF00"}});
-    setAnchors(button, false, true, false, true);
-    root->registerChild(button);
+        auto ownedButton = std::make_unique<lumenui::TextImageButton>(name + "/ok");
+        ownedButton->setRect(width * 0.85f, -inputHeight, width * 0.145f, inputHeight);
+        setProperties(ownedButton.get(), {{"background_color", "0000007F"},
+                                          {"text_color", "0xFFFFFF"},
+                                          {"hover_text_color", "0xFFCC00"},
+                                          {"pushed_text_color", "0x00FF00"}});
+        setAnchors(ownedButton.get(), false, true, false, true);
+        button = root->adoptChild(std::move(ownedButton));
+    }
+    catch (const lumenui::_ObjectExistsException& e)
+    {
+        stratum::Log::error(LOG_TAG, "The console cannot open: " + e.getMessage());
+        if (root != nullptr)
+        {
+            tarn::ui->getChapter()->destroyObjects(root);
+        }
+        return;
+    }
 
     input->registerEvent("SubmitEditText",
                          new lumenui::MemberCallbackEvent<DebugUI_Console>(this, &DebugUI_Console::execute));
@@ -634,9 +657,9 @@ void DebugUI_Console::close()
     }
     root->fadeAlpha(0, 3.0f);
     root->resizeY(0.0f, 3.0f);
-    ObjectDestructor* destructor = new ObjectDestructor(stratum::String(rootName) + "/destructor");
+    auto destructor = std::make_unique<ObjectDestructor>(stratum::String(rootName) + "/destructor");
     destructor->setDelay(0.4f);
-    root->registerChild(destructor);
+    root->adoptChild(std::move(destructor));
 }
 
 void DebugUI_Console::stepHistory(int direction)

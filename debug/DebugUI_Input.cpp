@@ -1,5 +1,6 @@
 // DebugUI's input side: the developer keys, the pointer release and the debug cursors.
 #include <cstdint>
+#include <memory>
 
 #include "debug/DebugTab.h"
 #include "debug/DebugUI.h"
@@ -321,29 +322,28 @@ stratum::String DebugUI::getCursorObjectName()
 
 void DebugUI::updateDebugCursors(const stratum::String& kind, lumenui::Object* parent)
 {
-    lumenui::Object* cursor = nullptr;
+    std::unique_ptr<lumenui::Object> cursor;
     if (kind == ARROW_CURSOR)
     {
         tarn::ui->updateCursorPosition();
         const float size = tarn::ui->getRootObject()->getWidth() * 0.04f;
-        auto* arrow = new LineObject(lumen::generateName("debug"));
+        auto arrow = std::make_unique<LineObject>(lumen::generateName("debug"));
         arrow->setSize(1.0f, 1.0f);
         arrow->setProperty("points", ARROW_POINTS);
         arrow->setProperty("render_op", "line_strip");
         arrow->setPivot(planar::Vector2(0.0f, 0.0f));
         arrow->setScale(planar::Vector2(size, size));
-        cursor = arrow;
+        cursor = std::move(arrow);
     }
     else if (kind == MULTITOUCH_CURSOR)
     {
-        auto* touches = new MultiTouchDebugCursor(lumen::generateName("debug"));
+        auto touches = std::make_unique<MultiTouchDebugCursor>(lumen::generateName("debug"));
         touches->setSize(1.0f, 1.0f);
-        cursor = touches;
+        cursor = std::move(touches);
     }
     if (cursor == nullptr)
     {
         return;
     }
-    tarn::ui->getChapter()->registerObjects(cursor);
-    parent->addChild(cursor);
+    parent->addChild(tarn::ui->getChapter()->adopt(std::move(cursor)));
 }

@@ -1,5 +1,7 @@
 #include "engine/Scene.h"
 
+#include <memory>
+
 #include "base/hlog.h"
 #include "engine/Chapter.h"
 #include "engine/Session.h"
@@ -281,12 +283,12 @@ void Scene::activate(bool deferred)
     backgroundChosen = false;
     if (root == nullptr)
     {
-        SceneRootObject* sceneRoot = new SceneRootObject(name + "_sceneRootObject");
+        auto owned = std::make_unique<SceneRootObject>(name + "_sceneRootObject");
         if (tarn::ui != nullptr && tarn::ui->getRootObject() != nullptr)
         {
-            sceneRoot->setSize(tarn::ui->getRootObject()->getSize());
+            owned->setSize(tarn::ui->getRootObject()->getSize());
         }
-        chapter->registerObjects(sceneRoot);
+        SceneRootObject* sceneRoot = chapter->adopt(std::move(owned));
         sceneRoot->setZOrder(-1);
         sceneRoot->setPivot(planar::Vector2(0.0f, 0.0f));
         sceneRoot->setAnchorLeft(true);

@@ -5,6 +5,7 @@
 
 #include "base/hexception.h"
 #include "base/hlog.h"
+#include "engine/lua/LuaInterface.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
 #include "host/sys/Signals.h"
@@ -214,6 +215,8 @@ bool TarnLumenEventDelegate::onUpdate(float timeDelta)
     {
         // Ended from outside: the way a closing window ends the game, with no question to the player.
         stratum::Log::writePlain(LOG_TAG, stratum::String("Quitting on ") + host::sys::signalName(signal));
+        // The request may have come while no script ran: its interruption must not hit the quit path's scripts.
+        LuaInterface::clearInterruption();
         guarded([] { tarn::ui->onWindowClose(false); });
         if (lumen::mainWindow != nullptr)
         {

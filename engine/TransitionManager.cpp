@@ -1,6 +1,7 @@
 #include "engine/TransitionManager.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "audio/AudioManager.h"
 #include "audio/vox.h"
@@ -310,9 +311,9 @@ void Fade::start(const stratum::String& sceneName, float duration, const stratum
         {
             dataset->destroyObjects(old);
         }
-        overlay = new lumenui::ImageBox(OVERLAY_NAME);
-        overlay->setSize(tarn::viewport->getSize());
-        dataset->registerObjects(overlay);
+        auto owned = std::make_unique<lumenui::ImageBox>(OVERLAY_NAME);
+        owned->setSize(tarn::viewport->getSize());
+        overlay = dataset->adopt(std::move(owned));
         overlay->setZOrder(10000);
         overlay->setAnchorLeft(true);
         overlay->setAnchorRight(true);

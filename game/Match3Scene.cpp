@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "audio/AudioManager.h"
 #include "audio/vox.h"
@@ -177,12 +178,8 @@ void Match3Scene::createTiles()
     {
         for (int j = 0; j < rows; ++j)
         {
-            Match3Element* tile = new Match3Element(stratum::format("%s_%d_%d", imageBase.c_str(), i, j), this);
-            if (root->getDataset() != nullptr)
-            {
-                root->getDataset()->registerObjects(tile);
-            }
-            root->addChild(tile);
+            Match3Element* tile = root->adoptChild(
+                std::make_unique<Match3Element>(stratum::format("%s_%d_%d", imageBase.c_str(), i, j), this));
             tile->registerEvent("MouseDown",
                                 new lumenui::MemberCallbackEvent<Match3Scene>(this, &Match3Scene::onTileMouseDown));
             grid[i][j] = tile;

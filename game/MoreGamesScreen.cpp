@@ -164,8 +164,7 @@ void build(lumenui::Object* parent, const stratum::String& screenFile)
         }
         auto button = std::make_unique<lumenui::ImageButton>(BUTTON_PREFIX + stratum::String(i));
         button->setY(BUTTON_SPACING * buttons);
-        scrollArea->registerChild(button.get());
-        lumenui::ImageButton* placed = button.release();
+        lumenui::ImageButton* placed = scrollArea->adoptChild(std::move(button));
         setImageOrWarn(placed, "nimbra_" + game.name + ".thumbnail/image", "the thumbnail", imagesPath);
         registerClick(placed, &onGameButtonClick);
         ++buttons;
@@ -191,16 +190,14 @@ void build(lumenui::Object* parent, const stratum::String& screenFile)
     {
         auto container = std::make_unique<lumenui::Container>("nimbra_mgs_container");
         container->setSize(width, designHeight);
-        parent->registerChild(container.get());
-        moreGamesContainer = container.release();
+        moreGamesContainer = parent->adoptChild(std::move(container));
     }
     moreGamesContainer->setZOrder(SCREEN_ZORDER);
     moreGamesContainer->setVisible(false);
 
     auto screen = std::make_unique<MoreGamesScreen>("nimbra_mgs");
     screen->setRect(0.0f, designHeight, width, designHeight);
-    parent->registerChild(screen.get());
-    moreGamesScreen = screen.release();
+    moreGamesScreen = parent->adoptChild(std::move(screen));
     loadFonts();
     const float scale = parentHeight / designHeight;
     moreGamesScreen->setScale(planar::Vector2(scale, scale));

@@ -230,6 +230,41 @@ void Dataset::registerObjects(BaseObject* root)
     }
 }
 
+namespace
+{
+
+// A deleted object leaves its children alone: a refused tree goes here, children before their parents.
+void deleteTree(BaseObject* node)
+{
+    for (BaseObject* child : node->getChildren())
+    {
+        deleteTree(child);
+    }
+    if (Object* parent = node->getParent())
+    {
+        parent->removeChild(node);
+    }
+    delete node;
+}
+
+} // namespace
+
+void Dataset::adoptNode(std::unique_ptr<BaseObject> node)
+{
+    harray<stratum::String> names;
+    for (BaseObject* each : harray<BaseObject*>({node.get()}) + node->getDescendants())
+    {
+        const stratum::String nodeName = each->getName();
+        if (objects.hasKey(nodeName) || animators.hasKey(nodeName) || names.contains(nodeName))
+        {
+            deleteTree(node.release());
+            throw _ObjectExistsException("Object", nodeName, name, source, 966);
+        }
+        names.add(nodeName);
+    }
+    registerObjects(node.release());
+}
+
 Dataset* Dataset::_ownerOf(BaseObject* object, const char* verb, int line)
 {
     if (_isRegistered(object))

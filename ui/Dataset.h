@@ -1,6 +1,7 @@
 // lumenui::Dataset: a named set of UI nodes and the first-in-first-out queue of their handler calls.
 #pragma once
 
+#include <memory>
 #include <utility>
 
 #include "base/hcontainer.h"
@@ -111,6 +112,16 @@ public:
     // Registers root and its descendants (objects and animators share one name space) and notifies each
     // RegisteredInDataset; a taken name throws _ObjectExistsException, keeping those registered before it.
     void registerObjects(BaseObject* root);
+    // Takes over a node made by hand (not yet attached to a parent) and registers it with its subtree, all or
+    // nothing: a name that is taken, or used twice in the subtree, throws _ObjectExistsException with nothing
+    // registered, and the node is deleted. Returns the node, now owned through the dataset.
+    template <typename T> T* adopt(std::unique_ptr<T> node)
+    {
+        T* object = node.get();
+        adoptNode(std::unique_ptr<BaseObject>(node.release()));
+        return object;
+    }
+    void adoptNode(std::unique_ptr<BaseObject> node);
     // Hands the node and its subtree back to the caller; a node of another dataset is forwarded there.
     void unregisterObjects(BaseObject* object);
     // Detaches and deletes the node and its subtree.

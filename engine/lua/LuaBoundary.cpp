@@ -1,5 +1,7 @@
 #include "engine/lua/LuaBoundary.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -17,14 +19,94 @@ namespace
 // lua_error skips no destructor.
 std::string pendingError;
 
+// Who runs now: script code (the collector runs, allocation failures raise) or engine code.
+bool scriptRunning = false;
+// Bindings on the C++ stack.
+int bindingDepth = 0;
+// An allocation was refused while engine code ran and met by the C heap instead.
+bool memoryFailed = false;
+// collectgarbage("stop") holds until collectgarbage("restart"); the switches between engine and script code
+// must not restart the collector before that.
+bool collectorStoppedByScript = false;
+
+lua_Alloc baseAllocate = nullptr;
+void* baseData = nullptr;
+
+void* allocate(void*, void* block, size_t oldSize, size_t newSize)
+{
+    if (newSize == 0)
+    {
+        if (baseAllocate != nullptr)
+        {
+            baseAllocate(baseData, block, oldSize, 0);
+        }
+        else
+        {
+            std::free(block);
+        }
+        return nullptr;
+    }
+    void* result = baseAllocate != nullptr ? baseAllocate(baseData, block, oldSize, newSize)
+                                           : std::realloc(block, newSize);
+    if (result == nullptr && !scriptRunning)
+    {
+        // The library would raise here, possibly past a binding's C++ objects: take the memory from the C heap and
+        // let the boundary raise the failure once the binding's frame is gone.
+        result = std::realloc(block, newSize);
+        memoryFailed = memoryFailed || result != nullptr;
+    }
+    return result;
+}
+
+void startCollector(lua_State* L)
+{
+    if (!collectorStoppedByScript)
+    {
+        lua_gc(L, LUA_GCRESTART, 0);
+    }
+}
+
+// collectgarbage behind a note of its stop and restart switches. No C++ object lives here, so the library's
+// own errors may pass.
+int collectGarbage(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TSTRING)
+    {
+        const char* option = lua_tostring(L, 1);
+        if (std::strcmp(option, "stop") == 0)
+        {
+            collectorStoppedByScript = true;
+        }
+        else if (std::strcmp(option, "restart") == 0)
+        {
+            collectorStoppedByScript = false;
+        }
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 // Runs the binding behind the boundary. Every exception ends in a catch here; the Lua error is raised only after
-// the handler is left, when no C++ object of this frame or the binding's is alive.
+// the handler is left, when no C++ object of this frame or the binding's is alive. While the binding runs the
+// collector is stopped (no finaliser can raise inside it) and allocation failures are deferred to here.
 int boundary(lua_State* L)
 {
     const lua_CFunction function = *static_cast<lua_CFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const bool wasRunning = scriptRunning;
+    if (wasRunning)
+    {
+        scriptRunning = false;
+        lua_gc(L, LUA_GCSTOP, 0);
+    }
+    ++bindingDepth;
+    int results = 0;
+    bool failed = true;
     try
     {
-        return function(L);
+        results = function(L);
+        failed = false;
     }
     catch (const RaisedError& e)
     {
@@ -42,9 +124,24 @@ int boundary(lua_State* L)
     {
         pendingError = "Lua Internal Error";
     }
-    lua_pushlstring(L, pendingError.data(), pendingError.size());
-    pendingError.clear();
-    return lua_error(L);
+    --bindingDepth;
+    const bool raise = failed || memoryFailed;
+    if (failed)
+    {
+        lua_pushlstring(L, pendingError.data(), pendingError.size());
+        pendingError.clear();
+    }
+    else if (memoryFailed)
+    {
+        lua_pushliteral(L, "not enough memory");
+    }
+    memoryFailed = false;
+    if (wasRunning)
+    {
+        scriptRunning = true;
+        startCollector(L);
+    }
+    return raise ? lua_error(L) : results;
 }
 
 int getTableFunction(lua_State* L)
@@ -100,7 +197,69 @@ bool protectedGetTable(lua_State* L, int index)
     lua_pushvalue(L, index);
     lua_pushvalue(L, -3);
     lua_remove(L, -4);
-    return lua_pcall(L, 2, 1, 0) == 0;
+    return protectedCall(L, 2, 1, 0) == 0;
+}
+
+lua_State* newState()
+{
+    scriptRunning = false;
+    bindingDepth = 0;
+    memoryFailed = false;
+    collectorStoppedByScript = false;
+    lua_State* L = lua_newstate(allocate, nullptr);
+    if (L != nullptr)
+    {
+        lua_gc(L, LUA_GCSTOP, 0);
+    }
+    return L;
+}
+
+void setBaseAllocator(lua_Alloc allocate, void* data)
+{
+    baseAllocate = allocate;
+    baseData = data;
+}
+
+void watchCollectorSwitches(lua_State* L)
+{
+    lua_getglobal(L, "collectgarbage");
+    if (lua_isfunction(L, -1))
+    {
+        lua_pushcclosure(L, collectGarbage, 1);
+        lua_setglobal(L, "collectgarbage");
+    }
+    else
+    {
+        lua_pop(L, 1);
+    }
+}
+
+ScriptRun::ScriptRun(lua_State* L) : L(L), wasRunning(scriptRunning), hadFailure(memoryFailed)
+{
+    // A failure deferred before the script starts belongs to the binding that runs it, not to the script.
+    memoryFailed = false;
+    if (!wasRunning)
+    {
+        scriptRunning = true;
+        startCollector(L);
+    }
+}
+
+ScriptRun::~ScriptRun()
+{
+    if (!wasRunning)
+    {
+        scriptRunning = false;
+        lua_gc(L, LUA_GCSTOP, 0);
+    }
+    // Outside every binding nobody is left to report it to: the memory was found after all.
+    memoryFailed = hadFailure && bindingDepth > 0;
+}
+
+int protectedCall(lua_State* L, int arguments, int results, int handler)
+{
+    const ScriptRun run(L);
+    return lua_pcall(L, arguments, results, handler);
 }
 
 } // namespace LuaInterface

@@ -3,8 +3,11 @@
 
 #include "base/hexception.h"
 
+#include <cstddef>
+
 struct lua_State;
 typedef int (*lua_CFunction)(lua_State* L);
+typedef void* (*lua_Alloc)(void* ud, void* ptr, size_t osize, size_t nsize);
 
 namespace LuaInterface
 {
@@ -31,5 +34,37 @@ stratum::String where(lua_State* L, int level);
 // lua_gettable on the table at index with the key on top, in a protected call (metamethods may fail). On success
 // the key is replaced by the value and true returned; on failure the key is replaced by the error value.
 bool protectedGetTable(lua_State* L, int index);
+
+// A state whose allocator and collector follow the rule of LuaInterface.h: the collector runs and an allocation
+// may fail only while script code runs (ScriptRun); in engine code (bindings included) the collector is stopped
+// and a refused allocation is met by the C heap, reported by the binding's boundary as "not enough memory".
+// Null when even the C heap refuses the state.
+lua_State* newState();
+// Where the state's memory comes from (null: realloc/free). Any replacement must use the C heap: a refusal in
+// engine code is retried with realloc, and that memory is later freed through the replacement.
+void setBaseAllocator(lua_Alloc allocate, void* data);
+
+// Lets collectgarbage("stop") hold across the switches between engine and script code; called once the base
+// library is open.
+void watchCollectorSwitches(lua_State* L);
+
+// Script code runs within its scope: the collector runs (unless a script stopped it) and allocation failures raise
+// in the script. Every protected call that runs script code is made inside one (see protectedCall).
+class ScriptRun
+{
+public:
+    explicit ScriptRun(lua_State* L);
+    ~ScriptRun();
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+private:
+    lua_State* L;
+    bool wasRunning;
+    bool hadFailure;
+};
+
+// lua_pcall inside a ScriptRun.
+int protectedCall(lua_State* L, int arguments, int results, int handler);
 
 } // namespace LuaInterface

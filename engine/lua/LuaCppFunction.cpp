@@ -32,8 +32,37 @@ LuaCppFunction::LuaCppFunction(const stratum::String& name, const stratum::Strin
 
 LuaCppFunction::~LuaCppFunction() = default;
 
+namespace
+{
+
+// The one instance's state of the call it interrupts, put back when this call leaves (also by an exception): script
+// code a binding runs may call the same binding again.
+class OuterCall
+{
+public:
+    OuterCall(lua_State*& state, int& results) : state(state), results(results), savedState(state), savedResults(results)
+    {
+    }
+    ~OuterCall()
+    {
+        state = savedState;
+        results = savedResults;
+    }
+    OuterCall(const OuterCall&) = delete;
+    OuterCall& operator=(const OuterCall&) = delete;
+
+private:
+    lua_State*& state;
+    int& results;
+    lua_State* savedState;
+    int savedResults;
+};
+
+} // namespace
+
 int LuaCppFunction::call(lua_State* L)
 {
+    const OuterCall outer(state, results);
     results = 0;
     state = L;
     if (maximumArguments >= 0)

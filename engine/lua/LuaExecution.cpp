@@ -266,6 +266,15 @@ void interruptScript()
     }
 }
 
+void clearInterruption()
+{
+    lua_State* L = mainState;
+    if (L != nullptr && lua_gethook(L) == interruptHook)
+    {
+        lua_sethook(L, nullptr, 0, 0);
+    }
+}
+
 void prepareState(lua_State* L)
 {
     lua_pushlightuserdata(L, const_cast<char*>(&messageHandlerKey));
@@ -317,7 +326,7 @@ stratum::String errorValueToString(lua_State* L, int index)
     StackRestorer restorer(L);
     lua_pushcfunction(L, toStringWithMetamethod);
     lua_pushvalue(L, index);
-    if (lua_pcall(L, 1, 1, 0) == 0 && lua_isstring(L, -1))
+    if (protectedCall(L, 1, 1, 0) == 0 && lua_isstring(L, -1))
     {
         return stackString(L, -1);
     }
@@ -359,7 +368,7 @@ void execute(lua_State* L, const stratum::String& code, const stratum::String& e
     const int handler = lua_isfunction(L, -1) ? lua_gettop(L) : 0;
     load(L, code, environment, chunkName, chunkName);
     startTiming();
-    const int status = lua_pcall(L, 0, 0, handler);
+    const int status = protectedCall(L, 0, 0, handler);
     stopTiming();
     if (status != 0)
     {
@@ -383,7 +392,7 @@ int executeWithResults(lua_State* L, const stratum::String& code, const stratum:
         throw;
     }
     startTiming();
-    const int status = lua_pcall(L, 0, LUA_MULTRET, handler);
+    const int status = protectedCall(L, 0, LUA_MULTRET, handler);
     stopTiming();
     if (status != 0)
     {
@@ -449,7 +458,7 @@ bool callFunction(lua_State* L, const stratum::String& name, std::initializer_li
         pushArgument(L, argument);
     }
     startTiming();
-    const int status = lua_pcall(L, static_cast<int>(arguments.size()), results != nullptr ? LUA_MULTRET : 0, handler);
+    const int status = protectedCall(L, static_cast<int>(arguments.size()), results != nullptr ? LUA_MULTRET : 0, handler);
     stopTiming();
     if (status != 0)
     {

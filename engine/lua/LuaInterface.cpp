@@ -7,6 +7,7 @@
 
 #include "base/hlog.h"
 #include "engine/Config.h"
+#include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaCppFunction.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaState.h"
@@ -71,7 +72,7 @@ Controller* getController()
 void init()
 {
     stratum::Log::writePlain(LOG_TAG, "initializing Lua interpreter");
-    mainState = luaL_newstate();
+    mainState = newState();
     if (mainState == nullptr)
     {
         tarn::showFatalErrorBox("TARN: Lua Internal Error", "The Lua interpreter could not be created (out of memory).");
@@ -86,6 +87,7 @@ void init()
         lua_call(mainState, 1, 0);
     }
     prepareState(mainState);
+    watchCollectorSwitches(mainState);
 
     stratum::Log::writePlain(LOG_TAG, "creating lua-tarn namespaces");
     execute(mainState, "tarn = {}; ui = {}; cfg = {}; setmetatable(ui, {__index = _G})");

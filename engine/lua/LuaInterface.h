@@ -1,10 +1,21 @@
 // LuaInterface: the engine's one Lua state; running code in it, moving values across, registering bindings, raising errors.
 //
-// Lua is built as C here: a Lua error is a longjmp. Every native function the engine registers therefore runs
-// through one boundary (see registerFunction) that calls it inside try, leaves the C++ scope and only then raises
-// the Lua error. Inside a binding, raiseError and the argument checks throw instead of jumping, so objects of the
-// binding's frame are always destroyed; an engine exception that escapes a binding becomes a reported script
-// error. Bindings must not call a raising luaL_check* or lua_error themselves, nor lua_call code that may fail.
+// Lua is built as C here: a Lua error is a longjmp, and a longjmp past a C++ object with a destructor is undefined.
+// The rule that keeps every binding safe:
+// - Every native function the engine registers runs through one boundary (see registerFunction) that calls it
+//   inside try, leaves the C++ scope and only then raises the Lua error. Inside a binding, raiseError and the
+//   argument checks throw instead of jumping; an engine exception that escapes a binding becomes a script error.
+// - Any Lua API call may raise: an allocation failure, or a __gc finaliser the collector runs inside it. So the
+//   state only collects and only lets an allocation fail while script code runs: inside a protected call the
+//   engine makes through protectedCall (LuaBoundary.h) and outside every binding. While a binding or other engine
+//   code runs the collector is stopped, and an allocation the allocator refuses is taken from the C heap and
+//   remembered; the binding's boundary then raises "not enough memory" once the binding's frame is gone.
+//   Bindings may therefore push freely while C++ objects live in their frame.
+// - What still raises: metamethods (lua_gettable, lua_settable, lua_concat, ... on values scripts made), lua_error,
+//   the raising luaL_check* and lua_call. Bindings call none of them while a C++ object lives in their frame; they
+//   reach metamethods through protectedGetTable and run script code through protectedCall (execute, callFunction).
+// - A binding class has one static instance: per-call state lives on the C++ stack (see LuaCppFunction::call),
+//   so a binding that runs script code survives that code calling it again.
 #pragma once
 
 #include <initializer_list>
@@ -45,6 +56,9 @@ void onPanic(const stratum::String& text);
 // Makes the script running in the state, if any, fail with the error "interrupted" at its next instruction, once.
 // Safe in a signal handler: it only arms a debug hook.
 void interruptScript();
+// Takes back an interruption no script met yet (the request came while no script ran), so that the scripts of the
+// quit path it leads to run normally. A hook a script set itself stays.
+void clearInterruption();
 
 // What the frame asks of the UI controller while it exists (debug mode for warnings, developer-mode timing
 // of every Lua call). The UI controller installs itself with setController and removes itself with nullptr.

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "base/hlog.h"
+#include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaState.h"
 
@@ -74,7 +75,7 @@ bool callReferences(int functionRef, const harray<int>& argumentRefs, stratum::S
     {
         lua_rawgeti(L, LUA_REGISTRYINDEX, id);
     }
-    const bool succeeded = lua_pcall(L, argumentRefs.size(), 0, handler) == 0;
+    const bool succeeded = protectedCall(L, argumentRefs.size(), 0, handler) == 0;
     if (!succeeded)
     {
         errorText = getErrorText(L);

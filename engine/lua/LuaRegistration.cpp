@@ -126,7 +126,7 @@ void registerFunction(lua_CFunction function, const stratum::String& name)
         }
         lua_pushlstring(L, part.data(), part.size());
     }
-    if (lua_pcall(L, static_cast<int>(parts.size()) + 1, 0, 0) != 0)
+    if (protectedCall(L, static_cast<int>(parts.size()) + 1, 0, 0) != 0)
     {
         stratum::String text = "Unable to register '" + name + "': " + getErrorText(L);
         lua_settop(L, top);
@@ -142,7 +142,7 @@ void registerClass(const stratum::String& name, const luaL_Reg* methods, const l
     const int top = lua_gettop(L);
     lua_pushcfunction(L, registerClassTables);
     lua_pushlightuserdata(L, const_cast<ClassDescription*>(&description));
-    if (lua_pcall(L, 1, 0, 0) != 0)
+    if (protectedCall(L, 1, 0, 0) != 0)
     {
         stratum::String text = "Unable to register class '" + name + "': " + getErrorText(L);
         lua_settop(L, top);

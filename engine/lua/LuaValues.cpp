@@ -43,7 +43,7 @@ stratum::String userdataText(lua_State* L, int index)
         if (lua_isfunction(L, -1))
         {
             lua_pushvalue(L, index);
-            const int type = lua_pcall(L, 1, 1, 0) == 0 ? lua_type(L, -1) : LUA_TNONE;
+            const int type = protectedCall(L, 1, 1, 0) == 0 ? lua_type(L, -1) : LUA_TNONE;
             if (type == LUA_TSTRING || type == LUA_TNUMBER)
             {
                 text = lua_tostring(L, -1);

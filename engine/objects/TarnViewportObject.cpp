@@ -169,8 +169,7 @@ void TarnViewportObject::updateDebugObject()
         created->setAnchorBottom(true);
         created->setHitTest(lumenui::Object::DisabledRecursive);
         created->setZOrder(10000000);
-        registerChild(created.get());
-        debugObject = created.release();
+        debugObject = adoptChild(std::move(created));
     }
     else if (!wanted && debugObject != nullptr)
     {

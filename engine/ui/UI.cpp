@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,10 +187,10 @@ void UI::load()
     {
         lumen::mainRenderSystem->setOrthoProjection(screen);
     }
-    rootObject = new lumenui::Object("root");
-    rootObject->setPosition(0.0f, 0.0f);
-    rootObject->setSize(screen.w, screen.h);
-    chapter->registerObjects(rootObject);
+    auto root = std::make_unique<lumenui::Object>("root");
+    root->setPosition(0.0f, 0.0f);
+    root->setSize(screen.w, screen.h);
+    rootObject = chapter->adopt(std::move(root));
     rootObject->setPivot(planar::Vector2(0.0f, 0.0f));
     executeLua("ui.root_object = object.getObject('ui.root')");
     if (LuaInterface::isFunction("ui.setup"))
@@ -198,11 +199,11 @@ void UI::load()
     }
     onBeginLoading("ui");
 
-    TarnViewportObject* viewport = new TarnViewportObject("tarn");
+    auto ownedViewport = std::make_unique<TarnViewportObject>("tarn");
+    ownedViewport->setPosition(0.0f, 0.0f);
+    ownedViewport->setSize(screen.w, screen.h);
+    TarnViewportObject* viewport = chapter->adopt(std::move(ownedViewport));
     tarn::viewport = viewport;
-    viewport->setPosition(0.0f, 0.0f);
-    viewport->setSize(screen.w, screen.h);
-    chapter->registerObjects(viewport);
     viewport->setPivot(planar::Vector2(0.0f, 0.0f));
     LuaInterface::execute(LuaInterface::mainState,
                           "tarn.viewport = object.getObject(" + quoted(viewport->getFullName()) + ")");

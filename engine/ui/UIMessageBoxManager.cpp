@@ -1,6 +1,7 @@
 #include "engine/ui/UIMessageBoxManager.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <lua.hpp>
 
@@ -8,6 +9,7 @@
 #include "engine/Chapter.h"
 #include "engine/Config.h"
 #include "engine/Session.h"
+#include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaCallbackEvent.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaFunctionCallbackEvent.h"
@@ -397,10 +399,10 @@ void UIMessageBoxManager::_show(MessageBoxEntry* entry)
     }
     else
     {
-        TarnImageBox* root = new TarnImageBox(lumen::generateName("tarn_messagebox"));
-        root->setSize(uiRoot->getSize());
+        auto owned = std::make_unique<TarnImageBox>(lumen::generateName("tarn_messagebox"));
+        owned->setSize(uiRoot->getSize());
+        TarnImageBox* root = chapter->adopt(std::move(owned));
         entry->root = root;
-        chapter->registerObjects(root);
         root->setAnchorLeft(true);
         root->setAnchorRight(true);
         root->setAnchorTop(true);
@@ -457,7 +459,7 @@ void UIMessageBoxManager::callCreateMessageBox(MessageBoxEntry* entry)
         entry->pushParamValue(L, param.first);
         lua_rawset(L, -3);
     }
-    if (lua_pcall(L, 3, 0, handler) != 0)
+    if (LuaInterface::protectedCall(L, 3, 0, handler) != 0)
     {
         const stratum::String text = LuaInterface::getErrorText(L);
         lua_settop(L, top);
@@ -489,26 +491,30 @@ void UIMessageBoxManager::buildDefaultBox(MessageBoxEntry* entry)
     const float m = (W + H) * 0.5f;
     const float b = m * 0.02f;
     // Each object is sized, registered, given its look and attached, in that order.
-    auto place = [chapter](lumenui::Object* object, const planar::Rectangle& rect)
+    auto place = [chapter](auto object, const planar::Rectangle& rect)
     {
+        if (object == nullptr)
+        {
+            throw stratum::_Exception("MessageBox: a widget type is not registered", __FILE__, __LINE__);
+        }
         object->setPosition(rect.x, rect.y);
         object->setSize(rect.w, rect.h);
-        chapter->registerObjects(object);
+        return chapter->adopt(std::move(object));
     };
 
-    lumenui::ImageBox* background = new lumenui::ImageBox(name + "/wnd_bg");
-    place(background, planar::Rectangle(area.x + area.w * 0.25f, area.y + area.h * 0.25f, W, H));
+    lumenui::ImageBox* background = place(std::make_unique<lumenui::ImageBox>(name + "/wnd_bg"),
+                                          planar::Rectangle(area.x + area.w * 0.25f, area.y + area.h * 0.25f, W, H));
     background->setImageByName("0xFFFFFF");
     entry->root->addChild(background);
 
-    lumenui::ImageBox* window = new lumenui::ImageBox(name + "/wnd");
-    place(window, planar::Rectangle(m * 0.01f, m * 0.01f, W - b, H - b));
+    lumenui::ImageBox* window =
+        place(std::make_unique<lumenui::ImageBox>(name + "/wnd"), planar::Rectangle(m * 0.01f, m * 0.01f, W - b, H - b));
     window->setImageByName("0x000000");
     background->addChild(window);
 
     const planar::Rectangle labelRect(b, b, (W - b) - m * 0.04f, (H - b) - m * 0.2f);
-    lumenui::Object* label = lumenui::createObject("Label", name + "/label");
-    place(label, labelRect);
+    lumenui::Object* label =
+        place(std::unique_ptr<lumenui::Object>(lumenui::createObject("Label", name + "/label")), labelRect);
     label->setProperty("horz_formatting", "center_wrapped");
     label->setProperty("text_key", entry->params.hasKey("text") ? entry->getParamValue("text")
                                                                 : stratum::String("{%s} {ERROR: Message text not found!}"));
@@ -526,8 +532,10 @@ void UIMessageBoxManager::buildDefaultBox(MessageBoxEntry* entry)
     for (int k = 0; k < buttons.size(); ++k)
     {
         const stratum::String& key = buttons[k];
-        lumenui::Object* button = lumenui::createObject("TextImageButton", lumen::generateName("msgbox_" + key));
-        place(button, planar::Rectangle(b + slot * 0.05f + k * slot, m * 0.03f + labelRect.h + b, slot * 0.9f, m * 0.12f));
+        lumenui::Object* button =
+            place(std::unique_ptr<lumenui::Object>(
+                      lumenui::createObject("TextImageButton", lumen::generateName("msgbox_" + key))),
+                  planar::Rectangle(b + slot * 0.05f + k * slot, m * 0.03f + labelRect.h + b, slot * 0.9f, m * 0.12f));
         button->setProperty("image", "0xFFFFFF3F");
         button->setProperty("text", key.replaced("_button", ""));
         button->registerEvent(lumenui::Event::Click, new LuaInterface::LuaCallbackEvent(entry->getParamValue(key), nullptr));
@@ -547,9 +555,9 @@ void UIMessageBoxManager::_hide(MessageBoxEntry* entry)
     if (dataset->tryGetObject(blockerName) == nullptr)
     {
         // Stands over the box's controls while it fades out.
-        lumenui::ImageBox* blocker = new lumenui::ImageBox(blockerName);
-        blocker->setSize(root->getSize());
-        dataset->registerObjects(blocker);
+        auto owned = std::make_unique<lumenui::ImageBox>(blockerName);
+        owned->setSize(root->getSize());
+        lumenui::ImageBox* blocker = dataset->adopt(std::move(owned));
         blocker->setAnchorLeft(true);
         blocker->setAnchorRight(true);
         blocker->setAnchorTop(true);
@@ -559,8 +567,9 @@ void UIMessageBoxManager::_hide(MessageBoxEntry* entry)
     }
     root->stopFadeAlpha();
     root->fadeAlpha(0, FADE_SPEED);
-    ObjectDestructor* destructor = new ObjectDestructor(lumen::generateName(root->getName()));
-    dataset->registerObjects(destructor);
+    // Not "<root name><n>": that is how later boxes are named ("tarn_messagebox1" + 1 is box 11).
+    ObjectDestructor* destructor =
+        dataset->adopt(std::make_unique<ObjectDestructor>(lumen::generateName(root->getName() + "_destructor")));
     destructor->setDelay(0.25f);
     root->addChild(destructor);
     entry->root = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,9 +167,10 @@ ErrorScreenSizes measureErrorScreen(float rootScaleY, const planar::Rectangle& a
 }
 
 // A label of the error screen in the debug font at the given scale.
-lumenui::Label* makeErrorScreenLabel(const stratum::String& name, const stratum::String& font, const char* formatting)
+std::unique_ptr<lumenui::Label> makeErrorScreenLabel(const stratum::String& name, const stratum::String& font,
+                                                     const char* formatting)
 {
-    lumenui::Label* label = new lumenui::Label(name);
+    auto label = std::make_unique<lumenui::Label>(name);
     label->setFont(font);
     label->setProperty("horz_formatting", formatting);
     return label;
@@ -228,8 +230,7 @@ void UI::buildScriptErrorScreen(bool warning)
     }
     const stratum::String font = sizes.fontName;
 
-    lumenui::ImageBox* background = new lumenui::ImageBox(ERROR_SCREEN);
-    chapter->registerObjects(background);
+    lumenui::ImageBox* background = chapter->adopt(std::make_unique<lumenui::ImageBox>(ERROR_SCREEN));
     // Sized first: an image given to an object without a size would size it and move its pivot.
     background->setRect(0.0f, 0.0f, area.w, area.h);
     background->setImageByName("0x000000AF");
@@ -240,28 +241,28 @@ void UI::buildScriptErrorScreen(bool warning)
     background->setAnchorBottom(true);
     rootObject->addChild(background);
 
-    lumenui::Label* title =
+    auto ownedTitle =
         makeErrorScreenLabel(stratum::String(ERROR_SCREEN) + "/title", sizes.titleFontName, "center_wrapped");
-    title->setText(warning ? "Warning!" : "Scripting Error!");
-    title->setTextColor(lumen::Color(warning ? "00FFFF" : "FFFF00"));
-    chapter->registerObjects(title);
+    ownedTitle->setText(warning ? "Warning!" : "Scripting Error!");
+    ownedTitle->setTextColor(lumen::Color(warning ? "00FFFF" : "FFFF00"));
+    lumenui::Label* title = chapter->adopt(std::move(ownedTitle));
     title->setRect(0.0f, 0.0f, area.w, 0.17f * area.h);
     background->addChild(title);
 
-    lumenui::Label* label = makeErrorScreenLabel(stratum::String(ERROR_SCREEN) + "/label", font, "left_wrapped");
-    chapter->registerObjects(label);
+    lumenui::Label* label =
+        chapter->adopt(makeErrorScreenLabel(stratum::String(ERROR_SCREEN) + "/label", font, "left_wrapped"));
     const planar::Rectangle labelRect(0.05f * area.w, 0.175f * area.h, 0.9f * area.w,
                                       0.82f * area.h - 1.5f * sizes.buttonHeight);
     label->setRect(labelRect);
     const float textHeight = sizes.textHeight;
     if (textHeight > labelRect.h)
     {
-        lumenui::Container* container = new lumenui::Container(stratum::String(ERROR_SCREEN) + "/container");
-        lumenui::ScrollArea* scrollArea = new lumenui::ScrollArea(stratum::String(ERROR_SCREEN) + "/scrollarea");
-        lumenui::ScrollBarV* scrollBar = new lumenui::ScrollBarV(stratum::String(ERROR_SCREEN) + "/scrollbar");
-        chapter->registerObjects(container);
-        chapter->registerObjects(scrollArea);
-        chapter->registerObjects(scrollBar);
+        lumenui::Container* container =
+            chapter->adopt(std::make_unique<lumenui::Container>(stratum::String(ERROR_SCREEN) + "/container"));
+        lumenui::ScrollArea* scrollArea =
+            chapter->adopt(std::make_unique<lumenui::ScrollArea>(stratum::String(ERROR_SCREEN) + "/scrollarea"));
+        lumenui::ScrollBarV* scrollBar =
+            chapter->adopt(std::make_unique<lumenui::ScrollBarV>(stratum::String(ERROR_SCREEN) + "/scrollbar"));
         container->setRect(labelRect);
         scrollArea->setRect(0.0f, 0.0f, labelRect.w, textHeight);
         // The report stays inside its area until the scroll area widget clips it itself.
@@ -295,11 +296,11 @@ void UI::buildScriptErrorScreen(bool warning)
     };
     for (const Button& entry : buttons)
     {
-        lumenui::TextImageButton* button = new lumenui::TextImageButton(stratum::String(ERROR_SCREEN) + entry.name);
-        button->setText(entry.text);
-        button->setProperty("background_color", "0000007F");
-        button->setFont(font);
-        chapter->registerObjects(button);
+        auto owned = std::make_unique<lumenui::TextImageButton>(stratum::String(ERROR_SCREEN) + entry.name);
+        owned->setText(entry.text);
+        owned->setProperty("background_color", "0000007F");
+        owned->setFont(font);
+        lumenui::TextImageButton* button = chapter->adopt(std::move(owned));
         button->setRect(entry.x, area.h - 1.5f * sizes.buttonHeight, sizes.buttonWidth, sizes.buttonHeight);
         button->registerEvent("Click", new lumenui::MemberCallbackEvent<UI>(this, entry.click));
         background->addChild(button);

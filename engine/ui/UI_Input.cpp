@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -631,8 +632,8 @@ void UI::updateCursor()
         if (wantedMode != "" && rootObject != nullptr && chapter != nullptr &&
             (debugCursor != "" || LuaInterface::isFunction("ui.createCursor")))
         {
-            lumenui::Object* cursor = new lumenui::Container(lumen::generateName("tarn_cursor"));
-            chapter->registerObjects(cursor);
+            lumenui::Object* cursor =
+                chapter->adopt(std::make_unique<lumenui::Container>(lumen::generateName("tarn_cursor")));
             cursor->setHitTest(lumenui::Object::DisabledRecursive);
             rootObject->addChild(cursor);
             cursor->setZOrder(CURSOR_Z_ORDER);

@@ -23,11 +23,12 @@ extern "C" void onTerminationSignal(int number)
         std::raise(number);
         return;
     }
-    received = number;
+    // Armed before the request shows: the main loop that sees it may then take the interruption back.
     if (interruptFunction != nullptr)
     {
         interruptFunction();
     }
+    received = number;
 }
 
 } // namespace

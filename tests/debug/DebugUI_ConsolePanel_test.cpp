@@ -1,5 +1,6 @@
 // The console's panel over a small game in debug mode: its layout, opening and closing, the log view and the
 // input line. The font "debug" is a metrics-only test font, so nothing here needs a graphics device.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "tests/text/TestFont.h"
 #include "text/Renderer.h"
 #include "text/scrib.h"
+#include "ui/objects/ImageBox.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/LabelBase.h"
 
@@ -86,6 +88,31 @@ void expectRect(lumenui::Object* object, float x, float y, float w, float h)
     EXPECT_NEAR(object->getY(), y, 0.01f);
     EXPECT_NEAR(object->getWidth(), w, 0.01f);
     EXPECT_NEAR(object->getHeight(), h, 0.01f);
+}
+
+// A game object holding the name of the panel's last part: the console stays closed, none of its parts stays
+// behind (nor leaks), the refusal is logged, and the console opens once the name is free.
+TEST_F(ConsolePanelTest, ARefusedPartLeavesNothingBehindAndTheConsoleClosed)
+{
+    startPanel();
+    lumenui::Object* blocker = ui->getRootObject()->adoptChild(std::make_unique<lumenui::ImageBox>(ROOT + "/ok"));
+    console->open();
+    EXPECT_FALSE(console->isOpen());
+    for (const char* suffix : {"", "/log_container", "/log_scrollarea", "/log_scrollbar", "/log", "/input"})
+    {
+        EXPECT_EQ(part(suffix), nullptr) << suffix;
+    }
+    EXPECT_EQ(part("/ok"), blocker);
+    const harray<stratum::String>& lines = LogRecorder::lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const stratum::String& line)
+                            { return line.contains("The console cannot open") && line.contains("/ok"); }))
+        << lines.joined("\n");
+
+    ui->getChapter()->destroyObjects(blocker);
+    console->open();
+    EXPECT_TRUE(console->isOpen());
+    ASSERT_NE(part("/ok"), nullptr);
+    EXPECT_EQ(part("/ok")->getParent(), part(""));
 }
 
 TEST_F(ConsolePanelTest, ThePanelGrowsDownFromTheTopWithItsPartsInPlace)

@@ -1,5 +1,8 @@
 // The overlay controller: time scaling, the status line, the overlay panel with its tabs, the font, the fps counter
 // and the local variables file, driven through the engine UI.
+#include <algorithm>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "base/hlog.h"
@@ -14,6 +17,7 @@
 #include "text/Renderer.h"
 #include "ui/Event.h"
 #include "ui/EventArgs.h"
+#include "ui/objects/ImageBox.h"
 #include "ui/widgets/TextImageButton.h"
 
 namespace tarn::test
@@ -168,6 +172,30 @@ TEST_F(DebugUITest, OverlayPanelButtonsAndLineStandWhereTheyShould)
         EXPECT_EQ(button->getWidth(), 105.0f);
         EXPECT_EQ(button->getHeight(), 35.0f);
     }
+}
+
+// A game object holding the line's name costs the overlay its line only: the panel opens with every tab button, the
+// game's object stays where it was, and the refusal is logged.
+TEST_F(DebugUITest, AGameObjectHoldingTheLinesNameLeavesTheTabButtons)
+{
+    startDebug();
+    addTabs();
+    lumenui::ImageBox* game = ui->getRootObject()->adoptChild(std::make_unique<lumenui::ImageBox>("debugui_line"));
+    const LogRecorder recorder;
+    EXPECT_FALSE(press(F1));
+    ASSERT_TRUE(debugUI->isOverlayOpen());
+    EXPECT_EQ(object("debugui_line"), game);
+    EXPECT_EQ(game->getParent(), ui->getRootObject());
+    for (DebugTab* tab : tabs)
+    {
+        lumenui::Object* button = object("debugui_btn_" + tab->getName());
+        ASSERT_NE(button, nullptr) << tab->getName().c_str();
+        EXPECT_EQ(button->getParent(), debugUI->root);
+    }
+    const harray<stratum::String>& lines = LogRecorder::lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const stratum::String& line)
+                            { return line.contains("goes without its line") && line.contains("debugui_line"); }))
+        << lines.joined("\n");
 }
 
 TEST_F(DebugUITest, OverlayBringsItsFiveTabsInButtonOrder)

@@ -685,14 +685,16 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
         int signal;
         bool second;       // a second signal once the script has swallowed the first
         const char* rc;
-        const char* logged; // "" for none
+        const char* logged; // for a clean end: the line before the quit path
     };
     const Case cases[] = {
         {"idle, SIGTERM", "", SIGTERM, false, "0\n", "Quitting on SIGTERM"},
         {"idle, SIGINT", "", SIGINT, false, "0\n", "Quitting on SIGINT"},
         {"runaway handler", "while true do end", SIGTERM, false, "0\n", "interrupted"},
-        {"swallowing script", "while true do pcall(function() while true do end end) mark('swallowed') end", SIGINT,
-         true, "130\n", ""},
+        {"swallowing script",
+         "while true do local ok, e = pcall(function() while true do end end) "
+         "if not swallowed then swallowed = true mark('swallowed', tostring(e)) end end",
+         SIGINT, true, "130\n", nullptr},
     };
     for (const Case& c : cases)
     {
@@ -701,10 +703,13 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
         folder.makeFolder("home");
         folder.makeFolder("run");
         const std::string at = folder.path() + "/";
-        folder.write("zz_signal.lua", std::string("local function mark(name) "
+        // The quit path's own script (the profile save asks ui.canSaveGame) says when it runs.
+        folder.write("zz_signal.lua", std::string("local function mark(name, text) "
                                                   "local f = assert(io.open(os.getenv('TARN_MARK_DIR') .. name, 'w')) "
-                                                  "f:close() end\n"
+                                                  "f:write(text or '') f:close() end\n"
                                                   "local frames = 0\n"
+                                                  "function ui.canSaveGame() "
+                                                  "if frames >= 5 then tarn.log('quit path ran') end return true end\n"
                                                   "function ui.update() frames = frames + 1 "
                                                   "if frames == 5 then mark('running') ") +
                                           c.afterMark + " end end\n");
@@ -728,11 +733,20 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
         ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
         const std::string log = folder.read("game.log");
         EXPECT_EQ(folder.read("game.rc"), c.rc) << log;
-        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        if (!c.second)
+        if (c.second)
         {
-            EXPECT_NE(log.find("TARN destroyed"), std::string::npos) << log;
+            // The script saw the interruption and went on; the second signal ended the game at once.
+            EXPECT_NE(folder.read("swallowed").find("interrupted"), std::string::npos) << folder.read("swallowed");
+            EXPECT_EQ(log.find("Quitting on"), std::string::npos) << log;
+            EXPECT_EQ(log.find("TARN destroyed"), std::string::npos) << log;
+            continue;
         }
+        const std::size_t logged = log.find(c.logged);
+        ASSERT_NE(logged, std::string::npos) << log;
+        // A request that came while no script ran must not interrupt the quit path's script.
+        EXPECT_NE(log.find("quit path ran", logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("could not be saved"), std::string::npos) << log;
+        EXPECT_NE(log.find("TARN destroyed"), std::string::npos) << log;
     }
 }
 

@@ -1,5 +1,7 @@
 // The dataset registry: registration, plain and dotted look-ups with their exceptions, focus, update and
 // unloading.
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "tests/base/LogRecorder.h"
@@ -90,6 +92,47 @@ TEST_F(Datasets, NameComesFromTheFileWhenNotGiven)
     EXPECT_EQ(lumenui::getDatasetByName("ui"), ui);
     delete ui;
     EXPECT_EQ(lumenui::findDataset("ui"), nullptr);
+}
+
+// Adoption is all or nothing: a tree with a taken name, or with one name twice, registers nothing and is deleted
+// with the pointer; a tree that fits is registered and owned by the dataset.
+TEST_F(Datasets, AdoptionRegistersAWholeTreeOrDeletesIt)
+{
+    TestDataset* game = new TestDataset("game");
+    game->adopt(std::make_unique<Node>("taken"));
+    struct Case
+    {
+        const char* name;
+        const char* childName;
+        const char* grandchildName;
+        const char* thrown;
+    };
+    for (const Case& c : {Case{"a taken name deep in the tree", "child", "taken", "taken"},
+                          Case{"one name twice", "twice", "twice", "twice"}})
+    {
+        SCOPED_TRACE(c.name);
+        auto root = std::make_unique<Node>("root");
+        Node* child = new Node(c.childName);
+        root->addChild(child);
+        child->addChild(new Node(c.grandchildName));
+        journal.clear();
+        EXPECT_EQ(thrownMessage([&] { game->adopt(std::move(root)); }),
+                  stratum::String("[Dataset:966] Object already exists: ") + c.thrown + " in game");
+        EXPECT_EQ(game->tryGetObject("root"), nullptr);
+        EXPECT_EQ(game->tryGetObject(c.childName), nullptr);
+        EXPECT_FALSE(journal.contains("RegisteredInDataset root in game")) << journal.joined(", ");
+        EXPECT_TRUE(journal.contains("deleted root")) << journal.joined(", ");
+        EXPECT_TRUE(journal.contains(stratum::String("deleted ") + c.grandchildName)) << journal.joined(", ");
+    }
+    auto fits = std::make_unique<Node>("fits");
+    fits->addChild(new Node("inner"));
+    Node* adopted = game->adopt(std::move(fits));
+    EXPECT_EQ(game->tryGetObject("fits"), adopted);
+    EXPECT_EQ(game->tryGetObject("inner")->getParent(), adopted);
+    journal.clear();
+    delete game;
+    EXPECT_TRUE(journal.contains("deleted inner"));
+    EXPECT_TRUE(journal.contains("deleted taken"));
 }
 
 TEST_F(Datasets, RegistersTreesInOneNameSpaceAndKeepsWhatCameBeforeAClash)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/RenderSystem.h"
 #include "platform/Window.h"
@@ -122,6 +123,19 @@ void Object::registerChild(BaseObject* child)
         dataset->registerObjects(child);
     }
     addChild(child);
+}
+
+void Object::adoptChildNode(std::unique_ptr<BaseObject> child)
+{
+    BaseObject* node = child.get();
+    if (dataset == nullptr)
+    {
+        addChild(node);
+        child.release();
+        return;
+    }
+    dataset->adoptNode(std::move(child));
+    addChild(node);
 }
 
 void Object::unregisterChild(BaseObject* child)

@@ -1,6 +1,8 @@
 // lumenui::Object: the visual node of the UI tree; here its attach, detach, register and clone operations.
 #pragma once
 
+#include <memory>
+
 #include "base/hcontainer.h"
 #include "base/planar/Rectangle.h"
 #include "base/planar/Vector2.h"
@@ -32,6 +34,15 @@ public:
     // Registers the child and its subtree in this object's dataset (when it has one), then attaches it; a
     // taken name throws before anything is attached.
     void registerChild(BaseObject* child);
+    // Takes over a child made by hand: adopted by this object's dataset when it has one (all or nothing, see
+    // Dataset::adopt; a refused child is deleted and the exception passes on), then attached.
+    template <typename T> T* adoptChild(std::unique_ptr<T> child)
+    {
+        T* object = child.get();
+        adoptChildNode(std::unique_ptr<BaseObject>(child.release()));
+        return object;
+    }
+    void adoptChildNode(std::unique_ptr<BaseObject> child);
     // Detaches the child, then unregisters it and its subtree from this object's dataset.
     void unregisterChild(BaseObject* child);
     // Destroys every child animator, then every child object, through this object's dataset.

@@ -2,6 +2,8 @@
 // optional icon, in a scroll area the list makes at its first insertion.
 #include "ui/widgets/ListBox.h"
 
+#include <memory>
+
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "platform/lumenUtil.h"
@@ -87,19 +89,19 @@ bool ListBox::_createScrollArea()
         return false;
     }
     itemHeight = 2.0f * found->getLineHeight() * found->getScale();
-    lumenui::ScrollArea* area = new lumenui::ScrollArea(name + "_" + lumen::generateName("scrollarea"));
-    area->setSize(rect.w, rect.h);
-    dataset->registerObjects(area);
+    auto ownedArea = std::make_unique<lumenui::ScrollArea>(name + "_" + lumen::generateName("scrollarea"));
+    ownedArea->setSize(rect.w, rect.h);
+    lumenui::ScrollArea* area = dataset->adopt(std::move(ownedArea));
     addChild(area);
     area->setAnchorLeft(true);
     area->setAnchorRight(true);
     area->setAnchorTop(true);
     area->setAnchorBottom(false);
     area->setAllowDrag(true);
-    scrollBar = new lumenui::ScrollBarV(name + "_" + lumen::generateName("scrollbar"));
-    scrollBar->setPosition(rect.w - 5.0f, 0.0f);
-    scrollBar->setSize(5.0f, rect.h);
-    dataset->registerObjects(scrollBar);
+    auto ownedBar = std::make_unique<lumenui::ScrollBarV>(name + "_" + lumen::generateName("scrollbar"));
+    ownedBar->setPosition(rect.w - 5.0f, 0.0f);
+    ownedBar->setSize(5.0f, rect.h);
+    scrollBar = dataset->adopt(std::move(ownedBar));
     addChild(scrollBar);
     scrollBar->setAnchorLeft(false);
     scrollBar->setAnchorRight(true);
@@ -122,19 +124,19 @@ void ListBox::insertItem(const stratum::String& text, int index)
     {
         return;
     }
-    lumenui::ImageButton* button = new lumenui::ImageButton(name + "_" + lumen::generateName("item"));
-    button->setSize(rect.w, itemHeight);
-    dataset->registerObjects(button);
+    auto ownedButton = std::make_unique<lumenui::ImageButton>(name + "_" + lumen::generateName("item"));
+    ownedButton->setSize(rect.w, itemHeight);
+    lumenui::ImageButton* button = dataset->adopt(std::move(ownedButton));
     button->setAnchorLeft(true);
     button->setAnchorRight(true);
     button->setAnchorTop(true);
     button->setAnchorBottom(false);
     button->registerEvent("Click", new lumenui::MemberCallbackEvent<ListBox>(this, &ListBox::onItemClicked));
 
-    lumenui::Label* label = new lumenui::Label(button->getName() + "_label");
-    label->setPosition(0.1f * itemHeight, 0.0f);
-    label->setSize(rect.w, itemHeight);
-    dataset->registerObjects(label);
+    auto ownedLabel = std::make_unique<lumenui::Label>(button->getName() + "_label");
+    ownedLabel->setPosition(0.1f * itemHeight, 0.0f);
+    ownedLabel->setSize(rect.w, itemHeight);
+    lumenui::Label* label = dataset->adopt(std::move(ownedLabel));
     label->setText(text);
     label->setAnchorLeft(true);
     label->setAnchorRight(true);
@@ -219,9 +221,9 @@ void ListBox::setItemImage(int index, lumenui::BaseImage* image)
         }
         item.label->setWidth(item.button->getWidth() - 1.1f * itemHeight);
         item.label->setX(1.1f * itemHeight);
-        lumenui::ImageBox* icon = new lumenui::ImageBox(item.label->getName() + "_image");
-        icon->setRect(0.0f, 0.0f, itemHeight, itemHeight);
-        dataset->registerObjects(icon);
+        auto ownedIcon = std::make_unique<lumenui::ImageBox>(item.label->getName() + "_image");
+        ownedIcon->setRect(0.0f, 0.0f, itemHeight, itemHeight);
+        lumenui::ImageBox* icon = dataset->adopt(std::move(ownedIcon));
         icon->setImage(image);
         item.button->addChild(icon);
         icon->setHitTest(lumenui::Object::Disabled);

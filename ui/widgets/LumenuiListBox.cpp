@@ -2,6 +2,8 @@
 // painted in alternating even and odd colours.
 #include "ui/widgets/LumenuiListBox.h"
 
+#include <memory>
+
 #include "base/hlog.h"
 #include "platform/RenderSystem.h"
 #include "platform/lumenUtil.h"
@@ -137,8 +139,8 @@ ListBoxItem* ListBox::createItem(int index, const stratum::String& name)
     ListBoxItem* selected = selectedIndex >= 0 && selectedIndex < items.size() ? items[selectedIndex] : nullptr;
     setSelectedIndex(-1);
     const int position = index < 0 ? 0 : std::min(index, items.size());
-    ListBoxItem* item = new ListBoxItem(name != "" ? name : lumen::generateName("lumenui::ListBoxItem"));
-    registerChild(item);
+    ListBoxItem* item =
+        adoptChild(std::make_unique<ListBoxItem>(name != "" ? name : lumen::generateName("lumenui::ListBoxItem")));
     // The attach handling appended it; it belongs at the asked place.
     items.remove(item);
     items.insertAt(position, item);

@@ -600,14 +600,13 @@ void ScrollBar::_rebuildSkin()
         skinnedButtons[role] = button.get();
         try
         {
-            registerChild(button.get());
+            adoptChild(std::move(button));
         }
         catch (...)
         {
             skinnedButtons[role] = nullptr;
             throw;
         }
-        button.release();
     }
     const stratum::String prefix = skinName + "/";
     const stratum::String names[4][3] = {

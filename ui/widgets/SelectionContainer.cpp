@@ -2,6 +2,8 @@
 // state colours and the internal scroll area the items live in.
 #include "ui/widgets/SelectionContainer.h"
 
+#include <memory>
+
 #include "platform/lumenUtil.h"
 #include "ui/Dataset.h"
 #include "ui/Event.h"
@@ -44,8 +46,7 @@ void SelectionContainer::notifyEvent(const stratum::String& type, EventArgs* arg
     {
         return;
     }
-    ScrollArea* area = new ScrollArea(lumen::generateName("lumenui::ScrollArea"));
-    dataset->registerObjects(area);
+    ScrollArea* area = dataset->adopt(std::make_unique<ScrollArea>(lumen::generateName("lumenui::ScrollArea")));
     // The area starts at the container's origin: the item layouts and the refit expect it there.
     addChild(area);
     area->setSize(rect.w, rect.h);

@@ -1,6 +1,8 @@
 // lumenui::TreeView and its parts: an expandable tree of selectable nodes shown one per row.
 #include "ui/widgets/TreeView.h"
 
+#include <memory>
+
 #include "base/hlog.h"
 #include "platform/RenderSystem.h"
 #include "platform/lumenUtil.h"
@@ -233,21 +235,22 @@ TreeViewNode* TreeView::createNode(const harray<int>& indices, const stratum::St
     }
     TreeViewNode* selected = getSelectedNode();
     setSelectedIndex(-1);
-    TreeViewNode* node = new TreeViewNode(name != "" ? name : lumen::generateName("lumenui::TreeViewNode"));
-    (parentNode != nullptr ? static_cast<Object*>(parentNode) : this)->registerChild(node);
+    TreeViewNode* node = (parentNode != nullptr ? static_cast<Object*>(parentNode) : this)
+                             ->adoptChild(std::make_unique<TreeViewNode>(
+                                 name != "" ? name : lumen::generateName("lumenui::TreeViewNode")));
     // The attach handling appended the node; it belongs at the asked place among its siblings.
     harray<TreeViewNode*>& level = parentNode != nullptr ? parentNode->nodes : nodes;
     level.remove(node);
     level.insertAt(position, node);
     if (expanderWidth > 0.0f)
     {
-        node->registerChild(new TreeViewExpander(lumen::generateName("lumenui::TreeViewExpander")));
+        node->adoptChild(std::make_unique<TreeViewExpander>(lumen::generateName("lumenui::TreeViewExpander")));
     }
     if (imageWidth > 0.0f)
     {
-        node->registerChild(new TreeViewImage(lumen::generateName("lumenui::TreeViewImage")));
+        node->adoptChild(std::make_unique<TreeViewImage>(lumen::generateName("lumenui::TreeViewImage")));
     }
-    node->registerChild(new TreeViewLabel(lumen::generateName("lumenui::TreeViewLabel")));
+    node->adoptChild(std::make_unique<TreeViewLabel>(lumen::generateName("lumenui::TreeViewLabel")));
     if (selected != nullptr)
     {
         setSelectedIndex(items.indexOf(selected));

@@ -40,11 +40,8 @@ void clone::execute()
     std::unique_ptr<lumenui::Object> copy(source->clone());
     copy->setName(copyName);
     lumenui::Dataset* dataset = parent->getDataset();
-    if (dataset != nullptr)
-    {
-        dataset->registerObjects(copy.get());
-    }
-    lumenui::Object* added = copy.release();
+    // The copy's subtree keeps the source's names: all of it is registered or none.
+    lumenui::Object* added = dataset != nullptr ? dataset->adopt(std::move(copy)) : copy.release();
     try
     {
         parent->addChild(added);

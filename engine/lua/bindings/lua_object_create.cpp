@@ -294,10 +294,11 @@ int create(lua_State* L)
                                                 "', type not found.");
             }
         }
+        const stratum::String createdName = created->getName();
         bool taken = false;
         try
         {
-            dataset->registerObjects(created.get());
+            object = dataset->adopt(std::move(created));
         }
         catch (const lumenui::_ObjectExistsException&)
         {
@@ -305,10 +306,9 @@ int create(lua_State* L)
         }
         if (taken)
         {
-            LuaInterface::raiseError(L, "Unable to create object '" + created->getName() +
+            LuaInterface::raiseError(L, "Unable to create object '" + createdName +
                                             "', object with the same name already exists!");
         }
-        object = created.release();
     }
     attach(L, parent, object, dataset, retained != nullptr);
     if (retained == nullptr)

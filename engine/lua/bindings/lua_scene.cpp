@@ -365,8 +365,7 @@ int createActionMap(lua_State* L)
     object->setRect(x, y, w, h);
     object->setActionMap(map);
     lumenui::Dataset* owner = parent != nullptr ? parent->getDataset() : chapter;
-    owner->registerObjects(object.get());
-    ActionMapObject* created = object.release();
+    ActionMapObject* created = owner->adopt(std::move(object));
     created->setZOrder(static_cast<int>(zOrder));
     if (environment != "")
     {

@@ -262,9 +262,7 @@ void createDelayedCall(lua_State* L, lumenui::Object* parent, Scene* scene)
     auto owned = std::make_unique<DelayedCall>(lumen::generateName("DelayedCall"));
     owned->setDelay(delay);
     owned->setEnabled(true);
-    dataset->registerObjects(owned.get());
-    // The dataset owns it from here on.
-    DelayedCall* call = owned.release();
+    DelayedCall* call = dataset->adopt(std::move(owned));
     parent->addChild(call);
     if (isCode)
     {

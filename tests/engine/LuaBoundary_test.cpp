@@ -1,0 +1,180 @@
+// The boundary under Lua errors raised inside API calls: allocation failures at every allocation, finalisers that
+// fail, and a binding that script code re-enters.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include "engine/lua/LuaBoundary.h"
+#include "engine/lua/LuaCppFunction.h"
+#include "engine/lua/LuaError.h"
+#include "tests/engine/BindingFixture.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+// Refuses the allocation it counts down to, once; frees and allocates on the C heap otherwise.
+struct FailingAllocator
+{
+    long remaining = 0;
+    bool failed = false;
+};
+
+void* allocateFailingOnce(void* data, void* block, size_t, size_t newSize)
+{
+    auto* allocator = static_cast<FailingAllocator*>(data);
+    if (newSize == 0)
+    {
+        std::free(block);
+        return nullptr;
+    }
+    if (allocator->remaining > 0 && --allocator->remaining == 0)
+    {
+        allocator->failed = true;
+        return nullptr;
+    }
+    return std::realloc(block, newSize);
+}
+
+using LuaBoundaryTest = BindingFixture;
+
+// The message of the _LuaError running the code throws; "" when it runs.
+std::string scriptError(const stratum::String& code)
+{
+    try
+    {
+        LuaInterface::execute(LuaInterface::mainState, code);
+    }
+    catch (const _LuaError& e)
+    {
+        return e.getMessage().c_str();
+    }
+    return "";
+}
+
+struct Family
+{
+    const char* name;
+    const char* script;
+};
+
+// Each family pushes several values while the binding holds C++ objects (texts, maps, handles).
+const Family FAMILIES[] = {
+    {"object",
+     "local o = object.create('ImageBox', '', nil, {x = 3}) object.setProperty(o, 'y', 4)\n"
+     "local h = object.getObject('intro.door') local x, name = h.x, h.__name\n"
+     "local p = object.getProperties('intro.door') local c = object.children('intro.door')\n"
+     "local r = object.getProperty(o, 'x') object.destroy(o)"},
+    {"values", "local v = gvec2(1, 2) + gvec2(3, 4) local s = gspline.new({0, 0, 100, 0, 100, 50})\n"
+               "local l = gspline.length(s) local t = tostring(v) .. tostring(s)"},
+    {"texts", "local a = string.trim('xxhixx', 'x') local b = string.randomize('hello world')\n"
+              "local c = text.getText('title') local d = util.rand() local e = vars.table()"},
+    {"profile", "if not profile.list().Sweep then profile.create('Sweep') end profile.change('Sweep')\n"
+                "local t = profile.list() local n = t.Sweep"},
+    {"ui", "ui.messageBox({type = 'sweep', text = 'hi', n = 1, f = print})\n"
+           "local p = ui.getMessageBoxParam('text') local x, y = ui.getCursorPos()\n"
+           "ui.clearQueuedMessageBoxes() ui.cancelActiveMessageBox()"},
+};
+
+// For every allocation the family's script makes, a run in which exactly that allocation fails: the script fails
+// with "not enough memory" or runs (a failure met outside every script), nothing crashes, and the engine runs the
+// next script. Under the sanitizer build nothing a binding made may leak either.
+TEST_F(LuaBoundaryTest, EveryAllocationOfEveryBindingFamilyMayFail)
+{
+    start();
+    for (const Family& family : FAMILIES)
+    {
+        SCOPED_TRACE(family.name);
+        ASSERT_EQ(scriptError(family.script), "");
+        long failures = 0;
+        for (long n = 1;; ++n)
+        {
+            FailingAllocator allocator{n};
+            LuaInterface::setBaseAllocator(allocateFailingOnce, &allocator);
+            const std::string error = scriptError(family.script);
+            LuaInterface::setBaseAllocator(nullptr, nullptr);
+            if (!allocator.failed)
+            {
+                EXPECT_EQ(error, "");
+                break;
+            }
+            ++failures;
+            if (!error.empty())
+            {
+                EXPECT_NE(error.find("not enough memory"), std::string::npos) << "allocation " << n << ": " << error;
+            }
+            ASSERT_EQ(run("return 1 + 1"), "2") << "allocation " << n;
+        }
+        EXPECT_GT(failures, 20);
+    }
+    EXPECT_EQ(run("return type(object.getObject('intro.door'))"), "table");
+}
+
+// A failing finaliser of script garbage never runs inside a binding: its error never becomes the binding's.
+TEST_F(LuaBoundaryTest, AFailingFinaliserNeverFailsABinding)
+{
+    start();
+    // Nothing outside the protected body allocates while the finalisers fail, so their errors land in the pcalls.
+    ASSERT_EQ(scriptError("local inside, collected, armed = 0, 0, true\n"
+                          "local function fail() if armed then collected = collected + 1 error('finaliser') end end\n"
+                          "local function body(i)\n"
+                          "  local p = newproxy(true)\n"
+                          "  getmetatable(p).__gc = fail\n"
+                          "  local junk = string.rep('x', 64) .. i\n"
+                          "  local ok, e = pcall(gspline.new, {0, 0, 100, 0})\n"
+                          "  if not ok and tostring(e):find('finaliser') then inside = inside + 1 end\n"
+                          "end\n"
+                          "for i = 1, 3000 do pcall(body, i) end\n"
+                          "armed = false\n"
+                          "outcome = inside .. ' ' .. tostring(collected > 100)"),
+                          "");
+    EXPECT_EQ(run("return outcome"), "0 true");
+}
+
+// collectgarbage("stop") holds across bindings until the script restarts the collector.
+TEST_F(LuaBoundaryTest, AScriptStoppedCollectorStaysStoppedAcrossBindings)
+{
+    start();
+    EXPECT_EQ(run("collectgarbage('collect') collectgarbage('stop')\n"
+                  "local before = collectgarbage('count')\n"
+                  "for i = 1, 5000 do local s = gspline.new({0, 0, i, 0}) local t = {} end\n"
+                  "local grown = collectgarbage('count') - before\n"
+                  "collectgarbage('restart') collectgarbage('collect') collectgarbage('collect')\n"
+                  "return tostring(grown > 200) .. ' ' .. tostring(collectgarbage('count') < before + 50)"),
+              "true true");
+}
+
+// Pushes "before", runs the script function inner with depth - 1, pushes "after <depth>".
+class Reentrant : public LuaInterface::LuaCppFunction
+{
+public:
+    Reentrant() : LuaCppFunction("reentrant", "n") {}
+
+protected:
+    void execute() override
+    {
+        const double depth = LuaInterface::checkNumber(state, 1);
+        pushString("before");
+        if (depth > 0)
+        {
+            LuaInterface::callFunction(state, "inner", {depth - 1});
+        }
+        pushString(stratum::format("after %g", depth));
+    }
+};
+
+TEST_F(LuaBoundaryTest, ABindingThatScriptCodeCallsAgainKeepsItsOwnResults)
+{
+    start();
+    LuaInterface::registerFunction(LuaInterface::callBinding<Reentrant>, "reentrant");
+    EXPECT_EQ(run("function inner(depth) innerResults = {reentrant(depth)} end\n"
+                  "return table.concat({reentrant(1)}, ',') .. '|' .. table.concat(innerResults, ',')"),
+              "before,after 1|before,after 0");
+}
+
+} // namespace
+} // namespace tarn::test
