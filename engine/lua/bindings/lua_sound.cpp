@@ -99,8 +99,7 @@ void deferPlay(lua_State* L, const stratum::String& name, const stratum::String&
     {
         call->setEnabled(true);
     }
-    dataset->registerObjects(call.get());
-    root->addChild(call.release());
+    root->addChild(dataset->adopt(std::move(call)));
     if (!isDisabled(audio(L)))
     {
         pendingSounds += fullName;
@@ -287,8 +286,7 @@ int addBackgroundSound(lua_State* L)
         LuaInterface::raiseError(L, "Unable to add background sound, no chapter loaded!");
     }
     auto owned = std::make_unique<LoopSound>(lumen::generateName("LoopSound"));
-    chapter->registerObjects(owned.get());
-    LoopSound* sound = owned.release();
+    LoopSound* sound = chapter->adopt(std::move(owned));
     sound->setProperty("sound", fullName);
     Scene::attachObject(sound);
     return LuaInterface::pushObjectTable(L, sound);
