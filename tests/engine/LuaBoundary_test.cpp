@@ -119,7 +119,9 @@ TEST_F(LuaBoundaryTest, AFailingFinaliserNeverFailsABinding)
 {
     start();
     // Nothing outside the protected body allocates while the finalisers fail, so their errors land in the pcalls.
-    ASSERT_EQ(scriptError("local inside, collected, armed = 0, 0, true\n"
+    // A collector that never pauses finalises often, also while a binding allocates unless it is kept out there.
+    ASSERT_EQ(scriptError("collectgarbage('setpause', 100) collectgarbage('setstepmul', 1000)\n"
+                          "local inside, collected, armed = 0, 0, true\n"
                           "local function fail() if armed then collected = collected + 1 error('finaliser') end end\n"
                           "local function body(i)\n"
                           "  local p = newproxy(true)\n"
@@ -128,8 +130,8 @@ TEST_F(LuaBoundaryTest, AFailingFinaliserNeverFailsABinding)
                           "  local ok, e = pcall(gspline.new, {0, 0, 100, 0})\n"
                           "  if not ok and tostring(e):find('finaliser') then inside = inside + 1 end\n"
                           "end\n"
-                          "for i = 1, 3000 do pcall(body, i) end\n"
-                          "armed = false\n"
+                          "for i = 1, 10000 do pcall(body, i) end\n"
+                          "armed = false collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)\n"
                           "outcome = inside .. ' ' .. tostring(collected > 100)"),
                           "");
     EXPECT_EQ(run("return outcome"), "0 true");
