@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "audio/AudioManager.h"
 #include "audio/vox.h"
@@ -262,13 +263,13 @@ void InventoryPane::_createChildren()
     const stratum::String& p = name;
     const float w = getWidth();
     const float h = getHeight();
-    itemContainer = new lumenui::Container(p + "/container");
-    itemContainer->setRect(0.0f, 0.0f, w, h);
-    registerChild(itemContainer);
-    itemScrollArea = new lumenui::ScrollArea(p + "/scrollarea");
-    itemScrollArea->setRect(0.0f, 0.0f, w, h);
-    itemScrollArea->setAllowDrag(true);
-    itemContainer->registerChild(itemScrollArea);
+    auto container = std::make_unique<lumenui::Container>(p + "/container");
+    container->setRect(0.0f, 0.0f, w, h);
+    itemContainer = adoptChild(std::move(container));
+    auto scrollArea = std::make_unique<lumenui::ScrollArea>(p + "/scrollarea");
+    scrollArea->setRect(0.0f, 0.0f, w, h);
+    scrollArea->setAllowDrag(true);
+    itemScrollArea = itemContainer->adoptChild(std::move(scrollArea));
     const struct
     {
         const char* suffix;
@@ -278,11 +279,11 @@ void InventoryPane::_createChildren()
     } highlights[] = {{"/selector", -1, "0xFFFF00", &selector}, {"/selected_selector", -2, "0xFF7F00", &selectedSelector}};
     for (const auto& highlight : highlights)
     {
-        TarnImageBox* box = new TarnImageBox(p + highlight.suffix);
-        box->setRect(0.0f, 0.0f, h, h);
-        box->setZOrder(highlight.zOrder);
-        box->setHitTest(DisabledRecursive);
-        itemScrollArea->registerChild(box);
+        auto made = std::make_unique<TarnImageBox>(p + highlight.suffix);
+        made->setRect(0.0f, 0.0f, h, h);
+        made->setZOrder(highlight.zOrder);
+        made->setHitTest(DisabledRecursive);
+        TarnImageBox* box = itemScrollArea->adoptChild(std::move(made));
         try
         {
             box->setImageByName(highlight.image);
@@ -294,18 +295,18 @@ void InventoryPane::_createChildren()
         }
         *highlight.field = box;
     }
-    itemScrollBar = new lumenui::ScrollBarH(p + "/scrollbar");
-    itemScrollBar->setRect(0.0f, h - 5.0f, w, 5.0f);
-    itemScrollBar->setVisible(false);
-    itemContainer->registerChild(itemScrollBar);
-    clickOverlay = new TarnImageBox(p + "/click_overlay");
-    clickOverlay->setRect(0.0f, 0.0f, w, h);
-    clickOverlay->setAnchorLeft(true);
-    clickOverlay->setAnchorRight(true);
-    clickOverlay->setAnchorTop(true);
-    clickOverlay->setAnchorBottom(true);
-    clickOverlay->setZOrder(200);
-    itemScrollArea->registerChild(clickOverlay);
+    auto scrollBar = std::make_unique<lumenui::ScrollBarH>(p + "/scrollbar");
+    scrollBar->setRect(0.0f, h - 5.0f, w, 5.0f);
+    scrollBar->setVisible(false);
+    itemScrollBar = itemContainer->adoptChild(std::move(scrollBar));
+    auto overlay = std::make_unique<TarnImageBox>(p + "/click_overlay");
+    overlay->setRect(0.0f, 0.0f, w, h);
+    overlay->setAnchorLeft(true);
+    overlay->setAnchorRight(true);
+    overlay->setAnchorTop(true);
+    overlay->setAnchorBottom(true);
+    overlay->setZOrder(200);
+    clickOverlay = itemScrollArea->adoptChild(std::move(overlay));
     clickOverlay->registerEvent(lumenui::Event::MouseDown, new PaneEvent(this, &InventoryPane::_onOverlayMouseDown));
     clickOverlay->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onOverlayClick));
     slotSize = h;
@@ -399,17 +400,13 @@ void InventoryPane::setItems(const harray<stratum::String>& items)
             }
         }
         const stratum::String buttonName = prefix + stratum::format("%d", itemCounter++);
-        lumenui::ImageButton* button = new lumenui::ImageButton(buttonName);
-        button->setRect(static_cast<float>(shown) * s, 0.0f, s, s);
+        auto made = std::make_unique<lumenui::ImageButton>(buttonName);
+        made->setRect(static_cast<float>(shown) * s, 0.0f, s, s);
         ++shown;
-        if (owner != nullptr)
-        {
-            owner->registerObjects(button);
-        }
         const int total = itemTotal(item);
         if (held[k] > 1 || total > 1)
         {
-            lumenui::Label* label = new lumenui::Label(buttonName + "_cnt");
+            auto label = std::make_unique<lumenui::Label>(buttonName + "_cnt");
             label->setRect(countLabelRect);
             label->setText(total > 1 ? stratum::format("%d/%d", held[k], total) : stratum::format("%d", held[k]));
             label->setProperty("color", "FFFFFF");
@@ -418,19 +415,16 @@ void InventoryPane::setItems(const harray<stratum::String>& items)
             label->setProperty("effect", "border");
             label->setFont(font);
             label->setHitTest(DisabledRecursive);
-            button->registerChild(label);
+            made->adoptChild(std::move(label));
         }
-        TarnImageBox* use = new TarnImageBox(buttonName + "_info");
-        use->setRect(s / 2.0f, 0.0f, s / 2.0f, s / 2.0f);
-        use->setVisible(false);
-        use->setPivot(planar::Vector2(s / 2.0f, 0.0f));
-        use->setHitTest(allowItemUseButton ? Enabled : DisabledRecursive);
-        if (owner != nullptr)
-        {
-            owner->registerObjects(use);
-        }
-        itemScrollArea->addChild(button);
-        button->addChild(use);
+        auto madeUse = std::make_unique<TarnImageBox>(buttonName + "_info");
+        madeUse->setRect(s / 2.0f, 0.0f, s / 2.0f, s / 2.0f);
+        madeUse->setVisible(false);
+        madeUse->setPivot(planar::Vector2(s / 2.0f, 0.0f));
+        madeUse->setHitTest(allowItemUseButton ? Enabled : DisabledRecursive);
+        TarnImageBox* use = made->adoptChild(std::move(madeUse));
+        // The button and its parts join the dataset together, or not at all.
+        lumenui::ImageButton* button = itemScrollArea->adoptChild(std::move(made));
         button->setImage(image);
         button->registerEvent(lumenui::Event::MouseDown, new PaneEvent(this, &InventoryPane::_onItemMouseDown));
         use->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onUseButtonClick));

@@ -68,7 +68,7 @@ const Family FAMILIES[] = {
      "local o = object.create('ImageBox', '', nil, {x = 3}) object.setProperty(o, 'y', 4)\n"
      "local h = object.getObject('intro.door') local x, name = h.x, h.__name\n"
      "local p = object.getProperties('intro.door') local c = object.children('intro.door')\n"
-     "local r = object.getProperty(o, 'x') object.destroy(o)"},
+     "local r = object.getProperty(o, 'x') local ok = pcall(object.VideoObject.play, o) object.destroy(o)"},
     {"values", "local v = gvec2(1, 2) + gvec2(3, 4) local s = gspline.new({0, 0, 100, 0, 100, 50})\n"
                "local l = gspline.length(s) local t = tostring(v) .. tostring(s)"},
     {"texts", "local a = string.trim('xxhixx', 'x') local b = string.randomize('hello world')\n"
