@@ -5,6 +5,9 @@
 #include "base/hexception.h"
 #include "host/sys/Files.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace stratum
 {
 
@@ -130,7 +133,9 @@ void File::writeReplacing(const String& filename, const String& text)
     String name = Path::normalise(filename);
     if (!host::sys::replaceFile(name, text.data(), text.size()))
     {
-        throw _FileCouldNotOpenException(name, false, __FILE__, __LINE__);
+        const int error = errno;
+        throw _Exception("'" + name + "' could not be written! System error: " + std::strerror(error), __FILE__,
+                         __LINE__);
     }
 }
 

@@ -6,10 +6,14 @@
 #include "base/hfile.h"
 #include "base/hmutex.h"
 #include "host/sys/Console.h"
+#include "host/sys/Files.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace stratum
 {
@@ -27,6 +31,8 @@ struct LogState
     harray<String> tagFilter;
     std::atomic<bool> debugMode{false};
     Mutex logMutex{""};
+    // Set by a failed write to the log file, so the console tells of it once, not once per line.
+    bool fileFailing = false;
     Log::Callback callback = nullptr;
 };
 
@@ -35,6 +41,43 @@ LogState& state()
 {
     static LogState* instance = new LogState;
     return *instance;
+}
+
+// The line is flushed before the file closes, so that a full disk fails this line instead of passing unnoticed.
+void appendLine(const String& path, const String& line)
+{
+    const String text = line + "\n";
+    std::unique_ptr<host::sys::File> file = host::sys::File::open(path, "ab");
+    if (!file)
+    {
+        throw _FileCouldNotOpenException(path, false, __FILE__, __LINE__);
+    }
+    errno = 0;
+    if (file->write(text.data(), text.size()) != text.size() || !file->flush())
+    {
+        const int error = errno;
+        throw _Exception("'" + path + "' could not be written! System error: " + std::strerror(error), __FILE__,
+                         __LINE__);
+    }
+}
+
+_Exception cannotBeMade(const String& path, int error)
+{
+    return _Exception("'" + path + "' cannot be made! System error: " + std::strerror(error), __FILE__, __LINE__);
+}
+
+// Makes the folder with its parents; the first level that cannot be made is refused with the system's reason.
+void makeFolders(const String& path)
+{
+    String current;
+    for (const String& segment : Path::splitSegments(Path::normalise(path)))
+    {
+        current = current.empty() ? segment : Path::join(current, segment);
+        if (!host::sys::makeFolder(current) && errno != EEXIST)
+        {
+            throw cannotBeMade(current, errno);
+        }
+    }
 }
 
 bool writeFormattedLine(const String& tag, const char* prefix, int level, const char* format, va_list args)
@@ -62,14 +105,17 @@ bool Log::write(const String& tag, const String& text, int level)
     {
         try
         {
-            File file;
-            file.open(currentSegmentFilename(), File::APPEND);
-            file.writeLine(tag.empty() ? text : "[" + tag + "] " + text);
-            file.close();
+            appendLine(currentSegmentFilename(), tag.empty() ? text : "[" + tag + "] " + text);
+            log.fileFailing = false;
         }
         catch (_Exception& e)
         {
-            printToConsole("FATAL", e.getMessage(), ERROR);
+            if (!log.fileFailing)
+            {
+                log.fileFailing = true;
+                printToConsole("FATAL", "The log file cannot be written; lines go to the console only until it "
+                                        "can: " + e.getMessage(), ERROR);
+            }
         }
     }
     if (log.callback)
@@ -148,13 +194,21 @@ void Log::setFilename(const String& filename)
     LogState& log = state();
     String normalised = filename.empty() ? String() : Path::normalise(filename);
     Mutex::ScopeLock lock(&log.logMutex);
-    log.logFilename = normalised;
+    log.logFilename = "";
+    log.fileFailing = false;
     if (normalised.empty())
     {
         return;
     }
+    // A file or folder that cannot be made leaves the log on the console only; the caller learns why. The folders
+    // come first, so that a user folder that cannot be written keeps the last run's log.
     Directory::remove(filename + ".hlog");
-    File::createNew(normalised);
+    makeFolders(normalised + ".hlog");
+    if (host::sys::File::open(normalised, "wb") == nullptr)
+    {
+        throw cannotBeMade(normalised, errno);
+    }
+    log.logFilename = normalised;
     log.logExtension = Path::extensionOf(filename);
 }
 
@@ -162,22 +216,33 @@ void Log::mergeSegments()
 {
     LogState& log = state();
     Mutex::ScopeLock lock(&log.logMutex);
-    if (log.logFilename.empty() || !File::exists(log.logFilename))
+    // Nothing logged since the last merge leaves the file as it is; lines logged after one are added to it.
+    if (log.logFilename.empty() || !File::exists(log.logFilename) ||
+        !Directory::exists(log.logFilename + ".hlog", true))
     {
         return;
     }
-    File merged;
-    merged.open(log.logFilename, File::WRITE);
-    for (int index = 0; index <= log.segmentIndex; ++index)
+    const String folder = log.logFilename + ".hlog";
+    try
     {
-        String segment = segmentFilename(index);
-        String text = File::exists(segment)
-                          ? File::readText(segment, "")
-                          : "\n[ERROR]\n\nLog segment file '" + segment + "' not found!!\n\n[-----]\n\n";
-        merged.writeBytes(text.data(), static_cast<int>(text.size()));
+        // The file is replaced as one step: a full disk leaves it as it was, and the segments keep the lines.
+        String text = File::readText(log.logFilename, "");
+        for (int index = 0; index <= log.segmentIndex; ++index)
+        {
+            String segment = segmentFilename(index);
+            text += File::exists(segment)
+                        ? File::readText(segment, "")
+                        : "\n[ERROR]\n\nLog segment file '" + segment + "' not found!!\n\n[-----]\n\n";
+        }
+        File::writeReplacing(log.logFilename, text);
     }
-    merged.close();
-    Directory::remove(log.logFilename + ".hlog");
+    catch (_Exception& e)
+    {
+        printToConsole("FATAL", "The log file could not be completed; its lines stay in '" + folder + "': " +
+                                    e.getMessage(), ERROR);
+        return;
+    }
+    Directory::remove(folder);
     log.segmentIndex = 0;
 }
 
@@ -193,7 +258,7 @@ String Log::currentSegmentFilename()
     String folder = log.logFilename + ".hlog";
     if (!Directory::exists(folder, true))
     {
-        Directory::create(folder);
+        makeFolders(folder);
     }
     String name = segmentFilename(log.segmentIndex);
     if (File::getInfo(name).size > segmentLimit)

@@ -154,15 +154,40 @@ bool loadConfig(bool showErrors)
     {
         return failReading(e, showErrors);
     }
-    checkTitle();
+    try
+    {
+        checkTitle();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        // At start the player is told why and the game ends; a script reloading the settings gets the error.
+        if (!showErrors)
+        {
+            throw;
+        }
+        return failReading(e, showErrors);
+    }
     // The Lua line runs at start, so only the game's own files may set it; see the end of the load.
     std::optional<stratum::String> codeLine;
     if (config.hasKey(codeLineKey))
     {
         codeLine = config[codeLineKey];
     }
-    const stratum::String userFolder = getUserFolder();
-    stratum::Log::setFilename(userFolder + "game.log");
+    stratum::String userFolder;
+    try
+    {
+        userFolder = getUserFolder();
+        stratum::Log::setFilename(userFolder + "game.log");
+    }
+    catch (const stratum::_Exception& e)
+    {
+        // A user folder that cannot be made or written keeps neither the log nor the player's progress.
+        if (!showErrors)
+        {
+            throw;
+        }
+        return failReading(e, showErrors);
+    }
 
     const stratum::String userConfigPath = stratum::Path::join(userFolder, userConfigName);
     bool userConfigFound = false;
@@ -231,7 +256,15 @@ bool loadConfig(bool showErrors)
     }
     if (!userConfigFound)
     {
-        saveUserConfig();
+        try
+        {
+            saveUserConfig();
+        }
+        catch (const stratum::_Exception& e)
+        {
+            // The defaults are written again at the next start.
+            stratum::Log::error(logTag, "The player's settings could not be written: " + e.getMessage());
+        }
     }
     return true;
 }

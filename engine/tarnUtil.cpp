@@ -112,6 +112,15 @@ void exitWithError()
     {
         exitHook();
     }
+    // The log's segments become the complete game.log, as on a normal end.
+    try
+    {
+        stratum::Log::mergeSegments();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        std::fprintf(stderr, "The log could not be completed: %s\n", e.getMessage().c_str());
+    }
     // Static destructors could still meet running worker threads; skip them so the exit code stays 1.
     std::fflush(nullptr);
     std::_Exit(1);

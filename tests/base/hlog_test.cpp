@@ -3,6 +3,9 @@
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "host/sys/Console.h"
+#include "host/sys/Files.h"
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -189,7 +192,8 @@ TEST_F(LogTest, LinesGoToSegmentsAndTheMergeJoinsThem)
     Log::setFilename(logFile.string());
     EXPECT_TRUE(fs::exists(logFile));
     EXPECT_EQ(fs::file_size(logFile), 0u);
-    EXPECT_FALSE(fs::exists(segments));
+    EXPECT_TRUE(fs::is_directory(segments));
+    EXPECT_TRUE(fs::is_empty(segments));
 
     Log::writePlain("lumen", "first");
     Log::warning("", "second");
@@ -205,6 +209,13 @@ TEST_F(LogTest, LinesGoToSegmentsAndTheMergeJoinsThem)
     Log::writePlain("lumen", "late");
     EXPECT_EQ(readFile(segments / "0.log"), "[lumen] late\n");
     EXPECT_EQ(readFile(logFile), "[lumen] first\nWARNING: second\n[vox] carriagereturn\n");
+
+    // A second merge (a fatal exit after the engine's end) adds the late lines; one with nothing new keeps all.
+    for (int i = 0; i < 2; ++i)
+    {
+        Log::mergeSegments();
+        EXPECT_EQ(readFile(logFile), "[lumen] first\nWARNING: second\n[vox] carriagereturn\n[lumen] late\n") << i;
+    }
     testing::internal::GetCapturedStdout();
 }
 
@@ -271,10 +282,106 @@ TEST_F(LogTest, FileErrorsAreReportedAndTheLineStillReachesTheCallback)
     fs::create_directories(folder / "game.log.hlog" / "0.log");
     Log::setCallback(recordCallback);
     EXPECT_TRUE(Log::writePlain("lumen", "survives"));
+    EXPECT_TRUE(Log::writePlain("lumen", "again"));
     std::string console = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(console.rfind("[lumen] survives\n[FATAL] ", 0), 0u) << console;
+    // The failure is told once, with the system's reason, however many lines follow.
+    EXPECT_EQ(console.rfind("[lumen] survives\n[FATAL] The log file cannot be written", 0), 0u) << console;
     EXPECT_NE(console.find("could not be opened!"), std::string::npos) << console;
-    EXPECT_EQ(callbackLines, (std::vector<Line>{{"lumen", "survives"}}));
+    EXPECT_NE(console.find("System error: Is a directory"), std::string::npos) << console;
+    EXPECT_EQ(console.find("[FATAL]"), console.rfind("[FATAL]")) << console;
+    EXPECT_NE(console.find("[lumen] again\n"), std::string::npos) << console;
+    EXPECT_EQ(callbackLines, (std::vector<Line>{{"lumen", "survives"}, {"lumen", "again"}}));
+
+    // Once the file can be written again, a new failure is told again.
+    fs::remove(folder / "game.log.hlog" / "0.log");
+    testing::internal::CaptureStdout();
+    Log::writePlain("lumen", "written");
+    fs::remove(folder / "game.log.hlog" / "0.log");
+    fs::create_directories(folder / "game.log.hlog" / "0.log");
+    Log::writePlain("lumen", "lost");
+    console = testing::internal::GetCapturedStdout();
+    ASSERT_NE(console.find("[lumen] written\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("[FATAL]", console.find("[lumen] written\n")), std::string::npos) << console;
+}
+
+// A log file that cannot be made is refused with the system's reason; the log stays on the console.
+TEST_F(LogTest, ALogFileThatCannotBeMadeIsRefusedWithTheReason)
+{
+    std::ofstream(folder / "plain") << "a file";
+    const struct
+    {
+        fs::path file;
+        const char* reason;
+    } cases[] = {
+        {folder / "plain" / "game.log", "plain/game.log.hlog' cannot be made! System error: Not a directory"},
+        {folder / std::string(300, 'x') / "game.log", "' cannot be made! System error: File name too long"},
+    };
+    for (const auto& c : cases)
+    {
+        testing::internal::CaptureStdout();
+        try
+        {
+            Log::setFilename(c.file.string());
+            ADD_FAILURE() << "accepted " << c.file;
+        }
+        catch (const stratum::_Exception& e)
+        {
+            EXPECT_TRUE(e.getMessage().contains(c.reason)) << e.getMessage();
+        }
+        Log::writePlain("lumen", "console only");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "[lumen] console only\n");
+    }
+}
+
+// A full disk: a line that cannot be written is told once with the system's reason, and a merge that cannot be
+// written leaves the log file as it was and the lines in their segments, to be merged when it can.
+TEST_F(LogTest, AFullDiskIsToldOnceAndLosesNoMergedLines)
+{
+    fs::path logFile = folder / "game.log";
+    fs::path segments = folder / "game.log.hlog";
+    testing::internal::CaptureStdout();
+    Log::setFilename(logFile.string());
+    Log::writePlain("lumen", "first");
+    Log::mergeSegments();
+    ASSERT_EQ(readFile(logFile), "[lumen] first\n");
+
+    // Writes to the device that is always full fail as on a full disk, at the flush.
+    fs::create_directories(segments);
+    fs::create_symlink("/dev/full", segments / "0.log");
+    Log::writePlain("lumen", "lost");
+    Log::writePlain("lumen", "lost too");
+    std::string console = testing::internal::GetCapturedStdout();
+    const std::size_t told =
+        console.find("[lumen] lost\n[FATAL] The log file cannot be written; lines go to the console only until it can: ");
+    EXPECT_NE(told, std::string::npos) << console;
+    EXPECT_NE(console.find((segments / "0.log").string() + "' could not be written! System error: No space left on "
+                                                           "device\n[lumen] lost too\n",
+                           told),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(console.find("[FATAL]"), console.rfind("[FATAL]")) << console;
+
+    fs::remove(segments / "0.log");
+    testing::internal::CaptureStdout();
+    Log::writePlain("lumen", "second");
+    host::sys::setReplaceFault(ENOSPC, 0, 4);
+    Log::mergeSegments();
+    host::sys::setReplaceFault(0);
+    console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.rfind("[lumen] second\n[FATAL] The log file could not be completed; its lines stay in '" +
+                                segments.string() + "': ",
+                            0),
+              0u)
+        << console;
+    EXPECT_NE(console.find("System error: No space left on device"), std::string::npos) << console;
+    EXPECT_EQ(readFile(logFile), "[lumen] first\n");
+    EXPECT_EQ(readFile(segments / "0.log"), "[lumen] second\n");
+
+    testing::internal::CaptureStdout();
+    Log::mergeSegments();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(readFile(logFile), "[lumen] first\n[lumen] second\n");
+    EXPECT_FALSE(fs::exists(segments));
 }
 
 } // namespace

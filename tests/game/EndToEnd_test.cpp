@@ -865,3 +865,79 @@ TEST(EndToEnd, TheTutorialGardensGateOpensOnceTheKeyIsFound)
     EXPECT_NE(second.find("[scripting] The pond"), std::string::npos) << second;
     EXPECT_EQ(pixelAt(at + "open.png", 400, 420), (Rgb{50, 110, 180}));
 }
+
+// Failures at start reach the player in words: the settings check's refusal of the title, a script that does not
+// compile (in a complete game.log in the user folder, not only in its segments) and a user folder that cannot be
+// made or written (its system reason told once, not once per log line; the last run's log kept). Each ends with
+// exit code 1, never by a signal.
+TEST(EndToEnd, FailuresAtStartAreToldOnceAndEndWithExitCodeOne)
+{
+    const std::string refused =
+        "Invalid 'title' property in cfg file, only alphanumeric characters and ' ', '-' are allowed";
+    // As root every folder can be written: the game then runs as nobody, for whom the folder is someone else's.
+    const std::string readOnlyUserFolder =
+        "u='home/data/Vostra Games/Tarn Sample/player' && mkdir -p \"$u\" && echo 'earlier run' >\"$u/game.log\" && "
+        "chmod 555 \"$u\" && export USER=player && if [ \"$(id -u)\" = 0 ]; then chmod 777 run && "
+        "runAs='setpriv --reuid=65534 --regid=65534 --clear-groups'; fi";
+    struct Case
+    {
+        const char* name;
+        std::string change; // shell lines run in the folder after the copy
+        const char* box;    // how the box the player sees begins
+        std::string cause;  // in one log line and in the box
+        const char* userLog; // the user folder's game.log afterwards ("" when it has none)
+    };
+    const Case cases[] = {
+        {"title with an apostrophe", "sed -i \"s/^title: .*/title: Bob's Lake/\" game/cfg/tarn.cfg", "TARN ERROR: ",
+         refused, ""},
+        {"title with a colon", "sed -i 's/^title: .*/title: Lake: Dawn/' game/cfg/tarn.cfg", "TARN ERROR: ", refused,
+         ""},
+        {"title with bytes that are not UTF-8",
+         "LC_ALL=C sed -i \"s/^title: .*/title: Caf$(printf '\\351')/\" game/cfg/tarn.cfg", "TARN ERROR: ", refused,
+         ""},
+        {"title of 300 characters", "sed -i \"s/^title: .*/title: $(printf '%0300d' 0)/\" game/cfg/tarn.cfg",
+         "TARN ERROR: ", "' cannot be made! System error: File name too long", ""},
+        {"script that does not compile", "printf 'function broken(\\n' >game/data/lib/zz_broken.lua",
+         "Scripting Error!: ", "Syntax Error: <data/lib/zz_broken.lua>:2:", "Syntax Error: <data/lib/zz_broken.lua>:2:"},
+        {"user folder that cannot be made", "printf 'a file' >datafile && export XDG_DATA_HOME=\"$PWD/datafile\"",
+         "TARN ERROR: ", "datafile/Vostra Games' cannot be made! System error: Not a directory", ""},
+        {"user folder that cannot be written", readOnlyUserFolder, "TARN ERROR: ",
+         "game.log.hlog' cannot be made! System error: Permission denied", "earlier run\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tarn::test::TempFolder folder;
+        folder.makeFolder("home");
+        folder.makeFolder("run");
+        folder.write("steps.txt", "3 key 27\n40 quit\n");
+        const std::string script =
+            copiedSampleGame(folder, "true") + "runAs=\n" + c.change + " || exit 6\n" +
+            "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + "$runAs " + quoted(TARN_EXECUTABLE) +
+            " game >game.log 2>&1\n"
+            "echo $? >game.rc\n"
+            "find home -name game.log -exec cat {} + >user.log\n";
+        ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+        const std::string log = folder.read("game.log");
+        EXPECT_EQ(folder.read("game.rc"), "1\n") << log;
+        EXPECT_EQ(log.find("terminate called"), std::string::npos) << log;
+        // The cause is told in one log line and in the box, not line after line.
+        EXPECT_NE(log.find(std::string("\n") + c.box), std::string::npos) << log;
+        EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
+        int told = 0;
+        for (std::size_t at = log.find(c.cause); at != std::string::npos; at = log.find(c.cause, at + 1))
+        {
+            ++told;
+        }
+        EXPECT_EQ(told, 2) << c.cause << "\n" << log;
+        const std::string userLog = folder.read("user.log");
+        if (c.userLog[0] == '\0')
+        {
+            EXPECT_EQ(userLog, "");
+        }
+        else
+        {
+            EXPECT_NE(userLog.find(c.userLog), std::string::npos) << userLog;
+        }
+    }
+}
