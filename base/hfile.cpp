@@ -5,9 +5,6 @@
 #include "base/hexception.h"
 #include "host/sys/Files.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace stratum
 {
 
@@ -133,9 +130,7 @@ void File::writeReplacing(const String& filename, const String& text)
     String name = Path::normalise(filename);
     if (!host::sys::replaceFile(name, text.data(), text.size()))
     {
-        const int error = errno;
-        throw _Exception("'" + name + "' could not be written! System error: " + std::strerror(error), __FILE__,
-                         __LINE__);
+        throw _FileCouldNotOpenException(name, false, __FILE__, __LINE__);
     }
 }
 

@@ -238,9 +238,15 @@ void Log::mergeSegments()
     }
     catch (_Exception& e)
     {
-        printToConsole("FATAL", "The log file could not be completed; its lines stay in '" + folder + "': " +
-                                    e.getMessage(), ERROR);
-        return;
+        // A full disk has no room for a second copy of the lines: the only segment of a run becomes the file.
+        const bool moved = log.segmentIndex == 0 && File::getInfo(log.logFilename).size == 0 &&
+                           host::sys::moveFile(segmentFilename(0), log.logFilename);
+        if (!moved)
+        {
+            printToConsole("FATAL", "The log file could not be completed; its lines stay in '" + folder + "': " +
+                                        e.getMessage(), ERROR);
+            return;
+        }
     }
     Directory::remove(folder);
     log.segmentIndex = 0;

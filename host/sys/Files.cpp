@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
@@ -171,6 +172,11 @@ bool File::flush()
 bool removeFile(const std::string& path)
 {
     return !path.empty() && unlink(path.c_str()) == 0;
+}
+
+bool moveFile(const std::string& from, const std::string& to)
+{
+    return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool makeFolder(const std::string& path)

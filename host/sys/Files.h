@@ -78,6 +78,8 @@ struct FileStatus
 
 // Removes one file (or symbolic link); folders are refused.
 bool removeFile(const std::string& path);
+// Gives a file a new name in the same file system, replacing a file of that name; no data is copied.
+bool moveFile(const std::string& from, const std::string& to);
 // Makes one folder level; its parent must exist.
 bool makeFolder(const std::string& path);
 // Removes one empty folder level.

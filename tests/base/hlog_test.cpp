@@ -333,8 +333,9 @@ TEST_F(LogTest, ALogFileThatCannotBeMadeIsRefusedWithTheReason)
     }
 }
 
-// A full disk: a line that cannot be written is told once with the system's reason, and a merge that cannot be
-// written leaves the log file as it was and the lines in their segments, to be merged when it can.
+// A full disk: a run's only segment becomes the log file when there is no room for a copy; a line that cannot be
+// written is told once with the system's reason; a merge that cannot be written leaves the log file as it was and
+// the lines in their segments, to be merged when it can.
 TEST_F(LogTest, AFullDiskIsToldOnceAndLosesNoMergedLines)
 {
     fs::path logFile = folder / "game.log";
@@ -342,8 +343,13 @@ TEST_F(LogTest, AFullDiskIsToldOnceAndLosesNoMergedLines)
     testing::internal::CaptureStdout();
     Log::setFilename(logFile.string());
     Log::writePlain("lumen", "first");
+    host::sys::setReplaceFault(ENOSPC, 0, 4);
     Log::mergeSegments();
+    host::sys::setReplaceFault(0);
     ASSERT_EQ(readFile(logFile), "[lumen] first\n");
+    EXPECT_FALSE(fs::exists(segments));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[lumen] first\n");
+    testing::internal::CaptureStdout();
 
     // Writes to the device that is always full fail as on a full disk, at the flush.
     fs::create_directories(segments);
