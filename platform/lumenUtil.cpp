@@ -2,6 +2,7 @@
 #include "platform/lumenUtil.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/hexception.h"
 #include "base/hmap.h"
@@ -21,25 +22,38 @@ stratum::Map<stratum::String, int>& nameCounters()
     return counters;
 }
 
-float readFloat(const stratum::String& part)
+// One number of a list as sscanf's "%f" reads it (0 when unreadable), the list's spaces trimmed off.
+float readFloat(const char* begin, const char* end)
 {
-    float value = 0.0f;
-    if (sscanf(part.trimmed(' ').c_str(), "%f", &value) != 1)
-    {
-        return 0.0f;
-    }
-    return value;
+    while (begin < end && *begin == ' ')
+        ++begin;
+    while (end > begin && end[-1] == ' ')
+        --end;
+    // Short parts (all numbers in practice) stay in the string's own buffer; toFloat reads plain decimals exactly
+    // without sscanf.
+    return stratum::String(begin, static_cast<int>(end - begin)).toFloat();
 }
 
-// The numbers of text, which must have exactly count comma-separated parts.
-harray<float> readNumbers(const stratum::String& text, int count, const char* typeName, int line)
+// The numbers of text, which must have exactly count comma-separated parts. Runs for every rectangle and vector
+// of a dataset, so it reads the parts where they are.
+void readNumbers(const stratum::String& text, float* numbers, int count, const char* typeName, int line)
 {
-    harray<stratum::String> parts = text.split(",");
-    if ((int)parts.size() != count)
+    const char* const begin = text.c_str();
+    const char* const end = begin + text.size();
+    int parts = 1;
+    for (const char* c = begin; c < end; ++c)
+        parts += *c == ',' ? 1 : 0;
+    if (parts != count)
     {
         throw stratum::_Exception("Cannot convert string '" + text + "' to " + typeName + ".", __FILE__, line);
     }
-    return parts.mapped(readFloat);
+    const char* start = begin;
+    for (int i = 0; i < count; ++i)
+    {
+        const char* stop = i + 1 < count ? static_cast<const char*>(std::memchr(start, ',', end - start)) : end;
+        numbers[i] = readFloat(start, stop);
+        start = stop + 1;
+    }
 }
 
 } // namespace
@@ -67,19 +81,22 @@ stratum::String rectangleToString(const planar::Rectangle& r)
 
 planar::Vector2 stringToVector2(const stratum::String& text)
 {
-    harray<float> n = readNumbers(text, 2, "planar::Vector2", __LINE__);
+    float n[2];
+    readNumbers(text, n, 2, "planar::Vector2", __LINE__);
     return planar::Vector2(n[0], n[1]);
 }
 
 planar::Vector3 stringToVector3(const stratum::String& text)
 {
-    harray<float> n = readNumbers(text, 3, "planar::Vector3", __LINE__);
+    float n[3];
+    readNumbers(text, n, 3, "planar::Vector3", __LINE__);
     return planar::Vector3(n[0], n[1], n[2]);
 }
 
 planar::Rectangle stringToRectangle(const stratum::String& text)
 {
-    harray<float> n = readNumbers(text, 4, "planar::Rectangle", __LINE__);
+    float n[4];
+    readNumbers(text, n, 4, "planar::Rectangle", __LINE__);
     return planar::Rectangle(n[0], n[1], n[2], n[3]);
 }
 

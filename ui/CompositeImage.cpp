@@ -142,17 +142,17 @@ planar::Rectangle readRectNode(stratxml::Node* node)
         KEY_COUNT
     };
     static const char* const names[KEY_COUNT] = {"rect", "position", "x", "y", "size", "w", "h"};
-    stratum::String values[KEY_COUNT];
+    const char* values[KEY_COUNT] = {};
     bool found[KEY_COUNT] = {};
     for (stratxml::Property* property = node->firstProperty(); property != nullptr; property = property->next())
     {
-        const stratum::String name = property->getName();
+        const char* name = property->nameText();
         for (int key = 0; key < KEY_COUNT; ++key)
         {
-            if (!found[key] && name[0] == names[key][0] && std::strcmp(name.c_str(), names[key]) == 0)
+            if (!found[key] && name[0] == names[key][0] && std::strcmp(name, names[key]) == 0)
             {
                 found[key] = true;
-                values[key] = property->getValue();
+                values[key] = property->valueText();
                 break;
             }
         }
@@ -166,9 +166,9 @@ planar::Rectangle readRectNode(stratxml::Node* node)
             return lumen::stringToVector2(values[vectorKey]);
         planar::Vector2 result;
         if (found[first])
-            result.x = imageProperty::toFloat(values[first]);
+            result.x = imageProperty::toFloat(stratum::String(values[first]));
         if (found[second])
-            result.y = imageProperty::toFloat(values[second]);
+            result.y = imageProperty::toFloat(stratum::String(values[second]));
         return result;
     };
     return planar::Rectangle(pair(POSITION, X, Y), pair(SIZE, W, H));

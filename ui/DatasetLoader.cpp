@@ -3,6 +3,7 @@
 #include "ui/Dataset.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "base/hdir.h"
@@ -72,22 +73,15 @@ template <typename F> auto located(stratxml::Node* node, F&& action)
     }
 }
 
-bool isGeometryAttribute(const stratum::String& name)
+bool isGeometryAttribute(const char* name)
 {
     static const char* const names[] = {"name", "rect", "position", "size", "x", "y", "w", "h"};
-    return std::any_of(std::begin(names), std::end(names), [&name](const char* n) { return name == n; });
+    return std::any_of(std::begin(names), std::end(names), [name](const char* n) { return std::strcmp(name, n) == 0; });
 }
 
 bool hasAttribute(stratxml::Node* node, const char* name)
 {
-    for (stratxml::Property* property = node->firstProperty(); property != nullptr; property = property->next())
-    {
-        if (property->getName() == name)
-        {
-            return true;
-        }
-    }
-    return false;
+    return node->findProperty(name) != nullptr;
 }
 
 // Hands every attribute that passes keep to setProperty, in document order.
@@ -95,10 +89,9 @@ template <typename T, typename Keep> void applyAttributes(stratxml::Node* node, 
 {
     for (stratxml::Property* property = node->firstProperty(); property != nullptr; property = property->next())
     {
-        const stratum::String name = property->getName();
-        if (keep(name))
+        if (keep(property->nameText()))
         {
-            target->setProperty(name, property->getValue());
+            target->setProperty(property->getName(), property->getValue());
         }
     }
 }
@@ -441,8 +434,10 @@ void Dataset::parseTexture(stratxml::Node* node)
                                               "'tile_w' and 'tile_h' have to be either both positive or negative!");
                     }
                     applyAttributes(child, image,
-                                    [](const stratum::String& n) {
-                                        return !isGeometryAttribute(n) && n != "tile" && n != "tile_w" && n != "tile_h";
+                                    [](const char* n)
+                                    {
+                                        return !isGeometryAttribute(n) && std::strcmp(n, "tile") != 0 &&
+                                               std::strcmp(n, "tile_w") != 0 && std::strcmp(n, "tile_h") != 0;
                                     });
                     return;
                 }
@@ -471,7 +466,7 @@ void Dataset::parseTexture(stratxml::Node* node)
                 }
                 images[imageName] = image;
                 image->setDataset(this);
-                applyAttributes(child, image, [](const stratum::String& n) { return !isGeometryAttribute(n); });
+                applyAttributes(child, image, [](const char* n) { return !isGeometryAttribute(n); });
             });
     }
 }
@@ -666,7 +661,7 @@ BaseObject* Dataset::recursiveObjectParse(stratxml::Node* node, Object* parent, 
             {
                 parent->addChild(result);
             }
-            applyAttributes(node, result, [](const stratum::String& n) { return !isGeometryAttribute(n); });
+            applyAttributes(node, result, [](const char* n) { return !isGeometryAttribute(n); });
             return result;
         });
     if (Object* object = dynamic_cast<Object*>(created))

@@ -1,10 +1,11 @@
-// stratxml::Document: loading and parse-error reporting, the root element and the node wrappers.
+// stratxml::Document: loading (in place, or through TinyXML with its parse-error reports) and the root element.
 #include "base/xml/Document.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -12,6 +13,8 @@
 #include "base/hexception.h"
 #include "base/hresource.h"
 #include "base/xml/Node.h"
+#include "base/xml/Property.h"
+#include "base/xml/TreeBuilder.h"
 #include "base/xml/XMLException.h"
 
 namespace stratxml
@@ -113,6 +116,27 @@ int nestingDepth(const char* text, int limit)
     return deepest;
 }
 
+// Copies the elements of TinyXML's tree from node on, with their siblings and attributes, in document order.
+void copyElements(const TiXmlNode* node, TreeBuilder& builder)
+{
+    for (; node != nullptr; node = node->NextSibling())
+    {
+        const TiXmlElement* element = node->ToElement();
+        if (element == nullptr)
+        {
+            continue;
+        }
+        builder.open(builder.keep(element->Value()), element->Row());
+        for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
+             attribute = attribute->Next())
+        {
+            builder.attribute(builder.keep(attribute->Name()), builder.keep(attribute->Value()));
+        }
+        copyElements(element->FirstChild(), builder);
+        builder.close();
+    }
+}
+
 } // namespace
 
 Document::Document(const stratum::String& fileName) : fileName(fileName)
@@ -121,32 +145,63 @@ Document::Document(const stratum::String& fileName) : fileName(fileName)
     {
         throw stratum::_FileCouldNotOpenException(fileName, true, __FILE__, __LINE__);
     }
-    const stratum::String text = stratum::Resource::readText(fileName, "");
-    if (nestingDepth(text.c_str(), kMaxNesting) > kMaxNesting)
+    const stratum::String original = stratum::Resource::readText(fileName, "");
+    text.assign(original.data(), original.size());
+    {
+        TreeBuilder builder(*this);
+        if (parseInPlace(&text[0], builder, kMaxNesting))
+        {
+            return;
+        }
+    }
+    // Left to TinyXML: what the in-place pass built so far is dropped (its memory goes with the document).
+    firstElement = nullptr;
+    std::string().swap(text);
+    readWithTinyXml(original);
+}
+
+Document::~Document() = default;
+
+void Document::readWithTinyXml(const stratum::String& original)
+{
+    if (nestingDepth(original.c_str(), kMaxNesting) > kMaxNesting)
     {
         throw _XMLException(stratum::format("An error occcured parsing XML file '%s': elements nest deeper than %d levels",
                                             stratum::Path::normalise(fileName).c_str(), kMaxNesting),
                             nullptr, __FILE__, __LINE__);
     }
-    std::unique_ptr<TiXmlDocument> document(new TiXmlDocument());
-    document->Parse(text.c_str());
-    if (document->Error())
+    // TinyXML steps over a whole UTF-8 sequence from its first byte, so a lead byte at the end took it past the
+    // terminator into whatever memory followed; the zeros after the text stop it there.
+    std::string padded(original.data(), original.size());
+    padded.append(4, '\0');
+    TiXmlDocument document;
+    document.Parse(padded.c_str());
+    if (document.Error())
     {
         throw _XMLException(stratum::format("An error occcured parsing XML file '%s': %s",
                                             stratum::Path::normalise(fileName).c_str(),
-                                            describeParseError(*document, text).c_str()),
+                                            describeParseError(document, original).c_str()),
                             nullptr, __FILE__, __LINE__);
     }
-    tinyDocument = document.release();
+    TreeBuilder builder(*this);
+    copyElements(document.FirstChild(), builder);
 }
 
-Document::~Document()
+void* Document::allocate(std::size_t size)
 {
-    for (auto& entry : nodeWrappers)
+    constexpr std::size_t alignment = alignof(std::max_align_t);
+    size = (size + alignment - 1) & ~(alignment - 1);
+    if (size > blockLeft)
     {
-        delete entry.second;
+        const std::size_t blockSize = std::max<std::size_t>(size, 32 * 1024);
+        blocks.emplace_back(new char[blockSize]);
+        blockFree = blocks.back().get();
+        blockLeft = blockSize;
     }
-    delete tinyDocument;
+    void* result = blockFree;
+    blockFree += size;
+    blockLeft -= size;
+    return result;
 }
 
 Node* Document::getRoot(const stratum::String& type)
@@ -155,38 +210,17 @@ Node* Document::getRoot(const stratum::String& type)
     {
         return rootNode;
     }
-    TiXmlNode* element = tinyDocument->FirstChild();
-    while (element != nullptr && element->Type() != TiXmlNode::TINYXML_ELEMENT)
-    {
-        element = element->NextSibling();
-    }
-    if (element == nullptr)
+    if (firstElement == nullptr)
     {
         throw _XMLException("No root node found in XML file '" + fileName + "'!", nullptr, __FILE__, __LINE__);
     }
-    rootNode = wrapNode(element);
+    rootNode = firstElement;
     if (type != "" && rootNode->getName() != type)
     {
         throw _XMLException("Root node type is not '" + type + "' in XML file '" + fileName + "'!", nullptr, __FILE__,
                             __LINE__);
     }
     return rootNode;
-}
-
-Node* Document::wrapNode(TiXmlNode* node)
-{
-    if (node == nullptr)
-    {
-        return nullptr;
-    }
-    auto found = nodeWrappers.find(node);
-    if (found != nodeWrappers.end())
-    {
-        return found->second;
-    }
-    Node* wrapper = new Node(this, node);
-    nodeWrappers[node] = wrapper;
-    return wrapper;
 }
 
 } // namespace stratxml

@@ -1,15 +1,17 @@
-// stratxml::Document: a parsed XML file of game data; owns the TinyXML tree and every wrapper made for it.
+// stratxml::Document: a parsed XML file of game data; owns its elements and attributes.
 #pragma once
 
-#include "base/hmap.h"
-#include "base/hstring.h"
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
 
-class TiXmlDocument;
-class TiXmlNode;
+#include "base/hstring.h"
 
 namespace stratxml
 {
 class Node;
+class Property;
 
 class Document
 {
@@ -26,17 +28,27 @@ public:
 
     // The root element, checked against type ("" accepts any) only on the first call.
     Node* getRoot(const stratum::String& type = "");
-    // The one wrapper of a TinyXML node, made on first request; null for null.
-    Node* wrapNode(TiXmlNode* node);
 
     // The resource name exactly as it was passed in.
     const stratum::String& getFileName() const { return fileName; }
 
 private:
-    TiXmlDocument* tinyDocument = nullptr;
+    friend class TreeBuilder;
+
+    // Memory for the tree, freed with the document; nodes and properties need no destructor.
+    void* allocate(std::size_t size);
+    // The tree from TinyXML, for what the in-place parser leaves to it (and every malformed document).
+    void readWithTinyXml(const stratum::String& name);
+
     stratum::String fileName;
+    // The file's text; the in-place parser ends names and values inside it.
+    std::string text;
+    // The first element of the document level; its siblings follow it.
+    Node* firstElement = nullptr;
     Node* rootNode = nullptr;
-    stratum::Map<TiXmlNode*, Node*> nodeWrappers;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    char* blockFree = nullptr;
+    std::size_t blockLeft = 0;
 };
 
 } // namespace stratxml

@@ -1,7 +1,5 @@
-// stratxml::Node: element names, typed property getters and the walk over child elements.
+// stratxml::Node: element names and typed property getters.
 #include "base/xml/Node.h"
-
-#include <tinyxml.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,15 +14,6 @@ namespace stratxml
 namespace
 {
 
-TiXmlNode* nextElement(TiXmlNode* node)
-{
-    while (node != nullptr && node->Type() != TiXmlNode::TINYXML_ELEMENT)
-    {
-        node = node->NextSibling();
-    }
-    return node;
-}
-
 float readFloat(const char* text)
 {
     float value = 0.0f;
@@ -37,127 +26,74 @@ float readFloat(const char* text)
 
 } // namespace
 
-Node::Node(Document* owner, TiXmlNode* tinyNode) : owner(owner), tinyNode(tinyNode) {}
-
-Node::~Node()
-{
-    for (auto& entry : propertyWrappers)
-    {
-        delete entry.second;
-    }
-}
-
 stratum::String Node::getName() const
 {
-    return tinyNode->Value();
+    return name;
 }
 
-int Node::getLine() const
+bool Node::operator==(const char* other) const
 {
-    return tinyNode->Row();
+    return strcmp(name, other) == 0;
 }
 
-bool Node::operator==(const char* name) const
+bool Node::operator!=(const stratum::String& other) const
 {
-    return strcmp(tinyNode->Value(), name) == 0;
+    return strcmp(name, other.c_str()) != 0;
 }
 
-bool Node::operator!=(const stratum::String& name) const
+const char* Node::findProperty(const char* wanted) const
 {
-    return strcmp(tinyNode->Value(), name.c_str()) != 0;
-}
-
-const char* Node::findProperty(const stratum::String& name) const
-{
-    const TiXmlElement* element = tinyNode->ToElement();
-    if (element == nullptr)
+    for (const Property* property = properties; property != nullptr; property = property->next())
     {
-        return nullptr;
-    }
-    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
-         attribute = attribute->Next())
-    {
-        if (strcmp(attribute->Name(), name.c_str()) == 0)
+        if (strcmp(property->nameText(), wanted) == 0)
         {
-            return attribute->Value();
+            return property->valueText();
         }
     }
     return nullptr;
 }
 
-const char* Node::requireProperty(const stratum::String& name) const
+const char* Node::requireProperty(const stratum::String& wanted) const
 {
-    const char* value = findProperty(name);
+    const char* value = findProperty(wanted.c_str());
     if (value == nullptr)
     {
-        throw _XMLException("XML property doesn't exist: " + name, this, __FILE__, __LINE__);
+        throw _XMLException("XML property doesn't exist: " + wanted, this, __FILE__, __LINE__);
     }
     return value;
 }
 
-stratum::String Node::getPropertyString(const stratum::String& name)
+stratum::String Node::getPropertyString(const stratum::String& wanted)
 {
-    return requireProperty(name);
+    return requireProperty(wanted);
 }
 
-stratum::String Node::getPropertyStringOr(const stratum::String& name, const stratum::String& defaultValue)
+stratum::String Node::getPropertyStringOr(const stratum::String& wanted, const stratum::String& defaultValue)
 {
-    const char* value = findProperty(name);
+    const char* value = findProperty(wanted.c_str());
     return value != nullptr ? stratum::String(value) : defaultValue;
 }
 
-bool Node::getPropertyBool(const stratum::String& name)
+bool Node::getPropertyBool(const stratum::String& wanted)
 {
-    return stratum::String(requireProperty(name)).toBool();
+    return stratum::String(requireProperty(wanted)).toBool();
 }
 
-bool Node::getPropertyBoolOr(const stratum::String& name, bool defaultValue)
+bool Node::getPropertyBoolOr(const stratum::String& wanted, bool defaultValue)
 {
-    const char* value = findProperty(name);
+    const char* value = findProperty(wanted.c_str());
     return value != nullptr ? stratum::String(value).toBool() : defaultValue;
 }
 
-float Node::getPropertyFloat(const stratum::String& name)
+float Node::getPropertyFloat(const stratum::String& wanted)
 {
-    return readFloat(requireProperty(name));
+    return readFloat(requireProperty(wanted));
 }
 
-float Node::getPropertyFloatOr(const stratum::String& name, float defaultValue)
+float Node::getPropertyFloatOr(const stratum::String& wanted, float defaultValue)
 {
-    const char* value = findProperty(name);
+    const char* value = findProperty(wanted.c_str());
     return value != nullptr ? readFloat(value) : defaultValue;
-}
-
-Node* Node::firstChild()
-{
-    return owner->wrapNode(nextElement(tinyNode->FirstChild()));
-}
-
-Node* Node::nextSibling()
-{
-    return owner->wrapNode(nextElement(tinyNode->NextSibling()));
-}
-
-Property* Node::firstProperty()
-{
-    TiXmlElement* element = tinyNode->ToElement();
-    return element != nullptr ? wrapProperty(element->FirstAttribute()) : nullptr;
-}
-
-Property* Node::wrapProperty(TiXmlAttribute* attribute)
-{
-    if (attribute == nullptr)
-    {
-        return nullptr;
-    }
-    auto found = propertyWrappers.find(attribute);
-    if (found != propertyWrappers.end())
-    {
-        return found->second;
-    }
-    Property* wrapper = new Property(this, attribute);
-    propertyWrappers[attribute] = wrapper;
-    return wrapper;
 }
 
 } // namespace stratxml

@@ -1,11 +1,7 @@
 // stratxml::Node: one element of a Document, with typed access to its attributes (called properties).
 #pragma once
 
-#include "base/hmap.h"
 #include "base/hstring.h"
-
-class TiXmlAttribute;
-class TiXmlNode;
 
 namespace stratxml
 {
@@ -16,16 +12,17 @@ class Property;
 class Node
 {
 public:
-    Node(Document* owner, TiXmlNode* tinyNode);
-    ~Node();
+    Node(Document* owner, const char* name, int line) : owner(owner), name(name), line(line) {}
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
     stratum::String getName() const;
+    // The element's name, alive as long as its document.
+    const char* nameText() const { return name; }
     // The line of the element in its file, as an editor counts it.
-    int getLine() const;
-    bool operator==(const char* name) const;
-    bool operator!=(const stratum::String& name) const;
+    int getLine() const { return line; }
+    bool operator==(const char* other) const;
+    bool operator!=(const stratum::String& other) const;
 
     // The required forms throw _XMLException for an absent property; the "Or" forms give the default then.
     stratum::String getPropertyString(const stratum::String& name);
@@ -36,23 +33,26 @@ public:
     // Unreadable text reads as 0, also in the "Or" form.
     float getPropertyFloat(const stratum::String& name);
     float getPropertyFloatOr(const stratum::String& name, float defaultValue);
+    // The value of the first property named exactly name, or null; alive as long as the document.
+    const char* findProperty(const char* name) const;
 
     // Element children only; text, comments and the like are skipped.
-    Node* firstChild();
-    Node* nextSibling();
-    Property* firstProperty();
-    // The one wrapper of an attribute of this element, made on first request; null for null.
-    Property* wrapProperty(TiXmlAttribute* attribute);
+    Node* firstChild() const { return child; }
+    Node* nextSibling() const { return sibling; }
+    Property* firstProperty() const { return properties; }
 
     Document* const owner;
-    TiXmlNode* const tinyNode;
 
 private:
-    // The value of the first attribute named exactly name, or null.
-    const char* findProperty(const stratum::String& name) const;
+    friend class TreeBuilder;
+
     const char* requireProperty(const stratum::String& name) const;
 
-    stratum::Map<TiXmlAttribute*, Property*> propertyWrappers;
+    const char* const name;
+    const int line;
+    Node* child = nullptr;
+    Node* sibling = nullptr;
+    Property* properties = nullptr;
 };
 
 } // namespace stratxml

@@ -1,6 +1,10 @@
-// stratxml: loading, parse-error texts, the root, typed properties and the wrappers' identity.
+// stratxml: loading, parse-error texts, the root, typed properties, and trees the same as TinyXML's.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
+#include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "base/hexception.h"
@@ -56,7 +60,7 @@ TEST_F(XmlTest, RootSkipsTheDeclarationAndComments)
     EXPECT_EQ(document.getRoot(), root);
 }
 
-TEST_F(XmlTest, ChildrenAreElementsOnlyAndWrappersAreMadeOnce)
+TEST_F(XmlTest, ChildrenAreElementsOnlyAndTheSameEachTime)
 {
     Document document("xml/valid.xml");
     Node* root = document.getRoot();
@@ -69,8 +73,6 @@ TEST_F(XmlTest, ChildrenAreElementsOnlyAndWrappersAreMadeOnce)
     EXPECT_EQ(image->getName(), "image");
     EXPECT_EQ(image->nextSibling(), nullptr);
     EXPECT_EQ(image->firstChild(), nullptr);
-    EXPECT_EQ(document.wrapNode(object->tinyNode), object);
-    EXPECT_EQ(document.wrapNode(nullptr), nullptr);
 }
 
 TEST_F(XmlTest, PropertiesInOrder)
@@ -85,7 +87,6 @@ TEST_F(XmlTest, PropertiesInOrder)
     EXPECT_EQ(names, "x=1.5;y=abc;flag=FALSE;zero=0;no=no;empty=;name=lower;name2=second;");
     EXPECT_EQ(object->firstProperty(), object->firstProperty());
     EXPECT_EQ(object->firstProperty()->next(), object->firstProperty()->next());
-    EXPECT_EQ(object->wrapProperty(nullptr), nullptr);
     EXPECT_EQ(document.getRoot()->firstProperty()->next(), nullptr);
 }
 
@@ -292,4 +293,128 @@ TEST_F(XmlTest, MissingFileIsAResourceOpenFailure)
         EXPECT_EQ(textOf(e).rfind("'xml/missing.xml' could not be opened!", 0), 0u) << e.getMessage();
         EXPECT_EQ(e.getType(), "FileCouldNotOpenException");
     }
+}
+
+namespace
+{
+// "name@line{attribute=value,...}[children]" for every element from node on, and its siblings.
+std::string dump(Node* node)
+{
+    std::string out;
+    for (; node != nullptr; node = node->nextSibling())
+    {
+        out += std::string(node->getName()) + "@" + std::to_string(node->getLine()) + "{";
+        for (stratxml::Property* p = node->firstProperty(); p != nullptr; p = p->next())
+        {
+            out += std::string(p->getName()) + "=" + std::string(p->getValue()) + ",";
+        }
+        out += "}[" + dump(node->firstChild()) + "]";
+    }
+    return out;
+}
+
+std::string dump(const TiXmlNode* node)
+{
+    std::string out;
+    for (; node != nullptr; node = node->NextSibling())
+    {
+        const TiXmlElement* element = node->ToElement();
+        if (element == nullptr)
+        {
+            continue;
+        }
+        out += std::string(element->Value()) + "@" + std::to_string(element->Row()) + "{";
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
+        {
+            out += std::string(a->Name()) + "=" + a->Value() + ",";
+        }
+        out += "}[" + dump(element->FirstChild()) + "]";
+    }
+    return out;
+}
+} // namespace
+
+// Documents are read by a quick pass over the common form and by TinyXML otherwise; either way each element,
+// its line and its attributes must be TinyXML's, and what TinyXML refuses must be refused.
+TEST_F(XmlTest, TreesAreTinyXmlsForEveryDocument)
+{
+    const std::string seeds[] = {
+        "<r a=\"1\" b='two'><c x=\"&amp;&lt;&gt;&quot;&apos;\"/>\n  <d>text &amp; more</d><!-- c --></r>",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<r v=\"&#233;&#x4E2D;&#65;\">caf\xC3\xA9<e n=\"\xE4\xB8\xAD\"/></r>",
+        "<r v=\"&#233;&#x41;\"/>",
+        "\xEF\xBB\xBF<r>\n\r<a/>\r\n<b/>\r<c/>\n\n<d/></r>",
+        "<?xml version='1.0'?><!-- first --><r><a b = \"1\"\tc\n=\n'2'/></r><s/>\n",
+        "<r><a>1</a ><b></b\n></r>  ",
+        "<r a=\"1\"b=\"2\"><x.y-z:w _q=\"v\"/></r>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r v=\"&#233;\">\xE9</r>",
+        "<r><![CDATA[<x>]]><!DOCTYPE q></r>",
+        "<r v=\"a&b\" w=unquoted/>",
+        // UTF-8 sequences cut off by the end of the text.
+        "<?xml version=\"1.0\"?><r a=\"1\">\xE9",
+        "<?xml version=\"1.0\"?><r a=\"\xF0\x9F",
+    };
+    // Bytes that matter to XML, line ends and UTF-8.
+    const std::string alphabet = std::string("<>/\"'&#;=!?-x1a \n\r\t") + "\xC3\xA9\xEF\xBB\xBF\x80\xF5" + '\0';
+    tarn::test::TempFolder folder;
+    stratum::Resource::setWorkingDirectory(folder.path().c_str());
+    std::mt19937 random(46);
+    int compared = 0;
+    for (int round = 0; round < 4000; ++round)
+    {
+        std::string text = seeds[round % std::size(seeds)];
+        if (round >= static_cast<int>(std::size(seeds)))
+        {
+            const int edits = 1 + static_cast<int>(random() % 3);
+            for (int e = 0; e < edits && !text.empty(); ++e)
+            {
+                const std::size_t at = random() % text.size();
+                const char c = alphabet[random() % alphabet.size()];
+                switch (random() % 3)
+                {
+                case 0:
+                    text.insert(at, 1, c);
+                    break;
+                case 1:
+                    text.erase(at, 1);
+                    break;
+                default:
+                    text[at] = c;
+                }
+            }
+        }
+        SCOPED_TRACE(testing::PrintToString(text));
+        // Removed first: a file truncated and written again is flushed to disk on close.
+        std::filesystem::remove(folder.path("doc.xml"));
+        folder.write("doc.xml", text);
+        // TinyXML is given the text as the resource reader gives it, with zeros after it as the document does: an
+        // unfinished UTF-8 sequence at the end takes TinyXML past the terminator.
+        std::string read = stratum::Resource::readText("doc.xml", "");
+        read.append(4, '\0');
+        TiXmlDocument tiny;
+        tiny.Parse(read.c_str());
+        try
+        {
+            Document document("doc.xml");
+            ASSERT_FALSE(tiny.Error()) << tiny.ErrorDesc();
+            ASSERT_EQ(dump(document.getRoot()), dump(tiny.FirstChild()));
+            ++compared;
+        }
+        catch (const stratxml::_XMLException& e)
+        {
+            const std::string message = e.getMessage();
+            if (!tiny.Error())
+            {
+                // Only the nesting limit and a missing root refuse what TinyXML reads.
+                EXPECT_TRUE(message.find("nest deeper") != std::string::npos ||
+                            message.find("No root node") != std::string::npos)
+                    << message;
+            }
+            else
+            {
+                EXPECT_NE(message.find(tiny.ErrorDesc()), std::string::npos) << message;
+            }
+        }
+    }
+    // The mutations keep enough documents whole for the comparison to mean something.
+    EXPECT_GT(compared, 800);
 }
