@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace stratum
@@ -24,17 +25,28 @@ std::size_t textLength(const char* block, std::size_t count)
     return zero == nullptr ? count : static_cast<std::size_t>(static_cast<const char*>(zero) - block);
 }
 
-String withoutCarriageReturns(const std::string& text)
+String withoutCarriageReturns(std::string&& text)
 {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = static_cast<const char*>(std::memchr(begin, '\r', text.size()));
+    if (at == nullptr)
+    {
+        // Most files have none: the text is taken over without a copy.
+        String result;
+        static_cast<std::string&>(result) = std::move(text);
+        return result;
+    }
     String result;
     result.reserve(text.size());
-    for (char c : text)
+    const char* from = begin;
+    while (at != nullptr)
     {
-        if (c != '\r')
-        {
-            result.push_back(c);
-        }
+        result.append(from, static_cast<std::size_t>(at - from));
+        from = at + 1;
+        at = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
     }
+    result.append(from, static_cast<std::size_t>(end - from));
     return result;
 }
 
@@ -364,6 +376,12 @@ String StreamBase::readUntil(const String& delimiter)
     {
         end = bytes.size();
     }
+    if (std::memchr(bytes.data(), 0, end) == nullptr)
+    {
+        // No block is cut short by a zero byte.
+        bytes.resize(end);
+        return withoutCarriageReturns(std::move(bytes));
+    }
     std::string text;
     for (std::size_t i = 0; i < blockStarts.size() && blockStarts[i] < end; ++i)
     {
@@ -375,7 +393,7 @@ String StreamBase::readUntil(const String& delimiter)
         }
         text.append(bytes, blockStarts[i], length);
     }
-    return withoutCarriageReturns(text);
+    return withoutCarriageReturns(std::move(text));
 }
 
 String StreamBase::readLine()

@@ -75,8 +75,25 @@ template <typename F> auto located(stratxml::Node* node, F&& action)
 
 bool isGeometryAttribute(const char* name)
 {
-    static const char* const names[] = {"name", "rect", "position", "size", "x", "y", "w", "h"};
-    return std::any_of(std::begin(names), std::end(names), [name](const char* n) { return std::strcmp(name, n) == 0; });
+    // Runs for every attribute of every element.
+    switch (name[0])
+    {
+    case 'x':
+    case 'y':
+    case 'w':
+    case 'h':
+        return name[1] == '\0';
+    case 'n':
+        return std::strcmp(name, "name") == 0;
+    case 'r':
+        return std::strcmp(name, "rect") == 0;
+    case 'p':
+        return std::strcmp(name, "position") == 0;
+    case 's':
+        return std::strcmp(name, "size") == 0;
+    default:
+        return false;
+    }
 }
 
 bool hasAttribute(stratxml::Node* node, const char* name)

@@ -64,6 +64,8 @@ private:
     TreeBuilder& builder;
     const int maxNesting;
     bool utf8 = false;
+    // Without any '\r' (the resource reader drops them) a line ends at each '\n' alone.
+    bool carriageReturns = true;
     const char* counted = nullptr;
     int line = 1;
 };
@@ -78,6 +80,16 @@ bool Parser::skipSpace()
 void Parser::advanceLineTo(const char* at)
 {
     const char* c = counted;
+    if (!carriageReturns)
+    {
+        while ((c = static_cast<const char*>(std::memchr(c, '\n', static_cast<std::size_t>(at - c)))) != nullptr)
+        {
+            ++line;
+            ++c;
+        }
+        counted = at;
+        return;
+    }
     while (c < at)
     {
         if (*c == '\n')
@@ -503,6 +515,7 @@ bool Parser::content()
 bool Parser::run()
 {
     counted = p;
+    carriageReturns = std::strchr(p, '\r') != nullptr;
     if (static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
         static_cast<unsigned char>(p[2]) == 0xBF)
     {
