@@ -14,6 +14,7 @@
 #include "ui/Event.h"
 #include "ui/Exceptions.h"
 #include "ui/FormattedTextKey.h"
+#include "ui/NameWatch.h"
 #include "ui/TextEntryReader.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
@@ -225,7 +226,7 @@ void Dataset::registerObjects(BaseObject* root)
             animators[node->getName()] = animator;
         }
         node->dataset = this;
-        _namesChanged();
+        // Objects and animators share one name space, so a new name changes no name that was found before.
         node->notifyEvent(Event::RegisteredInDataset, &args);
     }
 }
@@ -283,7 +284,7 @@ Dataset* Dataset::_ownerOf(BaseObject* object, const char* verb, int line)
 
 void Dataset::_forget(BaseObject* object)
 {
-    _namesChanged();
+    _objectForgotten(object);
     if (objects.hasKey(object->getName()))
     {
         Object* visual = static_cast<Object*>(object);

@@ -658,7 +658,6 @@ BaseObject* Dataset::recursiveObjectParse(stratxml::Node* node, Object* parent, 
             }
             BaseObject* result = owned.get();
             result->dataset = this;
-            _namesChanged();
             EventArgs args(this);
             result->notifyEvent(Event::RegisteredInDataset, &args);
             if (object != nullptr)

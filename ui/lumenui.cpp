@@ -10,6 +10,7 @@
 #include "ui/Dataset.h"
 #include "ui/Event.h"
 #include "ui/Exceptions.h"
+#include "ui/NameWatch.h"
 #include "ui/Texture.h"
 #include "ui/animators/Animators.h"
 #include "ui/animators/FrameAnimation.h"
@@ -61,6 +62,7 @@ namespace
 const char source[] = "lumenui";
 bool destroying = false;
 unsigned long long nameGeneration = 0;
+ForgetListener forgetListener = nullptr;
 planar::Vector2 cursorPosition;
 
 struct DeprecatedType
@@ -277,6 +279,19 @@ unsigned long long getNameGeneration()
 void _namesChanged()
 {
     ++nameGeneration;
+}
+
+void setForgetListener(ForgetListener listener)
+{
+    forgetListener = listener;
+}
+
+void _objectForgotten(const BaseObject* object)
+{
+    if (forgetListener != nullptr)
+    {
+        forgetListener(object);
+    }
 }
 
 Dataset* getDatasetByName(const stratum::String& name)

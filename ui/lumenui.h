@@ -65,8 +65,8 @@ bool unregisterDataset(const stratum::String& name);
 Dataset* getDatasetByName(const stratum::String& name);
 // Null for a name not registered.
 Dataset* findDataset(const stratum::String& name);
-// Changes whenever a name may start or stop naming something: a dataset registered or dropped, an object or
-// animator registered in one or forgotten. Whoever keeps name look-ups compares it to know they still hold.
+// Changes when names may change meaning (datasets registered, dropped, unloaded or restored, loader renames); for
+// a single object forgotten see NameWatch.h. Whoever keeps look-ups by name compares it to know they still hold.
 unsigned long long getNameGeneration();
 void _namesChanged();
 

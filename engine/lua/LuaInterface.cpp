@@ -10,6 +10,7 @@
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaCppFunction.h"
 #include "engine/lua/LuaError.h"
+#include "engine/lua/LuaHandles.h"
 #include "engine/lua/LuaState.h"
 #include "engine/lua/bindings/Namespaces.h"
 #include "engine/tarnUtil.h"
@@ -88,6 +89,7 @@ void init()
     }
     prepareState(mainState);
     watchCollectorSwitches(mainState);
+    prepareObjectHandles(mainState);
 
     stratum::Log::writePlain(LOG_TAG, "creating lua-tarn namespaces");
     execute(mainState, "tarn = {}; ui = {}; cfg = {}; setmetatable(ui, {__index = _G})");

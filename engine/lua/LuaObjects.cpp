@@ -1,6 +1,8 @@
 // Object handles: pushing them, turning script values back into objects, and the name rules of the look-up.
+#include <cstring>
+#include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include <lua.hpp>
@@ -9,11 +11,13 @@
 #include "engine/Chapter.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
+#include "engine/lua/LuaHandles.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/ui/UI.h"
 #include "ui/Animator.h"
 #include "ui/BaseObject.h"
 #include "ui/Dataset.h"
+#include "ui/NameWatch.h"
 #include "ui/PropertyDescription.h"
 #include "ui/lumenui.h"
 #include "ui/objects/Object.h"
@@ -35,82 +39,140 @@ lumenui::BaseObject* findIn(lumenui::Dataset* dataset, const stratum::String& na
     return dataset->tryGetAnimator(name);
 }
 
-// The property descriptions of the object's class by name (the first of a name counts). Every class builds them
-// from its own fixed table, so they are read once per class instead of on every property read.
-const std::unordered_map<std::string_view, const lumenui::PropertyDescription*>&
-descriptionsOf(const lumenui::BaseObject* object)
+// What is kept per class: the property descriptions by name (the first of a name counts), read once instead of on
+// every property read, and the key of the class's table of methods. A class's name is fixed by its type.
+struct ClassInfo
 {
-    struct Described
-    {
-        harray<lumenui::PropertyDescription> descriptions;
-        std::unordered_map<std::string_view, const lumenui::PropertyDescription*> byName;
-    };
-    static std::unordered_map<std::type_index, Described> byClass;
-    const std::type_index type = typeid(*object);
+    harray<lumenui::PropertyDescription> descriptions;
+    std::unordered_map<std::string_view, const lumenui::PropertyDescription*> byName;
+    std::string key;
+    int keyReference = LUA_NOREF;
+    unsigned int keyState = 0;
+};
+
+// Keyed by the type's identity: hashing a type_index hashes its mangled name.
+ClassInfo& classOf(const lumenui::BaseObject* object)
+{
+    static std::unordered_map<const std::type_info*, ClassInfo> byClass;
+    const std::type_info* type = &typeid(*object);
     auto found = byClass.find(type);
     if (found == byClass.end())
     {
-        found = byClass.emplace(type, Described{object->getPropertyDescriptions(), {}}).first;
-        for (const lumenui::PropertyDescription& description : found->second.descriptions)
+        found = byClass.emplace(type, ClassInfo{object->getPropertyDescriptions(), {}, {}}).first;
+        ClassInfo& info = found->second;
+        for (const lumenui::PropertyDescription& description : info.descriptions)
         {
-            found->second.byName.emplace(std::string_view(description.name), &description);
+            info.byName.emplace(std::string_view(description.name), &description);
         }
+        const stratum::String className = object->getClassName();
+        const std::size_t dot = className.rfind('.');
+        info.key = className.substr(dot == stratum::String::npos ? 0 : dot + 1);
     }
-    return found->second.byName;
+    return found->second;
 }
 
-// Look-ups by name that succeeded, kept while no name can have changed meaning: a table in the registry maps the
-// name (a Lua string) to the object (light userdata). It is replaced by an empty one whenever the framework's name
-// generation or the active chapter (which short names mean) differs from the stamp of the table it was filled for.
-const char cacheKey = 0;
+// The interned keys of the current state, as registry references. The serial tells states apart, so references
+// kept for a closed state are made again.
+const char* const handleKeyTexts[] = {"__name", "object", "__object__metatable"};
+int handleKeyReferences[3] = {LUA_NOREF, LUA_NOREF, LUA_NOREF};
+unsigned int stateSerial = 0;
 
-struct CacheStamp
+// Look-ups by name that succeeded. They are keyed by the address of the Lua string's text: strings are interned,
+// so while a name lives it has one address. The name is kept as well, so an address that a later string reuses
+// is a miss. Every entry goes when its object is forgotten; all go when the name generation or the active chapter
+// (which short names mean) changes.
+struct Known
 {
-    const void* table = nullptr;
+    std::string name;
+    lumenui::BaseObject* object;
+};
+
+struct Lookups
+{
+    std::unordered_map<const char*, Known> byText;
+    std::unordered_multimap<const lumenui::BaseObject*, const char*> byObject;
     unsigned long long generation = 0;
     const void* chapter = nullptr;
 };
-CacheStamp stamp;
+// Never destroyed: a dataset may forget objects while the program's statics are being destroyed.
+Lookups& lookups = *new Lookups;
 
-// Pushes this state's table of look-ups, a fresh one when the last is stale.
-void pushLookups(lua_State* L)
+// Names of strings that are gone stay until their object goes; past this many the whole table is dropped.
+constexpr std::size_t maxLookups = 1u << 15;
+
+void unlink(const lumenui::BaseObject* object, const char* text)
+{
+    auto [at, end] = lookups.byObject.equal_range(object);
+    for (; at != end; ++at)
+    {
+        if (at->second == text)
+        {
+            lookups.byObject.erase(at);
+            return;
+        }
+    }
+}
+
+void forgotten(const lumenui::BaseObject* object)
+{
+    auto [at, end] = lookups.byObject.equal_range(object);
+    for (auto entry = at; entry != end; ++entry)
+    {
+        lookups.byText.erase(entry->second);
+    }
+    lookups.byObject.erase(at, end);
+}
+
+// The object the string named when last looked up, or null.
+lumenui::BaseObject* lookedUp(const char* text, std::size_t length)
 {
     const unsigned long long generation = lumenui::getNameGeneration();
     const void* chapter = tarn::activeScene != nullptr ? tarn::activeScene->getChapter() : nullptr;
-    lua_pushlightuserdata(L, const_cast<char*>(&cacheKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1) && lua_topointer(L, -1) == stamp.table && stamp.generation == generation &&
-        stamp.chapter == chapter)
+    if (generation != lookups.generation || chapter != lookups.chapter)
     {
-        return;
+        lookups.byText.clear();
+        lookups.byObject.clear();
+        lookups.generation = generation;
+        lookups.chapter = chapter;
+        return nullptr;
     }
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, const_cast<char*>(&cacheKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    stamp = {lua_topointer(L, -1), generation, chapter};
+    const auto found = lookups.byText.find(text);
+    if (found == lookups.byText.end() || found->second.name.size() != length ||
+        std::memcmp(found->second.name.data(), text, length) != 0)
+    {
+        return nullptr;
+    }
+    return found->second.object;
 }
 
-// The object the string at index named when last looked up, or null.
-lumenui::BaseObject* lookedUp(lua_State* L, int index)
+lumenui::BaseObject* remember(const char* text, std::size_t length, lumenui::BaseObject* object)
 {
-    pushLookups(L);
-    lua_pushvalue(L, index);
-    lua_rawget(L, -2);
-    auto* object = static_cast<lumenui::BaseObject*>(lua_touserdata(L, -1));
-    lua_pop(L, 2);
+    lumenui::setForgetListener(forgotten);
+    if (lookups.byText.size() >= maxLookups)
+    {
+        lookups.byText.clear();
+        lookups.byObject.clear();
+    }
+    auto [entry, added] = lookups.byText.try_emplace(text, Known{std::string(text, length), object});
+    if (!added)
+    {
+        unlink(entry->second.object, text);
+        entry->second = Known{std::string(text, length), object};
+    }
+    lookups.byObject.emplace(object, text);
     return object;
 }
 
-lumenui::BaseObject* remember(lua_State* L, int index, lumenui::BaseObject* object)
+// The object the string at index names, looked up by its name when it is not known.
+lumenui::BaseObject* objectNamed(lua_State* L, int index)
 {
-    pushLookups(L);
-    lua_pushvalue(L, index);
-    lua_pushlightuserdata(L, object);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-    return object;
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    if (lumenui::BaseObject* object = lookedUp(text, length))
+    {
+        return object;
+    }
+    return remember(text, length, findObject(L, text));
 }
 
 // What derived values are measured against: the UI root for objects of the UI dataset, the active scene's root for
@@ -189,6 +251,39 @@ stratum::String derivedValue(const lumenui::Object* object, const stratum::Strin
 
 } // namespace
 
+void prepareObjectHandles(lua_State* L)
+{
+    ++stateSerial;
+    for (std::size_t i = 0; i < sizeof(handleKeyReferences) / sizeof(handleKeyReferences[0]); ++i)
+    {
+        lua_pushstring(L, handleKeyTexts[i]);
+        handleKeyReferences[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+}
+
+void pushHandleKey(lua_State* L, HandleKey key)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, handleKeyReferences[static_cast<int>(key)]);
+}
+
+void pushHandleGlobal(lua_State* L, HandleKey key)
+{
+    pushHandleKey(L, key);
+    lua_gettable(L, LUA_GLOBALSINDEX);
+}
+
+void pushClassKey(lua_State* L, const lumenui::BaseObject* object)
+{
+    ClassInfo& info = classOf(object);
+    if (info.keyState != stateSerial)
+    {
+        lua_pushlstring(L, info.key.data(), info.key.size());
+        info.keyReference = luaL_ref(L, LUA_REGISTRYINDEX);
+        info.keyState = stateSerial;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, info.keyReference);
+}
+
 int pushObjectTable(lua_State* L, lumenui::BaseObject* object)
 {
     if (object == nullptr)
@@ -196,10 +291,11 @@ int pushObjectTable(lua_State* L, lumenui::BaseObject* object)
         lua_pushnil(L);
         return 1;
     }
-    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    pushHandleKey(L, HandleKey::Name);
     pushString(L, object->getFullName());
-    lua_setfield(L, -2, "__name");
-    lua_pushstring(L, "__object__metatable");
+    lua_rawset(L, -3);
+    pushHandleKey(L, HandleKey::Metatable);
     lua_rawget(L, LUA_GLOBALSINDEX);
     if (lua_istable(L, -1))
     {
@@ -221,24 +317,16 @@ lumenui::BaseObject* getObject(lua_State* L, int index)
     const int type = lua_type(L, index);
     if (type == LUA_TSTRING)
     {
-        if (lumenui::BaseObject* object = lookedUp(L, index))
-        {
-            return object;
-        }
-        return remember(L, index, findObject(L, lua_tostring(L, index)));
+        return objectNamed(L, index);
     }
     if (type == LUA_TTABLE)
     {
-        lua_pushstring(L, "__name");
+        pushHandleKey(L, HandleKey::Name);
         lua_rawget(L, index);
         const int nameType = lua_type(L, -1);
         if (nameType == LUA_TSTRING)
         {
-            lumenui::BaseObject* object = lookedUp(L, lua_gettop(L));
-            if (object == nullptr)
-            {
-                object = remember(L, lua_gettop(L), findObject(L, lua_tostring(L, -1)));
-            }
+            lumenui::BaseObject* object = objectNamed(L, lua_gettop(L));
             lua_pop(L, 1);
             return object;
         }
@@ -304,7 +392,7 @@ lumenui::Dataset* getDataset(lua_State* L, const stratum::String& name, const st
 int pushObjectProperty(lua_State* L, lumenui::BaseObject* object, const stratum::String& name)
 {
     // "color:red" is described by the family "color:%".
-    const auto& descriptions = descriptionsOf(object);
+    const auto& descriptions = classOf(object).byName;
     const std::size_t colon = name.find(':');
     const auto found = colon == stratum::String::npos
                            ? descriptions.find(std::string_view(name))

@@ -85,6 +85,27 @@ TEST_F(ObjectAccessTest, HandlesOutlivingTheirObjectFailAndFindOneMadeAgainUnder
     EXPECT_EQ(failureOf("return slide.delay"), "Object 'slide' not found in 'intro' dataset.");
 }
 
+TEST_F(ObjectAccessTest, AnObjectTakenOutOfItsDatasetIsNotFoundUntilItIsBack)
+{
+    auto* other = new lumenui::ImageBox("other");
+    other->setRect(1.0f, 2.0f, 3.0f, 4.0f);
+    Scene::attachObject(other);
+    run("door, other, slide = object.getObject('door'), object.getObject('other'), object.getObject('slide') "
+        "seen = door.x + other.x + object.getProperty('door', 'y') .. type(slide.delay)");
+    ASSERT_EQ(run("return seen"), "31number");
+
+    // Unregistered, the object still exists but its names are free.
+    lumenui::Object* door = intro->getObject("door");
+    intro->unregisterObjects(door);
+    EXPECT_EQ(failureOf("return door.x"), "Object 'door' not found in 'intro' dataset.");
+    EXPECT_EQ(failureOf("return object.getProperty('door', 'y')"), "Scene object 'door' not found.");
+    EXPECT_EQ(failureOf("return slide.delay"), "Object 'slide' not found in 'intro' dataset.");
+    EXPECT_EQ(run("return other.x"), "1");
+
+    intro->registerObjects(door);
+    EXPECT_EQ(run("return door.x .. ',' .. object.getProperty('door', 'y') .. type(slide.delay)"), "10,20number");
+}
+
 TEST_F(ObjectAccessTest, AHandleFollowsItsNameWhereverItPoints)
 {
     auto* other = new lumenui::ImageBox("other");

@@ -7,6 +7,7 @@
 #include "engine/Session.h"
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaCppFunction.h"
+#include "engine/lua/LuaHandles.h"
 #include "engine/lua/LuaInterface.h"
 #include "ui/BaseObject.h"
 #include "ui/Dataset.h"
@@ -76,8 +77,9 @@ int exists(lua_State* L)
 }
 
 // Replaces the key on top by its value in the table at index, raising a failing metamethod's error; true when
-// the value is not nil. A table without a metatable is read raw, which is the same and needs no protected call.
-bool readField(lua_State* L, int index)
+// the value is not nil. A table without a metatable is read raw, which is the same and needs no protected call;
+// otherwise ranCode is set, as a metamethod may have run.
+bool readField(lua_State* L, int index, bool& ranCode)
 {
     if (lua_getmetatable(L, index) == 0)
     {
@@ -85,6 +87,7 @@ bool readField(lua_State* L, int index)
         return !lua_isnil(L, -1);
     }
     lua_pop(L, 1);
+    ranCode = true;
     if (!LuaInterface::protectedGetTable(L, index))
     {
         LuaInterface::raiseError(L, LuaInterface::getErrorText(L));
@@ -96,31 +99,40 @@ int index(lua_State* L)
 {
     // Turns a number key into its text first, as every look-up below uses it.
     LuaInterface::getString(L, 2);
-    lua_getglobal(L, "object");
+    LuaInterface::pushHandleGlobal(L, LuaInterface::HandleKey::Namespace);
+    lumenui::BaseObject* object = nullptr;
     if (lua_istable(L, -1))
     {
+        bool ranCode = false;
         lua_pushvalue(L, 2);
-        if (readField(L, -2))
+        if (readField(L, -2, ranCode))
         {
             return 1;
         }
         lua_pop(L, 1);
         // The class's own methods: object.<class name after its last ".">.
-        const stratum::String className = LuaInterface::getObject(L, 1)->getClassName();
-        const std::size_t dot = className.rfind('.');
-        const std::size_t start = dot == stratum::String::npos ? 0 : dot + 1;
-        lua_pushstring(L, className.c_str() + start);
-        if (readField(L, -2) && lua_istable(L, -1))
+        object = LuaInterface::getObject(L, 1);
+        LuaInterface::pushClassKey(L, object);
+        if (readField(L, -2, ranCode) && lua_istable(L, -1))
         {
             lua_pushvalue(L, 2);
-            if (readField(L, -2))
+            if (readField(L, -2, ranCode))
             {
                 return 1;
             }
         }
+        // A script that ran may have destroyed the object or made its name mean another.
+        if (ranCode)
+        {
+            object = nullptr;
+        }
     }
     lua_settop(L, 2);
-    return LuaInterface::pushObjectProperty(L, LuaInterface::getObject(L, 1), LuaInterface::getString(L, 2));
+    if (object == nullptr)
+    {
+        object = LuaInterface::getObject(L, 1);
+    }
+    return LuaInterface::pushObjectProperty(L, object, LuaInterface::getString(L, 2));
 }
 
 int serialize(lua_State* L)
