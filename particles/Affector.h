@@ -40,10 +40,13 @@ public:
 protected:
     // The factor drawn anew at every call: a random number only when the randomness bounds differ.
     // Inline: it runs per particle and step.
-    float _randomFactor() const
+    float _randomFactor() const { return _randomFactor(random15); }
+    // The same with the numbers 0..32767 from draw: a space's step holds the generator in a register.
+    template <typename Draw> float _randomFactor(Draw&& draw) const
     {
-        return randomnessMin == randomnessMax ? randomnessMin
-                                              : randomnessMin + (randomnessMax - randomnessMin) * randomUnit();
+        return randomnessMin == randomnessMax
+                   ? randomnessMin
+                   : randomnessMin + (randomnessMax - randomnessMin) * (static_cast<float>(draw()) * kRandomUnit);
     }
     void _warnUnknown(const stratum::String& property) const;
 

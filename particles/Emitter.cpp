@@ -298,6 +298,18 @@ void Emitter::update(float timeDelta)
             ++alive;
         }
     }
+    _run(timeDelta);
+}
+
+void Emitter::_update(float timeDelta, int living)
+{
+    pruneDead();
+    alive = living;
+    _run(timeDelta);
+}
+
+void Emitter::_run(float timeDelta)
+{
     if (!enabled)
     {
         return;
@@ -425,6 +437,7 @@ void Emitter::_createParticle(float timeOffset)
     if (space != nullptr)
     {
         space->pendingParticle = particle;
+        particle->emitterSlot = slot;
     }
     particle->life = minLife == maxLife ? minLife : (maxLife - minLife) * randomUnit() + minLife;
     particle->position = start;

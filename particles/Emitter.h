@@ -48,6 +48,8 @@ public:
     bool setProperty(const stratum::String& name, const stratum::String& value);
 
     void update(float timeDelta);
+    // update with the number of this emitter's living particles already counted by the space.
+    void _update(float timeDelta, int living);
     // An emitter without a texture draws nothing.
     void draw(const planar::Vector2& offset);
     void draw(const lumen::Color& color, const planar::Vector2& offset);
@@ -92,7 +94,14 @@ public:
     lumen::Texture* getTexture() const { return texture; }
     void setTexture(lumen::Texture* value) { texture = value; }
     Space* getSpace() const { return space; }
-    void setSpace(Space* value) { space = value; }
+    // A space set here gets no counts from that space's walk; Space::addEmitter gives the emitter its place.
+    void setSpace(Space* value)
+    {
+        space = value;
+        slot = -1;
+    }
+    int _getSlot() const { return slot; }
+    void _setSlot(int value) { slot = value; }
     const harray<Particle*>& getParticles() const { return particles; }
 
 protected:
@@ -100,6 +109,7 @@ protected:
     void _createParticle(float timeOffset);
     planar::Vector3 _startOffset();
     void _draw(const lumen::Color* color, const planar::Vector2& offset);
+    void _run(float timeDelta);
 
     Type type = Point;
     planar::Vector3 dimensions = planar::Vector3(1.0f, 1.0f, 1.0f);
@@ -133,6 +143,7 @@ protected:
     bool inLoopDelay = false;
     lumen::Texture* texture = nullptr;
     Space* space = nullptr;
+    int slot = -1; // place in the space's emitter list
     harray<Particle*> particles;
     std::unique_ptr<lumen::ColoredTexturedVertex[]> vertices;
 };

@@ -24,6 +24,9 @@ public:
     float scale = 1.0f;
     float angle = 0.0f;
     lumen::Color color = lumen::Color(255, 255, 255, 255);
+    // The place of the emitter that made it in its space's list, -1 when unknown: the space's walk counts
+    // each emitter's living particles, so emitters need not walk their lists again.
+    int emitterSlot = -1;
 
     bool isAlive() const { return timer < life; }
 

@@ -1,11 +1,15 @@
 #include "particles/Space.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "base/hlog.h"
 #include "particles/Affector.h"
 #include "particles/Emitter.h"
 #include "particles/Particle.h"
+#include "particles/affectors/Changers.h"
+#include "particles/affectors/Forces.h"
+#include "particles/affectors/TimedAffectors.h"
 #include "particles/lumenparticle.h"
 #include "platform/lumenUtil.h"
 
@@ -72,6 +76,7 @@ void Space::addEmitter(Emitter* emitter)
 {
     emitters.add(emitter);
     emitter->setSpace(this);
+    emitter->_setSlot(emitters.size() - 1);
 }
 
 void Space::addAffector(Affector* affector)
@@ -154,9 +159,58 @@ void Space::_applyAffectors(Particle* particle, float timeDelta)
     particle->position.z += movement.z + particle->direction.z * timeDelta;
 }
 
+void Space::_planStep()
+{
+    // Only the exact classes: a subclass may override update.
+    struct Known
+    {
+        const std::type_info& type;
+        Kind kind;
+    };
+    static const Known known[] = {
+        {typeid(Affectors::Rotator), Kind::Rotator},
+        {typeid(Affectors::LinearForce), Kind::LinearForce},
+        {typeid(Affectors::ColorChanger), Kind::ColorChanger},
+        {typeid(Affectors::Scaler), Kind::Scaler},
+        {typeid(Affectors::Resizer), Kind::Resizer},
+        {typeid(Affectors::ColorChangerTimed), Kind::ColorChangerTimed},
+        {typeid(Affectors::ScalerTimed), Kind::ScalerTimed},
+        {typeid(Affectors::ResizerTimed), Kind::ResizerTimed},
+    };
+    plan.clear();
+    for (Affector* affector : affectors)
+    {
+        const std::type_info& type = typeid(*affector);
+        Kind kind = Kind::Other;
+        for (const Known& entry : known)
+        {
+            if (type == entry.type)
+            {
+                kind = entry.kind;
+                break;
+            }
+        }
+        plan.push_back(Planned{affector, kind});
+    }
+}
+
+// The walk of _updateStep's second step with the built-in affectors run inline and the generator held in a
+// register; the same results and the same random numbers in the same order as calling every affector's update
+// (particle by particle, affector by affector). Other affectors get the generator back around their call, as
+// they may draw from it or run scripts that do.
 void Space::_moveParticles(float timeDelta)
 {
     alive = 0;
+    _planStep();
+    living.assign(static_cast<std::size_t>(emitters.size()), 0);
+    uncounted = false;
+    const int slots = emitters.size();
+    int* const livingBySlot = living.data();
+    const Planned* const steps = plan.data();
+    const int stepCount = static_cast<int>(plan.size());
+    bool spaceGiven = false;
+    stratum::Rand15Run random;
+    const auto draw = [&random] { return random.next(); };
     // The particles are scattered over the pool in no order the hardware can guess: ask for the one a few
     // places ahead while this one is worked on.
     constexpr int kPrefetchAhead = 8;
@@ -174,13 +228,83 @@ void Space::_moveParticles(float timeDelta)
         {
             continue;
         }
-        _applyAffectors(particle, timeDelta);
         ++alive;
+        if (!spaceGiven)
+        {
+            // An affector can be shared by several spaces; it learns its caller with its first particle.
+            for (int k = 0; k < stepCount; ++k)
+            {
+                steps[k].affector->space = this;
+            }
+            spaceGiven = true;
+        }
+        const int slot = particle->emitterSlot;
+        if (slot >= 0 && slot < slots)
+        {
+            ++livingBySlot[slot];
+        }
+        else
+        {
+            uncounted = true;
+        }
+        movement = planar::Vector3();
+        // The relative age, worked out once for the curves and changers: the built-in affectors do not change
+        // timer or life, others might.
+        float age = 0.0f;
+        bool aged = false;
+        const auto ageOf = [&] {
+            if (!aged)
+            {
+                age = relativeAge(particle);
+                aged = true;
+            }
+            return age;
+        };
+        for (int k = 0; k < stepCount; ++k)
+        {
+            Affector* affector = steps[k].affector;
+            switch (steps[k].kind)
+            {
+            case Kind::Rotator:
+                static_cast<const Affectors::Rotator*>(affector)->apply(particle, timeDelta, draw);
+                break;
+            case Kind::LinearForce:
+                static_cast<const Affectors::LinearForce*>(affector)->apply(particle, timeDelta, draw);
+                break;
+            case Kind::ColorChanger:
+                static_cast<const Affectors::ColorChanger*>(affector)->applyAt(particle, ageOf());
+                break;
+            case Kind::Scaler:
+                static_cast<const Affectors::Scaler*>(affector)->applyAt(particle, ageOf());
+                break;
+            case Kind::Resizer:
+                static_cast<const Affectors::Resizer*>(affector)->applyAt(particle, ageOf());
+                break;
+            case Kind::ColorChangerTimed:
+                static_cast<const Affectors::ColorChangerTimed*>(affector)->applyAt(particle, ageOf());
+                break;
+            case Kind::ScalerTimed:
+                static_cast<const Affectors::ScalerTimed*>(affector)->applyAt(particle, ageOf());
+                break;
+            case Kind::ResizerTimed:
+                static_cast<const Affectors::ResizerTimed*>(affector)->applyAt(particle, ageOf());
+                break;
+            case Kind::Other:
+                random.release();
+                affector->space = this;
+                affector->update(particle, timeDelta, movement);
+                random.reload();
+                aged = false;
+                break;
+            }
+        }
+        // By components: the vector operators are calls into another library, and this runs per particle and step.
+        particle->position.x += movement.x + particle->direction.x * timeDelta;
+        particle->position.y += movement.y + particle->direction.y * timeDelta;
+        particle->position.z += movement.z + particle->direction.z * timeDelta;
     }
-    for (Emitter* emitter : emitters)
-    {
-        emitter->update(timeDelta);
-    }
+    random.release();
+    _runEmitters(timeDelta);
     // A particle born dead (life 0 or less) can join the leading dead run after its emitter pruned its list;
     // each emitter lets go of that run before the particles are deleted.
     for (Emitter* emitter : emitters)
@@ -196,6 +320,25 @@ void Space::_moveParticles(float timeDelta)
     if (dead > 0)
     {
         particles.erase(particles.begin(), particles.begin() + dead);
+    }
+}
+
+void Space::_runEmitters(float timeDelta)
+{
+    // The walk's counts hold for an emitter that got its place here and while no living particle went
+    // uncounted; otherwise the emitter counts its own list.
+    const bool counted = !uncounted && static_cast<int>(living.size()) == emitters.size();
+    for (int k = 0; k < emitters.size(); ++k)
+    {
+        Emitter* emitter = emitters[k];
+        if (counted && emitter->_getSlot() == k)
+        {
+            emitter->_update(timeDelta, living[static_cast<std::size_t>(k)]);
+        }
+        else
+        {
+            emitter->update(timeDelta);
+        }
     }
 }
 

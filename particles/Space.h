@@ -2,6 +2,8 @@
 // affectors to them in fixed or variable steps.
 #pragma once
 
+#include <vector>
+
 #include "base/hcontainer.h"
 #include "base/planar/Vector2.h"
 #include "particles/ActiveObject.h"
@@ -58,6 +60,8 @@ protected:
     void _moveParticles(float timeDelta);
     void _runPreUpdate();
     void _applyAffectors(Particle* particle, float timeDelta);
+    void _planStep();
+    void _runEmitters(float timeDelta);
 
     float preUpdate = 0.0f;
     float fixedTimeStep = 0.0f;
@@ -69,6 +73,29 @@ protected:
     bool preUpdated = false;
     planar::Vector3 movement;
     float timeAccumulator = 0.0f;
+
+private:
+    // The affectors of one step with the built-in kinds the step runs inline; Other goes through update.
+    enum class Kind : unsigned char
+    {
+        Other,
+        Rotator,
+        LinearForce,
+        ColorChanger,
+        Scaler,
+        Resizer,
+        ColorChangerTimed,
+        ScalerTimed,
+        ResizerTimed,
+    };
+    struct Planned
+    {
+        Affector* affector;
+        Kind kind;
+    };
+    std::vector<Planned> plan;
+    std::vector<int> living; // per emitter, counted in the step's walk
+    bool uncounted = false;  // a living particle the walk could not give to an emitter
 };
 
 } // namespace lumenparticle

@@ -65,9 +65,10 @@ inline int random15()
 }
 // random15() x 2^-15: the one random source of emitters and affectors, in [0, 1). Inline: affectors draw it
 // per particle and step.
+constexpr float kRandomUnit = 3.0517578125e-05f; // 2^-15
 inline float randomUnit()
 {
-    return static_cast<float>(stratum::rand15()) * 3.0517578125e-05f;
+    return static_cast<float>(stratum::rand15()) * kRandomUnit;
 }
 
 } // namespace lumenparticle

@@ -30,8 +30,7 @@ harray<lumenui::PropertyDescription> ColorChanger::getPropertyDescriptions() con
 
 void ColorChanger::update(Particle* particle, float, planar::Vector3&)
 {
-    const float t = relativeAge(particle);
-    particle->color = startColor * (1.0f - t) + endColor * t;
+    apply(particle);
 }
 
 stratum::String ColorChanger::getProperty(const stratum::String& property)
@@ -80,8 +79,7 @@ harray<lumenui::PropertyDescription> Scaler::getPropertyDescriptions() const
 
 void Scaler::update(Particle* particle, float, planar::Vector3&)
 {
-    const float t = relativeAge(particle);
-    particle->scale = startScale * (1.0f - t) + endScale * t;
+    apply(particle);
 }
 
 stratum::String Scaler::getProperty(const stratum::String& property)
@@ -130,8 +128,7 @@ harray<lumenui::PropertyDescription> Resizer::getPropertyDescriptions() const
 
 void Resizer::update(Particle* particle, float, planar::Vector3&)
 {
-    const float t = relativeAge(particle);
-    particle->size = startSize * (1.0f - t) + endSize * t;
+    apply(particle);
 }
 
 stratum::String Resizer::getProperty(const stratum::String& property)

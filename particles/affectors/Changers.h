@@ -30,6 +30,10 @@ public:
 
     harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
     void update(Particle* particle, float timeDelta, planar::Vector3& movement) override;
+    // update inline, for a space's step.
+    void apply(Particle* particle) const { applyAt(particle, relativeAge(particle)); }
+    // apply with the particle's relative age t already worked out.
+    void applyAt(Particle* particle, float t) const { particle->color = startColor * (1.0f - t) + endColor * t; }
     stratum::String getProperty(const stratum::String& name) override;
     bool setProperty(const stratum::String& name, const stratum::String& value) override;
 
@@ -46,6 +50,10 @@ public:
 
     harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
     void update(Particle* particle, float timeDelta, planar::Vector3& movement) override;
+    // update inline, for a space's step.
+    void apply(Particle* particle) const { applyAt(particle, relativeAge(particle)); }
+    // apply with the particle's relative age t already worked out.
+    void applyAt(Particle* particle, float t) const { particle->scale = startScale * (1.0f - t) + endScale * t; }
     stratum::String getProperty(const stratum::String& name) override;
     bool setProperty(const stratum::String& name, const stratum::String& value) override;
 
@@ -62,6 +70,10 @@ public:
 
     harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
     void update(Particle* particle, float timeDelta, planar::Vector3& movement) override;
+    // update inline, for a space's step.
+    void apply(Particle* particle) const { applyAt(particle, relativeAge(particle)); }
+    // apply with the particle's relative age t already worked out.
+    void applyAt(Particle* particle, float t) const { particle->size = startSize * (1.0f - t) + endSize * t; }
     stratum::String getProperty(const stratum::String& name) override;
     bool setProperty(const stratum::String& name, const stratum::String& value) override;
 

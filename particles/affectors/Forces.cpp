@@ -26,7 +26,7 @@ harray<lumenui::PropertyDescription> Rotator::getPropertyDescriptions() const
 
 void Rotator::update(Particle* particle, float timeDelta, planar::Vector3&)
 {
-    particle->angle += rotationSpeed * _randomFactor() * timeDelta;
+    apply(particle, timeDelta, random15);
 }
 
 stratum::String Rotator::getProperty(const stratum::String& property)
@@ -65,10 +65,7 @@ harray<lumenui::PropertyDescription> LinearForce::getPropertyDescriptions() cons
 
 void LinearForce::update(Particle* particle, float timeDelta, planar::Vector3&)
 {
-    const float step = _randomFactor() * timeDelta;
-    particle->direction.x += direction.x * step;
-    particle->direction.y += direction.y * step;
-    particle->direction.z += direction.z * step;
+    apply(particle, timeDelta, random15);
 }
 
 stratum::String LinearForce::getProperty(const stratum::String& property)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "particles/Affector.h"
+#include "particles/Particle.h"
 
 namespace lumenparticle
 {
@@ -16,6 +17,11 @@ public:
 
     harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
     void update(Particle* particle, float timeDelta, planar::Vector3& movement) override;
+    // update with the random numbers from draw; a space's step runs it inline.
+    template <typename Draw> void apply(Particle* particle, float timeDelta, Draw&& draw) const
+    {
+        particle->angle += rotationSpeed * _randomFactor(draw) * timeDelta;
+    }
     stratum::String getProperty(const stratum::String& name) override;
     bool setProperty(const stratum::String& name, const stratum::String& value) override;
 
@@ -31,6 +37,15 @@ public:
 
     harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
     void update(Particle* particle, float timeDelta, planar::Vector3& movement) override;
+    // update with the random numbers from draw; a space's step runs it inline. By components: the vector
+    // operators are calls into another library.
+    template <typename Draw> void apply(Particle* particle, float timeDelta, Draw&& draw) const
+    {
+        const float step = _randomFactor(draw) * timeDelta;
+        particle->direction.x += direction.x * step;
+        particle->direction.y += direction.y * step;
+        particle->direction.z += direction.z * step;
+    }
     stratum::String getProperty(const stratum::String& name) override;
     bool setProperty(const stratum::String& name, const stratum::String& value) override;
 

@@ -32,26 +32,7 @@ harray<lumenui::PropertyDescription> TimedAffector<Value, Traits>::getPropertyDe
 template <typename Value, typename Traits>
 void TimedAffector<Value, Traits>::update(Particle* particle, float, planar::Vector3&)
 {
-    if (times.empty())
-    {
-        return;
-    }
-    const float t = relativeAge(particle);
-    if (t <= times[0])
-    {
-        Traits::store(particle, values[0]);
-        return;
-    }
-    for (int i = 0; i < last; ++i)
-    {
-        if (times[i] < t && t <= times[i + 1])
-        {
-            const float r = (times[i + 1] - t) / (times[i + 1] - times[i]);
-            Traits::store(particle, Traits::blend(values[i], r, values[i + 1]));
-            return;
-        }
-    }
-    Traits::store(particle, values[last]);
+    apply(particle);
 }
 
 template <typename Value, typename Traits>
@@ -98,6 +79,11 @@ bool TimedAffector<Value, Traits>::setProperty(const stratum::String& property, 
         values.add(key);
     }
     last = times.size() - 1;
+    ascending = true;
+    for (int i = 1; i <= last; ++i)
+    {
+        ascending = ascending && times[i - 1] < times[i];
+    }
     return true;
 }
 
@@ -113,40 +99,6 @@ stratum::String ColorTraits::write(const lumen::Color& value)
     return value.hex();
 }
 
-namespace
-{
-
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int __attribute__((vector_size(16)));
-
-// lumen::Color's scaling by a factor, four channels at once: truncated and clamped to 0..255, NaN giving 0.
-Int4 scaled(const lumen::Color& color, float factor)
-{
-    Float4 value = Float4{static_cast<float>(color.r), static_cast<float>(color.g), static_cast<float>(color.b),
-                          static_cast<float>(color.a)} *
-                   factor;
-    value = value > 0.0f ? value : 0.0f;
-    value = value < 255.0f ? value : 255.0f;
-    return __builtin_convertvector(value, Int4);
-}
-
-} // namespace
-
-// a * r + b * (1 - r) with lumen::Color's truncating operators, computed here in one go: it runs per particle
-// and step.
-lumen::Color ColorTraits::blend(const lumen::Color& a, float r, const lumen::Color& b)
-{
-    Int4 sum = scaled(a, r) + scaled(b, 1.0f - r);
-    sum = sum < 255 ? sum : 255;
-    return lumen::Color(static_cast<unsigned char>(sum[0]), static_cast<unsigned char>(sum[1]),
-                        static_cast<unsigned char>(sum[2]), static_cast<unsigned char>(sum[3]));
-}
-
-void ColorTraits::store(Particle* particle, const lumen::Color& value)
-{
-    particle->color = value;
-}
-
 float FloatTraits::read(const stratum::String& text)
 {
     return readFloat(text);
@@ -157,16 +109,6 @@ stratum::String FloatTraits::write(float value)
     return floatText(value);
 }
 
-float FloatTraits::blend(float a, float r, float b)
-{
-    return a * r + b * (1.0f - r);
-}
-
-void FloatTraits::store(Particle* particle, float value)
-{
-    particle->scale = value;
-}
-
 planar::Vector2 Vector2Traits::read(const stratum::String& text)
 {
     return lumen::stringToVector2(text);
@@ -175,16 +117,6 @@ planar::Vector2 Vector2Traits::read(const stratum::String& text)
 stratum::String Vector2Traits::write(const planar::Vector2& value)
 {
     return lumen::vector2ToString(value);
-}
-
-planar::Vector2 Vector2Traits::blend(const planar::Vector2& a, float r, const planar::Vector2& b)
-{
-    return a * r + b * (1.0f - r);
-}
-
-void Vector2Traits::store(Particle* particle, const planar::Vector2& value)
-{
-    particle->size = value;
 }
 
 template class TimedAffector<lumen::Color, ColorTraits>;

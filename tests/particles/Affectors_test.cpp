@@ -232,6 +232,24 @@ TEST(TimedAffectors, ColourKeysInterpolateInAnyOrder)
     }
 }
 
+// The curve's blend computes all four channels at once; it must give what lumen::Color's operators give,
+// including the truncation and the clamping of factors outside 0..1 and of NaN.
+TEST(TimedAffectors, ColourBlendMatchesTheColourOperators)
+{
+    const float factors[] = {0.0f, 1.0f, 0.5f, 0.25f, 0.999999f, 1e-7f, -0.5f, 1.5f, 3.0f, -2.0f, NAN};
+    stratum::seedRand15(5);
+    const auto channel = [] { return static_cast<unsigned char>(stratum::rand15() & 0xFF); };
+    for (int i = 0; i < 400; ++i)
+    {
+        const lumen::Color a(channel(), channel(), channel(), channel());
+        const lumen::Color b(channel(), channel(), channel(), channel());
+        const float r = i < 11 ? factors[i] : static_cast<float>(stratum::rand15()) / 32767.0f;
+        const lumen::Color expected = a * r + b * (1.0f - r);
+        EXPECT_EQ(Affectors::ColorTraits::blend(a, r, b).hex(), expected.hex())
+            << a.hex() << " x " << r << " + " << b.hex();
+    }
+}
+
 TEST(TimedAffectors, ScaleCurvesFromTimingTexts)
 {
     struct Case

@@ -4,13 +4,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "base/hexception.h"
+#include "base/hrand.h"
 #include "particles/Emitter.h"
 #include "particles/Particle.h"
 #include "particles/Space.h"
 #include "particles/affectors/CallbackAffector.h"
+#include "particles/affectors/Changers.h"
 #include "particles/affectors/Forces.h"
+#include "particles/affectors/SphereAffectors.h"
+#include "particles/affectors/TimedAffectors.h"
 #include "platform/Texture.h"
 #include "tests/particles/ParticleFixture.h"
 
@@ -298,6 +304,136 @@ TEST(ParticleRemoval, ShortLivedParticleBehindALongLivedOneWaitsForIt)
     EXPECT_EQ(space.getAlive(), 1);
     space.update(2.0f);
     EXPECT_EQ(space.getParticles().size(), 0);
+}
+
+// An affector that only forwards to its class's update: the space must call it rather than the class's own
+// step, and a space of these runs every affector through update, particle by particle.
+template <typename Base> class Forwarding : public Base
+{
+public:
+    Forwarding() : Base("") {}
+    void update(Particle* particle, float timeDelta, planar::Vector3& movement) override
+    {
+        ++calls;
+        Base::update(particle, timeDelta, movement);
+    }
+    int calls = 0;
+};
+
+template <typename T> int callsOf(const T& affector)
+{
+    if constexpr (requires { affector.calls; })
+    {
+        return affector.calls;
+    }
+    return 0;
+}
+
+struct Snapshot
+{
+    std::vector<Particle> particles;
+    std::vector<int> emitterAlive;
+    int spaceAlive = 0;
+    int nextRandom = 0;
+};
+
+// Two emitters whose particles die out of order, and every built-in affector kind with the two that draw
+// random numbers around a force field that draws only inside its sphere.
+template <template <typename> class Wrap> Snapshot simulate(int steps, int* forwarded = nullptr)
+{
+    namespace A = lumenparticle::Affectors;
+    auto linear = std::make_unique<Wrap<A::LinearForce>>();
+    linear->setProperty("direction", "0,30,0");
+    linear->setProperty("randomness", "0.5;1.5");
+    auto field = std::make_unique<Wrap<A::ForceField>>();
+    field->setProperty("position", "20,20,0");
+    field->setProperty("radius", "25");
+    field->setProperty("randomness", "0;2");
+    auto spin = std::make_unique<Wrap<A::Rotator>>();
+    spin->setProperty("rotation_speed", "90");
+    spin->setProperty("randomness", "-1;1");
+    auto colorKeys = std::make_unique<Wrap<A::ColorChangerTimed>>();
+    colorKeys->setProperty("timings", "0:FFFFFFFF 0.3:FF9933CC 1:FF331A00");
+    auto scaleKeys = std::make_unique<Wrap<A::ScalerTimed>>();
+    scaleKeys->setProperty("timings", "0:1.5 0.5:1 1:0.5");
+    auto sizeKeys = std::make_unique<Wrap<A::ResizerTimed>>();
+    sizeKeys->setProperty("timings", "0.2:1,2 0.9:3,1");
+    auto color = std::make_unique<Wrap<A::ColorChanger>>();
+    color->setProperty("end_color", "00FF0080");
+    auto scale = std::make_unique<Wrap<A::Scaler>>();
+    auto size = std::make_unique<Wrap<A::Resizer>>();
+    std::vector<lumenparticle::Affector*> order = {linear.get(), field.get(),    spin.get(), color.get(), scale.get(),
+                                                  size.get(),   colorKeys.get(), scaleKeys.get(), sizeKeys.get()};
+
+    stratum::seedRand15(99);
+    Space space;
+    std::vector<Emitter*> emitters = {
+        addEmitter(space, {{"type", "Box"}, {"dimensions", "40,40,0"}, {"emission_rate", "200"}, {"limit", "40"},
+                           {"life", "0.2;1.5"}, {"direction", "-20,-20,0;20,20,0"}}),
+        addEmitter(space, {{"emission_rate", "90"}, {"limit", "25"}, {"life", "0.5;1"}, {"angle", "0;90"}}),
+    };
+    for (lumenparticle::Affector* affector : order)
+    {
+        space.addAffector(affector);
+    }
+    for (int i = 0; i < steps; ++i)
+    {
+        space.update(1.0f / 60.0f);
+        for (Emitter* emitter : emitters)
+        {
+            int living = 0;
+            for (const Particle* particle : emitter->getParticles())
+            {
+                living += particle->isAlive() ? 1 : 0;
+            }
+            EXPECT_EQ(emitter->getAlive(), living) << "step " << i;
+        }
+    }
+    Snapshot result;
+    for (const Particle* particle : space.getParticles())
+    {
+        result.particles.push_back(*particle);
+    }
+    for (Emitter* emitter : emitters)
+    {
+        result.emitterAlive.push_back(emitter->getAlive());
+    }
+    result.spaceAlive = space.getAlive();
+    result.nextRandom = stratum::rand15();
+    if (forwarded != nullptr)
+    {
+        *forwarded = callsOf(*linear) + callsOf(*spin) + callsOf(*colorKeys);
+    }
+    return result;
+}
+
+template <typename T> using Plain = T;
+
+TEST(SpaceSteps, BuiltInAffectorsStepLikeTheirUpdateCalls)
+{
+    constexpr int kSteps = 150;
+    int forwarded = 0;
+    const Snapshot stepped = simulate<Plain>(kSteps);
+    const Snapshot called = simulate<Forwarding>(kSteps, &forwarded);
+    EXPECT_GT(forwarded, 0) << "a subclass's update is called";
+    EXPECT_EQ(stepped.nextRandom, called.nextRandom) << "the same random numbers were drawn";
+    EXPECT_EQ(stepped.spaceAlive, called.spaceAlive);
+    EXPECT_EQ(stepped.emitterAlive, called.emitterAlive);
+    ASSERT_EQ(stepped.particles.size(), called.particles.size());
+    ASSERT_GT(stepped.particles.size(), static_cast<std::size_t>(stepped.spaceAlive))
+        << "the fixture keeps dead particles behind living ones";
+    for (std::size_t i = 0; i < stepped.particles.size(); ++i)
+    {
+        const Particle& a = stepped.particles[i];
+        const Particle& b = called.particles[i];
+        const float fieldsA[] = {a.timer, a.life,   a.position.x, a.position.y, a.position.z, a.direction.x,
+                                 a.direction.y, a.direction.z, a.size.x, a.size.y, a.scale, a.angle};
+        const float fieldsB[] = {b.timer, b.life,   b.position.x, b.position.y, b.position.z, b.direction.x,
+                                 b.direction.y, b.direction.z, b.size.x, b.size.y, b.scale, b.angle};
+        EXPECT_EQ(std::memcmp(fieldsA, fieldsB, sizeof fieldsA), 0) << "particle " << i;
+        EXPECT_TRUE(a.color == b.color) << "particle " << i;
+        EXPECT_EQ(a.emitterSlot, b.emitterSlot);
+    }
 }
 
 class EmitterDraw : public particles_test::ParticleFixture
