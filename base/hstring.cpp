@@ -190,11 +190,12 @@ bool parsePlainFloat(const char* text, std::size_t length, float& value)
     return true;
 }
 
+// The same digits as "%d", without the C library's formatter: names made by counters print one each.
 String formatNumber(int value)
 {
-    char buffer[64] = {};
-    std::snprintf(buffer, sizeof(buffer), "%d", value);
-    return String(buffer);
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return String(std::string(buffer, result.ptr));
 }
 
 String replacedImpl(const String& text, const char* what, const char* with)

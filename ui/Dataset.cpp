@@ -211,23 +211,42 @@ bool Dataset::_isRegistered(BaseObject* object) const
 void Dataset::registerObjects(BaseObject* root)
 {
     EventArgs args(this);
-    for (BaseObject* node : harray<BaseObject*>({root}) + root->getDescendants())
+    const auto registerNode = [&](BaseObject* node)
     {
-        if (objects.hasKey(node->getName()) || animators.hasKey(node->getName()))
-        {
-            throw _ObjectExistsException("Object", node->getName(), name, source, 966);
-        }
+        // Objects and animators share one name space: a name is looked for in the other map, then claimed in its
+        // own, which fails when taken there.
+        const stratum::String& nodeName = node->getName();
+        bool taken = false;
         if (Object* object = dynamic_cast<Object*>(node))
         {
-            objects[node->getName()] = object;
+            taken = animators.hasKey(nodeName) || !objects.emplace(nodeName, object).second;
         }
         else if (Animator* animator = dynamic_cast<Animator*>(node))
         {
-            animators[node->getName()] = animator;
+            taken = objects.hasKey(nodeName) || !animators.emplace(nodeName, animator).second;
+        }
+        else
+        {
+            taken = objects.hasKey(nodeName) || animators.hasKey(nodeName);
+        }
+        if (taken)
+        {
+            throw _ObjectExistsException("Object", nodeName, name, source, 966);
         }
         node->dataset = this;
-        // Objects and animators share one name space, so a new name changes no name that was found before.
+        // A new name changes no name that was found before.
         node->notifyEvent(Event::RegisteredInDataset, &args);
+    };
+    // The descendants as they are before any is registered; a leaf, what object.create makes, needs no list.
+    harray<BaseObject*> descendants;
+    if (!root->getChildObjects().empty() || !root->getChildAnimators().empty())
+    {
+        descendants = root->getDescendants();
+    }
+    registerNode(root);
+    for (BaseObject* node : descendants)
+    {
+        registerNode(node);
     }
 }
 

@@ -293,7 +293,15 @@ int pushObjectTable(lua_State* L, lumenui::BaseObject* object)
     }
     lua_createtable(L, 0, 1);
     pushHandleKey(L, HandleKey::Name);
-    pushString(L, object->getFullName());
+    // The full name, as getFullName gives it, put together in a buffer that is kept.
+    static std::string fullName;
+    fullName.clear();
+    if (const lumenui::Dataset* dataset = object->getDataset())
+    {
+        fullName.append(dataset->getName()).push_back('.');
+    }
+    fullName.append(object->getName());
+    lua_pushlstring(L, fullName.data(), fullName.size());
     lua_rawset(L, -3);
     pushHandleKey(L, HandleKey::Metatable);
     lua_rawget(L, LUA_GLOBALSINDEX);

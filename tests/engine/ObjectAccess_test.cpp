@@ -24,6 +24,15 @@ protected:
         Scene::attachObject(intro->getObject("door"));
     }
 
+    // A second image box in the scene, at (1, 2) sized 3 x 4.
+    lumenui::ImageBox* attachOther()
+    {
+        auto* other = new lumenui::ImageBox("other");
+        other->setRect(1.0f, 2.0f, 3.0f, 4.0f);
+        Scene::attachObject(other);
+        return other;
+    }
+
     Chapter* intro = nullptr;
 };
 
@@ -87,9 +96,7 @@ TEST_F(ObjectAccessTest, HandlesOutlivingTheirObjectFailAndFindOneMadeAgainUnder
 
 TEST_F(ObjectAccessTest, AnObjectTakenOutOfItsDatasetIsNotFoundUntilItIsBack)
 {
-    auto* other = new lumenui::ImageBox("other");
-    other->setRect(1.0f, 2.0f, 3.0f, 4.0f);
-    Scene::attachObject(other);
+    attachOther();
     run("door, other, slide = object.getObject('door'), object.getObject('other'), object.getObject('slide') "
         "seen = door.x + other.x + object.getProperty('door', 'y') .. type(slide.delay)");
     ASSERT_EQ(run("return seen"), "31number");
@@ -108,9 +115,7 @@ TEST_F(ObjectAccessTest, AnObjectTakenOutOfItsDatasetIsNotFoundUntilItIsBack)
 
 TEST_F(ObjectAccessTest, AHandleFollowsItsNameWhereverItPoints)
 {
-    auto* other = new lumenui::ImageBox("other");
-    other->setRect(1.0f, 2.0f, 3.0f, 4.0f);
-    Scene::attachObject(other);
+    lumenui::ImageBox* other = attachOther();
     run("h = object.getObject('door') short = setmetatable({__name = 'door'}, __object__metatable) "
         "seen = h.x + short.x");
     ASSERT_EQ(run("return seen"), "20");

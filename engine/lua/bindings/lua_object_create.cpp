@@ -136,10 +136,9 @@ void attach(lua_State* L, lumenui::Object* parent, lumenui::BaseObject* object, 
             "An exception occurred while attaching a new object '" + object->getName() + "' to parent: " + failure);
 }
 
-void applyProperties(lua_State* L, lumenui::BaseObject* object, lumenui::Dataset* dataset,
-                     const stratum::Map<stratum::String, stratum::String>& properties)
+void applyProperties(lua_State* L, lumenui::BaseObject* object, lumenui::Animator* animator,
+                     lumenui::Dataset* dataset, const stratum::Map<stratum::String, stratum::String>& properties)
 {
-    lumenui::Animator* animator = dynamic_cast<lumenui::Animator*>(object);
     stratum::String failure;
     try
     {
@@ -172,9 +171,8 @@ void applyProperties(lua_State* L, lumenui::BaseObject* object, lumenui::Dataset
 }
 
 // The first update of an awake animator, so its value reaches the parent at once.
-void updateOnce(lua_State* L, lumenui::BaseObject* object, lumenui::Dataset* dataset)
+void updateOnce(lua_State* L, lumenui::Animator* animator, lumenui::Dataset* dataset)
 {
-    lumenui::Animator* animator = dynamic_cast<lumenui::Animator*>(object);
     if (animator == nullptr || !animator->isAwake())
     {
         return;
@@ -190,7 +188,7 @@ void updateOnce(lua_State* L, lumenui::BaseObject* object, lumenui::Dataset* dat
     {
         failure = e.getMessage();
     }
-    discard(L, dataset, object, failure);
+    discard(L, dataset, animator, failure);
 }
 
 } // namespace
@@ -273,13 +271,16 @@ int create(lua_State* L)
     }
 
     lumenui::BaseObject* object = retained;
+    // Known without a cast for what is made here: most are visual objects.
+    bool visual = false;
     if (object == nullptr)
     {
         std::unique_ptr<lumenui::BaseObject> created;
-        if (lumenui::Object* visual = lumenui::createObject(type, name))
+        if (lumenui::Object* made = lumenui::createObject(type, name))
         {
-            created.reset(visual);
-            visual->setRect(rect);
+            created.reset(made);
+            made->setRect(rect);
+            visual = true;
         }
         else
         {
@@ -311,11 +312,12 @@ int create(lua_State* L)
         }
     }
     attach(L, parent, object, dataset, retained != nullptr);
-    if (retained == nullptr)
+    lumenui::Animator* animator = visual ? nullptr : dynamic_cast<lumenui::Animator*>(object);
+    if (retained == nullptr && !properties.empty())
     {
-        applyProperties(L, object, dataset, properties);
+        applyProperties(L, object, animator, dataset, properties);
     }
-    updateOnce(L, object, dataset);
+    updateOnce(L, animator, dataset);
     return LuaInterface::pushObjectTable(L, object);
 }
 
