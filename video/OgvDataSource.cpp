@@ -6,6 +6,11 @@
 
 #include <cstring>
 
+namespace
+{
+constexpr size_t kCacheChunk = 64 * 1024;
+}
+
 OgvDataSource::~OgvDataSource() = default;
 
 OgvFileDataSource::OgvFileDataSource(const stratum::String& filename) : filename(filename)
@@ -72,6 +77,29 @@ OgvMemoryFileDataSource::OgvMemoryFileDataSource(std::unique_ptr<unsigned char[]
 {
 }
 
+std::unique_ptr<OgvMemoryFileDataSource> OgvMemoryFileDataSource::overCachedFile(std::unique_ptr<host::sys::File> file,
+                                                                                 int64_t size,
+                                                                                 const stratum::String& name)
+{
+    return std::unique_ptr<OgvMemoryFileDataSource>(new OgvMemoryFileDataSource(CachedFile{}, std::move(file), size, name));
+}
+
+OgvMemoryFileDataSource::OgvMemoryFileDataSource(CachedFile, std::unique_ptr<host::sys::File> file, int64_t size,
+                                                 const stratum::String& name)
+    : file(std::move(file)), size(size < 0 ? 0 : size), name(name)
+{
+    if (this->file == nullptr)
+    {
+        this->size = 0;
+        return;
+    }
+    // One pass to the end puts the whole file into the system's cache, as reading it into a block would.
+    std::unique_ptr<unsigned char[]> chunk(new unsigned char[kCacheChunk]);
+    while (this->file->read(chunk.get(), kCacheChunk) == kCacheChunk)
+    {
+    }
+}
+
 OgvMemoryFileDataSource::~OgvMemoryFileDataSource() = default;
 
 int OgvMemoryFileDataSource::read(void* buffer, int count)
@@ -84,6 +112,19 @@ int OgvMemoryFileDataSource::read(void* buffer, int count)
     if (n > size - position)
     {
         n = size - position;
+    }
+    if (file != nullptr)
+    {
+        if (filePosition != position && !file->seek(position, host::sys::SeekOrigin::Start))
+        {
+            filePosition = -1;
+            return 0;
+        }
+        // A file cut short since it was opened ends the stream early.
+        n = static_cast<int64_t>(file->read(buffer, static_cast<size_t>(n)));
+        position += n;
+        filePosition = position;
+        return static_cast<int>(n);
     }
     std::memcpy(buffer, data.get() + position, static_cast<size_t>(n));
     position += n;

@@ -49,11 +49,16 @@ private:
     int64_t size = 0;
 };
 
-// A block of memory the source owns, named "MEM:" + name.
+// The bytes of a whole file held in memory, named "MEM:" + name: either a block the source owns, or an open file
+// the source has read through once so that the system's file cache holds it, then reads from that cache. The
+// second keeps the decoders off the disk like the first without a private copy of the whole file in the process.
 class OgvMemoryFileDataSource : public OgvDataSource
 {
 public:
     OgvMemoryFileDataSource(std::unique_ptr<unsigned char[]> data, int64_t size, const stratum::String& name);
+    // The source over an open file of size bytes, which it reads to the end at once; a null file gives no bytes.
+    static std::unique_ptr<OgvMemoryFileDataSource> overCachedFile(std::unique_ptr<host::sys::File> file, int64_t size,
+                                                                   const stratum::String& name);
     ~OgvMemoryFileDataSource() override;
 
     int read(void* buffer, int count) override;
@@ -64,8 +69,16 @@ public:
     int64_t getPosition() override;
 
 private:
+    struct CachedFile
+    {
+    };
+    OgvMemoryFileDataSource(CachedFile, std::unique_ptr<host::sys::File> file, int64_t size,
+                            const stratum::String& name);
+
     std::unique_ptr<unsigned char[]> data;
+    std::unique_ptr<host::sys::File> file;
     int64_t size;
     int64_t position = 0;
+    int64_t filePosition = -1; // where the file stands, -1 when unknown
     stratum::String name;
 };

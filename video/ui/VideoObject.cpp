@@ -9,6 +9,7 @@
 #include "base/hfile.h"
 #include "base/hlog.h"
 #include "base/hresource.h"
+#include "host/sys/Files.h"
 #include "platform/RenderSystem.h"
 #include "platform/Texture.h"
 #include "platform/lumen.h"
@@ -460,18 +461,30 @@ void VideoObject::createClip(bool waitForInitialPrecache)
                 if (size < PRELOAD_LIMIT)
                 {
                     stratum::Log::writePlain(logTag, "Preloading video file to memory: " + path);
-                    std::unique_ptr<unsigned char[]> data(new unsigned char[static_cast<size_t>(size)]);
-                    int64_t done = 0;
-                    while (done < size)
+                    // Held by the system's file cache rather than copied to the heap: a 1280x720 clip's file is
+                    // tens of megabytes beside its frame queue. A block copy remains for a file that cannot be
+                    // opened directly.
+                    std::unique_ptr<host::sys::File> file =
+                        host::sys::File::open(stratum::Resource::makeFullPath(path), "rb");
+                    if (file != nullptr)
                     {
-                        const int count = resource.readData(data.get() + done, static_cast<int>(size - done));
-                        if (count <= 0)
-                        {
-                            break;
-                        }
-                        done += count;
+                        source = OgvMemoryFileDataSource::overCachedFile(std::move(file), size, path);
                     }
-                    source = std::make_unique<OgvMemoryFileDataSource>(std::move(data), done, path);
+                    else
+                    {
+                        std::unique_ptr<unsigned char[]> data(new unsigned char[static_cast<size_t>(size)]);
+                        int64_t done = 0;
+                        while (done < size)
+                        {
+                            const int count = resource.readData(data.get() + done, static_cast<int>(size - done));
+                            if (count <= 0)
+                            {
+                                break;
+                            }
+                            done += count;
+                        }
+                        source = std::make_unique<OgvMemoryFileDataSource>(std::move(data), done, path);
+                    }
                 }
                 else
                 {
