@@ -141,11 +141,16 @@ void copyElements(const TiXmlNode* node, TreeBuilder& builder)
 
 Document::Document(const stratum::String& fileName) : fileName(fileName)
 {
-    if (!stratum::Resource::exists(fileName))
+    // One open per file: a file that cannot be opened is reported as missing, as an existence check did.
+    stratum::String original;
+    try
+    {
+        original = stratum::Resource::readText(fileName, "");
+    }
+    catch (const stratum::_FileCouldNotOpenException&)
     {
         throw stratum::_FileCouldNotOpenException(fileName, true, __FILE__, __LINE__);
     }
-    const stratum::String original = stratum::Resource::readText(fileName, "");
     text.assign(original.data(), original.size());
     {
         TreeBuilder builder(*this);
