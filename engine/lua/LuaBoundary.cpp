@@ -28,6 +28,13 @@ bool memoryFailed = false;
 // collectgarbage("stop") holds until collectgarbage("restart"); the switches between engine and script code
 // must not restart the collector before that.
 bool collectorStoppedByScript = false;
+// Lua 5.1 restarts the collector with its debt paid to the last byte, so a restart on every return from a binding
+// would run a collection step after every binding call. The restart waits instead until script code has
+// allocated this much since the collector last ran.
+constexpr size_t RESTART_AFTER_BYTES = 1024;
+// The state whose collector waits for that restart (any thread of it), or null.
+lua_State* restartPending = nullptr;
+size_t allocatedSinceRestart = 0;
 
 lua_Alloc baseAllocate = nullptr;
 void* baseData = nullptr;
@@ -46,6 +53,17 @@ void* allocate(void*, void* block, size_t oldSize, size_t newSize)
         }
         return nullptr;
     }
+    if (scriptRunning && restartPending != nullptr && newSize > oldSize)
+    {
+        allocatedSinceRestart += newSize - oldSize;
+        if (allocatedSinceRestart >= RESTART_AFTER_BYTES)
+        {
+            // Only sets the collector's threshold; the library accounts this block after we return.
+            lua_gc(restartPending, LUA_GCRESTART, 0);
+            restartPending = nullptr;
+            allocatedSinceRestart = 0;
+        }
+    }
     void* result = baseAllocate != nullptr ? baseAllocate(baseData, block, oldSize, newSize)
                                            : std::realloc(block, newSize);
     if (result == nullptr && !scriptRunning)
@@ -58,11 +76,18 @@ void* allocate(void*, void* block, size_t oldSize, size_t newSize)
     return result;
 }
 
+void stopCollector(lua_State* L)
+{
+    restartPending = nullptr;
+    lua_gc(L, LUA_GCSTOP, 0);
+}
+
+// Arms the restart for the next allocations of script code (see RESTART_AFTER_BYTES).
 void startCollector(lua_State* L)
 {
     if (!collectorStoppedByScript)
     {
-        lua_gc(L, LUA_GCRESTART, 0);
+        restartPending = L;
     }
 }
 
@@ -70,17 +95,21 @@ void startCollector(lua_State* L)
 // own errors may pass.
 int collectGarbage(lua_State* L)
 {
-    if (lua_type(L, 1) == LUA_TSTRING)
+    // "collect" is the default option.
+    const char* option = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : "collect";
+    if (std::strcmp(option, "stop") == 0)
     {
-        const char* option = lua_tostring(L, 1);
-        if (std::strcmp(option, "stop") == 0)
-        {
-            collectorStoppedByScript = true;
-        }
-        else if (std::strcmp(option, "restart") == 0)
-        {
-            collectorStoppedByScript = false;
-        }
+        collectorStoppedByScript = true;
+    }
+    else if (std::strcmp(option, "restart") == 0)
+    {
+        collectorStoppedByScript = false;
+    }
+    // These leave the collector stopped or running, and a collection may free the thread a pending restart names.
+    if (std::strcmp(option, "stop") == 0 || std::strcmp(option, "restart") == 0 ||
+        std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0)
+    {
+        restartPending = nullptr;
     }
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
@@ -98,7 +127,7 @@ int boundary(lua_State* L)
     if (wasRunning)
     {
         scriptRunning = false;
-        lua_gc(L, LUA_GCSTOP, 0);
+        stopCollector(L);
     }
     ++bindingDepth;
     int results = 0;
@@ -206,6 +235,8 @@ lua_State* newState()
     bindingDepth = 0;
     memoryFailed = false;
     collectorStoppedByScript = false;
+    restartPending = nullptr;
+    allocatedSinceRestart = 0;
     lua_State* L = lua_newstate(allocate, nullptr);
     if (L != nullptr)
     {
@@ -250,7 +281,7 @@ ScriptRun::~ScriptRun()
     if (!wasRunning)
     {
         scriptRunning = false;
-        lua_gc(L, LUA_GCSTOP, 0);
+        stopCollector(L);
     }
     // Outside every binding nobody is left to report it to: the memory was found after all.
     memoryFailed = hadFailure && bindingDepth > 0;

@@ -150,6 +150,33 @@ TEST_F(LuaBoundaryTest, AScriptStoppedCollectorStaysStoppedAcrossBindings)
               "true true");
 }
 
+// The collector is stopped inside bindings; restarting it on every return would run a collection step after each
+// binding call even when nothing was allocated (Lua 5.1 restarts it with no allowance). Garbage left before the loop
+// shows such steps: they sweep it away and the count drops.
+TEST_F(LuaBoundaryTest, BindingCallsThatAllocateNothingRunNoCollectionStep)
+{
+    start();
+    EXPECT_EQ(run("local door = object.getObject('intro.door') local x = door.x local r = util.rand()\n"
+                  "local junk = {} for i = 1, 2000 do junk[i] = {i} end junk = nil\n"
+                  "local before = collectgarbage('count')\n"
+                  "for i = 1, 20000 do x = door.x r = util.rand() end\n"
+                  "return tostring(collectgarbage('count') == before)"),
+              "true");
+}
+
+// A script that allocates a little between binding calls still gets its garbage collected.
+TEST_F(LuaBoundaryTest, TheCollectorKeepsUpWithAScriptThatAllocatesBetweenBindingCalls)
+{
+    start();
+    EXPECT_EQ(run("local peak = 0\n"
+                  "for i = 1, 200000 do\n"
+                  "  local t = {i, i + 1} local r = util.rand()\n"
+                  "  if i % 1000 == 0 then peak = math.max(peak, collectgarbage('count')) end\n"
+                  "end\n"
+                  "return tostring(peak < 4096)"),
+              "true");
+}
+
 // Pushes "before", runs the script function inner with depth - 1, pushes "after <depth>".
 class Reentrant : public LuaInterface::LuaCppFunction
 {
