@@ -51,6 +51,8 @@ private:
     bool comment();
     bool element();
     bool content();
+    // Checks the characters up to stop; p ends on it.
+    bool scanTo(char stop, bool& entities);
     // Checks a value up to quote, as decode() will read it; p ends on the quote.
     bool value(char quote, bool& entities);
     // Decodes the entities of the checked value from start to its quote at end, in place, and ends it.
@@ -207,10 +209,11 @@ bool Parser::entity(const char*& in, char*& out) const
     return false;
 }
 
-bool Parser::value(char quote, bool& entities)
+// stop is a value's quote or the '<' after text; entities and UTF-8 sequences are checked on the way.
+bool Parser::scanTo(char stop, bool& entities)
 {
     entities = false;
-    while (*p != quote)
+    while (*p != stop)
     {
         const unsigned char c = static_cast<unsigned char>(*p);
         // A '<' in a value misleads the nesting count made before TinyXML parses; left to that path.
@@ -240,6 +243,11 @@ bool Parser::value(char quote, bool& entities)
     return true;
 }
 
+bool Parser::value(char quote, bool& entities)
+{
+    return scanTo(quote, entities);
+}
+
 void Parser::decode(char* start, const char* end) const
 {
     const char* in = start;
@@ -256,32 +264,8 @@ void Parser::decode(char* start, const char* end) const
 
 bool Parser::text()
 {
-    while (*p != '<')
-    {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '\0')
-            return false;
-        if (c == '&')
-        {
-            char scratch[4];
-            char* out = scratch;
-            const char* in = p;
-            if (!entity(in, out))
-                return false;
-            p = const_cast<char*>(in);
-            continue;
-        }
-        if (c >= 0x80 && utf8)
-        {
-            const int length = sequenceLength(p);
-            if (length == 0)
-                return false;
-            p += length;
-            continue;
-        }
-        ++p;
-    }
-    return true;
+    bool entities = false;
+    return scanTo('<', entities);
 }
 
 bool Parser::comment()
