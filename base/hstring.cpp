@@ -708,6 +708,21 @@ unsigned int String::codePointAt(int index, int* length) const
 
 int String::toInt() const
 {
+    // "-"? and up to nine digits, the form datasets write, cannot overflow: read without the C library's scanner.
+    const std::size_t sign = !empty() && front() == '-' ? 1 : 0;
+    if (size() > sign && size() - sign <= 9)
+    {
+        int digits = 0;
+        std::size_t i = sign;
+        for (; i < size() && (*this)[i] >= '0' && (*this)[i] <= '9'; ++i)
+        {
+            digits = digits * 10 + ((*this)[i] - '0');
+        }
+        if (i == size())
+        {
+            return sign == 1 ? -digits : digits;
+        }
+    }
     int value = 0;
     if (std::sscanf(c_str(), "%d", &value) != 1)
     {
@@ -742,6 +757,15 @@ unsigned int String::parseHex() const
         return 0;
     }
     unsigned int value = 0;
+    if (size() <= 8)
+    {
+        for (char ch : *this)
+        {
+            const unsigned int digit = ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10;
+            value = value * 16 + digit;
+        }
+        return value;
+    }
     if (std::sscanf(upperCase().c_str(), "%X", &value) != 1)
     {
         return 0;

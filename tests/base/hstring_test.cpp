@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -204,6 +205,36 @@ TEST(StringNumbers, FloatTextMatchesTheCLibrary)
         const float got = String(text).toFloat();
         EXPECT_TRUE(same(expected, got) || (std::isnan(expected) && std::isnan(got)))
             << "'" << text << "': " << expected << " against " << got;
+    }
+}
+
+// toInt and parseHex read the forms datasets write without the C library; every text reads as "%d" / "%X" would.
+TEST(StringNumbers, IntAndHexTextMatchTheCLibrary)
+{
+    const std::vector<std::string> texts = {"", "-", "0", "-0", "7", "-7", "0012", "123456789", "-123456789",
+                                            "1234567890", "2147483647", "-2147483648", "2147483648", "99999999999",
+                                            " 12", "+5", "12abc", "1e3", "3.7", "--1", "ff", "FF", "00ff00",
+                                            "DeadBeef", "ffffffff", "123456789", "fffffffff", "0x1f", "g1", "a"};
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        int integer = 0;
+        if (std::sscanf(text.c_str(), "%d", &integer) != 1)
+        {
+            integer = 0;
+        }
+        EXPECT_EQ(stratum::String(text.c_str()).toInt(), integer);
+        unsigned int hex = 0;
+        bool allHex = !text.empty();
+        for (char c : text)
+        {
+            allHex = allHex && std::isxdigit(static_cast<unsigned char>(c));
+        }
+        if (!allHex || std::sscanf(text.c_str(), "%X", &hex) != 1)
+        {
+            hex = 0;
+        }
+        EXPECT_EQ(stratum::String(text.c_str()).parseHex(), hex);
     }
 }
 
