@@ -133,14 +133,12 @@ stratum::String LuaCppFunction::getStringArg(int index) const
 
 lumenui::Object* LuaCppFunction::getObjectArg(int index) const
 {
-    lumenui::BaseObject* object = getObject(state, index);
-    lumenui::Object* result = dynamic_cast<lumenui::Object*>(object);
-    if (result == nullptr)
-    {
-        raiseError(state, stratum::format("LuaCppFunction: Class mismatch, object class is '%s'",
-                                          object->getClassName().c_str()));
-    }
-    return result;
+    return getObjectArgOf<lumenui::Object>(state, index);
+}
+
+void raiseClassMismatch(lua_State* L, const lumenui::BaseObject* object)
+{
+    raiseError(L, stratum::format("LuaCppFunction: Class mismatch, object class is '%s'", object->getClassName().c_str()));
 }
 
 void LuaCppFunction::pushString(const stratum::String& text)

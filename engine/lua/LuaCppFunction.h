@@ -96,4 +96,19 @@ protected:
     void execute() override;
 };
 
+// Raises "LuaCppFunction: Class mismatch, object class is '<class>'".
+[[noreturn]] void raiseClassMismatch(lua_State* L, const lumenui::BaseObject* object);
+
+// Argument index as an object of class T (or a subclass); any other object raises the class mismatch.
+template <class T> T* getObjectArgOf(lua_State* L, int index)
+{
+    lumenui::BaseObject* object = getObject(L, index);
+    T* result = dynamic_cast<T*>(object);
+    if (result == nullptr)
+    {
+        raiseClassMismatch(L, object);
+    }
+    return result;
+}
+
 } // namespace LuaInterface

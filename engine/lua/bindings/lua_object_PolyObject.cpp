@@ -20,19 +20,6 @@ namespace
 
 using LuaInterface::LuaCppFunction;
 
-// Argument 1 as a poly object, else the class mismatch error with the object's class.
-PolyObject* getPolyObjectArgument(const LuaCppFunction& binding, lua_State* L)
-{
-    lumenui::Object* object = binding.getObjectArg(1);
-    PolyObject* poly = dynamic_cast<PolyObject*>(object);
-    if (poly == nullptr)
-    {
-        LuaInterface::raiseError(L, stratum::format("LuaCppFunction: Class mismatch, object class is '%s'",
-                                                    object->getClassName().c_str()));
-    }
-    return poly;
-}
-
 float floatArg(lua_State* L, int index)
 {
     return static_cast<float>(LuaInterface::checkNumber(L, index));
@@ -44,7 +31,7 @@ public:
     clear() : LuaCppFunction("clear", "o") {}
 
 protected:
-    void execute() override { getPolyObjectArgument(*this, state)->clearVertices(); }
+    void execute() override { LuaInterface::getObjectArgOf<PolyObject>(state, 1)->clearVertices(); }
 };
 
 class clearPolyImages : public LuaCppFunction
@@ -53,7 +40,7 @@ public:
     clearPolyImages() : LuaCppFunction("clearPolyImages", "o") {}
 
 protected:
-    void execute() override { getPolyObjectArgument(*this, state)->clearPolyImages(); }
+    void execute() override { LuaInterface::getObjectArgOf<PolyObject>(state, 1)->clearPolyImages(); }
 };
 
 class addVertex : public LuaCppFunction
@@ -64,7 +51,7 @@ public:
 protected:
     void execute() override
     {
-        PolyObject* poly = getPolyObjectArgument(*this, state);
+        PolyObject* poly = LuaInterface::getObjectArgOf<PolyObject>(state, 1);
         const float x = floatArg(state, 2);
         const float y = floatArg(state, 3);
         const float u = floatArg(state, 4);
@@ -86,7 +73,7 @@ public:
 protected:
     void execute() override
     {
-        PolyObject* poly = getPolyObjectArgument(*this, state);
+        PolyObject* poly = LuaInterface::getObjectArgOf<PolyObject>(state, 1);
         const stratum::String type = getStringArg(2);
         float common[8];
         for (int i = 0; i < 8; ++i)

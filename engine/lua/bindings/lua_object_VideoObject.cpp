@@ -12,19 +12,6 @@ namespace lua_object_VideoObject
 namespace
 {
 
-// The object argument as a video object; any other object raises the class mismatch error.
-TarnVideoObject* getVideoObjectArgument(const LuaInterface::LuaCppFunction& binding, lua_State* L)
-{
-    lumenui::Object* object = binding.getObjectArg(1);
-    auto* result = dynamic_cast<TarnVideoObject*>(object);
-    if (result == nullptr)
-    {
-        LuaInterface::raiseError(L, stratum::format("LuaCppFunction: Class mismatch, object class is '%s'",
-                                                    object->getClassName().c_str()));
-    }
-    return result;
-}
-
 class play : public LuaInterface::LuaCppFunction
 {
 public:
@@ -33,7 +20,7 @@ public:
 protected:
     void execute() override
     {
-        OgvVideoClip* clip = getVideoObjectArgument(*this, state)->getClip();
+        OgvVideoClip* clip = LuaInterface::getObjectArgOf<TarnVideoObject>(state, 1)->getClip();
         if (clip != nullptr)
         {
             clip->getTimer()->play();
@@ -49,7 +36,7 @@ public:
 protected:
     void execute() override
     {
-        OgvVideoClip* clip = getVideoObjectArgument(*this, state)->getClip();
+        OgvVideoClip* clip = LuaInterface::getObjectArgOf<TarnVideoObject>(state, 1)->getClip();
         if (clip != nullptr)
         {
             clip->getTimer()->pause();
@@ -65,7 +52,7 @@ public:
 protected:
     void execute() override
     {
-        OgvVideoClip* clip = getVideoObjectArgument(*this, state)->getClip();
+        OgvVideoClip* clip = LuaInterface::getObjectArgOf<TarnVideoObject>(state, 1)->getClip();
         if (clip != nullptr)
         {
             clip->stop();

@@ -10,26 +10,13 @@ namespace lua_object_particle
 namespace
 {
 
-// The object argument as T; any other object raises the class mismatch error.
-template <class T> T* getArgument(const LuaInterface::LuaCppFunction& binding, lua_State* L)
-{
-    lumenui::Object* object = binding.getObjectArg(1);
-    T* result = dynamic_cast<T*>(object);
-    if (result == nullptr)
-    {
-        LuaInterface::raiseError(L, stratum::format("LuaCppFunction: Class mismatch, object class is '%s'",
-                                                    object->getClassName().c_str()));
-    }
-    return result;
-}
-
 class resetParticle : public LuaInterface::LuaCppFunction
 {
 public:
     resetParticle() : LuaCppFunction("object.Particle.reset") {}
 
 protected:
-    void execute() override { getArgument<lumenuiparticle::Particle>(*this, state)->resetSystem(); }
+    void execute() override { LuaInterface::getObjectArgOf<lumenuiparticle::Particle>(state, 1)->resetSystem(); }
 };
 
 class resetParticleSystem : public LuaInterface::LuaCppFunction
@@ -38,7 +25,7 @@ public:
     resetParticleSystem() : LuaCppFunction("object.System.reset") {}
 
 protected:
-    void execute() override { getArgument<lumenuiparticle::System>(*this, state)->resetSystem(); }
+    void execute() override { LuaInterface::getObjectArgOf<lumenuiparticle::System>(state, 1)->resetSystem(); }
 };
 
 } // namespace

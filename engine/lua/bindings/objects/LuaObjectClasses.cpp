@@ -15,18 +15,6 @@ namespace LuaInterface
 namespace
 {
 
-template <class T> T* getArgumentOf(lua_State* L)
-{
-    lumenui::BaseObject* object = getObject(L, 1);
-    T* result = dynamic_cast<T*>(object);
-    if (result == nullptr)
-    {
-        raiseError(L, stratum::format("LuaCppFunction: Class mismatch, object class is '%s'",
-                                      object->getClassName().c_str()));
-    }
-    return result;
-}
-
 class addScrollValue : public LuaCppFunction
 {
 public:
@@ -59,12 +47,12 @@ protected:
 
 lumenui::ScrollBar* getScrollBarArgument(lua_State* L)
 {
-    return getArgumentOf<lumenui::ScrollBar>(L);
+    return getObjectArgOf<lumenui::ScrollBar>(L, 1);
 }
 
 SceneRootObject* getSceneRootObjectArgument(lua_State* L)
 {
-    return getArgumentOf<SceneRootObject>(L);
+    return getObjectArgOf<SceneRootObject>(L, 1);
 }
 
 } // namespace LuaInterface
