@@ -28,13 +28,21 @@ bool memoryFailed = false;
 // collectgarbage("stop") holds until collectgarbage("restart"); the switches between engine and script code
 // must not restart the collector before that.
 bool collectorStoppedByScript = false;
-// Lua 5.1 restarts the collector with its debt paid to the last byte, so a restart on every return from a binding
-// would run a collection step after every binding call. The restart waits instead until script code has
-// allocated this much since the collector last ran.
-constexpr size_t RESTART_AFTER_BYTES = 1024;
+// Lua 5.1 restarts the collector with its debt paid to the last byte: every restart runs a collection step at the
+// next check. A binding that allocated nothing has nothing to pay for, so its return leaves the restart to the next
+// allocation instead of running a step after every such call.
 // The state whose collector waits for that restart (any thread of it), or null.
 lua_State* restartPending = nullptr;
-size_t allocatedSinceRestart = 0;
+// Anything allocated since the collector last ran.
+bool allocatedSinceRestart = false;
+
+void restartCollector(lua_State* L)
+{
+    // Only sets the collector's threshold: safe inside the allocator too.
+    lua_gc(L, LUA_GCRESTART, 0);
+    restartPending = nullptr;
+    allocatedSinceRestart = false;
+}
 
 lua_Alloc baseAllocate = nullptr;
 void* baseData = nullptr;
@@ -53,15 +61,12 @@ void* allocate(void*, void* block, size_t oldSize, size_t newSize)
         }
         return nullptr;
     }
-    if (scriptRunning && restartPending != nullptr && newSize > oldSize)
+    if (newSize > oldSize)
     {
-        allocatedSinceRestart += newSize - oldSize;
-        if (allocatedSinceRestart >= RESTART_AFTER_BYTES)
+        allocatedSinceRestart = true;
+        if (scriptRunning && restartPending != nullptr)
         {
-            // Only sets the collector's threshold; the library accounts this block after we return.
-            lua_gc(restartPending, LUA_GCRESTART, 0);
-            restartPending = nullptr;
-            allocatedSinceRestart = 0;
+            restartCollector(restartPending);
         }
     }
     void* result = baseAllocate != nullptr ? baseAllocate(baseData, block, oldSize, newSize)
@@ -82,10 +87,19 @@ void stopCollector(lua_State* L)
     lua_gc(L, LUA_GCSTOP, 0);
 }
 
-// Arms the restart for the next allocations of script code (see RESTART_AFTER_BYTES).
+// Restarts the collector if anything was allocated since it last ran, else arms the restart for the next
+// allocation of script code.
 void startCollector(lua_State* L)
 {
-    if (!collectorStoppedByScript)
+    if (collectorStoppedByScript)
+    {
+        return;
+    }
+    if (allocatedSinceRestart)
+    {
+        restartCollector(L);
+    }
+    else
     {
         restartPending = L;
     }
@@ -236,7 +250,7 @@ lua_State* newState()
     memoryFailed = false;
     collectorStoppedByScript = false;
     restartPending = nullptr;
-    allocatedSinceRestart = 0;
+    allocatedSinceRestart = false;
     lua_State* L = lua_newstate(allocate, nullptr);
     if (L != nullptr)
     {
