@@ -5,6 +5,7 @@
 #include "audio/vox.h"
 #include "base/hlog.h"
 #include "host/sound/Device.h"
+#include "host/sound/Output.h"
 
 namespace vox
 {
@@ -42,6 +43,10 @@ DirectSound_AudioManager::DirectSound_AudioManager(void* backendHandle, float up
         stratum::Log::writeFormatted(logTag, "DirectSound device caps: { maxSampleRate = %u }",
                                      capabilities->maxSecondarySampleRate);
     }
+    // The lines above keep the names scripts and tools know; this one says what really plays the sound.
+    stratum::Log::writePlain(logTag, stratum::format("Sound output: software mixer at %d Hz, stereo 16-bit, through %s",
+                                                     device->output().sampleRate(),
+                                                     device->output().describe().c_str()));
     enabled = true;
 }
 

@@ -16,6 +16,7 @@ namespace DebugTabLayout
 {
 
 const char* const BACKGROUND_IMAGE = "0x0000007F";
+const float MIN_CONTENT_WIDTH = 800.0f;
 
 namespace
 {

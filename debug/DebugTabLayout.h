@@ -23,6 +23,8 @@ namespace DebugTabLayout
 
 // The image of the panels' backgrounds: black at alpha 7F.
 extern const char* const BACKGROUND_IMAGE;
+// The width the tabs lay their columns out for; a narrower area keeps it and scrolls sideways.
+extern const float MIN_CONTENT_WIDTH;
 
 // A container at (0, 50) that fills the rest of the parent: the root a tab's build returns.
 lumenui::Object* addRoot(const stratum::String& name, lumenui::Object* parent);

@@ -175,9 +175,8 @@ lumenui::Object* DebugTab_Scene::build(lumenui::Object* parent)
     const float W = parent->getWidth();
     const float H = parent->getHeight();
     const bool mobile = tarn::ui->getIdiom() == 2;
-    // Below 800 units the contents keep 800 and scroll sideways.
-    const bool narrow = W < 800.0f;
-    layoutWidth = narrow ? 800.0f : W;
+    const bool narrow = W < DebugTabLayout::MIN_CONTENT_WIDTH;
+    layoutWidth = narrow ? DebugTabLayout::MIN_CONTENT_WIDTH : W;
     contentHeight = narrow ? H - 57.0f : H - 50.0f;
     const float Wp = layoutWidth;
     const float Hp = contentHeight;
@@ -191,7 +190,8 @@ lumenui::Object* DebugTab_Scene::build(lumenui::Object* parent)
     contentObject = root;
     if (narrow)
     {
-        auto* area = place(new lumenui::ScrollArea("debugui_texture_scrollarea"), 0.0f, 0.0f, 800.0f, H - 57.0f, root);
+        auto* area = place(new lumenui::ScrollArea("debugui_texture_scrollarea"), 0.0f, 0.0f, layoutWidth, H - 57.0f,
+                            root);
         area->setAllowDrag(true);
         auto* bar = place(new lumenui::ScrollBarH("debugui_texture_scrollbar"), 2.0f, H - 57.0f, W - 4.0f, 5.0f, root);
         bar->setUseFading(false);

@@ -18,9 +18,6 @@
 namespace
 {
 
-// Below this width the columns scroll instead of shrinking.
-const float MIN_CONTENT_WIDTH = 800.0f;
-
 // Counts the updates spent over the RAM budget, for the blinking figure.
 int blinkCounter = 0;
 
@@ -39,11 +36,11 @@ lumenui::Object* DebugTab_Texture::build(lumenui::Object* parent)
     lumenui::Object* root = DebugTabLayout::addRoot("debugui_texture_root", parent);
     lumenui::Object* content = root;
     const float pw = parent->getWidth();
-    if (pw < MIN_CONTENT_WIDTH)
+    if (pw < DebugTabLayout::MIN_CONTENT_WIDTH)
     {
         const float rootHeight = root->getHeight();
         content = DebugTabLayout::addScrollArea("debugui_texture_scrollarea", root,
-                                                planar::Rectangle(0.0f, 0.0f, MIN_CONTENT_WIDTH, rootHeight - 7.0f));
+                                                planar::Rectangle(0.0f, 0.0f, DebugTabLayout::MIN_CONTENT_WIDTH, rootHeight - 7.0f));
         auto bar = std::make_unique<lumenui::ScrollBarH>("debugui_texture_scrollbar");
         bar->setRect(2.0f, rootHeight - 7.0f, pw - 4.0f, 5.0f);
         bar->setUseFading(false);

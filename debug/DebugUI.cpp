@@ -1,5 +1,6 @@
 #include "debug/DebugUI.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "base/hstream.h"
 #include "debug/DebugFontData.h"
 #include "debug/DebugTab.h"
+#include "debug/DebugTabLayout.h"
 #include "debug/DebugTab_Audio.h"
 #include "debug/DebugTab_Dashboard.h"
 #include "debug/DebugTab_Scene.h"
@@ -71,6 +73,24 @@ lumenui::Object* uiRoot()
 float displayDpi()
 {
     return lumen::getSystemInfo().displayDpi;
+}
+
+// The overlay scale, made smaller where the panel would be narrower than the width its tabs lay out for (an
+// 800 x 600 window at 96 DPI): at its physical size that panel would show only part of its columns.
+planar::Vector2 panelScale(const lumenui::Object* parent)
+{
+    planar::Vector2 scale = getDebugOverlayScale();
+    const float width = parent->getWidth();
+    if (width > 0.0f && width < DebugTabLayout::MIN_CONTENT_WIDTH * scale.x)
+    {
+        scale *= width / (DebugTabLayout::MIN_CONTENT_WIDTH * scale.x);
+        // Rounding must not leave the panel a hair narrower than the layout width.
+        while (width / scale.x < DebugTabLayout::MIN_CONTENT_WIDTH)
+        {
+            scale.x = std::nextafter(scale.x, 0.0f);
+        }
+    }
+    return scale;
 }
 
 } // namespace
@@ -319,7 +339,7 @@ void DebugUI::updateRootLayout()
     {
         return;
     }
-    const planar::Vector2 scale = getDebugOverlayScale();
+    const planar::Vector2 scale = panelScale(parent);
     const planar::Vector2 size(parent->getWidth() / scale.x, parent->getHeight() / scale.y);
     if (root->getScale() == scale && root->getSize() == size)
     {

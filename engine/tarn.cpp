@@ -169,7 +169,7 @@ void logSystemReport(const lumen::SystemInfo& info)
         "\nSystem Info:\n------------\nname: %s (OS version: %s)\ncpuArch: %s (%d bit)\ncpuCores: %d\nram: %d "
         "MB\nmemory budget: %d MB\nmaxTextureSize: %d\ndisplayResolution: %d, %d\ndisplayDpi: %.1f\nlocale: "
         "%s\n------------",
-        info.name.c_str(), formatOsVersion(info.osVersion).c_str(), info.architecture.c_str(), info.architectureBits,
+        info.name.c_str(), info.osRelease.c_str(), info.architecture.c_str(), info.architectureBits,
         info.cpuCores, info.ram, static_cast<int>(memoryBudget), caps.maxTextureSize,
         static_cast<int>(info.displayResolution.x), static_cast<int>(info.displayResolution.y),
         static_cast<double>(info.displayDpi), locale.c_str());
@@ -332,18 +332,6 @@ WindowSetup windowSetupFor(const lumen::SystemInfo& info)
     setup.resizable = getConfigValue("resizable_window") == "1";
     setup.fpsCounter = getConfigValue("developer_mode") == "1";
     return setup;
-}
-
-stratum::String formatOsVersion(float version)
-{
-    const stratum::String oneDecimal = stratum::format("%.1f", static_cast<double>(version));
-    if (std::fabs(oneDecimal.toFloat() - version) < 0.009f)
-    {
-        return oneDecimal;
-    }
-    const stratum::String twoDecimals = stratum::format("%.2f", static_cast<double>(version));
-    const int last = static_cast<int>(twoDecimals.size()) - 1;
-    return twoDecimals.substring(0, last) + "." + twoDecimals.substring(last, 1);
 }
 
 stratum::String getVersion()

@@ -42,8 +42,6 @@ struct WindowSetup
 };
 WindowSetup windowSetupFor(const lumen::SystemInfo& info);
 
-// "6.1" for 6.1; a version that one decimal does not hold gets two, the last one split off ("6.2.5" for 6.25).
-stratum::String formatOsVersion(float version);
 // The engine version, "3.7.4".
 stratum::String getVersion();
 // The game variables the engine itself keeps: "items", "active_scene", "prev_scene", "profile_name",

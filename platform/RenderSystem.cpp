@@ -87,6 +87,11 @@ RenderSystem::~RenderSystem()
     state = nullptr;
 }
 
+stratum::String RenderSystem::getBackendName() const
+{
+    return name;
+}
+
 bool RenderSystem::create(Options options)
 {
     if (created)

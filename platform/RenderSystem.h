@@ -174,6 +174,8 @@ public:
     harray<Texture*> getTextures();
     void setOrthoProjection(const planar::Rectangle& rect);
     const stratum::String& getName() const { return name; }
+    // What it really draws with here, for the log; its name unless the system says otherwise.
+    virtual stratum::String getBackendName() const;
     bool isCreated() const { return created; }
     planar::Rectangle getViewport() const { return viewport; }
     planar::Rectangle getOrthoProjection() const { return orthoProjection; }

@@ -179,6 +179,11 @@ void* Win32_Window::getBackendId()
     return hwnd.get();
 }
 
+stratum::String Win32_Window::getBackendName()
+{
+    return host::window::platform().systemName();
+}
+
 void Win32_Window::presentFrame() {}
 
 bool Win32_Window::updateOneFrame()

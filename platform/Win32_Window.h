@@ -32,6 +32,7 @@ public:
     int getHeight() override;
     // The host window (a host::window::Window), null before create and after destroy.
     void* getBackendId() override;
+    stratum::String getBackendName() override;
     void presentFrame() override;
     bool updateOneFrame() override;
     void checkEvents() override;

@@ -71,6 +71,11 @@ stratum::String Window::Options::toString() const
 
 Window::Window() = default;
 
+stratum::String Window::getBackendName()
+{
+    return name;
+}
+
 Window::~Window()
 {
     Window::destroy();

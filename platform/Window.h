@@ -175,6 +175,8 @@ public:
     Cursor* createCursorFromFile(const stratum::String& filename);
 
     const stratum::String& getName() const { return name; }
+    // The window system it really runs on here, for the log; its name unless the window says otherwise.
+    virtual stratum::String getBackendName();
     const stratum::String& getTitle() const { return title; }
     bool isCreated() const { return created; }
     bool isFullscreen() const { return fullscreen; }

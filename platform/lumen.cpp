@@ -23,7 +23,7 @@ harray<stratum::String> textureExtensions;
 void init()
 {
     const SystemInfo info = getSystemInfo();
-    stratum::Log::writePlain(logTag, stratum::format("Initializing LUMEN. (Platform: %s %s, %d bit)", "Win32",
+    stratum::Log::writePlain(logTag, stratum::format("Initializing LUMEN. (Platform: %s %s, %d bit)", info.name.c_str(),
                                                      info.architecture.c_str(), info.architectureBits));
     textureExtensions.add(".jpt");
     textureExtensions.add(".png");
@@ -50,9 +50,9 @@ void createWindow()
 
 void logStartupInfo()
 {
-    stratum::Log::writePlain(logTag, stratum::format("OS Version: %.2f", getSystemInfo().osVersion));
-    const stratum::String renderName = mainRenderSystem ? mainRenderSystem->getName() : stratum::String();
-    const stratum::String windowName = mainWindow ? mainWindow->getName() : stratum::String();
+    stratum::Log::writePlain(logTag, "OS Version: " + getSystemInfo().osRelease);
+    const stratum::String renderName = mainRenderSystem ? mainRenderSystem->getBackendName() : stratum::String();
+    const stratum::String windowName = mainWindow ? mainWindow->getBackendName() : stratum::String();
     stratum::Log::writePlain(logTag, stratum::format("Using: %s, %s", renderName.c_str(), windowName.c_str()));
 }
 
@@ -89,6 +89,9 @@ SystemInfo getSystemInfo()
         systemInfo.architectureBits = host::sys::wordBits();
         const host::sys::OsVersion version = host::sys::osVersion();
         systemInfo.osVersion = stratum::format("%d.%d", version.major, version.minor).toFloat();
+        systemInfo.osRelease = host::sys::osRelease();
+        if (systemInfo.osRelease == "")
+            systemInfo.osRelease = "unknown";
         systemInfo.cpuCores = host::sys::cpuCores();
         systemInfo.ram = static_cast<int>(static_cast<std::uint32_t>(host::sys::physicalMemoryBytes() >> 20));
         const host::window::Extent display = host::window::platform().displaySize();

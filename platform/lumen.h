@@ -17,6 +17,9 @@ struct SystemInfo
     stratum::String architecture = "x86";
     int architectureBits = 32;
     float osVersion = 1.0f;
+    // The version as the system states it (the kernel release), for people to read: the number above cannot tell
+    // 6.1 from 6.10.
+    stratum::String osRelease;
     int cpuCores = 1;
     int ram = 256; // MB
     planar::Vector2 displayResolution;

@@ -135,6 +135,14 @@ constexpr int ShaderBoolConstants = 16;
 
 // The device. Public calls check the rules, consult the fault script, skip state that does not change and log
 // what goes through; the backend (GL or recording) does the work in the protected hooks. Main thread only.
+// What a driver says about itself, as its context reports it; empty for a backend without one.
+struct DriverFacts
+{
+    std::string version;  // GL_VERSION
+    std::string renderer; // GL_RENDERER
+    std::string vendor;   // GL_VENDOR
+};
+
 class Device
 {
 public:
@@ -143,6 +151,7 @@ public:
     Device& operator=(const Device&) = delete;
 
     const char* backendName() const { return backendName_; }
+    const DriverFacts& driverFacts() const { return driverFacts_; }
 
     // Ok, DeviceLost (wait) or DeviceNotReset (reset now), or a scripted result.
     Result testCooperativeLevel();
@@ -290,6 +299,8 @@ protected:
     void report(Severity severity, const std::string& text);
     bool logging() const { return log_ != nullptr; }
     CallLog* callLog() const { return log_; }
+
+    DriverFacts driverFacts_;
 
 private:
     void setDefaultStates();

@@ -539,6 +539,12 @@ public:
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
         gl_.ActiveTexture(GL_TEXTURE0);
+        const auto glText = [this](GLenum name)
+        {
+            const GLubyte* text = gl_.GetString(name);
+            return text ? std::string(reinterpret_cast<const char*>(text)) : std::string("unknown");
+        };
+        driverFacts_ = DriverFacts{glText(GL_VERSION), glText(GL_RENDERER), glText(GL_VENDOR)};
         const GLFeeding feeding = chooseGLFeeding(reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER)),
                                                   std::getenv("TARN_GL_STREAM"), std::getenv("TARN_GL_EARLY_SUBMIT"));
         earlySubmit_ = feeding.earlySubmit;

@@ -17,6 +17,11 @@ int ManualOutput::sampleRate() const
     return rate;
 }
 
+std::string ManualOutput::describe() const
+{
+    return "an output pulled by hand";
+}
+
 void ManualOutput::start(Mixer* target)
 {
     mixer = target;

@@ -1,6 +1,8 @@
 // Where mixed sound goes: an abstract sink that pulls interleaved stereo 16-bit frames from a mixer.
 #pragma once
 
+#include <string>
+
 namespace host::sound
 {
 class Mixer;
@@ -12,6 +14,8 @@ public:
     // Acquires the sink; the sampling rate is known afterwards. False when there is no sink.
     virtual bool open() = 0;
     virtual int sampleRate() const = 0;
+    // What the sound really goes through, for the log ("SDL audio driver pulseaudio").
+    virtual std::string describe() const = 0;
     // The mixer is pulled from now on, until stop() returns.
     virtual void start(Mixer* mixer) = 0;
     virtual void stop() = 0;

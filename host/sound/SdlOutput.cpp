@@ -59,6 +59,12 @@ int SdlOutput::sampleRate() const
     return rate;
 }
 
+std::string SdlOutput::describe() const
+{
+    const char* driver = deviceId != 0 ? SDL_GetCurrentAudioDriver() : nullptr;
+    return std::string("SDL audio driver ") + (driver != nullptr ? driver : "(none)");
+}
+
 void SdlOutput::start(Mixer* target)
 {
     if (deviceId == 0)

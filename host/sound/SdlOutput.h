@@ -16,6 +16,7 @@ public:
 
     bool open() override;
     int sampleRate() const override;
+    std::string describe() const override;
     void start(Mixer* mixer) override;
     void stop() override;
 

@@ -66,6 +66,16 @@ OsVersion osVersion()
     return parseKernelRelease(names.release);
 }
 
+std::string osRelease()
+{
+    utsname names{};
+    if (uname(&names) != 0)
+    {
+        return {};
+    }
+    return names.release;
+}
+
 std::string architecture()
 {
     utsname names{};

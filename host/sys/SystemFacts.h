@@ -25,6 +25,8 @@ struct Locale
 std::string osName();
 // The running kernel's version (major.minor); zeros when it cannot be read.
 OsVersion osVersion();
+// The running kernel's release as uname gives it ("6.1.0-18-amd64"); empty when it cannot be read.
+std::string osRelease();
 // The machine's architecture as the kernel names it ("x86_64", "aarch64", ...).
 std::string architecture();
 // Width of a pointer in bits for this build (64 on the usual machines).

@@ -71,6 +71,7 @@ public:
     void setCursor(const Cursor* cursor) override { current = cursor; }
     const Cursor* currentCursor() const override { return current; }
     Extent displaySize() override { return display; }
+    std::string systemName() override { return "no window system (test platform)"; }
 
 private:
     friend class NullWindow;

@@ -39,6 +39,8 @@ public:
     virtual const Cursor* currentCursor() const = 0;
     // Size of the desktop in pixels; (0, 0) when there is no display.
     virtual Extent displaySize() = 0;
+    // The window system and its driver as people know them ("SDL 2.26.5, video driver x11"), for the log.
+    virtual std::string systemName() = 0;
 };
 
 // The installed platform; the SDL one is created on first use when none was installed.

@@ -170,6 +170,17 @@ Extent SdlPlatform::displaySize()
     return {mode.w, mode.h};
 }
 
+std::string SdlPlatform::systemName()
+{
+    SDL_version version;
+    SDL_GetVersion(&version);
+    std::string name = "SDL " + std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+                       std::to_string(version.patch);
+    std::string error;
+    const char* driver = ensureVideo(error) ? SDL_GetCurrentVideoDriver() : nullptr;
+    return name + (driver != nullptr ? std::string(", video driver ") + driver : ", no video (" + error + ")");
+}
+
 void SdlPlatform::pollEvents()
 {
     if (!videoReady)

@@ -27,6 +27,7 @@ public:
     void setCursor(const Cursor* cursor) override;
     const Cursor* currentCursor() const override { return current; }
     Extent displaySize() override;
+    std::string systemName() override;
 
     // Moves SDL's pending events into the queues of the windows they belong to; advances animated cursors.
     void pollEvents();

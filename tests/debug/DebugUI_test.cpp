@@ -18,6 +18,8 @@
 #include "ui/Event.h"
 #include "ui/EventArgs.h"
 #include "ui/objects/ImageBox.h"
+#include "ui/widgets/Label.h"
+#include "ui/widgets/ScrollArea.h"
 #include "ui/widgets/TextImageButton.h"
 
 namespace tarn::test
@@ -147,11 +149,12 @@ TEST_F(DebugUITest, OverlayPanelButtonsAndLineStandWhereTheyShould)
     EXPECT_EQ(root->getParent(), ui->getRootObject());
     EXPECT_EQ(root->getZOrder(), 10000);
     EXPECT_TRUE(root->isAnchorLeft() && root->isAnchorRight() && root->isAnchorTop() && root->isAnchorBottom());
-    // At 96 DPI the overlay is drawn at 1.125, so an 800 x 600 root holds a panel of 711.1 x 533.3 units.
+    // At 96 DPI the overlay is drawn at 1.125, but an 800 x 600 root then holds a panel narrower than the 800 units
+    // the tabs lay out for: the panel is drawn at 1, filling the window.
     EXPECT_FLOAT_EQ(getDebugOverlayScale().x, 1.125f);
-    EXPECT_FLOAT_EQ(root->getScale().x, 1.125f);
-    EXPECT_FLOAT_EQ(root->getWidth(), 800.0f / 1.125f);
-    EXPECT_FLOAT_EQ(root->getHeight(), 600.0f / 1.125f);
+    EXPECT_FLOAT_EQ(root->getScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(root->getWidth(), 800.0f);
+    EXPECT_FLOAT_EQ(root->getHeight(), 600.0f);
 
     lumenui::Object* line = object("debugui_line");
     ASSERT_NE(line, nullptr);
@@ -171,6 +174,66 @@ TEST_F(DebugUITest, OverlayPanelButtonsAndLineStandWhereTheyShould)
         EXPECT_EQ(button->getY(), 5.0f);
         EXPECT_EQ(button->getWidth(), 105.0f);
         EXPECT_EQ(button->getHeight(), 35.0f);
+    }
+}
+
+// Every tab of the overlay, opened in a desktop game's window of a size games use, lies inside the window: nothing
+// is cut off at the right or the bottom. What a scroll area holds may reach beyond it (its contents scroll); the
+// area may not. A label's text starts at its top: the statistics label keeps its column's height and is moved
+// down until its text ends at the bottom, so only its top needs to lie inside. The overlay keeps its physical size
+// (1.125 at 96 DPI) where the tabs' 800 units fit and is drawn smaller where they do not.
+TEST_F(DebugUITest, EveryTabFitsTheWindowAtTheSizesGamesUse)
+{
+    struct Case
+    {
+        int width, height;
+        float scale;
+    };
+    for (const Case& c : {Case{800, 600, 1.0f}, Case{1024, 768, 1.125f}, Case{1366, 768, 1.125f},
+                          Case{1920, 1080, 1.125f}, Case{640, 480, 0.8f}})
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        debugWindow.width = c.width;
+        debugWindow.height = c.height;
+        // On the mobile idiom some tabs are dragged sideways over twice the window's width by design.
+        tarn::config["target"] = "pc";
+        startDebug();
+        press(F1);
+        ASSERT_TRUE(debugUI->isOverlayOpen());
+        EXPECT_FLOAT_EQ(debugUI->root->getScale().x, c.scale);
+        EXPECT_FLOAT_EQ(debugUI->root->getScale().y, c.scale);
+        for (DebugTab* tab : debugUI->getTabs())
+        {
+            SCOPED_TRACE(tab->getName().c_str());
+            debugUI->switchToTab(tab);
+            ASSERT_TRUE(tab->isActive());
+            harray<lumenui::Object*> pending;
+            pending.add(debugUI->root);
+            int checked = 0;
+            while (pending.size() > 0)
+            {
+                lumenui::Object* object = pending.removeLast();
+                if (!object->isDerivedVisible())
+                {
+                    continue;
+                }
+                const planar::Rectangle r = object->getBoundingRect();
+                const float bottom = dynamic_cast<lumenui::Label*>(object) != nullptr ? r.y : r.y + r.h;
+                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= c.width + 0.5f && bottom <= c.height + 0.5f)
+                    << object->getName().c_str() << " at " << r.x << ", " << r.y << " size " << r.w << " x " << r.h;
+                ++checked;
+                if (dynamic_cast<lumenui::ScrollArea*>(object) == nullptr)
+                {
+                    for (lumenui::Object* child : object->getChildObjects())
+                    {
+                        pending.add(child);
+                    }
+                }
+            }
+            EXPECT_GT(checked, 10) << "the tab's contents were walked";
+        }
+        TearDown();
+        SetUp();
     }
 }
 

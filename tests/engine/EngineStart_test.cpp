@@ -348,14 +348,6 @@ TEST(MachineBudget, ScalesWithTheMachinesMemory)
     }
 }
 
-TEST(MachineBudget, OsVersionTextKeepsASecondDecimalApart)
-{
-    EXPECT_EQ(tarn::formatOsVersion(6.1f), "6.1");
-    EXPECT_EQ(tarn::formatOsVersion(10.0f), "10.0");
-    EXPECT_EQ(tarn::formatOsVersion(6.25f), "6.2.5");
-    EXPECT_EQ(tarn::formatOsVersion(5.15f), "5.1.5");
-}
-
 TEST(MachineBudget, WindowSizeFromTheSettingsAndTheDisplay)
 {
     struct Case

@@ -443,7 +443,7 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
 }
 
 // A copy of the sample game whose settings turn debug mode on: past the landing page, F1 opens the overlay panel
-// (the scene dimmed, the tab row under its yellow line), F1 closes it, Tab slides the console's half-dark panel
+// (the scene dimmed, the tab row under its yellow line, the scene tab whole inside the window), F1 closes it, Tab slides the console's half-dark panel
 // down from the top.
 TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
 {
@@ -489,6 +489,18 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
         }
     }
     EXPECT_GT(yellow, 200);
+    // The panel fits the 800 x 600 window: the scene tab's last statistic, the texture memory written in yellow at
+    // the bottom right, ends inside it (cut off at the right edge, it left no yellow there).
+    int figure = 0;
+    for (int y = 550; y < 600; ++y)
+    {
+        for (int x = 700; x < 800; ++x)
+        {
+            const Rgb c = overlay.at(x, y);
+            figure += c.r > 220 && c.g > 220 && c.b < 80 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(figure, 20);
     EXPECT_EQ(pixelAt(at + "closed.png", 100, 100), sky);
 
     // The console covers the upper half with black at half alpha, the log written over it, and leaves the lower
@@ -940,4 +952,53 @@ TEST(EndToEnd, FailuresAtStartAreToldOnceAndEndWithExitCodeOne)
             EXPECT_NE(userLog.find(c.userLog), std::string::npos) << userLog;
         }
     }
+}
+
+// A clean start logs the machine it runs on: the OS and its release as uname tells them, the OpenGL version,
+// renderer and vendor the context reports, and the sound output that really plays, beside the texts that
+// scripts and tools know the render system and the sound system by.
+TEST(EndToEnd, ACleanStartLogsTheSystemItReallyRunsOn)
+{
+    tarn::test::TempFolder folder;
+    folder.makeFolder("home");
+    folder.makeFolder("run");
+    folder.write("steps.txt", "3 key 27\n10 quit\n");
+    const std::string script = copiedSampleGame(folder, "true") + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
+                               quoted(TARN_EXECUTABLE) + " game >game.log 2>&1\necho $? >game.rc\n"
+                               "uname -r >release.txt && uname -m >machine.txt\n";
+    ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    const auto firstLine = [&folder](const char* file)
+    {
+        const std::string text = folder.read(file);
+        return text.substr(0, text.find('\n'));
+    };
+    const std::string release = firstLine("release.txt");
+    const std::string machine = firstLine("machine.txt");
+    ASSERT_FALSE(release.empty() || machine.empty());
+    const std::string bits = std::to_string(sizeof(void*) * 8);
+    for (const std::string& line :
+         {"[lumen] Initializing LUMEN. (Platform: Linux " + machine + ", " + bits + " bit)\n",
+          "[lumen] OS Version: " + release + "\n", "\nname: Linux (OS version: " + release + ")\n",
+          std::string("[lumen] Using: OpenGL 3.3 core, SDL 2."), std::string("[vox] Initializing DirectSound.\n"),
+          std::string("[vox] Sound output: software mixer at "), std::string(" Hz, stereo 16-bit, through SDL audio "
+                                                                             "driver dummy\n"),
+          std::string("[vox] Audio system created: DirectSound\n")})
+    {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+    EXPECT_EQ(log.find("Win32 "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Using: DirectX9"), std::string::npos) << log;
+    // The driver's own words, none of them empty.
+    const std::size_t gl = log.find("[lumen] OpenGL ");
+    ASSERT_NE(gl, std::string::npos) << log;
+    const std::string glLine = log.substr(gl, log.find('\n', gl) - gl);
+    const std::size_t renderer = glLine.find(", renderer: ");
+    const std::size_t vendor = glLine.find(", vendor: ");
+    ASSERT_TRUE(renderer != std::string::npos && vendor != std::string::npos && renderer < vendor) << glLine;
+    EXPECT_GT(renderer, std::string("[lumen] OpenGL ").size()) << glLine;
+    EXPECT_GT(vendor, renderer + std::string(", renderer: ").size()) << glLine;
+    EXPECT_GT(glLine.size(), vendor + std::string(", vendor: ").size()) << glLine;
+    EXPECT_EQ(glLine.find("unknown"), std::string::npos) << glLine;
 }

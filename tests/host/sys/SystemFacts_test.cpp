@@ -128,6 +128,10 @@ TEST(SystemFacts, DescribeThisMachine)
 {
     EXPECT_EQ(sys::osName(), "Linux");
     EXPECT_GE(sys::osVersion().major, 2);
+    // The release is the text the version is read from.
+    const sys::OsVersion fromRelease = sys::parseKernelRelease(sys::osRelease());
+    EXPECT_EQ(fromRelease.major, sys::osVersion().major);
+    EXPECT_EQ(fromRelease.minor, sys::osVersion().minor);
     EXPECT_NE(sys::architecture(), "");
     EXPECT_NE(sys::architecture(), "x86");
     EXPECT_EQ(sys::wordBits(), 64);

@@ -13,6 +13,7 @@
 #include "platform/rendersystems/DirectX/9/DirectX9_VertexShader.h"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace lumen
@@ -155,6 +156,10 @@ void DirectX9_RenderSystem::assignWindow(Window* window)
     if (d3d->createDevice(gfx::VertexProcessing::Hardware, params, device) != gfx::Result::Ok &&
         d3d->createDevice(gfx::VertexProcessing::Software, params, device) != gfx::Result::Ok)
         throw stratum::_Exception("Unable to create Direct3D Device!", "DirectX9_RenderSystem", __LINE__);
+    const gfx::DriverFacts& driver = device->driverFacts();
+    if (!driver.version.empty())
+        stratum::Log::writePlain(logTag, stratum::format("OpenGL %s, renderer: %s, vendor: %s", driver.version.c_str(),
+                                                         driver.renderer.c_str(), driver.vendor.c_str()));
     if (!alphaSurfacesSupported)
     {
         std::unique_ptr<gfx::Surface> probe;
@@ -210,6 +215,14 @@ void DirectX9_RenderSystem::setupCaps()
     bool conditional = (deviceCaps.textureCaps & gfx::TextureCaps::NonPow2Conditional) != 0;
     caps.npotTextures = !pow2 && !conditional;
     caps.npotTexturesLimited = caps.npotTextures || (pow2 && conditional);
+}
+
+stratum::String DirectX9_RenderSystem::getBackendName() const
+{
+    // The device is host::gfx's: an OpenGL 3.3 core context unless a test installed another backend.
+    if (device && std::string_view(device->backendName()) != "opengl")
+        return device->backendName();
+    return "OpenGL 3.3 core";
 }
 
 float DirectX9_RenderSystem::getPixelOffset()

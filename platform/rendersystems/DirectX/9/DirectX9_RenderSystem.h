@@ -29,6 +29,7 @@ public:
     // assigned. Benchmarks turn it off to measure frames rather than the refresh rate.
     void setPresentationInterval(int value) { presentationInterval = value; }
     void reset() override;
+    stratum::String getBackendName() const override;
     float getPixelOffset() override;
     int getVRam() override;
     harray<DisplayMode> getSupportedDisplayModes() override;
