@@ -507,7 +507,7 @@ Image* Image::createFromMemory(const unsigned char* bytes, size_t size, const st
     const stratum::String lowerName = name.lowerCase();
     if (lowerName.endsWith(".png"))
     {
-        return decoders::decodePng(bytes, size);
+        return decoders::decodePng(bytes, size, name);
     }
     if (lowerName.endsWith(".jpg") || lowerName.endsWith(".jpeg"))
     {
@@ -515,7 +515,7 @@ Image* Image::createFromMemory(const unsigned char* bytes, size_t size, const st
     }
     if (lowerName.endsWith(".jpt"))
     {
-        return decoders::decodeJpt(bytes, size);
+        return decoders::decodeJpt(bytes, size, name);
     }
     for (const auto& entry : extraDecoders())
     {

@@ -60,7 +60,7 @@ public:
     static Image* createFromResource(const stratum::String& name, Format format);
     static Image* createFromFile(const stratum::String& name);
     static Image* createFromFile(const stratum::String& name, Format format);
-    // From the stream's position to its end; name only gives the kind of picture.
+    // From the stream's position to its end; name gives the kind of picture and is the file messages name.
     static Image* createFromStream(stratum::StreamBase& stream, const stratum::String& name);
     static Image* createFromStream(stratum::StreamBase& stream, const stratum::String& name, Format format);
     // The same over a whole file held in memory.

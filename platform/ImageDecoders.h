@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "base/hstring.h"
+
 namespace lumen
 {
 class Image;
@@ -12,12 +14,12 @@ namespace decoders
 
 // Each returns a new image or null after logging why; none trusts a size read from the data.
 // PNG: palette to RGB, transparency to alpha, 16 bits to 8, grey+alpha loses its alpha; 1 channel gives
-// FORMAT_ALPHA, 3 FORMAT_RGB, 4 FORMAT_RGBA.
-Image* decodePng(const unsigned char* bytes, size_t size);
+// FORMAT_ALPHA, 3 FORMAT_RGB, 4 FORMAT_RGBA. name is the file its messages name.
+Image* decodePng(const unsigned char* bytes, size_t size, const stratum::String& name);
 // JPEG: always FORMAT_RGB (greyscale pictures are expanded).
 Image* decodeJpeg(const unsigned char* bytes, size_t size);
 // JPT: a JPEG colour picture and a PNG alpha mask in one file; gives FORMAT_RGBA.
-Image* decodeJpt(const unsigned char* bytes, size_t size);
+Image* decodeJpt(const unsigned char* bytes, size_t size, const stratum::String& name);
 
 // Pictures beyond this many pixels are refused before anything is allocated for them.
 constexpr size_t kMaxPixels = (size_t)1 << 28;

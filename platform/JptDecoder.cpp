@@ -23,7 +23,7 @@ uint32_t readUint32(const unsigned char* bytes)
 
 } // namespace
 
-Image* decodeJpt(const unsigned char* bytes, size_t size)
+Image* decodeJpt(const unsigned char* bytes, size_t size, const stratum::String& name)
 {
     // Layout: 4 bytes header (not interpreted), jpegSize, the JPEG, pngSize, the PNG.
     if (bytes == nullptr || size < 8)
@@ -53,7 +53,7 @@ Image* decodeJpt(const unsigned char* bytes, size_t size)
     {
         return nullptr;
     }
-    std::unique_ptr<Image> mask(decodePng(pngHeader + 4, pngSize));
+    std::unique_ptr<Image> mask(decodePng(pngHeader + 4, pngSize, name));
     if (mask == nullptr)
     {
         return nullptr;

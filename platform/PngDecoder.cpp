@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/hlog.h"
+#include "base/hstring.h"
 #include "platform/Image.h"
 #include "platform/ImageDecoders.h"
 
@@ -20,6 +21,7 @@ namespace
 
 const char* const kLogTag = "lumen";
 const int kMaxWarnings = 4;
+const char* const kTruncated = "the file is truncated (it ends early)";
 
 // Everything the libpng callbacks touch: plain data only, because errors leave through longjmp.
 struct PngState
@@ -45,10 +47,31 @@ void readBytes(png_structp png, png_bytep out, size_t count)
     PngState* state = (PngState*)png_get_io_ptr(png);
     if (count > state->size - state->position)
     {
-        png_error(png, "Unexpected end of PNG data");
+        png_error(png, kTruncated);
     }
     memcpy(out, state->bytes + state->position, count);
     state->position += count;
+}
+
+// Whether the chunks from the signature on reach an IEND chunk inside the data; a file cut short does not.
+bool endsWithItsLastChunk(const PngState* state)
+{
+    size_t position = 8;
+    while (state->size - position >= 12)
+    {
+        const unsigned char* chunk = state->bytes + position;
+        const size_t length = png_get_uint_32(chunk);
+        if (memcmp(chunk + 4, "IEND", 4) == 0)
+        {
+            return true;
+        }
+        if (length > state->size - position - 12)
+        {
+            return false;
+        }
+        position += 12 + length;
+    }
+    return false;
 }
 
 void onError(png_structp png, png_const_charp message)
@@ -109,7 +132,8 @@ bool decode(PngState* state, PngPicture* picture)
     const size_t rawRowBytes = ((size_t)width * (size_t)bitDepth * png_get_channels(png, info) + 7) / 8 + 1;
     if ((size_t)width * height > kMaxPixels || rawRowBytes * height > state->size * 1032 + 4096)
     {
-        png_error(png, "PNG picture size does not fit its data");
+        // A whole picture cut short lacks the data for its size as much as a header that lies about it does.
+        png_error(png, endsWithItsLastChunk(state) ? "PNG picture size does not fit its data" : kTruncated);
     }
 
     png_set_interlace_handling(png);
@@ -171,7 +195,7 @@ bool decode(PngState* state, PngPicture* picture)
 
 } // namespace
 
-Image* decodePng(const unsigned char* bytes, size_t size)
+Image* decodePng(const unsigned char* bytes, size_t size, const stratum::String& name)
 {
     if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0)
     {
@@ -185,11 +209,11 @@ Image* decodePng(const unsigned char* bytes, size_t size)
     const bool decoded = decode(state, &picture);
     for (int i = 0; i < state->warningCount && i < kMaxWarnings; ++i)
     {
-        stratum::Log::warning(kLogTag, stratum::String("PNG: ") + state->warnings[i]);
+        stratum::Log::warning(kLogTag, "PNG '" + name + "': " + state->warnings[i]);
     }
     if (!decoded)
     {
-        stratum::Log::error(kLogTag, stratum::String("PNG: ") + state->error);
+        stratum::Log::error(kLogTag, "PNG '" + name + "': " + state->error);
         delete state;
         return nullptr;
     }

@@ -1,7 +1,6 @@
 // lumen::Texture: loading now, on demand or in the background; memory copies, locks and pixel writes.
 #include "platform/Texture.h"
 
-#include "base/hdir.h"
 #include "base/hexception.h"
 #include "base/hfile.h"
 #include "base/hlog.h"
@@ -104,6 +103,36 @@ void Texture::setFileState(const stratum::String& name, Image::Format requested,
     delete[] asyncData;
     asyncData = nullptr;
     asyncLoadQueued = asyncLoadDiscarded = asyncLoadFailed = false;
+    loadFailed = false;
+}
+
+Texture::FileStamp Texture::stampFile() const
+{
+    const stratum::FileInfo info =
+        fromResource ? stratum::Resource::getInfo(filename) : stratum::File::getInfo(filename);
+    return {info.size, info.modificationTime};
+}
+
+bool Texture::mayReadFile()
+{
+    FileStamp failed;
+    {
+        stratum::Mutex::ScopeLock lock(&mutex);
+        if (!loadFailed)
+            return true;
+        failed = failedFile;
+    }
+    if (stampFile() == failed)
+        return false;
+    stratum::Mutex::ScopeLock lock(&mutex);
+    loadFailed = false;
+    return true;
+}
+
+bool Texture::failureReported()
+{
+    stratum::Mutex::ScopeLock lock(&mutex);
+    return loadFailed;
 }
 
 bool Texture::create(const stratum::String& name, Image::Format requested, Type newType, LoadMode mode)
@@ -200,7 +229,16 @@ bool Texture::load()
                 asyncData = nullptr;
             }
             else
+            {
+                if (loadFailed && !data)
+                {
+                    lock.release();
+                    if (!mayReadFile())
+                        return false;
+                    continue;
+                }
                 stratum::Log::writePlain(logTag, "Loading texture: " + toString());
+            }
             pixels = data ? data : owned.get();
             break;
         }
@@ -218,11 +256,16 @@ bool Texture::load()
             stratum::Log::error(logTag, "No filename for texture specified!");
             return false;
         }
+        // Stamped before reading, so that a file changed meanwhile is read again.
+        const FileStamp stamp = stampFile();
         std::unique_ptr<Image> image(fromResource ? Image::createFromResource(filename, format)
                                                   : Image::createFromFile(filename, format));
         if (!image)
         {
             stratum::Log::error(logTag, "Failed to load texture: " + toString());
+            stratum::Mutex::ScopeLock lock(&mutex);
+            loadFailed = true;
+            failedFile = stamp;
             return false;
         }
         width = image->width;
@@ -298,6 +341,8 @@ bool Texture::loadAsync()
 {
     if (locked)
         unlock();
+    if (!mayReadFile())
+        return false;
     stratum::Mutex::ScopeLock lock(&mutex);
     if (asyncData || loaded)
         return false;
@@ -358,6 +403,7 @@ stratum::Stream* Texture::readAsyncStream()
             return nullptr;
         }
     }
+    const FileStamp stamp = stampFile();
     auto* stream = new stratum::Stream();
     bool read = false;
     try
@@ -383,10 +429,15 @@ stratum::Stream* Texture::readAsyncStream()
         stratum::Log::error(logTag, "Failed to load async texture: " + toString() + " (" + e.getMessage() + ")");
     }
     stratum::Mutex::ScopeLock lock(&mutex);
+    asyncFile = stamp;
     if (!read || !asyncLoadQueued || asyncLoadDiscarded)
     {
         if (!read)
+        {
             asyncLoadFailed = true;
+            loadFailed = true;
+            failedFile = stamp;
+        }
         asyncLoadQueued = false;
         delete stream;
         return nullptr;
@@ -405,11 +456,13 @@ void Texture::decodeAsync(stratum::Stream* stream)
         }
     }
     stratum::Log::writePlain(logTag, "Loading async texture: " + toString());
-    Image* image = Image::createFromStream(*stream, "." + stratum::Path::extensionOf(filename), format);
+    Image* image = Image::createFromStream(*stream, filename, format);
     stratum::Mutex::ScopeLock lock(&mutex);
     if (!image)
     {
         asyncLoadFailed = true;
+        loadFailed = true;
+        failedFile = asyncFile;
         asyncLoadQueued = asyncLoadDiscarded = false;
         lock.release();
         stratum::Log::error(logTag, "Failed to load async texture: " + toString());
@@ -584,7 +637,7 @@ bool Texture::write(int sx, int sy, int sw, int sh, int dx, int dy, const unsign
 
 int Texture::getWidth()
 {
-    if (width == 0)
+    if (width == 0 && !failureReported())
         stratum::Log::warningFormatted(logTag, "Texture '%s' has width = 0 (possibly not loaded yet?)",
                                        filename.c_str());
     return width;
@@ -592,7 +645,7 @@ int Texture::getWidth()
 
 int Texture::getHeight()
 {
-    if (height == 0)
+    if (height == 0 && !failureReported())
         stratum::Log::warningFormatted(logTag, "Texture '%s' has height = 0 (possibly not loaded yet?)",
                                        filename.c_str());
     return height;

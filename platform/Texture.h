@@ -1,6 +1,8 @@
 // lumen::Texture: a picture on the graphics device with what is needed to bring it back after a loss.
 #pragma once
 
+#include <cstdint>
+
 #include "base/hmutex.h"
 #include "base/hstring.h"
 #include "platform/Color.h"
@@ -150,6 +152,18 @@ protected:
     bool asyncLoadQueued = false;
     bool asyncLoadDiscarded = false;
     bool asyncLoadFailed = false;
+    // Size and modification time of a file as it was read.
+    struct FileStamp
+    {
+        int64_t size = 0;
+        int64_t time = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    // Loading the file failed while it was as failedFile was: it is not read (nor reported) again until it
+    // changes, since a picture that is drawn asks for its load every frame.
+    bool loadFailed = false;
+    FileStamp failedFile;
+    FileStamp asyncFile; // the file as the background loader read it
     stratum::Mutex mutex;
     bool fromResource;
     bool fillAfterCreate = true;
@@ -160,6 +174,13 @@ protected:
     bool uploadToDevice(int x, int y, int w, int h);
     Image::Format nativeFormat() const;
     void setFileState(const stratum::String& name, Image::Format requested, Type newType, LoadMode mode);
+    FileStamp stampFile() const;
+    // False while an earlier load of the file failed and the file has not changed since; a changed file
+    // clears the failure. Takes the mutex.
+    bool mayReadFile();
+    // The width and height warnings say the texture may not be loaded yet, which a load that failed and was
+    // reported makes untrue.
+    bool failureReported();
 };
 
 } // namespace lumen

@@ -1,6 +1,7 @@
 // The script table "font": fonts made from the game's font folder, the default font, measuring with a scale
 // suffix, destroying, and the renderer's effect settings with the caches they clear.
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,12 @@ protected:
         game.makeFolder("data/ui/fonts");
         std::filesystem::create_symlink(std::string(file), game.path("data/ui/fonts/DejaVuSans.ttf"));
         std::filesystem::create_symlink(std::string(file), game.path("data/Other.ttf"));
+        // Files in the font folder that are no font: a text, and the font's first 64 bytes.
+        game.write("data/ui/fonts/notes.ttf", "These are no glyphs.\n");
+        std::ifstream whole(std::string(file), std::ios::binary);
+        std::string head(64, '\0');
+        whole.read(head.data(), 64);
+        game.write("data/ui/fonts/cut.ttf", head);
     }
 
     void SetUp() override
@@ -147,6 +154,10 @@ TEST_F(FontNamespaceTest, FailuresNameWhatIsMissing)
          "Unable to create font resource 'data/ui/fonts/a/../../../Other.ttf', file not found!"},
         {"font.create('dejavusans.ttf', 'x', 20, 1)",
          "Unable to create font resource 'data/ui/fonts/dejavusans.ttf', file not found!"},
+        {"font.create('notes.ttf', 'x', 20, 1)",
+         "Unable to create font resource 'data/ui/fonts/notes.ttf', file is not a font!"},
+        {"font.create('cut.ttf', 'x', 20, 1, 0, 2)",
+         "Unable to create font resource 'data/ui/fonts/cut.ttf', file is not a font!"},
         {"font.create('DejaVuSans.ttf', 'sans', 20, 1)", "[Renderer:279] 'sans' 'font' already exists in 'scrib'"},
         {"font.create('DejaVuSans.ttf', 'y', 20)", "bad argument #4 to 'create' (number expected, got no value)"},
         {"font.create()", "bad argument #1 to 'create' (string expected, got no value)"},

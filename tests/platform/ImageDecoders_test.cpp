@@ -329,8 +329,53 @@ TEST(ImageDecoders, TruncatedPngsAreRefusedAtEveryLength)
             LogCapture log;
             const Bytes cut(whole.begin(), whole.begin() + length);
             EXPECT_EQ(decode(cut, "cut.png"), nullptr);
-            EXPECT_TRUE(log.contains("lumen", "ERROR: ")) << log.all();
+            // Short of its signature it is no PNG at all; past it, it is one that ends early.
+            EXPECT_TRUE(log.contains("lumen", length < 8
+                                                  ? "ERROR: Not a PNG file!"
+                                                  : "ERROR: PNG 'cut.png': the file is truncated (it ends early)"))
+                << log.all();
         }
+    }
+}
+
+// A picture cut short is told apart from one whose header claims more than any data could hold: both lack the
+// data for their size, but only the whole file ends with its last chunk.
+TEST(ImageDecoders, PngFailuresSayWhetherTheFileIsCutShort)
+{
+    const std::string truncated = "the file is truncated (it ends early)";
+    const std::string tooLarge = "PNG picture size does not fit its data";
+    // One colour over 2000 x 2000 pixels compresses so far that a few hundred bytes of it can be the whole header
+    // and the start of the picture.
+    const Bytes plain = encodePng(2000, 2000, PNG_FORMAT_RGB, Bytes(2000 * 2000 * 3, 90));
+    ASSERT_GT(plain.size(), 4000u);
+    const Bytes small = readFile(fs::path(TARN_TEST_DATA) / "pngsuite" / "basn2c08.png");
+    ASSERT_GT(small.size(), 100u);
+    Bytes lying = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    appendChunk(lying, "IHDR", {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 6, 0, 0, 0});
+    appendChunk(lying, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    appendChunk(lying, "IEND", {});
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        const std::string& failure;
+    } cases[] = {
+        {"large picture cut after its first chunks", Bytes(plain.begin(), plain.begin() + 300), truncated},
+        {"large picture without its last 100 bytes", Bytes(plain.begin(), plain.end() - 100), truncated},
+        {"large picture without its end chunk", Bytes(plain.begin(), plain.end() - 12), truncated},
+        {"small picture cut inside its header", Bytes(small.begin(), small.begin() + 20), truncated},
+        {"small picture cut inside its data", Bytes(small.begin(), small.begin() + small.size() / 2), truncated},
+        {"small picture without its end chunk", Bytes(small.begin(), small.end() - 12), truncated},
+        {"header claiming 60000 x 60000 pixels", lying, tooLarge},
+        {"header claiming 60000 x 60000 pixels, cut short", Bytes(lying.begin(), lying.end() - 12), truncated},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        EXPECT_EQ(decode(c.bytes, "data/lake/shore.png"), nullptr);
+        EXPECT_TRUE(log.contains("lumen", ("ERROR: PNG 'data/lake/shore.png': " + c.failure).c_str())) << log.all();
+        EXPECT_EQ(log.count("lumen", "ERROR: "), 1) << log.all();
     }
 }
 

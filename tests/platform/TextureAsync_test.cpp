@@ -68,9 +68,18 @@ TEST_F(AsyncFixture, TwoHundredTexturesLoadAndFailuresStayOnTheirTexture)
             EXPECT_EQ(textures[i]->getWidth(), 32);
         }
     }
-    EXPECT_TRUE(log.contains("lumen", "Failed to load async texture: '"));
-    EXPECT_FALSE(textures[17]->load()) << "a later load reports its own failure";
-    EXPECT_TRUE(log.contains("lumen", "Failed to load texture: '"));
+    EXPECT_EQ(log.count("lumen", "Failed to load async texture: '"), 2) << log.all();
+    // The loader told both failures: while the files stay as they were, later loads do not read them again.
+    EXPECT_FALSE(textures[17]->load());
+    EXPECT_FALSE(textures[42]->load());
+    EXPECT_FALSE(textures[42]->loadAsync());
+    EXPECT_FALSE(textures[42]->isAsyncLoadQueued());
+    EXPECT_FALSE(log.contains("lumen", "Failed to load texture: '")) << log.all();
+    EXPECT_EQ(log.count("lumen", "Failed to load async texture: '"), 2) << log.all();
+    // The vanished file is back: it loads.
+    copyPng("basn6a08.png", "t17.png");
+    EXPECT_TRUE(textures[17]->load());
+    EXPECT_EQ(textures[17]->getWidth(), 32);
 }
 
 TEST_F(AsyncFixture, LoadOfAQueuedTextureWhoseDecodeFailsReportsFailure)

@@ -4,6 +4,8 @@
 #include "platform/rendersystems/DirectX/9/DirectX9_Texture.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 using lumen::Texture;
 using lumen_test::RenderFixture;
@@ -124,6 +126,59 @@ TEST_F(RenderFixture, WritesNeedALoadedTexture)
     EXPECT_TRUE(log.contains("lumen", "not loaded!"));
     EXPECT_FALSE(texture->create(0, 4, lumen::Color::Black, lumen::Image::FORMAT_RGBA, Texture::TYPE_MANAGED));
     EXPECT_TRUE(log.contains("lumen", "Cannot create texture with dimensions 0,4!"));
+}
+
+// A picture that cannot be loaded is asked for every frame while it is drawn: it is read and reported once, and
+// read again only when its file changes, in size or in modification time alone. A changed file that is still
+// broken is reported once more; a mended one loads.
+TEST_F(RenderFixture, AFailedLoadIsReportedOnceUntilTheFileChanges)
+{
+    const std::filesystem::path path = std::filesystem::path(std::string(copyPng("basn6a08.png", "broken.png")));
+    std::ifstream in(path, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 150u);
+    const auto writeFile = [&](const std::string& bytes)
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; };
+    writeFile(whole.substr(0, 100));
+    Texture* texture = rs->createTexture(false, path.string().c_str(), Texture::LOAD_ON_DEMAND);
+    ASSERT_NE(texture, nullptr);
+    const stratum::String failed = "Failed to load texture: '" + stratum::String(path.string().c_str()) + "'";
+    const auto drawFrames = [&](int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            EXPECT_FALSE(texture->load());
+            EXPECT_FALSE(texture->loadAsync()) << "a linked texture's prefetch does not read it either";
+            EXPECT_EQ(texture->getWidth(), 0);
+            EXPECT_EQ(texture->getHeight(), 0);
+        }
+    };
+    drawFrames(100);
+    EXPECT_EQ(log.count("lumen", failed.c_str()), 1) << log.all();
+    EXPECT_EQ(log.count("lumen", "the file is truncated (it ends early)"), 1) << log.all();
+    EXPECT_EQ(log.count("lumen", "Loading texture: "), 1) << log.all();
+    EXPECT_EQ(log.count("lumen", "possibly not loaded yet"), 0) << "the failure was told, with its cause";
+    EXPECT_FALSE(texture->isAsyncLoadQueued());
+
+    // The same size, another modification time.
+    std::string changed = whole.substr(0, 100);
+    changed[99] ^= 0x55;
+    writeFile(changed);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    drawFrames(100);
+    EXPECT_EQ(log.count("lumen", failed.c_str()), 2) << log.all();
+
+    // Another size, the same modification time.
+    const auto time = std::filesystem::last_write_time(path);
+    writeFile(whole.substr(0, 150));
+    std::filesystem::last_write_time(path, time);
+    drawFrames(100);
+    EXPECT_EQ(log.count("lumen", failed.c_str()), 3) << log.all();
+
+    writeFile(whole);
+    EXPECT_TRUE(texture->load());
+    EXPECT_EQ(texture->getWidth(), 32);
+    EXPECT_EQ(log.count("lumen", failed.c_str()), 3) << log.all();
 }
 
 class NoNpotFixture : public RenderFixture

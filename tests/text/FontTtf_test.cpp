@@ -152,6 +152,7 @@ TEST_F(FontTtf, FailuresLeaveAnEmptyFont)
         EXPECT_EQ(nullptr, missing.getTexture('a'));
         scribttf::FontTtf garbage(TARN_TEST_FIXTURES "/not-a-font.ttf", "garbage", 16.0f, 1.0f, 0.0f);
         EXPECT_FALSE(garbage.isLoaded());
+        EXPECT_FALSE(garbage.isReadAsFont());
         // A font cut short after its header is recognised but cannot be read.
         stratum::File whole;
         whole.open(dejaVuSans);
@@ -160,6 +161,7 @@ TEST_F(FontTtf, FailuresLeaveAnEmptyFont)
         head.rewind();
         scribttf::FontTtf cut(head, "cut", 16.0f, 1.0f, 0.0f, 0.0f);
         EXPECT_FALSE(cut.isLoaded());
+        EXPECT_FALSE(cut.isReadAsFont());
         EXPECT_FALSE(cut.hasChar('a'));
     }
     const auto errors = log.texts(LogCapture::Error);
@@ -181,6 +183,7 @@ TEST_F(FontTtf, SizesFreeTypeCannotTakeLeaveAnEmptyFont)
         {
             scribttf::FontTtf font(dejaVuSans, "odd", size, 1.0f, 0.0f);
             EXPECT_FALSE(font.isLoaded()) << size;
+            EXPECT_TRUE(font.isReadAsFont()) << "the file is a font, the size is what fails";
             EXPECT_FALSE(font.hasChar('a')) << size;
         }
         const auto errors = log.texts(LogCapture::Error);

@@ -141,6 +141,7 @@ void FontTtf::load()
         fontData.clear();
         return;
     }
+    readAsFont = true;
     // Heights come from scripts too: one that is not a number or beyond FreeType's 26.6 range is refused like a
     // size FreeType rejects, before it is converted.
     const float pixels = std::floor(height + 0.5f);

@@ -27,6 +27,8 @@ public:
     bool hasChar(unsigned int code) override;
 
     const stratum::String& getFontFile() const { return fontFile; }
+    // The file was read as a font (its face opened), even when the font then failed to load.
+    bool isReadAsFont() const { return readAsFont; }
 
 protected:
     bool lineOffsetGiven = false;
@@ -36,6 +38,7 @@ protected:
     stratum::String fontFile;
     stratum::Stream fontData;
     bool preloadAscii = true;
+    bool readAsFont = false;
     // The texture each placed glyph was written to, so drawing finds it without scanning the containers.
     std::map<unsigned int, lumen::Texture*> glyphTextures;
 

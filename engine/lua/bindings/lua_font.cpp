@@ -116,6 +116,11 @@ protected:
         {
             font = std::make_unique<scribttf::FontTtf>(path, name, height, scale, lineHeight);
         }
+        // Registered, a file that is not a font would leave every text in it blank without another word.
+        if (!font->isReadAsFont())
+        {
+            LuaInterface::raiseError(state, "Unable to create font resource '" + path + "', file is not a font!");
+        }
         scrib::Renderer& fonts = renderer(state);
         // A name already registered throws, and the font is not kept.
         fonts.registerFont(font.get(), true);
