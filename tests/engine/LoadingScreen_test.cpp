@@ -1,5 +1,6 @@
 // Loading screens over textures that the background loader really reads: the UI's textures waited for at start,
-// and scene loadings that end at their time limit when textures never finish.
+// scene loadings that end at their time limit when textures never finish, and a broken picture that does not hold
+// one up.
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace tarn::test
 namespace
 {
 
-// A texture file whose bytes are no picture: every load of it fails, so it is never ready.
+// A texture file whose bytes are no picture: it is never ready.
 const char* const STUCK_TEXTURE = "<Texture filename=\"stuck\" load_mode=\"on_demand\"/>\n"
                                   "<Object type=\"ImageBox\" name=\"stuckBox\" image=\"stuck\" rect=\"0,0,8,8\"/>\n";
 
@@ -59,8 +60,39 @@ int attachToRoot(lua_State* L)
     return 0;
 }
 
+// Keeps the background loader busy, blocked on a held texture, until it goes.
+class BusyLoader
+{
+public:
+    explicit BusyLoader(TempFolder& game)
+    {
+        copyPicture(game, "blocker.png");
+        blocker = lumen_test::HeldTexture::createUnknown(game.path("blocker.png"));
+        if (blocker != nullptr)
+        {
+            blocker->textureMutex().lock();
+            lumen::TextureAsync::queueLoad(blocker);
+        }
+    }
+    BusyLoader(const BusyLoader&) = delete;
+    BusyLoader& operator=(const BusyLoader&) = delete;
+    ~BusyLoader()
+    {
+        if (blocker != nullptr)
+        {
+            blocker->textureMutex().unlock();
+            lumen::RenderSystem::waitForAsyncTextures(0.0f);
+            lumen_test::HeldTexture::destroyUnknown(blocker);
+        }
+    }
+
+private:
+    lumen_test::HeldTexture* blocker = nullptr;
+};
+
 // Enters the scene (whose chapter's dataset is in datasetFile) with a texture that never finishes hung in its tree,
-// and expects the loading screen to end after exactly that many frames of a quarter second.
+// as the background loader stays busy, and expects the loading screen to end after exactly that many frames of a
+// quarter second.
 void LoadingScreenTest::expectLoadingEndsAtLimit(const char* scene, const char* chapterName, int frames)
 {
     game.write(std::string("data/chapters/") + chapterName + "/" + chapterName + ".datadef",
@@ -71,6 +103,7 @@ void LoadingScreenTest::expectLoadingEndsAtLimit(const char* scene, const char* 
     start();
     ASSERT_FALSE(ui->isLoading());
     run("progress = {} function ui.OnUpdateLoading(p) progress[#progress + 1] = p end");
+    BusyLoader busy(game);
 
     tarn::switchScene(scene, "", 0.0f, "");
     ASSERT_TRUE(ui->isLoading());
@@ -102,6 +135,37 @@ TEST_F(LoadingScreenTest, AnInGameLoadingEndsAfterThreeSecondsWhateverIsReady)
 TEST_F(LoadingScreenTest, AFullLoadingEndsAfterTenSecondsWhateverIsReady)
 {
     expectLoadingEndsAtLimit("my-chapter.room", "my-chapter", 40);
+}
+
+// The broken picture fails when its dataset reads it and is not read again while its file stays the same, so the
+// loading screen ends in the first frame, with nothing left to load, instead of waiting out its limit.
+TEST_F(LoadingScreenTest, ABrokenPictureDoesNotHoldTheLoadingScreen)
+{
+    game.write("data/chapters/intro/intro.datadef", std::string("<Dataset>\n") + STUCK_TEXTURE + "</Dataset>\n");
+    game.write("data/chapters/intro/stuck.png", "no picture here");
+    game.write("data/chapters/intro/scenes/cellar.scene", "function OnActivate() _G.entered = true end\n");
+    start();
+    tarn::switchScene("intro.cellar", "", 0.0f, "");
+    ASSERT_TRUE(ui->isLoading());
+    Scene::attachObject(chapter("intro")->getObject("stuckBox"));
+    int ran = 0;
+    while (ui->isLoading() && ran < 100)
+    {
+        frame(0.25f);
+        lumen::RenderSystem::waitForAsyncTextures(0.0f);
+        ++ran;
+    }
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(run("return entered"), "true");
+    int failures = 0;
+    int causes = 0;
+    for (const stratum::String& line : log.lines())
+    {
+        failures += line.contains("Failed to load") && line.contains("stuck.png") ? 1 : 0;
+        causes += line.contains("Not a PNG file!") ? 1 : 0;
+    }
+    EXPECT_EQ(failures, 1) << log.lines().joined("\n");
+    EXPECT_EQ(causes, 1) << log.lines().joined("\n");
 }
 
 TEST_F(LoadingScreenTest, TheUIsTexturesAreWaitedForBeforeTheFirstScene)
