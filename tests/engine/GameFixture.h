@@ -110,6 +110,8 @@ protected:
         // A message box still shown when the UI goes leaves the session paused; the next test starts afresh.
         tarn::paused = false;
         tarn::sceneLocked = false;
+        // A call queued but never run would run in the next test's first frame.
+        tarn::queuedLuaCalls.clear();
         LuaInterface::destroy();
         Scene::factories.clear();
         tarn::config.clear();
