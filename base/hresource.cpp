@@ -4,6 +4,7 @@
 #include "base/hdir.h"
 #include "base/hexception.h"
 #include "base/hfile.h"
+#include "base/hmutex.h"
 
 namespace stratum
 {
@@ -11,11 +12,19 @@ namespace stratum
 namespace
 {
 
-// Function-local, so that code running before main finds them initialised.
-String& workingDirectory()
+// Moved by the main thread, read by every thread that opens a resource (the texture loader among them).
+struct WorkingDirectory
 {
-    static String value = ".";
-    return value;
+    Mutex mutex{"working directory"};
+    String value = ".";
+};
+
+// Made on first use, so that code running before main finds it, and never freed: a worker may still open a file
+// after static destruction.
+WorkingDirectory& workingDirectory()
+{
+    static WorkingDirectory* instance = new WorkingDirectory();
+    return *instance;
 }
 
 String& basePath()
@@ -54,7 +63,7 @@ void Resource::refreshDataSize()
 
 String Resource::makeFullPath(const String& name)
 {
-    String full = Path::join(workingDirectory(), name);
+    String full = Path::join(getWorkingDirectory(), name);
     const String& base = basePath();
     if (!base.empty() && base != ".")
     {
@@ -84,12 +93,16 @@ FileInfo Resource::getInfo(const String& name)
 
 String Resource::getWorkingDirectory()
 {
-    return workingDirectory();
+    WorkingDirectory& directory = workingDirectory();
+    Mutex::ScopeLock lock(&directory.mutex);
+    return directory.value;
 }
 
 void Resource::setWorkingDirectory(const String& directory)
 {
-    workingDirectory() = directory;
+    WorkingDirectory& current = workingDirectory();
+    Mutex::ScopeLock lock(&current.mutex);
+    current.value = directory;
 }
 
 String Resource::getBasePath()

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <thread>
 
 using stratum::File;
 using stratum::Resource;
@@ -63,6 +65,31 @@ protected:
     tarn::test::TempFolder temp;
     WorkingDirectoryGuard guard{String(temp.path())};
 };
+
+TEST(ResourcePathTest, WorkingDirectoryMovesWhileAnotherThreadResolvesNames)
+{
+    // The texture loader resolves names on its own thread while the main thread may move the working directory;
+    // every name resolves against one whole directory. Under ThreadSanitizer (scripts/test) an unguarded
+    // directory is reported here.
+    WorkingDirectoryGuard guard("first");
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader(
+        [&]
+        {
+            while (!done.load())
+            {
+                const String path = Resource::makeFullPath("a.png");
+                if (path != "first/a.png" && path != "second-and-longer/a.png")
+                    torn.fetch_add(1);
+            }
+        });
+    for (int i = 0; i < 2000; ++i)
+        Resource::setWorkingDirectory(i % 2 == 0 ? "second-and-longer" : "first");
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+}
 
 TEST_F(ResourceTest, ReadsTypedDataWrittenByAFile)
 {
