@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@
 #include "engine/VariableDictionary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/objects/TarnViewportObject.h"
+#include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
+#include "host/sys/Environment.h"
 #include "tests/base/LogRecorder.h"
 #include "tests/base/TempFolder.h"
 #include "tests/engine/AmpFile.h"
@@ -71,6 +74,11 @@ protected:
     {
         previousDirectory = stratum::Resource::getWorkingDirectory();
         stratum::Resource::setWorkingDirectory(game.path());
+        // Profiles and other user files go to the test's own folder, never into the real user's.
+        previousDataHome = host::sys::environmentVariable("XDG_DATA_HOME");
+        game.makeFolder("user-data");
+        host::sys::setEnvironmentVariable("XDG_DATA_HOME", game.path("user-data"));
+        tarn::userFolder = "";
         tarn::config.clear();
         tarn::variables = VariableDictionary();
         for (const char* name : {"items", "active_scene", "prev_scene", "profile_name", "profile_dir"})
@@ -117,6 +125,15 @@ protected:
         tarn::config.clear();
         tarn::variables = VariableDictionary();
         stratum::Resource::setWorkingDirectory(previousDirectory);
+        if (previousDataHome)
+        {
+            host::sys::setEnvironmentVariable("XDG_DATA_HOME", *previousDataHome);
+        }
+        else
+        {
+            host::sys::unsetEnvironmentVariable("XDG_DATA_HOME");
+        }
+        tarn::userFolder = "";
     }
 
     // The first result of the code as text.
@@ -142,6 +159,7 @@ protected:
 
 private:
     stratum::String previousDirectory;
+    std::optional<std::string> previousDataHome;
 };
 
 } // namespace tarn::test
