@@ -234,7 +234,6 @@ constexpr std::size_t streamRingBytes = 4u << 20;
 
 // Vertices per GL draw call: a multiple of 6, so triangles, lines and points never straddle two calls.
 constexpr int drawChunk = 6 * 1024;
-constexpr int chunksPerFlush = 8;
 // Queued vertices that are drawn and submitted without waiting for a state change or the end of the frame.
 constexpr std::size_t submitVertices = 3072;
 
@@ -653,14 +652,11 @@ protected:
         // Bounded draws keep the driver's per-draw scratch memory small enough to be reused rather than freshly
         // mapped (and page-faulted) for every frame.
         const GLsizei total = static_cast<GLsizei>(vertices_.size());
-        for (GLsizei first = 0, chunks = 0; first < total; first += drawChunk)
-        {
+        // No flush between the parts of one batch: early submission already splits long runs of draws (see
+        // backendDraw), and a flush late in one big draw (a particle emitter's) made a software rasteriser pass
+        // over the target once more for little overlap, about a tenth of such a frame.
+        for (GLsizei first = 0; first < total; first += drawChunk)
             gl_.DrawArrays(pendingMode_, base + first, std::min<GLsizei>(drawChunk, total - first));
-            // A flush now and then lets a software rasteriser's threads start on what is binned while the rest
-            // is binned.
-            if (earlySubmit_ && ++chunks % chunksPerFlush == 0 && first + drawChunk < total)
-                gl_.Flush();
-        }
         vertices_.clear();
         releaseHeldStageStates();
         TARN_GL_CHECK("drawing");
