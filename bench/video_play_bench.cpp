@@ -1,7 +1,8 @@
 // A Theora clip played at its own pace by a video object drawn 1:1 in the middle of a 1024x768 window, the frame
-// loop capped at 60 frames a second; prints the process CPU time during playback as % of one core (as median_ms,
-// the figure bench/compare.sh reads) and the frames of the clip never shown. The idle mode runs the same capped
-// loop for ten seconds without the video, the baseline to subtract.
+// loop capped at 60 frames a second (the clip's clock starts once its first frame is drawn); prints the process
+// CPU time during playback as % of one core (as median_ms, the figure bench/compare.sh reads) and the frames of the
+// clip never shown. The idle mode runs the same capped loop for ten seconds without the video, the baseline to
+// subtract.
 //   video_play_bench FOLDER NAME cpu|idle     (FOLDER/video/NAME.ogv; SDL_VIDEODRIVER=offscreen)
 #include <sys/resource.h>
 
@@ -73,8 +74,24 @@ int main(int argc, char** argv)
     std::set<int> shown;
     const double started = host::sys::milliseconds();
     const double cpuStart = cpuSeconds();
-    double last = started;
-    double nextFrame = started;
+    // The first frame is drawn before the clip's clock runs: that draw also builds the GL programs and the video
+    // textures, about 90 ms once per process on a software rasteriser, which would otherwise move the clock past
+    // the second frame's turn before any frame loop has run. Its cost still counts in the CPU time.
+    if (!idle)
+    {
+        if (OgvVideoFrame* first = video.getClip()->getNextFrame())
+        {
+            shown.insert(first->frameNumber);
+        }
+    }
+    rs->clear(true, false);
+    if (!idle)
+    {
+        video.draw();
+    }
+    rs->presentFrame();
+    double last = host::sys::milliseconds();
+    double nextFrame = last;
     for (;;)
     {
         const double now = host::sys::milliseconds();
