@@ -1,6 +1,8 @@
 // Text forms of vectors and rectangles, and the generator of unique object names.
 #include "platform/lumenUtil.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -60,8 +62,16 @@ void readNumbers(const stratum::String& text, float* numbers, int count, const c
 
 stratum::String generateName(const stratum::String& prefix)
 {
-    int counter = ++nameCounters()[prefix];
-    return prefix.replaced(".", "_") + stratum::String(counter);
+    const int counter = ++nameCounters()[prefix];
+    // Put together in place: every object.create without a name comes here.
+    char digits[16];
+    const char* const digitsEnd = std::to_chars(digits, digits + sizeof(digits), counter).ptr;
+    stratum::String name;
+    name.reserve(prefix.size() + static_cast<std::size_t>(digitsEnd - digits));
+    name.append(prefix);
+    std::replace(name.begin(), name.end(), '.', '_');
+    name.append(digits, static_cast<std::size_t>(digitsEnd - digits));
+    return name;
 }
 
 stratum::String vector2ToString(const planar::Vector2& v)

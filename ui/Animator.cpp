@@ -80,6 +80,11 @@ stratum::String Animator::getClassName() const
     return "Animator";
 }
 
+Animator* Animator::asAnimator()
+{
+    return this;
+}
+
 bool Animator::isExpired() const
 {
     return periods >= 0.0f && std::fabs(speed) * timer >= periods;

@@ -36,6 +36,7 @@ public:
     // with a target in use the amplitude then becomes target minus that value.
     void notifyEvent(const stratum::String& type, EventArgs* args) override;
     stratum::String getClassName() const override;
+    Animator* asAnimator() override;
     // Enabled, no delay left and not expired.
     bool isAnimated() const override;
     // Enabled and not expired; a delay may remain.

@@ -96,6 +96,16 @@ Dataset* BaseObject::getDataset() const
     return dataset;
 }
 
+Object* BaseObject::asObject()
+{
+    return nullptr;
+}
+
+Animator* BaseObject::asAnimator()
+{
+    return nullptr;
+}
+
 bool BaseObject::isAnimated() const
 {
     return false;

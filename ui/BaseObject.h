@@ -24,6 +24,10 @@ public:
     BaseObject* clone() const override;
     virtual stratum::String getClassName() const;
     virtual Dataset* getDataset() const;
+    // The node as a visual object or as an animator, or null: what a dynamic_cast gives, at the cost of a call,
+    // for the paths every new node takes (registration, attaching).
+    virtual Object* asObject();
+    virtual Animator* asAnimator();
     virtual bool isAnimated() const;
     virtual bool isWaitingAnimation() const;
     // The base class's descriptions followed by the class's own.

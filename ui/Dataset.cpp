@@ -208,30 +208,30 @@ bool Dataset::_isRegistered(BaseObject* object) const
     return animator != animators.end() && animator->second == object;
 }
 
+bool Dataset::_claimName(BaseObject* node)
+{
+    // Objects and animators share one name space: a name is looked for in the other map, then claimed in its own,
+    // which fails when taken there. try_emplace makes no entry for a taken name.
+    const stratum::String& nodeName = node->getName();
+    if (Object* object = node->asObject())
+    {
+        return !animators.hasKey(nodeName) && objects.try_emplace(nodeName, object).second;
+    }
+    if (Animator* animator = node->asAnimator())
+    {
+        return !objects.hasKey(nodeName) && animators.try_emplace(nodeName, animator).second;
+    }
+    return !objects.hasKey(nodeName) && !animators.hasKey(nodeName);
+}
+
 void Dataset::registerObjects(BaseObject* root)
 {
     EventArgs args(this);
     const auto registerNode = [&](BaseObject* node)
     {
-        // Objects and animators share one name space: a name is looked for in the other map, then claimed in its
-        // own, which fails when taken there.
-        const stratum::String& nodeName = node->getName();
-        bool taken = false;
-        if (Object* object = dynamic_cast<Object*>(node))
+        if (!_claimName(node))
         {
-            taken = animators.hasKey(nodeName) || !objects.emplace(nodeName, object).second;
-        }
-        else if (Animator* animator = dynamic_cast<Animator*>(node))
-        {
-            taken = objects.hasKey(nodeName) || !animators.emplace(nodeName, animator).second;
-        }
-        else
-        {
-            taken = objects.hasKey(nodeName) || animators.hasKey(nodeName);
-        }
-        if (taken)
-        {
-            throw _ObjectExistsException("Object", nodeName, name, source, 966);
+            throw _ObjectExistsException("Object", node->getName(), name, source, 966);
         }
         node->dataset = this;
         // A new name changes no name that was found before.
@@ -271,6 +271,21 @@ void deleteTree(BaseObject* node)
 
 void Dataset::adoptNode(std::unique_ptr<BaseObject> node)
 {
+    if (node->getChildObjects().empty() && node->getChildAnimators().empty())
+    {
+        // A leaf, what object.create makes: claiming its name is the whole check, and nothing else to undo.
+        if (!_claimName(node.get()))
+        {
+            const stratum::String nodeName = node->getName();
+            deleteTree(node.release());
+            throw _ObjectExistsException("Object", nodeName, name, source, 966);
+        }
+        BaseObject* leaf = node.release();
+        leaf->dataset = this;
+        EventArgs args(this);
+        leaf->notifyEvent(Event::RegisteredInDataset, &args);
+        return;
+    }
     harray<stratum::String> names;
     for (BaseObject* each : harray<BaseObject*>({node.get()}) + node->getDescendants())
     {

@@ -218,6 +218,8 @@ private:
     bool _isRegistered(BaseObject* object) const;
     // This dataset for its own registered node; another node's dataset after the forwarding log line.
     Dataset* _ownerOf(BaseObject* object, const char* verb, int line);
+    // Enters the node in the map of its kind; false, with nothing entered, when an object or animator has its name.
+    bool _claimName(BaseObject* node);
     // Removes a registered node from its map, taking the focus from it first.
     void _forget(BaseObject* object);
     template <typename T> static T* _find(const stratum::Map<stratum::String, T*>& map, const stratum::String& name);

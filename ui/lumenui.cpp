@@ -78,7 +78,8 @@ const DeprecatedType deprecatedAnimatorTypes[] = {{"TiledScrollerX", "TileScroll
                                                   {"CenterMoverX", "PivotMoverX"},
                                                   {"CenterMoverY", "PivotMoverY"}};
 
-template <size_t N> stratum::String replaceDeprecated(const stratum::String& typeName, const DeprecatedType (&table)[N])
+// The successor of a deprecated type, told with a warning; null for any other type.
+template <size_t N> const char* replacementOf(const stratum::String& typeName, const DeprecatedType (&table)[N])
 {
     for (const DeprecatedType& entry : table)
     {
@@ -89,7 +90,7 @@ template <size_t N> stratum::String replaceDeprecated(const stratum::String& typ
             return entry.replacement;
         }
     }
-    return typeName;
+    return nullptr;
 }
 
 float clampCoordinate(float value, float last)
@@ -112,11 +113,13 @@ void registerFactory(stratum::Map<stratum::String, Factory>& factories, const ch
     factories[typeName] = factory;
 }
 
-template <typename Factory>
-auto create(const stratum::Map<stratum::String, Factory>& factories, const stratum::String& typeName,
-            const stratum::String& name) -> decltype(Factory()(name))
+// The type name is looked up as given unless deprecated, without a copy: object.create comes here every time.
+template <typename Factory, size_t N>
+auto create(const stratum::Map<stratum::String, Factory>& factories, const DeprecatedType (&deprecated)[N],
+            const stratum::String& typeName, const stratum::String& name) -> decltype(Factory()(name))
 {
-    auto found = factories.find(typeName);
+    const char* replacement = replacementOf(typeName, deprecated);
+    auto found = replacement != nullptr ? factories.find(stratum::String(replacement)) : factories.find(typeName);
     return found != factories.end() ? found->second(name) : nullptr;
 }
 
@@ -242,12 +245,12 @@ void registerAnimatorFactory(const stratum::String& typeName, AnimatorFactory fa
 
 Object* createObject(const stratum::String& typeName, const stratum::String& objectName)
 {
-    return create(objectFactories, replaceDeprecated(typeName, deprecatedObjectTypes), objectName);
+    return create(objectFactories, deprecatedObjectTypes, typeName, objectName);
 }
 
 Animator* createAnimator(const stratum::String& typeName, const stratum::String& animatorName)
 {
-    return create(animatorFactories, replaceDeprecated(typeName, deprecatedAnimatorTypes), animatorName);
+    return create(animatorFactories, deprecatedAnimatorTypes, typeName, animatorName);
 }
 
 void registerDataset(const stratum::String& name, Dataset* dataset)

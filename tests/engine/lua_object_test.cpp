@@ -129,6 +129,62 @@ TEST_F(ObjectNamespaceTest, CreateRefusesWithItsTextsAndLeavesNothingBehind)
     EXPECT_EQ(text(chapter("intro")->getObject("door")->getRect()), "10,20,30,40");
 }
 
+// Generated names count on per short type (the part behind the last dot, or the "id" property) in the order of the
+// creates, past one digit, and each object is registered under its name.
+TEST_F(ObjectNamespaceTest, GeneratedNamesCountOnInCreateOrder)
+{
+    start();
+    const auto gadget = [](const stratum::String& name) -> lumenui::Object* { return new lumenui::ImageBox(name); };
+    lumenui::registerObjectFactory("tarn.Gadget", gadget);
+    lumenui::registerObjectFactory("a.b.Gadget", gadget);
+    lumenui::registerObjectFactory("Gadget", gadget);
+    const char* const creates[] = {"object.create('Gadget', '', nil, {})", "object.create('tarn.Gadget', '', nil, {})",
+                                   "object.create('a.b.Gadget', '', nil, {})",
+                                   "object.create('ImageBox', 'ignored', nil, {id = 'Gadget'})"};
+    int first = 0;
+    for (int i = 0; i < 12; ++i)
+    {
+        const char* code = creates[i % 4];
+        const stratum::String name = run(stratum::String("return ") + code + ".__name");
+        ASSERT_TRUE(name.startsWith("intro.Gadget")) << code << ": " << name;
+        const int number = name.substring(12, name.size() - 12).toInt();
+        first = i == 0 ? number : first;
+        EXPECT_EQ(name, "intro.Gadget" + stratum::String(first + i)) << code;
+        EXPECT_NE(chapter("intro")->tryGetObject(name.substring(6, name.size() - 6)), nullptr) << name;
+    }
+}
+
+// Objects and animators share one name space: a name either kind holds refuses a new object or animator, which
+// leaves nothing behind, and the holder stays registered under it.
+TEST_F(ObjectNamespaceTest, CreateRefusesANameAnObjectOrAnimatorHolds)
+{
+    start();
+    Chapter* intro = chapter("intro");
+    Scene::attachObject(intro->getObject("door"));
+    lumenui::Object* door = intro->getObject("door");
+    lumenui::Animator* slide = intro->getAnimator("slide");
+    const Failure failures[] = {
+        {"object.create('ImageBox', 'slide', 'door', {})",
+         "Unable to create object 'slide', object with the same name already exists!"},
+        {"object.create('MoverX', 'door', 'door', {})",
+         "Unable to create object 'door', object with the same name already exists!"},
+        {"object.create('MoverX', 'slide', 'door', {})",
+         "Unable to create object 'slide', object with the same name already exists!"},
+    };
+    const size_t objects = intro->getObjects().size();
+    const size_t animators = intro->getAnimators().size();
+    for (const Failure& failure : failures)
+    {
+        EXPECT_EQ(failureOf(failure.code), failure.message) << failure.code;
+        EXPECT_EQ(intro->getObjects().size(), objects) << failure.code;
+        EXPECT_EQ(intro->getAnimators().size(), animators) << failure.code;
+        EXPECT_EQ(intro->tryGetObject("door"), door);
+        EXPECT_EQ(intro->tryGetAnimator("slide"), slide);
+        EXPECT_EQ(intro->tryGetObject("slide"), nullptr);
+        EXPECT_EQ(intro->tryGetAnimator("door"), nullptr);
+    }
+}
+
 TEST_F(ObjectNamespaceTest, CreateWithoutAnActiveScene)
 {
     start("");

@@ -64,6 +64,11 @@ stratum::String Object::getClassName() const
     return "Object";
 }
 
+Object* Object::asObject()
+{
+    return this;
+}
+
 void Object::addChild(BaseObject* child)
 {
     if (child->parent != nullptr)
@@ -76,15 +81,25 @@ void Object::addChild(BaseObject* child)
                                       "', the object would become its own descendant.",
                                   __FILE__, __LINE__);
     }
-    if (Object* object = dynamic_cast<Object*>(child))
+    if (Object* object = child->asObject())
     {
         // The list is kept sorted (setZOrder re-sorts it), so the child goes behind the last one whose z-order is
-        // not greater: the order a stable sort after appending gives, without sorting every child again.
-        const auto position = std::upper_bound(childObjects.begin(), childObjects.end(), object->getZOrder(),
-                                               [](int z, const Object* other) { return z < other->getZOrder(); });
-        childObjects.insert(position, object);
+        // not greater: the order a stable sort after appending gives, without sorting every child again. Usually
+        // that is the end, found without reading the z-order of every object the search would visit.
+        const int z = object->getZOrder();
+        if (childObjects.empty() || childObjects.back()->getZOrder() <= z)
+        {
+            childObjects.push_back(object);
+        }
+        else
+        {
+            childObjects.insert(std::upper_bound(childObjects.begin(), childObjects.end(), z,
+                                                 [](int value, const Object* other)
+                                                 { return value < other->getZOrder(); }),
+                                object);
+        }
     }
-    else if (Animator* animator = dynamic_cast<Animator*>(child))
+    else if (Animator* animator = child->asAnimator())
     {
         childAnimators.add(animator);
     }
@@ -99,11 +114,11 @@ void Object::removeChild(BaseObject* child)
         throw _ObjectNotChildException(child->getName(), name);
     }
     child->notifyEvent(Event::DetachedFromObject, nullptr);
-    if (Object* object = dynamic_cast<Object*>(child))
+    if (Object* object = child->asObject())
     {
         childObjects.remove(object);
     }
-    else if (Animator* animator = dynamic_cast<Animator*>(child))
+    else if (Animator* animator = child->asAnimator())
     {
         childAnimators.remove(animator);
     }

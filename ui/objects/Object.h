@@ -23,6 +23,7 @@ public:
 
     Object* clone() const override;
     stratum::String getClassName() const override;
+    Object* asObject() override;
 
     // Child objects join the z-ordered object list, animators the animator list; the child is then notified
     // AttachedToObject. Throws _ObjectHasParentException for a child that has a parent, and refuses to attach

@@ -1,4 +1,5 @@
 // object.create and the script-driven custom animators it makes.
+#include <cstddef>
 #include <memory>
 
 #include <lua.hpp>
@@ -72,7 +73,7 @@ lumenui::Object* findParent(lua_State* L, const stratum::String& type, bool& def
     {
         parent = LuaInterface::getObject(L, 3);
     }
-    lumenui::Object* object = dynamic_cast<lumenui::Object*>(parent);
+    lumenui::Object* object = parent->asObject();
     if (object == nullptr)
     {
         LuaInterface::raiseError(L, "Unable to attach " + type + " object to parent, incompatible parent class: " +
@@ -111,7 +112,7 @@ lumenui::BaseObject* takeRetained(lua_State* L, const stratum::String& name)
 void attach(lua_State* L, lumenui::Object* parent, lumenui::BaseObject* object, lumenui::Dataset* dataset,
             bool retained)
 {
-    lumenui::Animator* animator = retained ? dynamic_cast<lumenui::Animator*>(object) : nullptr;
+    lumenui::Animator* animator = retained ? object->asAnimator() : nullptr;
     // Attaching takes the animated value from the parent again; a retained animator keeps where it was.
     const float value = animator != nullptr ? animator->getValue() : 0.0f;
     const float offset = animator != nullptr ? animator->getOffset() : 0.0f;
@@ -203,13 +204,10 @@ int create(lua_State* L)
     lumenui::BaseObject* retained = nullptr;
     if (name.empty())
     {
-        stratum::String prefix;
-        stratum::String shortType;
-        if (!type.rsplit(".", prefix, shortType))
-        {
-            shortType = type;
-        }
-        name = lumen::generateName(shortType);
+        // Named after the part of the type behind its last dot.
+        const std::size_t dot = type.rfind('.');
+        name = dot == stratum::String::npos ? lumen::generateName(type)
+                                            : lumen::generateName(stratum::String(type.substr(dot + 1)));
     }
     else if (name.endsWith("__retain"))
     {
@@ -312,7 +310,7 @@ int create(lua_State* L)
         }
     }
     attach(L, parent, object, dataset, retained != nullptr);
-    lumenui::Animator* animator = visual ? nullptr : dynamic_cast<lumenui::Animator*>(object);
+    lumenui::Animator* animator = visual ? nullptr : object->asAnimator();
     if (retained == nullptr && !properties.empty())
     {
         applyProperties(L, object, animator, dataset, properties);
