@@ -375,7 +375,12 @@ lumenui::BaseObject* findObject(lua_State* L, const stratum::String& name)
         }
         raiseError(L, stratum::format("Scene object '%s' not found.", name.c_str()));
     }
-    lumenui::Dataset* dataset = getDataset(L, datasetName, "Unable to get scene object '" + name + "', ");
+    // The failure's text is put together only for a missing dataset: every handle's first look-up comes here.
+    lumenui::Dataset* dataset = lumenui::findDataset(datasetName);
+    if (dataset == nullptr)
+    {
+        dataset = getDataset(L, datasetName, "Unable to get scene object '" + name + "', ");
+    }
     if (lumenui::BaseObject* object = findIn(dataset, rest))
     {
         return object;
