@@ -916,6 +916,31 @@ String String::fromWide(const char16_t* text)
     return result;
 }
 
+bool floatTextValue(float f, float& value)
+{
+    const double magnitude = std::fabs(static_cast<double>(f));
+    if (!(magnitude < 1e9))
+    {
+        return false;
+    }
+    // The text's six decimals, as formatFloat rounds them; the double nearest to them, rounded to a float, is the
+    // float nearest to them unless that double sits exactly between two floats (rounding twice could then go the
+    // other way). Such a midpoint is a double, so no other double rounds across one. Below 10^9 none is expected
+    // (a midpoint takes more binary places than six decimals come near), but the equality does not rest on that.
+    const double decimal = std::nearbyint(magnitude * 1e6) / 1e6;
+    const float nearest = static_cast<float>(decimal);
+    if (static_cast<double>(nearest) != decimal)
+    {
+        const float other = std::nextafter(nearest, decimal > nearest ? HUGE_VALF : 0.0f);
+        if ((static_cast<double>(nearest) + static_cast<double>(other)) / 2.0 == decimal)
+        {
+            return false;
+        }
+    }
+    value = std::signbit(f) ? -nearest : nearest;
+    return true;
+}
+
 String vformat(const char* format, va_list args)
 {
     if (format == nullptr)

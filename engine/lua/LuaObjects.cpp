@@ -1,4 +1,6 @@
 // Object handles: pushing them, turning script values back into objects, and the name rules of the look-up.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -39,12 +41,19 @@ lumenui::BaseObject* findIn(lumenui::Dataset* dataset, const stratum::String& na
     return dataset->tryGetAnimator(name);
 }
 
+// A described property and, for a number or flag that Object answers itself, its accessor there.
+struct Described
+{
+    const lumenui::PropertyDescription* description;
+    const lumenui::Object::PropertyAccess* number;
+};
+
 // What is kept per class: the property descriptions by name (the first of a name counts), read once instead of on
 // every property read, and the key of the class's table of methods. A class's name is fixed by its type.
 struct ClassInfo
 {
     harray<lumenui::PropertyDescription> descriptions;
-    std::unordered_map<std::string_view, const lumenui::PropertyDescription*> byName;
+    std::unordered_map<std::string_view, Described> byName;
     std::string key;
     int keyReference = LUA_NOREF;
     unsigned int keyState = 0;
@@ -54,7 +63,14 @@ struct ClassInfo
 ClassInfo& classOf(const lumenui::BaseObject* object)
 {
     static std::unordered_map<const std::type_info*, ClassInfo> byClass;
+    // A script's reads come in runs on one class: the last one asked answers without the hashed look-up.
+    static const std::type_info* lastType = nullptr;
+    static ClassInfo* lastInfo = nullptr;
     const std::type_info* type = &typeid(*object);
+    if (type == lastType)
+    {
+        return *lastInfo;
+    }
     auto found = byClass.find(type);
     if (found == byClass.end())
     {
@@ -62,13 +78,57 @@ ClassInfo& classOf(const lumenui::BaseObject* object)
         ClassInfo& info = found->second;
         for (const lumenui::PropertyDescription& description : info.descriptions)
         {
-            info.byName.emplace(std::string_view(description.name), &description);
+            const bool number = description.type >= lumenui::PropertyDescription::INT &&
+                                description.type <= lumenui::PropertyDescription::UCHAR;
+            const lumenui::Object::PropertyAccess* access =
+                number || description.type == lumenui::PropertyDescription::BOOL
+                    ? lumenui::Object::findNumberAccess(description.name, !number)
+                    : nullptr;
+            info.byName.emplace(std::string_view(description.name), Described{&description, access});
         }
         const stratum::String className = object->getClassName();
         const std::size_t dot = className.rfind('.');
         info.key = className.substr(dot == stratum::String::npos ? 0 : dot + 1);
     }
+    lastType = type;
+    lastInfo = &found->second;
     return found->second;
+}
+
+// The description of the name in the class; null when it has none. "color:red" is described by the family "color:%".
+// A few names are read over and over: a small table indexed by the name's first bytes and the class answers them
+// before the hashed look-up, checked against the description's own name.
+const Described* describedAs(ClassInfo& info, const stratum::String& name)
+{
+    struct Recent
+    {
+        const ClassInfo* info;
+        const Described* described;
+    };
+    static Recent recent[64] = {};
+    std::uint64_t head = 0;
+    std::memcpy(&head, name.data(), std::min<std::size_t>(name.size(), sizeof(head)));
+    const std::uint64_t mixed =
+        (head ^ name.size() ^ reinterpret_cast<std::uintptr_t>(&info)) * 0x9E3779B97F4A7C15ull;
+    Recent& slot = recent[mixed >> 58];
+    if (slot.info == &info && slot.described->description->name.size() == name.size() &&
+        std::memcmp(slot.described->description->name.data(), name.data(), name.size()) == 0)
+    {
+        return slot.described;
+    }
+    const std::size_t colon = name.find(':');
+    const auto found = colon == stratum::String::npos
+                           ? info.byName.find(std::string_view(name))
+                           : info.byName.find(std::string_view(name.substr(0, colon + 1) + "%"));
+    if (found == info.byName.end())
+    {
+        return nullptr;
+    }
+    if (colon == stratum::String::npos)
+    {
+        slot = Recent{&info, &found->second};
+    }
+    return &found->second;
 }
 
 // The interned keys of the current state, as registry references. The serial tells states apart, so references
@@ -291,7 +351,9 @@ int pushObjectTable(lua_State* L, lumenui::BaseObject* object)
         lua_pushnil(L);
         return 1;
     }
-    lua_createtable(L, 0, 1);
+    // Room for the fields scripts write: Lua adds a missing key to the table before it calls __newindex, and in a
+    // table without a free slot that rebuilds (reallocates) it, on most writes through a one-slot handle.
+    lua_createtable(L, 0, 8);
     pushHandleKey(L, HandleKey::Name);
     // The full name, as getFullName gives it, put together in a buffer that is kept.
     static std::string fullName;
@@ -404,15 +466,29 @@ lumenui::Dataset* getDataset(lua_State* L, const stratum::String& name, const st
 
 int pushObjectProperty(lua_State* L, lumenui::BaseObject* object, const stratum::String& name)
 {
-    // "color:red" is described by the family "color:%".
-    const auto& descriptions = classOf(object).byName;
-    const std::size_t colon = name.find(':');
-    const auto found = colon == stratum::String::npos
-                           ? descriptions.find(std::string_view(name))
-                           : descriptions.find(std::string_view(name.substr(0, colon + 1) + "%"));
-    if (found != descriptions.end())
+    const Described* described = describedAs(classOf(object), name);
+    if (described != nullptr)
     {
-        return pushPropertyValue(L, object->getProperty(name), *found->second);
+        const lumenui::PropertyDescription& description = *described->description;
+        if (described->number == nullptr)
+        {
+            return pushPropertyValue(L, object->getProperty(name), description);
+        }
+        double value = 0.0;
+        stratum::String text;
+        if (!lumenui::Object::getPropertyNumber(*object, name, *described->number, value, text))
+        {
+            return pushPropertyValue(L, text, description);
+        }
+        if (description.type == lumenui::PropertyDescription::BOOL)
+        {
+            lua_pushboolean(L, value != 0.0);
+        }
+        else
+        {
+            lua_pushnumber(L, value);
+        }
+        return 1;
     }
     if (name == "parent")
     {

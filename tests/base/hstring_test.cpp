@@ -208,6 +208,48 @@ TEST(StringNumbers, FloatTextMatchesTheCLibrary)
     }
 }
 
+// floatTextValue gives, without text, the float that String(f) reads back as, bit for bit (the sign of zero too),
+// or declines where only the text can tell: on the edges of the six decimals and on a spread of random values.
+TEST(StringNumbers, FloatTextValueIsWhatTheTextReadsBack)
+{
+    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e-7f, -1e-7f, 4e-7f, -4e-7f, 5e-7f, -5e-7f,
+                                 0.0000015f, 0.0000025f, -0.0000025f, 1.0000005f, 2.5e-6f, 0.1f, 0.3f, 1.0f / 3.0f,
+                                 -2.0f / 3.0f, 1234.5678f, 131071.99f, 262144.03f, 8388607.5f, 16777217.0f,
+                                 123456789.0f, 999999936.0f, -999999936.0f, 1e9f, -1e9f, 3.4e38f, 1e-45f,
+                                 std::numeric_limits<float>::min(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    std::mt19937 random(46);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    for (int i = 0; i < 100000; ++i)
+    {
+        const std::uint32_t raw = bits(random);
+        float f;
+        std::memcpy(&f, &raw, sizeof(f));
+        values.push_back(f);
+        values.push_back(static_cast<float>(static_cast<int>(raw % 4000000) - 2000000) / 1000.0f);
+        values.push_back(static_cast<float>(static_cast<int>(raw % 2000001) - 1000000) * 1e-7f);
+        values.push_back(static_cast<float>(raw % 1000000000u) + static_cast<float>(raw % 1000) * 1e-3f);
+    }
+    int answered = 0;
+    for (float f : values)
+    {
+        float value = 0.0f;
+        if (stratum::floatTextValue(f, value))
+        {
+            ASSERT_TRUE(same(String(f).toFloat(), value)) << std::string(String(f)) << " read as " << value;
+            ++answered;
+        }
+        else
+        {
+            // Only the sizes the short way leaves to printf may be declined.
+            ASSERT_FALSE(std::fabs(f) < 1e9f) << std::string(String(f));
+        }
+    }
+    // Most random bit patterns are below 10^9 in size; all the scene-sized ones are.
+    EXPECT_GT(answered, 300000);
+}
+
 // toInt and parseHex read the forms datasets write without the C library; every text reads as "%d" / "%X" would.
 TEST(StringNumbers, IntAndHexTextMatchTheCLibrary)
 {

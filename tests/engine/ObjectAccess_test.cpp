@@ -3,6 +3,8 @@
 // written alike through handle fields and object.getProperty/setProperty.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "BindingFixture.h"
 #include "engine/TransitionManager.h"
 #include "ui/Animator.h"
@@ -12,6 +14,53 @@ namespace tarn::test
 {
 namespace
 {
+
+// An image box whose overrides meet names Object has too: it answers "x" itself, adds to Object's text of "y",
+// describes "angle" as text, keeps the text of "h" it is given before Object takes it, and lays out again once
+// Object has taken "w".
+class OwnFieldsBox : public lumenui::ImageBox
+{
+public:
+    using ImageBox::ImageBox;
+
+    harray<lumenui::PropertyDescription> getPropertyDescriptions() const override
+    {
+        // The first description of a name counts.
+        harray<lumenui::PropertyDescription> own;
+        own += lumenui::PropertyDescription("angle", lumenui::PropertyDescription::STRING);
+        return own + ImageBox::getPropertyDescriptions();
+    }
+
+    stratum::String getProperty(const stratum::String& name) override
+    {
+        if (name == "x")
+        {
+            return "77";
+        }
+        if (name == "y")
+        {
+            return ImageBox::getProperty(name) + "5";
+        }
+        return ImageBox::getProperty(name);
+    }
+
+    bool setProperty(const stratum::String& name, const stratum::String& value) override
+    {
+        if (name == "h")
+        {
+            heightText = value;
+        }
+        const bool known = ImageBox::setProperty(name, value);
+        if (name == "w")
+        {
+            layouts.add(getWidth());
+        }
+        return known;
+    }
+
+    stratum::String heightText;
+    harray<float> layouts;
+};
 
 class ObjectAccessTest : public BindingFixture
 {
@@ -272,6 +321,99 @@ TEST_F(ObjectAccessTest, EveryPropertyTypeReadsAndWritesAlikeThroughHandlesAndTh
     EXPECT_EQ(failureOf("return object.getObject('door').x"), "[string \"\"]:1: namespace lookup x");
     run("setmetatable(object, nil)");
     EXPECT_EQ(run("return object.getObject('door').y"), "6");
+}
+
+// Handle fields and object.getProperty give a script exactly the number Object's text of the property reads back
+// as, for floats on the edges of its six decimals, of its short way, and past both; whole numbers written give what
+// their text would set.
+TEST_F(ObjectAccessTest, NumberFieldsReadAndWriteWhatTheirTextsSay)
+{
+    lumenui::Object* door = intro->getObject("door");
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0000005f, 0.0000015f, 0.0000025f, -0.0000025f, 2.5e-6f,  -0.0f,      -1e-7f,
+                            -4e-7f,     1.0f / 3.0f, -2.0f / 3.0f, 0.1f,     1234.5678f, 16777217.0f, 8388607.5f,
+                            999999936.0f, -999999936.0f, 1e9f, 3e9f,  -3.4e38f,  infinity,  -infinity,
+                            std::numeric_limits<float>::quiet_NaN()};
+    const struct
+    {
+        const char* name;
+        void (*set)(lumenui::Object& object, float value);
+    } properties[] = {
+        {"x", [](lumenui::Object& o, float v) { o.setX(v); }},
+        {"angle", [](lumenui::Object& o, float v) { o.setAngle(v); }},
+        {"scale_x", [](lumenui::Object& o, float v) { o.setScaleX(v); }},
+        {"pivot_x", [](lumenui::Object& o, float v) { o.setPivotX(v); }},
+    };
+    run("door = object.getObject('door')");
+    for (const auto& property : properties)
+    {
+        for (float value : values)
+        {
+            property.set(*door, value);
+            const stratum::String text = door->getProperty(property.name);
+            // tostring's "%.14g" tells every float apart, and the sign of zero; the prefix keeps the result a text.
+            const stratum::String expected = stratum::format("= %.14g", static_cast<double>(text.toFloat()));
+            const stratum::String name = property.name;
+            EXPECT_EQ(run("return '= ' .. tostring(door." + name + ")"), expected) << name << " " << text;
+            EXPECT_EQ(run("return '= ' .. tostring(object.getProperty(door, '" + name + "'))"), expected)
+                << name << " " << text;
+        }
+    }
+    // Whole numbers a script writes, each beside the text it would be written as.
+    const struct
+    {
+        const char* property;
+        const char* written;
+        const char* text;
+    } writes[] = {
+        {"x", "16777217", "16777217"},      {"x", "-16777219", "-16777219"}, {"x", "999999999", "999999999"},
+        {"x", "123456789", "123456789"},    {"x", "1e9", "1000000000"},      {"x", "-0", "-0"},
+        {"alpha", "-5", "-5"},              {"alpha", "999999999", "999999999"}, {"alpha", "2^40", "1099511627776"},
+        {"focus_index", "123456789", "123456789"}, {"visible", "-1", "-1"}, {"visible", "0", "0"},
+        {"visible", "true", "1"},           {"scale_x", "false", "0"},       {"scale_x", "true", "1"},
+    };
+    for (const auto& w : writes)
+    {
+        lumenui::ImageBox reference("reference");
+        reference.setProperty(w.property, w.text);
+        run(stratum::String("door.") + w.property + " = " + w.written);
+        EXPECT_EQ(door->getProperty(w.property), reference.getProperty(w.property)) << w.property << " = " << w.written;
+    }
+}
+
+// A class whose getProperty or setProperty meets a name Object has too is heard through handles as through
+// object.getProperty/setProperty: a fast way to Object's own properties passes none of its overrides.
+TEST_F(ObjectAccessTest, OverridesOfObjectPropertiesAreHeardThroughHandles)
+{
+    auto* box = new OwnFieldsBox("own");
+    box->setRect(1.0f, 6.0f, 3.0f, 4.0f);
+    box->setAngle(30.0f);
+    Scene::attachObject(box);
+    run("own = object.getObject('own') door = object.getObject('door')");
+    const stratum::String y = stratum::format("= %.14g", static_cast<double>(stratum::String("6.0000005").toFloat()));
+    // Door reads the same names in between, as an image box that hands every name on.
+    const struct
+    {
+        const char* code;
+        stratum::String result;
+    } reads[] = {
+        {"return type(own.x) .. ' ' .. own.x", "number 77"},
+        {"return type(door.x)", "number"},
+        {"return '= ' .. tostring(own.y)", y},
+        {"return '= ' .. tostring(object.getProperty(own, 'y'))", y},
+        {"return type(door.angle) .. ' ' .. door.angle", "number 0"},
+        {"return type(own.angle) .. ' ' .. own.angle", "string 30.000000"},
+        {"return type(own.w) .. ' ' .. own.w", "number 3"},
+    };
+    for (const auto& c : reads)
+    {
+        EXPECT_EQ(run(c.code), c.result) << c.code;
+    }
+    run("own.w = 40 own.h = 12 own.h = true");
+    EXPECT_EQ(box->layouts, harray<float>({40.0f}));
+    EXPECT_EQ(box->heightText, "1");
+    EXPECT_FLOAT_EQ(box->getWidth(), 40.0f);
+    EXPECT_FLOAT_EQ(box->getHeight(), 1.0f);
 }
 
 } // namespace

@@ -65,6 +65,36 @@ public:
     harray<PropertyDescription> getPropertyDescriptions() const override;
     stratum::String getProperty(const stratum::String& name) override;
     bool setProperty(const stratum::String& name, const stratum::String& value) override;
+    // Scripts read and write Object's own number and flag properties without their text, where the object's
+    // class hands the very name it was given on to Object's getProperty or setProperty: every override before that
+    // still runs, and a class that answers or takes the name itself is not passed by. An override hands Object's
+    // answer back as it is or replaces it; it never reads it.
+    //
+    // One property's text read (null: not readable) and write (false: value refused); for a number or flag also
+    // the value without its text (null for the others): read as its text reads back (false: only the text tells)
+    // and written as a whole number's text sets it.
+    struct PropertyAccess
+    {
+        const char* key;
+        stratum::String (*get)(Object& object);
+        bool (*set)(Object& object, const stratum::String& value);
+        bool flag = false;
+        bool (*read)(Object& object, double& value) = nullptr;
+        bool (*write)(Object& object, double value) = nullptr;
+    };
+    // Object's own accessor of the number (flag false) or flag property of that name; null for any other name.
+    // Found once per name, as a hashed look-up costs as much as the read.
+    static const PropertyAccess* findNumberAccess(const stratum::String& name, bool flag);
+    // getProperty's answer to that property, as a script reads it: true with the value its text reads back as (a
+    // flag as 1 or 0) where Object's accessor answered without text; otherwise false with the text in `text`. Any
+    // node may be asked: only Objects answer without text.
+    static bool getPropertyNumber(BaseObject& object, const stratum::String& name, const PropertyAccess& access,
+                                  double& value, stratum::String& text);
+    // setProperty(name, text), where `text` is the decimal text of the whole number `value` (|value| < 10^9, not
+    // -0) or, for a flag written as a boolean, "1" or "0": Object's own accessor takes the number without reading
+    // the text, as its text would set it.
+    static bool setPropertyNumber(BaseObject& object, const stratum::String& name, const stratum::String& text,
+                                  double value);
     // Forgets the remembered cursor hit test, updates the tree, then the dynamic animators, deleting the
     // expired ones.
     void update(float timeDelta) override;
@@ -281,13 +311,6 @@ private:
     // The gates of the input dispatch.
     bool _isInputEligible() const;
     bool _isPointerEligible() const;
-    // One property's text read (null: not readable) and write (false: value refused).
-    struct PropertyAccess
-    {
-        const char* key;
-        stratum::String (*get)(Object& object);
-        bool (*set)(Object& object, const stratum::String& value);
-    };
     static const PropertyAccess* _findPropertyAccess(const stratum::String& name);
     template <typename A> A* _createDynamicAnimator(float speed);
     template <typename A> void _stopAnimators();

@@ -97,8 +97,11 @@ bool readField(lua_State* L, int index, bool& ranCode)
 
 int index(lua_State* L)
 {
-    // Turns a number key into its text first, as every look-up below uses it.
-    LuaInterface::getString(L, 2);
+    // Turns a number key into its text first, as every look-up below uses it (and raises for other keys).
+    if (lua_type(L, 2) != LUA_TSTRING)
+    {
+        LuaInterface::getString(L, 2);
+    }
     LuaInterface::pushHandleGlobal(L, LuaInterface::HandleKey::Namespace);
     lumenui::BaseObject* object = nullptr;
     if (lua_istable(L, -1))

@@ -8,6 +8,7 @@
 #include "engine/lua/bindings/lua_object.h"
 #include "ui/BaseObject.h"
 #include "ui/PropertyDescription.h"
+#include "ui/objects/Object.h"
 
 namespace lua_object
 {
@@ -51,12 +52,23 @@ int setProperty(lua_State* L)
     lumenui::BaseObject* object = LuaInterface::getObject(L, 1);
     const stratum::String name = LuaInterface::getString(L, 2);
     stratum::String value;
-    if (lua_type(L, 3) == LUA_TBOOLEAN)
+    // Booleans and small whole numbers, whose texts are exact, reach Object's own accessors without being read back.
+    bool whole = false;
+    double number = 0.0;
+    const int type = lua_type(L, 3);
+    if (type == LUA_TBOOLEAN)
     {
         value = lua_toboolean(L, 3) ? "1" : "0";
+        whole = true;
+        number = lua_toboolean(L, 3) ? 1.0 : 0.0;
     }
     else
     {
+        if (type == LUA_TNUMBER)
+        {
+            number = lua_tonumber(L, 3);
+            whole = number == std::floor(number) && std::fabs(number) < 1e9 && !(number == 0.0 && std::signbit(number));
+        }
         // Numeric strings count too: "nan" and "inf" read as numbers.
         if (lua_isnumber(L, 3) && !std::isfinite(lua_tonumber(L, 3)))
         {
@@ -68,7 +80,8 @@ int setProperty(lua_State* L)
     bool known = false;
     try
     {
-        known = object->setProperty(name, value);
+        known = whole ? lumenui::Object::setPropertyNumber(*object, name, value, number)
+                      : object->setProperty(name, value);
     }
     catch (const stratum::_Exception& e)
     {
