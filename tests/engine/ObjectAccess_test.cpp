@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 #include "BindingFixture.h"
 #include "engine/TransitionManager.h"
 #include "ui/Animator.h"
+#include "ui/lumenui.h"
 #include "ui/objects/ImageBox.h"
 
 namespace tarn::test
@@ -414,6 +416,68 @@ TEST_F(ObjectAccessTest, OverridesOfObjectPropertiesAreHeardThroughHandles)
     EXPECT_EQ(box->heightText, "1");
     EXPECT_FLOAT_EQ(box->getWidth(), 40.0f);
     EXPECT_FLOAT_EQ(box->getHeight(), 1.0f);
+}
+
+// Every registered class, made afresh: where Object's accessor answers a number or flag property without its text,
+// the answer is what the class's own text of it reads back as, and a whole number written without its text sets
+// what the text sets. A class whose override read or altered Object's answer, or took the name itself, fails here.
+TEST_F(ObjectAccessTest, EveryClassReadsAndWritesNumberPropertiesAsItsTextsSay)
+{
+    const struct
+    {
+        const char* name;
+        bool flag;
+        const char* value;
+    } properties[] = {
+        {"x", false, "0.0000015"},    {"y", false, "-0.0000004"},   {"w", false, "12.3456785"},
+        {"h", false, "7.5"},          {"angle", false, "1e-7"},     {"scale_x", false, "2.5"},
+        {"scale_y", false, "0.1"},    {"pivot_x", false, "-0"},     {"pivot_y", false, "1234.5678"},
+        {"red", false, "77"},         {"green", false, "300"},      {"blue", false, "0"},
+        {"alpha", false, "128"},      {"focus_index", false, "-2"}, {"visible", true, "0"},
+        {"inherit_alpha", true, "0"}, {"anchor_left", true, "1"},   {"anchor_right", true, "1"},
+        {"anchor_top", true, "1"},    {"anchor_bottom", true, "1"}, {"retain_anchor_aspect", true, "1"},
+        {"clip", true, "1"},          {"use_disabled_alpha", true, "1"},
+    };
+    const double wholes[] = {-3.0, 0.0, 1.0, 77.0, 16777217.0};
+    int answered = 0;
+    for (const auto& [type, factory] : lumenui::objectFactories)
+    {
+        std::unique_ptr<lumenui::Object> made(lumenui::createObject(type, "made"));
+        std::unique_ptr<lumenui::Object> typed(lumenui::createObject(type, "typed"));
+        ASSERT_NE(made, nullptr) << type;
+        for (const auto& property : properties)
+        {
+            const stratum::String where = type + "." + property.name;
+            const lumenui::Object::PropertyAccess* access =
+                lumenui::Object::findNumberAccess(property.name, property.flag);
+            ASSERT_NE(access, nullptr) << where;
+            made->setProperty(property.name, property.value);
+            double value = 0.0;
+            stratum::String text;
+            if (lumenui::Object::getPropertyNumber(*made, property.name, *access, value, text))
+            {
+                ++answered;
+                const stratum::String reference = made->getProperty(property.name);
+                const double expected = property.flag ? (reference != "false" && reference != "0" ? 1.0 : 0.0)
+                                                      : static_cast<double>(reference.toFloat());
+                EXPECT_EQ(stratum::format("%.14g", value), stratum::format("%.14g", expected)) << where;
+            }
+            else
+            {
+                EXPECT_EQ(text, made->getProperty(property.name)) << where;
+            }
+            for (double whole : wholes)
+            {
+                const stratum::String wholeText = stratum::format("%.0f", whole);
+                EXPECT_EQ(lumenui::Object::setPropertyNumber(*typed, property.name, wholeText, whole),
+                          made->setProperty(property.name, wholeText))
+                    << where << " = " << wholeText;
+                EXPECT_EQ(typed->getProperty(property.name), made->getProperty(property.name))
+                    << where << " = " << wholeText;
+            }
+        }
+    }
+    EXPECT_GT(answered, 0);
 }
 
 } // namespace
