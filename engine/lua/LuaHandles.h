@@ -2,12 +2,9 @@
 // key of an object's class table.
 #pragma once
 
-struct lua_State;
+#include "ui/objects/Object.h"
 
-namespace lumenui
-{
-class BaseObject;
-} // namespace lumenui
+struct lua_State;
 
 namespace LuaInterface
 {
@@ -27,5 +24,8 @@ void pushHandleKey(lua_State* L, HandleKey key);
 void pushHandleGlobal(lua_State* L, HandleKey key);
 // Pushes the object's class name after its last ".", the key of its table of methods in the namespace.
 void pushClassKey(lua_State* L, const lumenui::BaseObject* object);
+// Object's own accessor of the number or flag property the object's class describes under that name; null for
+// any other name.
+const lumenui::Object::PropertyAccess* numberAccess(const lumenui::BaseObject* object, const stratum::String& name);
 
 } // namespace LuaInterface

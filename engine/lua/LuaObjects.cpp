@@ -344,6 +344,12 @@ void pushClassKey(lua_State* L, const lumenui::BaseObject* object)
     lua_rawgeti(L, LUA_REGISTRYINDEX, info.keyReference);
 }
 
+const lumenui::Object::PropertyAccess* numberAccess(const lumenui::BaseObject* object, const stratum::String& name)
+{
+    const Described* described = describedAs(classOf(object), name);
+    return described != nullptr ? described->number : nullptr;
+}
+
 int pushObjectTable(lua_State* L, lumenui::BaseObject* object)
 {
     if (object == nullptr)

@@ -469,7 +469,7 @@ TEST_F(ObjectAccessTest, EveryClassReadsAndWritesNumberPropertiesAsItsTextsSay)
             for (double whole : wholes)
             {
                 const stratum::String wholeText = stratum::format("%.0f", whole);
-                EXPECT_EQ(lumenui::Object::setPropertyNumber(*typed, property.name, wholeText, whole),
+                EXPECT_EQ(lumenui::Object::setPropertyNumber(*typed, property.name, *access, wholeText, whole),
                           made->setProperty(property.name, wholeText))
                     << where << " = " << wholeText;
                 EXPECT_EQ(typed->getProperty(property.name), made->getProperty(property.name))

@@ -90,11 +90,11 @@ public:
     // node may be asked: only Objects answer without text.
     static bool getPropertyNumber(BaseObject& object, const stratum::String& name, const PropertyAccess& access,
                                   double& value, stratum::String& text);
-    // setProperty(name, text), where `text` is the decimal text of the whole number `value` (|value| < 10^9, not
-    // -0) or, for a flag written as a boolean, "1" or "0": Object's own accessor takes the number without reading
-    // the text, as its text would set it.
-    static bool setPropertyNumber(BaseObject& object, const stratum::String& name, const stratum::String& text,
-                                  double value);
+    // setProperty(name, text) of that property, where `text` is the decimal text of the whole number `value`
+    // (|value| < 10^9, not -0) or, for a flag written as a boolean, "1" or "0": Object's accessor takes the number
+    // without reading the text, as its text would set it.
+    static bool setPropertyNumber(BaseObject& object, const stratum::String& name, const PropertyAccess& access,
+                                  const stratum::String& text, double value);
     // Forgets the remembered cursor hit test, updates the tree, then the dynamic animators, deleting the
     // expired ones.
     void update(float timeDelta) override;

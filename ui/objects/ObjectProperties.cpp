@@ -361,15 +361,15 @@ stratum::String Object::getProperty(const stratum::String& name)
 
 bool Object::setProperty(const stratum::String& name, const stratum::String& value)
 {
+    // The request's own name and text: its accessor was found by the name.
+    if (NumberRequest* request = pendingWrite; request != nullptr && request->name == &name && request->text == &value)
+    {
+        pendingWrite = nullptr;
+        return request->access->write(*this, request->value);
+    }
     const PropertyAccess* access = _findPropertyAccess(name);
     if (access != nullptr)
     {
-        NumberRequest* request = pendingWrite;
-        if (request != nullptr && request->name == &name && request->text == &value && access->write != nullptr)
-        {
-            pendingWrite = nullptr;
-            return access->write(*this, request->value);
-        }
         return access->set(*this, value);
     }
     for (const DeprecatedKey& entry : deprecatedPivotKeys)
@@ -386,8 +386,9 @@ bool Object::setProperty(const stratum::String& name, const stratum::String& val
 const Object::PropertyAccess* Object::findNumberAccess(const stratum::String& name, bool flag)
 {
     const PropertyAccess* access = _findPropertyAccess(name);
-    return access != nullptr && access->get != nullptr && access->read != nullptr && access->flag == flag ? access
-                                                                                                          : nullptr;
+    const bool typed = access != nullptr && access->get != nullptr && access->read != nullptr &&
+                       access->write != nullptr && access->flag == flag;
+    return typed ? access : nullptr;
 }
 
 bool Object::getPropertyNumber(BaseObject& object, const stratum::String& name, const PropertyAccess& access,
@@ -416,10 +417,10 @@ bool Object::getPropertyNumber(BaseObject& object, const stratum::String& name, 
     return false;
 }
 
-bool Object::setPropertyNumber(BaseObject& object, const stratum::String& name, const stratum::String& text,
-                               double value)
+bool Object::setPropertyNumber(BaseObject& object, const stratum::String& name, const PropertyAccess& access,
+                               const stratum::String& text, double value)
 {
-    NumberRequest request{&name, &text, nullptr, false, value};
+    NumberRequest request{&name, &text, &access, false, value};
     const PendingRequest pending(pendingWrite, request);
     return object.setProperty(name, text);
 }

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "base/hexception.h"
+#include "engine/lua/LuaHandles.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/bindings/lua_object.h"
 #include "ui/BaseObject.h"
@@ -80,8 +81,9 @@ int setProperty(lua_State* L)
     bool known = false;
     try
     {
-        known = whole ? lumenui::Object::setPropertyNumber(*object, name, value, number)
-                      : object->setProperty(name, value);
+        const lumenui::Object::PropertyAccess* access = whole ? LuaInterface::numberAccess(object, name) : nullptr;
+        known = access != nullptr ? lumenui::Object::setPropertyNumber(*object, name, *access, value, number)
+                                  : object->setProperty(name, value);
     }
     catch (const stratum::_Exception& e)
     {
