@@ -63,7 +63,10 @@ TEST(StreamEncodingTest, EveryTypedValueHasItsKnownBytes)
 TEST(StreamEncodingTest, EveryTypedValueRoundTrips)
 {
     Stream stream(16);
-    const String longText(std::string(10000, 'q') + "\xC3\xA4 end");
+    // Appended, not a sum of temporaries: g++ 12 at -O1 takes the moved sum for an overflow (-Warray-bounds).
+    std::string longBytes(10000, 'q');
+    longBytes += "\xC3\xA4 end";
+    const String longText(longBytes);
     stream.writeValue("zero-terminated");
     stream.writeValue(String("\xE2\x82\xAC uro"));
     stream.writeValue(longText);
