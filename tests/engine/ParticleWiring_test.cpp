@@ -28,7 +28,7 @@ protected:
         game.write("data/chapters/intro/particles/glow.xml",
                    "<S><Space name=\"s\"><Emitter emission_rate=\"20\" limit=\"5\">"
                    "<Texture filename=\"dot.png\"/></Emitter></Space></S>");
-        std::filesystem::copy_file(std::string(TARN_TEST_DATA) + "/pngsuite/basn6a08.png",
+        std::filesystem::copy_file(std::filesystem::path(TARN_TEST_DATA) / "pngsuite/basn6a08.png",
                                    game.path("data/chapters/intro/particles/dot.png"));
         start();
         lumenparticle::init();
