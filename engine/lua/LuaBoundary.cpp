@@ -8,6 +8,8 @@
 #include <lua.hpp>
 
 #include "base/hexception.h"
+#include "base/hlog.h"
+#include "engine/lua/LuaState.h"
 
 namespace LuaInterface
 {
@@ -35,6 +37,8 @@ bool collectorStoppedByScript = false;
 lua_State* restartPending = nullptr;
 // Anything allocated since the collector last ran.
 bool allocatedSinceRestart = false;
+// Engine code allocated since the last binding began.
+bool bindingAllocated = false;
 
 void restartCollector(lua_State* L)
 {
@@ -64,6 +68,7 @@ void* allocate(void*, void* block, size_t oldSize, size_t newSize)
     if (newSize > oldSize)
     {
         allocatedSinceRestart = true;
+        bindingAllocated = bindingAllocated || !scriptRunning;
         if (scriptRunning && restartPending != nullptr)
         {
             restartCollector(restartPending);
@@ -87,6 +92,12 @@ void stopCollector(lua_State* L)
     lua_gc(L, LUA_GCSTOP, 0);
 }
 
+int stepCollector(lua_State* L)
+{
+    lua_gc(L, LUA_GCSTEP, 0);
+    return 0;
+}
+
 // Restarts the collector if anything was allocated since it last ran, else arms the restart for the next
 // allocation of script code.
 void startCollector(lua_State* L)
@@ -95,13 +106,31 @@ void startCollector(lua_State* L)
     {
         return;
     }
-    if (allocatedSinceRestart)
-    {
-        restartCollector(L);
-    }
-    else
+    if (!allocatedSinceRestart)
     {
         restartPending = L;
+        return;
+    }
+    restartCollector(L);
+    // The restart's step waits for script code's next allocation, which a loop of binding calls alone never makes:
+    // the garbage of its bindings (a handle per object.getObject, say) piled up for good. A binding that allocated
+    // pays the step on its return instead, protected: a finaliser's error is logged and fails no binding.
+    if (!bindingAllocated)
+    {
+        return;
+    }
+    bindingAllocated = false;
+    if (lua_cpcall(L, stepCollector, nullptr) != 0)
+    {
+        try
+        {
+            stratum::Log::error("scripting", "Error while collecting garbage: " + errorValueToString(L, -1));
+        }
+        catch (...)
+        {
+            // Nothing may leave for the library's C frames; the error is lost with the log line.
+        }
+        lua_pop(L, 1);
     }
 }
 
@@ -141,6 +170,7 @@ int boundary(lua_State* L)
     if (wasRunning)
     {
         scriptRunning = false;
+        bindingAllocated = false;
         stopCollector(L);
     }
     ++bindingDepth;

@@ -177,6 +177,19 @@ TEST_F(LuaBoundaryTest, TheCollectorKeepsUpWithAScriptThatAllocatesBetweenBindin
               "true");
 }
 
+// A loop that only calls bindings makes no allocation of its own, where script code takes its collection steps:
+// the handles object.getObject makes must still be collected as they go, not pile up until the script allocates.
+TEST_F(LuaBoundaryTest, TheCollectorKeepsUpWithALoopThatOnlyCallsBindings)
+{
+    start();
+    EXPECT_EQ(run("local get = object.getObject\n"
+                  "collectgarbage('collect') local before = collectgarbage('count')\n"
+                  "for i = 1, 50000 do get('intro.door') end\n"
+                  "local grown = collectgarbage('count') - before\n"
+                  "return math.floor(grown / 1024) .. ' MB more'"),
+              "0 MB more");
+}
+
 // Pushes "before", runs the script function inner with depth - 1, pushes "after <depth>".
 class Reentrant : public LuaInterface::LuaCppFunction
 {
