@@ -288,8 +288,9 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
     }
 }
 
-// The island plays a clip of ripples with its chime at the right: two screenshots a little apart show different
-// frames of it, while the sky around it stays put.
+// The island plays a clip of ripples with its chime at the right: two screenshots a second apart show different
+// frames of it, while the sky around it stays put. (Half a second apart they showed the same frame about once in
+// twenty runs on a heavily loaded machine.)
 TEST(EndToEnd, TheIslandsRipplesPlay)
 {
     tarn::test::TempFolder folder;
@@ -300,8 +301,8 @@ TEST(EndToEnd, TheIslandsRipplesPlay)
                               "16 click 700 550\n"
                               "72 click 400 415\n"
                               "90 screenshot " + at + "early.png\n"
-                              "120 screenshot " + at + "later.png\n"
-                              "121 quit\n");
+                              "150 screenshot " + at + "later.png\n"
+                              "151 quit\n");
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
     const std::string script =
         "cd " + quoted(folder.path()) + " || exit 9\n"
@@ -328,7 +329,7 @@ TEST(EndToEnd, TheIslandsRipplesPlay)
         }
     }
     EXPECT_GT(covered, 4000) << "the clip covers its rectangle";
-    EXPECT_GT(changed, 400) << "the second screenshot shows another frame";
+    EXPECT_GT(changed, 400) << "the second screenshot shows another frame\n" << log;
     EXPECT_EQ(early.at(100, 100), sky);
     EXPECT_EQ(later.at(100, 100), sky);
 }
