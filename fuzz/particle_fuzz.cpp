@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lumenparticle::init();
     try
     {
-        std::unique_ptr<lumenparticle::System> system(lumenparticle::loadSystem("input.xml"));
-        std::unique_ptr<lumenparticle::System> copy(new lumenparticle::System(*system));
+        std::unique_ptr<lumenparticle::System> loaded(lumenparticle::loadSystem("input.xml"));
+        std::unique_ptr<lumenparticle::System> copy(new lumenparticle::System(*loaded));
         for (int i = 0; i < 4; ++i)
         {
             for (lumenparticle::Space* space : copy->getSpaces())
