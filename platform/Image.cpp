@@ -511,7 +511,7 @@ Image* Image::createFromMemory(const unsigned char* bytes, size_t size, const st
     }
     if (lowerName.endsWith(".jpg") || lowerName.endsWith(".jpeg"))
     {
-        return decoders::decodeJpeg(bytes, size);
+        return decoders::decodeJpeg(bytes, size, name);
     }
     if (lowerName.endsWith(".jpt"))
     {

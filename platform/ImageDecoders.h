@@ -14,10 +14,10 @@ namespace decoders
 
 // Each returns a new image or null after logging why; none trusts a size read from the data.
 // PNG: palette to RGB, transparency to alpha, 16 bits to 8, grey+alpha loses its alpha; 1 channel gives
-// FORMAT_ALPHA, 3 FORMAT_RGB, 4 FORMAT_RGBA. name is the file its messages name.
+// FORMAT_ALPHA, 3 FORMAT_RGB, 4 FORMAT_RGBA. In each, name is the file its messages name.
 Image* decodePng(const unsigned char* bytes, size_t size, const stratum::String& name);
 // JPEG: always FORMAT_RGB (greyscale pictures are expanded).
-Image* decodeJpeg(const unsigned char* bytes, size_t size);
+Image* decodeJpeg(const unsigned char* bytes, size_t size, const stratum::String& name);
 // JPT: a JPEG colour picture and a PNG alpha mask in one file; gives FORMAT_RGBA.
 Image* decodeJpt(const unsigned char* bytes, size_t size, const stratum::String& name);
 

@@ -138,14 +138,15 @@ bool decode(const unsigned char* bytes, size_t size, JpegState* state, JpegPictu
 
 } // namespace
 
-Image* decodeJpeg(const unsigned char* bytes, size_t size)
+Image* decodeJpeg(const unsigned char* bytes, size_t size, const stratum::String& name)
 {
     const std::unique_ptr<JpegState> state = std::make_unique<JpegState>();
     JpegPicture picture = {};
-    const bool decoded = bytes != nullptr && decode(bytes, size, state.get(), &picture);
-    if (!decoded)
+    const bool empty = bytes == nullptr || size == 0;
+    if (empty || !decode(bytes, size, state.get(), &picture))
     {
-        stratum::Log::error(kLogTag, bytes != nullptr ? stratum::String(state->error) : "No JPEG data");
+        // Decoder threads log at once, so the file has to be in the line itself.
+        stratum::Log::error(kLogTag, "JPEG '" + name + "': " + (empty ? "no data" : state->error));
         return nullptr;
     }
     Image* image = new Image();

@@ -453,33 +453,38 @@ TEST(ImageDecoders, GreyscaleJpegFillsEveryRgbByte)
     EXPECT_LE(maxDifference(pixelsOf(*image), expected), 3);
 }
 
-TEST(ImageDecoders, TruncatedAndCorruptJpegsAreRefused)
+// Each refusal is one error line naming the file and what was wrong with it: decoder threads log at once, so a
+// message without its file cannot be told apart from another picture's.
+TEST(ImageDecoders, TruncatedAndCorruptJpegsAreRefusedNamingTheFileAndTheCause)
 {
     const Bytes jpeg = encodeJpeg(64, 64, 3, gradient(64, 64, 3));
+    const std::string endedEarly = "Premature end of JPEG file";
     struct Case
     {
         const char* what;
         Bytes bytes;
+        std::string cause;
     };
     std::vector<Case> cases = {
-        {"empty", {}},
-        {"header only", Bytes(jpeg.begin(), jpeg.begin() + 200)},
-        {"half", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2)},
-        {"without its end marker", Bytes(jpeg.begin(), jpeg.end() - 2)},
-        {"text", Bytes{'h', 'e', 'l', 'l', 'o'}},
+        {"empty", {}, "no data"},
+        {"header only", Bytes(jpeg.begin(), jpeg.begin() + 200), endedEarly},
+        {"half", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), endedEarly},
+        {"without its end marker", Bytes(jpeg.begin(), jpeg.end() - 2), endedEarly},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, "Not a JPEG file: starts with 0x68 0x65"},
     };
     Bytes scrambled = jpeg;
     for (size_t i = jpeg.size() / 2; i < jpeg.size() / 2 + 64; ++i)
     {
         scrambled[i] = 0xFF; // markers where entropy-coded data should be
     }
-    cases.push_back({"scrambled", scrambled});
+    cases.push_back({"scrambled", scrambled, "Corrupt JPEG data"});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         LogCapture log;
-        EXPECT_EQ(decode(c.bytes, "broken.jpg"), nullptr);
-        EXPECT_TRUE(log.contains("lumen", "ERROR: ")) << log.all();
+        EXPECT_EQ(decode(c.bytes, "data/lake/shore.jpg"), nullptr);
+        EXPECT_TRUE(log.contains("lumen", ("ERROR: JPEG 'data/lake/shore.jpg': " + c.cause).c_str())) << log.all();
+        EXPECT_EQ(log.count("lumen", "ERROR: "), 1) << log.all();
     }
 }
 
@@ -512,8 +517,8 @@ TEST(ImageDecoders, JpegSizeBeyondItsDataIsRefusedBeforeAllocating)
         SCOPED_TRACE(c.name);
         LogCapture log;
         EXPECT_EQ(decode(c.bytes, c.name), nullptr);
-        const std::string expected =
-            "ERROR: JPEG picture of 16384 x 16384 is larger than its " + std::to_string(jpeg.size()) + " bytes can hold";
+        const std::string expected = "ERROR: JPEG '" + std::string(c.name) + "': JPEG picture of 16384 x 16384 is " +
+                                     "larger than its " + std::to_string(jpeg.size()) + " bytes can hold";
         EXPECT_TRUE(log.contains("lumen", expected.c_str())) << log.all();
     }
 }
@@ -562,7 +567,8 @@ TEST(ImageDecoders, JptWithASmallerMaskWarnsAndKeepsTheRestOpaque)
     LogCapture log;
     std::unique_ptr<Image> image = decode(jpt, "small.jpt");
     ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(log.contains("lumen", "WARNING: JPT alpha mask is 2 x 2, its picture 4 x 2!")) << log.all();
+    EXPECT_TRUE(log.contains("lumen", "WARNING: JPT 'small.jpt': alpha mask is 2 x 2, its picture 4 x 2!"))
+        << log.all();
     const Bytes expected = {9, 9, 255, 255, 9, 9, 255, 255};
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -582,28 +588,31 @@ TEST(ImageDecoders, JptPartsThatDoNotFitAreRefused)
         const char* message;
     };
     std::vector<Case> cases;
-    cases.push_back({"too short", Bytes(good.begin(), good.begin() + 7), "ERROR: JPT file is too short!"});
+    cases.push_back(
+        {"too short", Bytes(good.begin(), good.begin() + 7), "ERROR: JPT 'broken.jpt': the file is too short!"});
     Bytes hugeJpeg = good;
     hugeJpeg[7] = 0x7F; // jpegSize far beyond the file
-    cases.push_back({"huge colour part", hugeJpeg, "ERROR: JPT colour part of"});
+    cases.push_back({"huge colour part", hugeJpeg, "ERROR: JPT 'broken.jpt': colour part of"});
     Bytes overJpeg = good;
     overJpeg[4] = (unsigned char)(jpeg.size() + png.size() + 1);
     overJpeg[5] = (unsigned char)((jpeg.size() + png.size() + 1) >> 8);
-    cases.push_back({"colour part one past the end", overJpeg, "ERROR: JPT colour part of"});
-    cases.push_back(
-        {"no alpha size", Bytes(good.begin(), good.begin() + 8 + jpeg.size() + 3), "ERROR: JPT colour part of"});
-    cases.push_back({"alpha part cut", Bytes(good.begin(), good.end() - 1), "ERROR: JPT alpha part of"});
+    cases.push_back({"colour part one past the end", overJpeg, "ERROR: JPT 'broken.jpt': colour part of"});
+    cases.push_back({"no alpha size", Bytes(good.begin(), good.begin() + 8 + jpeg.size() + 3),
+                     "ERROR: JPT 'broken.jpt': colour part of"});
+    cases.push_back({"alpha part cut", Bytes(good.begin(), good.end() - 1), "ERROR: JPT 'broken.jpt': alpha part of"});
     Bytes hugePng = good;
     hugePng[8 + jpeg.size() + 3] = 0xFF;
-    cases.push_back({"huge alpha part", hugePng, "ERROR: JPT alpha part of"});
-    cases.push_back({"broken colour", makeJpt(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), png), "ERROR: "});
-    cases.push_back({"broken alpha", makeJpt(jpeg, Bytes(png.begin(), png.end() - 13)), "ERROR: "});
+    cases.push_back({"huge alpha part", hugePng, "ERROR: JPT 'broken.jpt': alpha part of"});
+    cases.push_back({"broken colour", makeJpt(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), png),
+                     "ERROR: JPEG 'broken.jpt': Premature end of JPEG file"});
+    cases.push_back({"broken alpha", makeJpt(jpeg, Bytes(png.begin(), png.end() - 13)), "ERROR: PNG 'broken.jpt': "});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         LogCapture log;
         EXPECT_EQ(decode(c.bytes, "broken.jpt"), nullptr);
         EXPECT_TRUE(log.contains("lumen", c.message)) << log.all();
+        EXPECT_EQ(log.count("lumen", "ERROR: "), 1) << log.all();
     }
     EXPECT_NE(decode(good, "good.jpt"), nullptr);
 }
