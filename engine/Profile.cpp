@@ -507,12 +507,26 @@ stratum::String Profile::create(const stratum::String& displayName)
     {
         throw stratum::_Exception("Unable to create profile folder '" + path + "'.", __FILE__, __LINE__);
     }
-    VariableDictionary dictionary;
-    dictionary.copyGameVariables();
-    dictionary.reset(true);
-    setVariable(dictionary, "profile_dir", candidate);
-    setVariable(dictionary, "profile_name", encodeName(displayName));
-    dictionary.saveDiff(path + "/" + diffName);
+    try
+    {
+        VariableDictionary dictionary;
+        dictionary.copyGameVariables();
+        dictionary.reset(true);
+        setVariable(dictionary, "profile_dir", candidate);
+        setVariable(dictionary, "profile_name", encodeName(displayName));
+        dictionary.saveDiff(path + "/" + diffName);
+    }
+    catch (...)
+    {
+        // A folder without its diff would take the name from the next create of it. The folder is new (create
+        // refuses an existing one), so nothing else is lost with it.
+        if (!stratum::Directory::remove(path))
+        {
+            stratum::Log::error(logTag,
+                                "Unable to remove the folder of a profile that could not be created: '" + path + "'.");
+        }
+        throw;
+    }
     return candidate;
 }
 

@@ -41,7 +41,7 @@ public:
 
     // ---- Profile management -----------------------------------------------------------------------------------
     // A new profile folder for the display name, never an existing one; does not switch to it. Throws when no
-    // free folder name is left.
+    // free folder name is left, and when the folder or its diff cannot be written (the folder is then removed).
     static stratum::String create(const stratum::String& displayName);
     // Folder name -> display name of every readable profile of the user folder.
     static stratum::Map<stratum::String, stratum::String> list();

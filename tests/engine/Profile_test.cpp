@@ -94,6 +94,23 @@ TEST_F(Profiles, CreatingNeverReusesAFolder)
     EXPECT_FALSE(userHas("Bob030444/vars.diff"));
 }
 
+// A create whose diff cannot be written (the disk is full) takes its new folder away again, so that the next create
+// of the name gets the name's own folder, not a suffixed one beside a half-made profile. Other folders stay.
+TEST_F(Profiles, ACreateThatFailsLeavesNoFolderBehind)
+{
+    Profile::create("Ann");
+    const harray<stratum::String> before = entries("");
+    for (const char* displayName : {"Bob", "Bob Smith"})
+    {
+        SCOPED_TRACE(displayName);
+        host::sys::setReplaceFault(ENOSPC, 0, 10);
+        EXPECT_THROW(Profile::create(displayName), stratum::_FileCouldNotOpenException);
+        EXPECT_EQ(entries(""), before);
+    }
+    EXPECT_EQ(Profile::create("Bob"), "Bob");
+    EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Ann", "Bob"}));
+}
+
 TEST_F(Profiles, DisplayNamesAreStoredInHex)
 {
     EXPECT_EQ(Profile::encodeName("Bob"), "426f62");
