@@ -172,24 +172,44 @@ TEST_F(FontTtf, FailuresLeaveAnEmptyFont)
     EXPECT_EQ(std::string("scribttf"), std::string(log.lines[0].tag));
 }
 
-TEST_F(FontTtf, SizesFreeTypeCannotTakeLeaveAnEmptyFont)
+// A size the font cannot take leaves it empty, and its one error line tells the file, the height and why: FreeType's
+// error for a size it refuses (a bitmap font holds only its own sizes), or a range check before FreeType for a
+// height from a script that is not a number or lies beyond FreeType's 26.6 range.
+TEST_F(FontTtf, SizesTheFontCannotTakeLeaveAnEmptyFontAndSayWhy)
 {
-    // Heights come from scripts; one that is not a number or lies beyond FreeType's 26.6 range must not reach it.
-    const float sizes[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e30f,
-                           -1.0e30f};
-    for (const float size : sizes)
+    const std::string fixed = TARN_TEST_FIXTURES "/fixed-8px.bdf";
+    const struct
     {
+        std::string file;
+        float size;
+        std::string cause;
+    } cases[] = {
+        {fixed, 16.0f, "; Height: 16 pixels; Error code: 23 (invalid pixel size)"},
+        {fixed, 0.0f, "; Height: 0 pixels; Error code: 23 (invalid pixel size)"},
+        {dejaVuSans, 100000.0f, "; Height: 100000 pixels; Error code: 23 (invalid pixel size)"},
+        {dejaVuSans, std::numeric_limits<float>::quiet_NaN(), "; Height: nan is out of range"},
+        {dejaVuSans, std::numeric_limits<float>::infinity(), "; Height: inf is out of range"},
+        {dejaVuSans, 1.0e30f, "; Height: 1e+30 is out of range"},
+        {dejaVuSans, -1.0e30f, "; Height: -1e+30 is out of range"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file + " at " + std::to_string(c.size));
         LogCapture log;
         {
-            scribttf::FontTtf font(dejaVuSans, "odd", size, 1.0f, 0.0f);
-            EXPECT_FALSE(font.isLoaded()) << size;
+            scribttf::FontTtf font(c.file.c_str(), "odd", c.size, 1.0f, 0.0f);
+            EXPECT_FALSE(font.isLoaded());
             EXPECT_TRUE(font.isReadAsFont()) << "the file is a font, the size is what fails";
-            EXPECT_FALSE(font.hasChar('a')) << size;
+            EXPECT_FALSE(font.hasChar('A'));
         }
         const auto errors = log.texts(LogCapture::Error);
-        ASSERT_EQ(1u, errors.size()) << size;
-        EXPECT_EQ(std::string("Could not set font size in: ") + dejaVuSans, std::string(errors[0])) << size;
+        ASSERT_EQ(1u, errors.size());
+        EXPECT_EQ("Could not set font size in: " + c.file + c.cause, std::string(errors[0]));
     }
+    // The size the bitmap font holds is taken.
+    scribttf::FontTtf eight(fixed.c_str(), "eight", 8.0f, 1.0f, 0.0f);
+    EXPECT_TRUE(eight.isLoaded());
+    EXPECT_TRUE(eight.hasChar('A'));
 }
 
 TEST_F(FontTtf, SystemFontsByName)

@@ -29,6 +29,33 @@ int roundUpPixels(FT_Pos value)
     return static_cast<int>((value + 63) >> 6);
 }
 
+// FreeType's own words for its error codes, which its library gives only when built with them.
+struct ErrorText
+{
+    int code;
+    const char* text;
+};
+// The error header lists the codes again, through these, when its guard is lifted.
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {e, s},
+#define FT_ERROR_START_LIST
+#define FT_ERROR_END_LIST
+const ErrorText errorTexts[] = {
+#include FT_ERRORS_H
+};
+
+stratum::String describeError(FT_Error error)
+{
+    for (const ErrorText& entry : errorTexts)
+    {
+        if (entry.code == error)
+        {
+            return stratum::format("%d (%s)", error, entry.text);
+        }
+    }
+    return stratum::String(error);
+}
+
 } // namespace
 
 FontTtf::FontTtf(const stratum::String& fontFile, const stratum::String& name, float height, float scale,
@@ -151,9 +178,15 @@ void FontTtf::load()
     request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
     request.width = 0;
     request.height = representable ? static_cast<FT_Long>(pixels) * 64 : 0;
-    if (!representable || FT_Request_Size(face, &request) != 0)
+    const FT_Error sizeError = representable ? FT_Request_Size(face, &request) : 0;
+    if (!representable || sizeError != 0)
     {
-        stratum::Log::error(logTag, "Could not set font size in: " + fontFile);
+        // With the height asked for and FreeType's reason: a bitmap font takes only the sizes it holds.
+        stratum::Log::error(logTag, "Could not set font size in: " + fontFile +
+                                        (representable ? stratum::format("; Height: %ld pixels; Error code: ",
+                                                                         static_cast<long>(pixels)) +
+                                                             describeError(sizeError)
+                                                       : stratum::format("; Height: %g is out of range", height)));
         fontData.clear();
         FT_Done_Face(face);
         return;
