@@ -48,11 +48,26 @@ std::string leakChecked()
 #endif
 }
 
+// A temporary folder to play a game in, holding the "home" and "run" that the game gets as its home and runtime
+// folders.
+class GameFolder : public tarn::test::TempFolder
+{
+public:
+    GameFolder()
+    {
+        makeFolder("home");
+        makeFolder("run");
+    }
+
+    // The folder's path and a slash, which the screenshots and marks of a test script are named after.
+    const std::string at = path() + "/";
+};
+
 // Shell lines that go to the folder and set up its "home" and "run" as the home and runtime folders, with headless
 // video and sound.
-std::string inHeadlessFolder(const tarn::test::TempFolder& folder)
+std::string inHeadlessFolder(const GameFolder& folder)
 {
-    const std::string at = folder.path() + "/";
+    const std::string& at = folder.at;
     return "cd " + quoted(folder.path()) + " || exit 9\n"
            "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
            " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n";
@@ -60,7 +75,7 @@ std::string inHeadlessFolder(const tarn::test::TempFolder& folder)
 
 // Shell lines that copy the sample game into the folder as "game", change its settings with the given line and set
 // up a home, a runtime folder and headless video and sound.
-std::string copiedSampleGame(const tarn::test::TempFolder& folder, const std::string& changeSettings)
+std::string copiedSampleGame(const GameFolder& folder, const std::string& changeSettings)
 {
     return inHeadlessFolder(folder) + "cp -RL " + quoted(TARN_SAMPLE_GAME) + " game || exit 8\n" + changeSettings +
            " || exit 7\n";
@@ -149,7 +164,7 @@ int whitePixelsIn(const std::string& path, int left, int top, int width, int hei
 // Plays the game folder twice, one run after the other, driven by the folder's "first.txt" and then "second.txt",
 // with each run's output in "first.log" / "second.log" and its exit code in "first.rc" / "second.rc". Both runs share
 // the folder's "home" (so the second finds the first's profile) and "run", headless.
-void playTwice(const tarn::test::TempFolder& folder, const std::string& gameFolder)
+void playTwice(const GameFolder& folder, const std::string& gameFolder)
 {
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(gameFolder);
     const std::string script =
@@ -161,10 +176,8 @@ void playTwice(const tarn::test::TempFolder& folder, const std::string& gameFold
 
 TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASecondGameIsTurnedAway)
 {
-    tarn::test::TempFolder folder;
-    folder.makeFolder("home");
-    folder.makeFolder("run");
-    const std::string at = folder.path() + "/";
+    GameFolder folder;
+    const std::string& at = folder.at;
     folder.write("first.txt", "3 screenshot " + at + "landing.png\n"
                               "4 key 27\n"
                               "15 screenshot " + at + "shore.png\n"
@@ -176,9 +189,7 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
                               "114 quit\n");
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
     const std::string script =
-        "cd " + quoted(folder.path()) + " || exit 9\n"
-        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
-        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
+        inHeadlessFolder(folder) +
         "{ TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc; } &\n"
         "i=0; while [ ! -e shore.png ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n" +
         game + " >second.log 2>&1; echo $? >second.rc\n"
@@ -242,10 +253,8 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
     for (const bool killed : {false, true})
     {
         SCOPED_TRACE(killed ? "first run killed" : "first run quits");
-        tarn::test::TempFolder folder;
-        folder.makeFolder("home");
-        folder.makeFolder("run");
-        const std::string at = folder.path() + "/";
+        GameFolder folder;
+        const std::string& at = folder.at;
         folder.write("first.txt", "4 key 27\n"
                                   "16 click 700 550\n"
                                   "72 click 400 415\n"
@@ -293,10 +302,8 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
 // twenty runs on a heavily loaded machine.)
 TEST(EndToEnd, TheIslandsRipplesPlay)
 {
-    tarn::test::TempFolder folder;
-    folder.makeFolder("home");
-    folder.makeFolder("run");
-    const std::string at = folder.path() + "/";
+    GameFolder folder;
+    const std::string& at = folder.at;
     folder.write("steps.txt", "4 key 27\n"
                               "16 click 700 550\n"
                               "72 click 400 415\n"
@@ -305,10 +312,7 @@ TEST(EndToEnd, TheIslandsRipplesPlay)
                               "151 quit\n");
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
     const std::string script =
-        "cd " + quoted(folder.path()) + " || exit 9\n"
-        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
-        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
-        "TARN_TEST_SCRIPT=steps.txt " + game + " >game.log 2>&1; echo $? >game.rc\n";
+        inHeadlessFolder(folder) + "TARN_TEST_SCRIPT=steps.txt " + game + " >game.log 2>&1; echo $? >game.rc\n";
     ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
 
     const std::string log = folder.read("game.log");
@@ -338,10 +342,8 @@ TEST(EndToEnd, TheIslandsRipplesPlay)
 // with a chime, and the scene is reset without it while its music goes on. The second run remembers what was found.
 TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
 {
-    tarn::test::TempFolder folder;
-    folder.makeFolder("home");
-    folder.makeFolder("run");
-    const std::string at = folder.path() + "/";
+    GameFolder folder;
+    const std::string& at = folder.at;
     folder.write("first.txt", "4 key 27\n"
                               "15 screenshot " + at + "hidden.png\n"
                               "16 click 145 485\n"
@@ -396,10 +398,8 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
 // up and a click on the chained boat uses it there, which takes the player across to the island.
 TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsland)
 {
-    tarn::test::TempFolder folder;
-    folder.makeFolder("home");
-    folder.makeFolder("run");
-    const std::string at = folder.path() + "/";
+    GameFolder folder;
+    const std::string& at = folder.at;
     folder.write("first.txt", "4 key 27\n"
                               "16 click 145 485\n"
                               "22 click 532 345\n"
@@ -448,10 +448,8 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
 // down from the top.
 TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
 {
-    tarn::test::TempFolder folder;
-    folder.makeFolder("home");
-    folder.makeFolder("run");
-    const std::string at = folder.path() + "/";
+    GameFolder folder;
+    const std::string& at = folder.at;
     folder.write("steps.txt", "3 key 27\n"
                               "15 screenshot " + at + "game.png\n"
                               "16 key 112\n"
@@ -524,10 +522,8 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
 // truncated file, and the texture is not read again until its file changes; put back whole, it shows.
 TEST(EndToEnd, ABrokenPictureIsToldOnceAndShowsOnceItsFileIsMended)
 {
-    tarn::test::TempFolder folder;
-    folder.makeFolder("home");
-    folder.makeFolder("run");
-    const std::string at = folder.path() + "/";
+    GameFolder folder;
+    const std::string& at = folder.at;
     folder.write("steps.txt", "4 key 27\n"
                               "15 screenshot " + at + "broken.png\n"
                               "200 screenshot " + at + "held.png\n"
@@ -573,9 +569,7 @@ TEST(EndToEnd, ABrokenPictureIsToldOnceAndShowsOnceItsFileIsMended)
 // names the file, instead of registering a font that leaves every text blank; the game goes on and ends with 0.
 TEST(EndToEnd, AFontFileThatIsNoFontIsAScriptErrorNamingIt)
 {
-    tarn::test::TempFolder folder;
-    folder.makeFolder("home");
-    folder.makeFolder("run");
+    GameFolder folder;
     folder.write("steps.txt", "4 key 27\n40 quit\n");
     const std::string script =
         copiedSampleGame(folder, "printf 'These are no glyphs.\\n' >game/data/ui/fonts/DejaVuSans.ttf") +
@@ -635,11 +629,9 @@ private:
 
 TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
 {
-    tarn::test::TempFolder folder;
+    GameFolder folder;
     BackgroundGame game(folder);
-    folder.makeFolder("home");
-    folder.makeFolder("run");
-    const std::string at = folder.path() + "/";
+    const std::string& at = folder.at;
     folder.write("steps.txt", "3 key 27\n"
                               "80 screenshot " + at + "board.png\n"
                               "81 hold " + at + "move.txt\n"
@@ -787,10 +779,8 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        tarn::test::TempFolder folder;
-        folder.makeFolder("home");
-        folder.makeFolder("run");
-        const std::string at = folder.path() + "/";
+        GameFolder folder;
+        const std::string& at = folder.at;
         // The quit path's own script (the profile save asks ui.canSaveGame) says when it runs.
         folder.write("zz_signal.lua", std::string("local function mark(name, text) "
                                                   "local f = assert(io.open(os.getenv('TARN_MARK_DIR') .. name, 'w')) "
@@ -803,11 +793,7 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
                                           c.afterMark + " end end\n");
         const std::string signal = std::to_string(c.signal);
         const std::string script =
-            "cd " + quoted(folder.path()) + " || exit 9\n"
-            "cp -RL " + quoted(TARN_SAMPLE_GAME) + " game && cp zz_signal.lua game/data/lib/ || exit 8\n"
-            "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
-            " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy" +
-            " TARN_MARK_DIR=" + quoted(at) + "\n" +
+            copiedSampleGame(folder, "cp zz_signal.lua game/data/lib/") + "export TARN_MARK_DIR=" + quoted(at) + "\n" +
             leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1 &\n"
             "game=$!\n"
             // Waits for the game to write the mark; a game that never does is killed.
@@ -845,10 +831,8 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
 // replaces the middle one, and a click at a quarter of the bar sets the volume there.
 TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
 {
-    tarn::test::TempFolder folder;
-    folder.makeFolder("home");
-    folder.makeFolder("run");
-    const std::string at = folder.path() + "/";
+    GameFolder folder;
+    const std::string& at = folder.at;
     folder.write("steps.txt", "4 key 27\n"
                               "15 screenshot " + at + "closed.png\n"
                               "16 click 745 30\n"
@@ -859,9 +843,7 @@ TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
                               "32 screenshot " + at + "changed.png\n"
                               "33 quit\n");
     const std::string script =
-        "cd " + quoted(folder.path()) + " || exit 9\n"
-        "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
-        " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n"
+        inHeadlessFolder(folder) +
         "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME) +
         " >game.log 2>&1\n"
         "echo $? >game.rc\n";
@@ -900,10 +882,8 @@ TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
 // leads to the pond. A second run remembers the key: no key in the grass, and the gate opens at once.
 TEST(EndToEnd, TheTutorialGardensGateOpensOnceTheKeyIsFound)
 {
-    tarn::test::TempFolder folder;
-    folder.makeFolder("home");
-    folder.makeFolder("run");
-    const std::string at = folder.path() + "/";
+    GameFolder folder;
+    const std::string& at = folder.at;
     folder.write("first.txt", "10 screenshot " + at + "gate.png\n"
                               "12 click 400 350\n"
                               "40 screenshot " + at + "locked.png\n"
@@ -995,9 +975,7 @@ TEST(EndToEnd, FailuresAtStartAreToldOnceAndEndWithExitCodeOne)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        tarn::test::TempFolder folder;
-        folder.makeFolder("home");
-        folder.makeFolder("run");
+        GameFolder folder;
         folder.write("steps.txt", "3 key 27\n40 quit\n");
         const std::string script =
             copiedSampleGame(folder, "true") + "runAs=\n" + c.change + " || exit 6\n" +
@@ -1035,9 +1013,7 @@ TEST(EndToEnd, FailuresAtStartAreToldOnceAndEndWithExitCodeOne)
 // scripts and tools know the render system and the sound system by.
 TEST(EndToEnd, ACleanStartLogsTheSystemItReallyRunsOn)
 {
-    tarn::test::TempFolder folder;
-    folder.makeFolder("home");
-    folder.makeFolder("run");
+    GameFolder folder;
     folder.write("steps.txt", "3 key 27\n10 quit\n");
     const std::string script = copiedSampleGame(folder, "true") + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
                                quoted(TARN_EXECUTABLE) + " game >game.log 2>&1\necho $? >game.rc\n"
