@@ -138,7 +138,9 @@ TEST_F(SourceTest, MalformedWavFilesAreRefusedWithAClearError)
 TEST_F(SourceTest, TruncatedWavPlaysWhatIsThereAndSaysSo)
 {
     Bytes file = wav(1, 8000, ramp(1000));
-    file.resize(file.size() - 500); // 250 samples are missing
+    // 250 samples are missing. Erased, not resized: g++ 12 at -O1 takes resize's growing path for a huge memset
+    // (-Wstringop-overflow).
+    file.erase(file.end() - 500, file.end());
     write("cut.wav", file);
     vox::WAV_Source source("cut.wav", 0, 0);
     ASSERT_TRUE(source.open());
