@@ -79,7 +79,8 @@ protected:
         lumen::mainRenderSystem = renderSystem.get();
         ASSERT_TRUE(renderSystem->create(lumen::RenderSystem::Options()));
         renderSystem->assignWindow(window.get());
-        std::filesystem::copy_file(std::string(TARN_TEST_DATA) + "/pngsuite/basn6a08.png", folder.path("dot.png"));
+        std::filesystem::copy_file(std::filesystem::path(TARN_TEST_DATA) / "pngsuite/basn6a08.png",
+                                   folder.path("dot.png"));
         stratum::seedRand15(1);
         lumenparticle::init();
     }
