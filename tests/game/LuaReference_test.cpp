@@ -4,10 +4,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,6 +44,40 @@ struct Reference
     Classes animators;
 };
 
+// "### `name(arguments)`" or "### `Name`": the name runs to the first '(' or '`', and the span closes with a '`'.
+bool headingName(const std::string& line, std::string& name)
+{
+    constexpr std::string_view open = "### `";
+    if (line.compare(0, open.size(), open) != 0 || line.find('`', open.size()) == std::string::npos)
+    {
+        return false;
+    }
+    const size_t end = line.find_first_of("`(", open.size());
+    if (end == open.size())
+    {
+        return false;
+    }
+    name = line.substr(open.size(), end - open.size());
+    return true;
+}
+
+// "| `property` | ...": a property table's row.
+bool rowName(const std::string& line, std::string& name)
+{
+    constexpr std::string_view open = "| `";
+    if (line.compare(0, open.size(), open) != 0)
+    {
+        return false;
+    }
+    const size_t close = line.find('`', open.size());
+    if (close == std::string::npos || close == open.size() || line.compare(close, 3, "` |") != 0)
+    {
+        return false;
+    }
+    name = line.substr(open.size(), close - open.size());
+    return true;
+}
+
 // Functions are "### `name(arguments)`" under "## Script functions"; classes are "### `Name`" under
 // "## Object classes" or "## Animator classes", each followed by a table whose rows start "| `property` |".
 Reference readReference(const std::string& path)
@@ -51,13 +85,11 @@ Reference readReference(const std::string& path)
     std::ifstream file(path);
     EXPECT_TRUE(file.good()) << "cannot read " << path;
     Reference reference;
-    const std::regex heading("^### `([^`(]+)[^`]*`");
-    const std::regex row("^\\| `([^`]+)` \\|");
     std::string section;
     Classes* classes = nullptr;
     std::string currentClass;
     std::string line;
-    std::smatch match;
+    std::string name;
     while (std::getline(file, line))
     {
         if (line.rfind("## ", 0) == 0)
@@ -68,21 +100,21 @@ Reference readReference(const std::string& path)
                                                       : nullptr;
             currentClass.clear();
         }
-        else if (std::regex_search(line, match, heading))
+        else if (headingName(line, name))
         {
             if (section == "Script functions")
             {
-                reference.functions.insert(match[1]);
+                reference.functions.insert(name);
             }
             else if (classes != nullptr)
             {
-                currentClass = match[1];
+                currentClass = name;
                 (*classes)[currentClass];
             }
         }
-        else if (classes != nullptr && !currentClass.empty() && std::regex_search(line, match, row))
+        else if (classes != nullptr && !currentClass.empty() && rowName(line, name))
         {
-            (*classes)[currentClass][match[1]] = "";
+            (*classes)[currentClass][name] = "";
         }
     }
     return reference;
@@ -316,6 +348,42 @@ std::string compareClasses(const Classes& engine, const Classes& reference, cons
         }
     }
     return text;
+}
+
+TEST(LuaReferenceLines, HeadingsAndRowsNameWhatTheirBackquotesHold)
+{
+    struct Case
+    {
+        const char* line;
+        const char* heading; // nullptr: not a heading
+        const char* row;     // nullptr: not a row
+    };
+    const Case cases[] = {
+        {"### `tarn.log(...)`", "tarn.log", nullptr},
+        {"### `ImageBox`", "ImageBox", nullptr},
+        {"### `a(`b`", "a", nullptr},
+        {"### tarn", nullptr, nullptr},
+        {"### `unclosed(", nullptr, nullptr},
+        {"### `(nameless)`", nullptr, nullptr},
+        {"### ``", nullptr, nullptr},
+        {" ### `indented`", nullptr, nullptr},
+        {"| `alpha` | 1 |", nullptr, "alpha"},
+        {"| `a b` |", nullptr, "a b"},
+        {"| `alpha`| 1 |", nullptr, nullptr},
+        {"| `` | 1 |", nullptr, nullptr},
+        {"| `alpha` ", nullptr, nullptr},
+        {"| alpha | 1 |", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        std::string name = "untouched";
+        EXPECT_EQ(headingName(c.line, name), c.heading != nullptr);
+        EXPECT_EQ(name, c.heading != nullptr ? c.heading : "untouched");
+        name = "untouched";
+        EXPECT_EQ(rowName(c.line, name), c.row != nullptr);
+        EXPECT_EQ(name, c.row != nullptr ? c.row : "untouched");
+    }
 }
 
 class LuaReference : public ::testing::Test
