@@ -30,13 +30,21 @@ bool memoryFailed = false;
 // collectgarbage("stop") holds until collectgarbage("restart"); the switches between engine and script code
 // must not restart the collector before that.
 bool collectorStoppedByScript = false;
-// Lua 5.1 restarts the collector with its debt paid to the last byte: every restart runs a collection step at the
-// next check. A binding that allocated nothing has nothing to pay for, so its return leaves the restart to the next
-// allocation instead of running a step after every such call.
-// The state whose collector waits for that restart (any thread of it), or null.
+// Lua 5.1 restarts the collector with its debt paid to the last byte and forgets its pause: restarting it on every
+// return from a binding would run a collection step at the next allocation and begin a new cycle as soon as the last
+// ended, so a script calling bindings would collect without rest. The boundary keeps Lua's pace itself instead: it
+// counts the state's heap as Lua does and restarts the collector only where Lua's own threshold would lie.
+// Lua's own step size (GCSTEPSIZE): a step is due after this much allocation within a cycle.
+constexpr size_t STEP_BYTES = 1024;
+// The state's heap in bytes, as Lua counts it (every allocation and free passes the allocator).
+size_t heapBytes = 0;
+// Where the collector's next step is due: Lua's threshold as its own pacing would have left it.
+size_t collectAt = 0;
+// The collector's pause in percent (collectgarbage("setpause")): a new cycle begins once the heap has grown to
+// this share of what the last cycle left.
+int pausePercent = 200;
+// The state (any thread of it) whose collector is stopped until script code allocates up to collectAt, or null.
 lua_State* restartPending = nullptr;
-// Anything allocated since the collector last ran.
-bool allocatedSinceRestart = false;
 // Engine code allocated since the last binding began.
 bool bindingAllocated = false;
 
@@ -45,7 +53,12 @@ void restartCollector(lua_State* L)
     // Only sets the collector's threshold: safe inside the allocator too.
     lua_gc(L, LUA_GCRESTART, 0);
     restartPending = nullptr;
-    allocatedSinceRestart = false;
+}
+
+// Where Lua's threshold lies after a step (or a full collection) that ended the cycle or did not.
+void paceAfterStep(bool cycleEnded)
+{
+    collectAt = cycleEnded ? heapBytes / 100 * static_cast<size_t>(pausePercent) : heapBytes + STEP_BYTES;
 }
 
 lua_Alloc baseAllocate = nullptr;
@@ -63,15 +76,22 @@ void* allocate(void*, void* block, size_t oldSize, size_t newSize)
         {
             std::free(block);
         }
+        // A state closed after the next one began frees what this count never held.
+        heapBytes = heapBytes > oldSize ? heapBytes - oldSize : 0;
         return nullptr;
     }
     if (newSize > oldSize)
     {
-        allocatedSinceRestart = true;
         bindingAllocated = bindingAllocated || !scriptRunning;
-        if (scriptRunning && restartPending != nullptr)
+        if (scriptRunning && heapBytes + (newSize - oldSize) >= collectAt)
         {
-            restartCollector(restartPending);
+            if (restartPending != nullptr)
+            {
+                restartCollector(restartPending);
+            }
+            // Lua takes its step at its next check and paces the next one a step's size on (the end of a cycle
+            // in its own steps goes unseen here: the boundary's next step starts the next cycle early).
+            collectAt = heapBytes + (newSize - oldSize) + STEP_BYTES;
         }
     }
     void* result = baseAllocate != nullptr ? baseAllocate(baseData, block, oldSize, newSize)
@@ -82,6 +102,10 @@ void* allocate(void*, void* block, size_t oldSize, size_t newSize)
         // let the boundary raise the failure once the binding's frame is gone.
         result = std::realloc(block, newSize);
         memoryFailed = memoryFailed || result != nullptr;
+    }
+    if (result != nullptr)
+    {
+        heapBytes = heapBytes - oldSize + newSize;
     }
     return result;
 }
@@ -94,32 +118,28 @@ void stopCollector(lua_State* L)
 
 int stepCollector(lua_State* L)
 {
-    lua_gc(L, LUA_GCSTEP, 0);
+    paceAfterStep(lua_gc(L, LUA_GCSTEP, 0) != 0);
     return 0;
 }
 
-// Restarts the collector if anything was allocated since it last ran, else arms the restart for the next
-// allocation of script code.
+// Leaves the collector stopped until script code allocates up to where its next step is due. A binding that
+// allocated that far takes the step on its return: the step otherwise waits for script code's next allocation,
+// which a loop of binding calls alone never makes, and the garbage of its bindings (a handle per
+// object.getObject, say) piled up for good. The step runs protected: a finaliser's error is logged and fails no
+// binding. The step leaves Lua's threshold where its pacing wants it, so the collector runs on from there.
 void startCollector(lua_State* L)
 {
     if (collectorStoppedByScript)
     {
         return;
     }
-    if (!allocatedSinceRestart)
+    if (!bindingAllocated || heapBytes < collectAt)
     {
         restartPending = L;
         return;
     }
-    restartCollector(L);
-    // The restart's step waits for script code's next allocation, which a loop of binding calls alone never makes:
-    // the garbage of its bindings (a handle per object.getObject, say) piled up for good. A binding that allocated
-    // pays the step on its return instead, protected: a finaliser's error is logged and fails no binding.
-    if (!bindingAllocated)
-    {
-        return;
-    }
     bindingAllocated = false;
+    restartPending = nullptr;
     if (lua_cpcall(L, stepCollector, nullptr) != 0)
     {
         try
@@ -148,15 +168,30 @@ int collectGarbage(lua_State* L)
     {
         collectorStoppedByScript = false;
     }
+    const bool collects = std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0;
     // These leave the collector stopped or running, and a collection may free the thread a pending restart names.
-    if (std::strcmp(option, "stop") == 0 || std::strcmp(option, "restart") == 0 ||
-        std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0)
+    if (collects || std::strcmp(option, "stop") == 0 || std::strcmp(option, "restart") == 0)
     {
         restartPending = nullptr;
     }
+    const bool setsPause = std::strcmp(option, "setpause") == 0;
+    const int pause = setsPause && lua_isnumber(L, 2) ? static_cast<int>(lua_tointeger(L, 2)) : 0;
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    if (setsPause)
+    {
+        pausePercent = pause;
+    }
+    else if (std::strcmp(option, "restart") == 0)
+    {
+        collectAt = heapBytes;
+    }
+    else if (collects)
+    {
+        // A full collection ends its cycle; a step says whether it did.
+        paceAfterStep(std::strcmp(option, "collect") == 0 || lua_toboolean(L, 1) != 0);
+    }
     return lua_gettop(L);
 }
 
@@ -280,11 +315,15 @@ lua_State* newState()
     memoryFailed = false;
     collectorStoppedByScript = false;
     restartPending = nullptr;
-    allocatedSinceRestart = false;
+    bindingAllocated = false;
+    heapBytes = 0;
+    pausePercent = 200;
     lua_State* L = lua_newstate(allocate, nullptr);
     if (L != nullptr)
     {
         lua_gc(L, LUA_GCSTOP, 0);
+        // Lua's first threshold.
+        collectAt = 4 * heapBytes;
     }
     return L;
 }

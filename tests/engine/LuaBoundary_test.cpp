@@ -190,6 +190,23 @@ TEST_F(LuaBoundaryTest, TheCollectorKeepsUpWithALoopThatOnlyCallsBindings)
               "0 MB more");
 }
 
+// After a collection the collector rests until the heap has grown by its pause, as Lua's own does, however many
+// bindings allocate in between; then it runs again. Garbage with a finaliser shows when a cycle ran.
+TEST_F(LuaBoundaryTest, TheCollectorRestsAfterACycleUntilTheHeapHasGrownByItsPause)
+{
+    start();
+    EXPECT_EQ(run("local get = object.getObject\n"
+                  "collectgarbage('collect')\n"
+                  "local finalised = false\n"
+                  "local p = newproxy(true) getmetatable(p).__gc = function() finalised = true end p = nil\n"
+                  "local base, n = collectgarbage('count'), 0\n"
+                  "while collectgarbage('count') < base * 1.5 and n < 100000 do get('intro.door') n = n + 1 end\n"
+                  "local rested = not finalised\n"
+                  "while not finalised and n < 1000000 do get('intro.door') n = n + 1 end\n"
+                  "return tostring(rested) .. ' ' .. tostring(finalised)"),
+              "true true");
+}
+
 // Pushes "before", runs the script function inner with depth - 1, pushes "after <depth>".
 class Reentrant : public LuaInterface::LuaCppFunction
 {
