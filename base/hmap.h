@@ -1,7 +1,12 @@
 // stratum::Map: the ordered map of the string-keyed tables, with key and value listings and lookups.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/hcontainer.h"
 
@@ -52,6 +57,59 @@ public:
         }
         return false;
     }
+};
+
+// Hashes a key as its equality and order read it: up to the first zero byte.
+struct KeyHash
+{
+    std::size_t operator()(const std::string& key) const
+    {
+        return std::hash<std::string_view>()(std::string_view(key.c_str(), std::strlen(key.c_str())));
+    }
+};
+
+// stratum::HashMap: a hashed table for keys looked up far more often than its entries are listed. Iteration is in
+// no particular order; keys() and values() list in key order, as Map's do.
+template <typename K, typename V> class HashMap : public std::unordered_map<K, V, KeyHash>
+{
+    using Base = std::unordered_map<K, V, KeyHash>;
+
+public:
+    using Base::Base;
+
+    harray<K> keys() const
+    {
+        harray<K> result;
+        result.reserve(Base::size());
+        for (const auto& entry : *this)
+        {
+            result.push_back(entry.first);
+        }
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+
+    harray<V> values() const
+    {
+        std::vector<const typename Base::value_type*> entries;
+        entries.reserve(Base::size());
+        for (const auto& entry : *this)
+        {
+            entries.push_back(&entry);
+        }
+        std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        harray<V> result;
+        result.reserve(entries.size());
+        for (const auto* entry : entries)
+        {
+            result.push_back(entry->second);
+        }
+        return result;
+    }
+
+    bool hasKey(const K& key) const { return Base::find(key) != Base::end(); }
+
+    bool removeKey(const K& key) { return Base::erase(key) > 0; }
 };
 
 // The values of a name-keyed map of pointers, in key order.

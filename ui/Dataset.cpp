@@ -406,15 +406,15 @@ void Dataset::unregisterTexture(Texture* texture)
     }
 }
 
-template <typename T>
-T* Dataset::_find(const stratum::Map<stratum::String, T*>& map, const stratum::String& name)
+template <typename M>
+typename M::mapped_type Dataset::_find(const M& map, const stratum::String& name)
 {
     auto found = map.find(name);
     return found != map.end() ? found->second : nullptr;
 }
 
 template <typename T>
-T* Dataset::_lookup(const stratum::Map<stratum::String, T*>& map, T* (Dataset::*inOther)(const stratum::String&),
+T* Dataset::_lookup(const stratum::HashMap<stratum::String, T*>& map, T* (Dataset::*inOther)(const stratum::String&),
                     const char* kind, const stratum::String& name, int line, int otherLine)
 {
     stratum::String datasetName, inner;

@@ -152,8 +152,8 @@ public:
     void setTextsPath(const stratum::String& value) { textsPath = value; }
     bool isLoaded() const { return loaded; }
     Object* getRoot() const { return root; }
-    const stratum::Map<stratum::String, Object*>& getObjects() const { return objects; }
-    const stratum::Map<stratum::String, Animator*>& getAnimators() const { return animators; }
+    const stratum::HashMap<stratum::String, Object*>& getObjects() const { return objects; }
+    const stratum::HashMap<stratum::String, Animator*>& getAnimators() const { return animators; }
     const stratum::Map<stratum::String, Texture*>& getTextures() const { return textures; }
     const stratum::Map<stratum::String, BaseImage*>& getImages() const { return images; }
     const stratum::Map<stratum::String, stratum::String>& getTexts() const { return texts; }
@@ -188,8 +188,9 @@ protected:
     bool loaded = false;
     Object* focusedObject = nullptr;
     Object* root = nullptr;
-    stratum::Map<stratum::String, Object*> objects;
-    stratum::Map<stratum::String, Animator*> animators;
+    // Hashed: a name is claimed or looked up on every create, destroy and find; listings go in name order.
+    stratum::HashMap<stratum::String, Object*> objects;
+    stratum::HashMap<stratum::String, Animator*> animators;
     stratum::Map<stratum::String, Texture*> textures;
     stratum::Map<stratum::String, BaseImage*> images;
     stratum::Map<stratum::String, stratum::String> texts;
@@ -222,11 +223,11 @@ private:
     bool _claimName(BaseObject* node);
     // Removes a registered node from its map, taking the focus from it first.
     void _forget(BaseObject* object);
-    template <typename T> static T* _find(const stratum::Map<stratum::String, T*>& map, const stratum::String& name);
+    template <typename M> static typename M::mapped_type _find(const M& map, const stratum::String& name);
     // A plain name in map, or a dotted one in the named dataset; a missing name throws with kind, or gives null
     // when kind is null.
     template <typename T>
-    T* _lookup(const stratum::Map<stratum::String, T*>& map, T* (Dataset::*inOther)(const stratum::String&),
+    T* _lookup(const stratum::HashMap<stratum::String, T*>& map, T* (Dataset::*inOther)(const stratum::String&),
                const char* kind, const stratum::String& name, int line, int otherLine);
 
     // The handlers running now, innermost last (a handler may run the queue again).

@@ -142,8 +142,8 @@ void Dataset::load()
     if (filename != "")
     {
         // What the dataset holds now; a failed load takes back everything else.
-        const stratum::Map<stratum::String, Object*> oldObjects = objects;
-        const stratum::Map<stratum::String, Animator*> oldAnimators = animators;
+        const stratum::HashMap<stratum::String, Object*> oldObjects = objects;
+        const stratum::HashMap<stratum::String, Animator*> oldAnimators = animators;
         const stratum::Map<stratum::String, BaseImage*> oldImages = images;
         const stratum::Map<stratum::String, Texture*> oldTextures = textures;
         const stratum::Map<stratum::String, stratum::String> oldTexts = texts;
@@ -159,16 +159,16 @@ void Dataset::load()
             stratum::Log::error(logTag, e.getMessage());
             clearIncludeDocuments();
             harray<Animator*> newAnimators;
-            for (const auto& entry : animators)
+            for (const stratum::String& name : animators.keys())
             {
-                if (oldAnimators.find(entry.first) == oldAnimators.end())
-                    newAnimators.add(entry.second);
+                if (oldAnimators.find(name) == oldAnimators.end())
+                    newAnimators.add(animators.at(name));
             }
             harray<Object*> newObjects;
-            for (const auto& entry : objects)
+            for (const stratum::String& name : objects.keys())
             {
-                if (oldObjects.find(entry.first) == oldObjects.end())
-                    newObjects.add(entry.second);
+                if (oldObjects.find(name) == oldObjects.end())
+                    newObjects.add(objects.at(name));
             }
             if (focusedObject != nullptr && newObjects.contains(focusedObject))
             {

@@ -51,3 +51,37 @@ TEST(Map, MapValuesListsPointersInKeyOrder)
     EXPECT_EQ((std::vector<int*>{&a, &b, &c}), stratum::mapValues(map));
     EXPECT_TRUE(stratum::mapValues(Map<String, int*>()).empty());
 }
+
+// A hashed map lists its keys and values in the order Map gives the same entries, whatever order they came in.
+TEST(HashMap, ListsInKeyOrderLikeMap)
+{
+    Map<String, int> ordered;
+    stratum::HashMap<String, int> hashed;
+    int n = 0;
+    for (const char* key : {"\xC3\xA9t\xC3\xA9", "aa", "a", "B", "Z", "0", "ImageBox10", "ImageBox9", "ImageBox1"})
+    {
+        ordered[key] = n;
+        hashed[key] = n;
+        ++n;
+    }
+    EXPECT_EQ(ordered.keys(), hashed.keys());
+    EXPECT_EQ(ordered.values(), hashed.values());
+    EXPECT_TRUE(hashed.hasKey("ImageBox9"));
+    EXPECT_TRUE(hashed.removeKey("ImageBox9"));
+    EXPECT_FALSE(hashed.removeKey("ImageBox9"));
+    EXPECT_FALSE(hashed.hasKey("ImageBox9"));
+    EXPECT_EQ(static_cast<size_t>(n - 1), hashed.size());
+}
+
+// String keys are equal up to their first zero byte, in both maps: a hashed key must hash that way too.
+TEST(HashMap, KeysEqualUpToTheFirstZeroByteAreOneKey)
+{
+    stratum::HashMap<String, int> hashed;
+    hashed[String("door")] = 1;
+    const String withTail(std::string("door\0left", 9));
+    ASSERT_EQ(9u, withTail.size());
+    EXPECT_TRUE(hashed.hasKey(withTail));
+    Map<String, int> ordered;
+    ordered[String("door")] = 1;
+    EXPECT_TRUE(ordered.hasKey(withTail));
+}

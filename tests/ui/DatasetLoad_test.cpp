@@ -47,7 +47,7 @@ std::string text(const planar::Rectangle& r)
     return stratum::format("%g,%g,%g,%g", r.x, r.y, r.w, r.h);
 }
 
-template <typename T> harray<stratum::String> keysOf(const stratum::Map<stratum::String, T>& map)
+template <typename M> harray<stratum::String> keysOf(const M& map)
 {
     return map.keys();
 }
