@@ -12,6 +12,18 @@
 
 namespace stratum
 {
+// The keys of a map in its iteration order.
+template <typename M> harray<typename M::key_type> listKeys(const M& map)
+{
+    harray<typename M::key_type> result;
+    result.reserve(map.size());
+    for (const auto& entry : map)
+    {
+        result.push_back(entry.first);
+    }
+    return result;
+}
+
 // String keys are ordered by stratum::operator<: unsigned bytes up to the first zero byte.
 template <typename K, typename V> class Map : public std::map<K, V>
 {
@@ -20,16 +32,7 @@ template <typename K, typename V> class Map : public std::map<K, V>
 public:
     using Base::Base;
 
-    harray<K> keys() const
-    {
-        harray<K> result;
-        result.reserve(Base::size());
-        for (const auto& entry : *this)
-        {
-            result.push_back(entry.first);
-        }
-        return result;
-    }
+    harray<K> keys() const { return listKeys(*this); }
 
     harray<V> values() const
     {
@@ -79,12 +82,7 @@ public:
 
     harray<K> keys() const
     {
-        harray<K> result;
-        result.reserve(Base::size());
-        for (const auto& entry : *this)
-        {
-            result.push_back(entry.first);
-        }
+        harray<K> result = listKeys(*this);
         std::sort(result.begin(), result.end());
         return result;
     }
