@@ -1,6 +1,5 @@
 #include "engine/lua/LuaBoundary.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "base/hexception.h"
 #include "base/hlog.h"
+#include "engine/lua/LuaHeap.h"
 #include "engine/lua/LuaState.h"
 
 namespace LuaInterface
@@ -61,21 +61,16 @@ void paceAfterStep(bool cycleEnded)
     collectAt = cycleEnded ? heapBytes / 100 * static_cast<size_t>(pausePercent) : heapBytes + STEP_BYTES;
 }
 
-lua_Alloc baseAllocate = nullptr;
-void* baseData = nullptr;
+AllocationRefusal refuseAllocation = nullptr;
+void* refusalData = nullptr;
+// Never destroyed: a state may be closed while the program's statics are being destroyed.
+LuaHeap& heap = *new LuaHeap;
 
 void* allocate(void*, void* block, size_t oldSize, size_t newSize)
 {
     if (newSize == 0)
     {
-        if (baseAllocate != nullptr)
-        {
-            baseAllocate(baseData, block, oldSize, 0);
-        }
-        else
-        {
-            std::free(block);
-        }
+        heap.resize(block, oldSize, 0);
         // A state closed after the next one began frees what this count never held.
         heapBytes = heapBytes > oldSize ? heapBytes - oldSize : 0;
         return nullptr;
@@ -94,13 +89,13 @@ void* allocate(void*, void* block, size_t oldSize, size_t newSize)
             collectAt = heapBytes + (newSize - oldSize) + STEP_BYTES;
         }
     }
-    void* result = baseAllocate != nullptr ? baseAllocate(baseData, block, oldSize, newSize)
-                                           : std::realloc(block, newSize);
+    const bool refused = refuseAllocation != nullptr && refuseAllocation(refusalData, newSize);
+    void* result = refused ? nullptr : heap.resize(block, oldSize, newSize);
     if (result == nullptr && !scriptRunning)
     {
-        // The library would raise here, possibly past a binding's C++ objects: take the memory from the C heap and
+        // The library would raise here, possibly past a binding's C++ objects: take the memory all the same and
         // let the boundary raise the failure once the binding's frame is gone.
-        result = std::realloc(block, newSize);
+        result = heap.resize(block, oldSize, newSize);
         memoryFailed = memoryFailed || result != nullptr;
     }
     if (result != nullptr)
@@ -328,10 +323,10 @@ lua_State* newState()
     return L;
 }
 
-void setBaseAllocator(lua_Alloc allocate, void* data)
+void setAllocationRefusal(AllocationRefusal refuse, void* data)
 {
-    baseAllocate = allocate;
-    baseData = data;
+    refuseAllocation = refuse;
+    refusalData = data;
 }
 
 void watchCollectorSwitches(lua_State* L)

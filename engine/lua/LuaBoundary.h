@@ -7,7 +7,6 @@
 
 struct lua_State;
 typedef int (*lua_CFunction)(lua_State* L);
-typedef void* (*lua_Alloc)(void* ud, void* ptr, size_t osize, size_t nsize);
 
 namespace LuaInterface
 {
@@ -40,9 +39,10 @@ bool protectedGetTable(lua_State* L, int index);
 // and a refused allocation is met by the C heap, reported by the binding's boundary as "not enough memory".
 // Null when even the C heap refuses the state.
 lua_State* newState();
-// Where the state's memory comes from (null: realloc/free). Any replacement must use the C heap: a refusal in
-// engine code is retried with realloc, and that memory is later freed through the replacement.
-void setBaseAllocator(lua_Alloc allocate, void* data);
+// Asked before every allocation or resize of the state's memory (not before a free): true refuses it. Null: none
+// is refused. A refusal in engine code is met all the same and reported as above.
+using AllocationRefusal = bool (*)(void* data, size_t newSize);
+void setAllocationRefusal(AllocationRefusal refuse, void* data);
 
 // Lets collectgarbage("stop") hold across the switches between engine and script code; called once the base
 // library is open.

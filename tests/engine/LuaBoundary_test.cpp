@@ -1,6 +1,5 @@
 // The boundary under Lua errors raised inside API calls: allocation failures at every allocation, finalisers that
 // fail, and a binding that script code re-enters.
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,27 +16,22 @@ namespace tarn::test
 namespace
 {
 
-// Refuses the allocation it counts down to, once; frees and allocates on the C heap otherwise.
+// Refuses the allocation it counts down to, once.
 struct FailingAllocator
 {
     long remaining = 0;
     bool failed = false;
 };
 
-void* allocateFailingOnce(void* data, void* block, size_t, size_t newSize)
+bool refuseOnce(void* data, size_t)
 {
     auto* allocator = static_cast<FailingAllocator*>(data);
-    if (newSize == 0)
-    {
-        std::free(block);
-        return nullptr;
-    }
     if (allocator->remaining > 0 && --allocator->remaining == 0)
     {
         allocator->failed = true;
-        return nullptr;
+        return true;
     }
-    return std::realloc(block, newSize);
+    return false;
 }
 
 using LuaBoundaryTest = BindingFixture;
@@ -94,9 +88,9 @@ TEST_F(LuaBoundaryTest, EveryAllocationOfEveryBindingFamilyMayFail)
         for (long n = 1;; ++n)
         {
             FailingAllocator allocator{n};
-            LuaInterface::setBaseAllocator(allocateFailingOnce, &allocator);
+            LuaInterface::setAllocationRefusal(refuseOnce, &allocator);
             const std::string error = scriptError(family.script);
-            LuaInterface::setBaseAllocator(nullptr, nullptr);
+            LuaInterface::setAllocationRefusal(nullptr, nullptr);
             if (!allocator.failed)
             {
                 EXPECT_EQ(error, "");
