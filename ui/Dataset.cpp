@@ -213,13 +213,14 @@ bool Dataset::_claimName(BaseObject* node)
     // Objects and animators share one name space: a name is looked for in the other map, then claimed in its own,
     // which fails when taken there. try_emplace makes no entry for a taken name.
     const stratum::String& nodeName = node->getName();
+    // The other map is often empty (a scene without animators): no hashing for it then.
     if (Object* object = node->asObject())
     {
-        return !animators.hasKey(nodeName) && objects.try_emplace(nodeName, object).second;
+        return (animators.empty() || !animators.hasKey(nodeName)) && objects.try_emplace(nodeName, object).second;
     }
     if (Animator* animator = node->asAnimator())
     {
-        return !objects.hasKey(nodeName) && animators.try_emplace(nodeName, animator).second;
+        return (objects.empty() || !objects.hasKey(nodeName)) && animators.try_emplace(nodeName, animator).second;
     }
     return !objects.hasKey(nodeName) && !animators.hasKey(nodeName);
 }

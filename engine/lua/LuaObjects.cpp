@@ -153,6 +153,17 @@ struct Lookups
     std::unordered_multimap<const lumenui::BaseObject*, const char*> byObject;
     unsigned long long generation = 0;
     const void* chapter = nullptr;
+    // The entry found last (entries stay put while the table grows): a script using one handle again and again
+    // (a loop over its fields, the parent of object.create) skips the hashing.
+    const char* lastText = nullptr;
+    const Known* lastKnown = nullptr;
+
+    void clear()
+    {
+        byText.clear();
+        byObject.clear();
+        lastText = nullptr;
+    }
 };
 // Never destroyed: a dataset may forget objects while the program's statics are being destroyed.
 Lookups& lookups = *new Lookups;
@@ -181,6 +192,7 @@ void forgotten(const lumenui::BaseObject* object)
         lookups.byText.erase(entry->second);
     }
     lookups.byObject.erase(at, end);
+    lookups.lastText = nullptr;
 }
 
 // The object the string named when last looked up, or null.
@@ -190,19 +202,27 @@ lumenui::BaseObject* lookedUp(const char* text, std::size_t length)
     const void* chapter = tarn::activeScene != nullptr ? tarn::activeScene->getChapter() : nullptr;
     if (generation != lookups.generation || chapter != lookups.chapter)
     {
-        lookups.byText.clear();
-        lookups.byObject.clear();
+        lookups.clear();
         lookups.generation = generation;
         lookups.chapter = chapter;
         return nullptr;
     }
-    const auto found = lookups.byText.find(text);
-    if (found == lookups.byText.end() || found->second.name.size() != length ||
-        std::memcmp(found->second.name.data(), text, length) != 0)
+    if (text != lookups.lastText)
+    {
+        const auto found = lookups.byText.find(text);
+        if (found == lookups.byText.end())
+        {
+            return nullptr;
+        }
+        lookups.lastText = text;
+        lookups.lastKnown = &found->second;
+    }
+    const Known& known = *lookups.lastKnown;
+    if (known.name.size() != length || std::memcmp(known.name.data(), text, length) != 0)
     {
         return nullptr;
     }
-    return found->second.object;
+    return known.object;
 }
 
 lumenui::BaseObject* remember(const char* text, std::size_t length, lumenui::BaseObject* object)
@@ -210,8 +230,7 @@ lumenui::BaseObject* remember(const char* text, std::size_t length, lumenui::Bas
     lumenui::setForgetListener(forgotten);
     if (lookups.byText.size() >= maxLookups)
     {
-        lookups.byText.clear();
-        lookups.byObject.clear();
+        lookups.clear();
     }
     auto [entry, added] = lookups.byText.try_emplace(text, Known{std::string(text, length), object});
     if (!added)

@@ -293,7 +293,6 @@ int create(lua_State* L)
                                                 "', type not found.");
             }
         }
-        const stratum::String createdName = created->getName();
         bool taken = false;
         try
         {
@@ -305,7 +304,7 @@ int create(lua_State* L)
         }
         if (taken)
         {
-            LuaInterface::raiseError(L, "Unable to create object '" + createdName +
+            LuaInterface::raiseError(L, "Unable to create object '" + name +
                                             "', object with the same name already exists!");
         }
     }
