@@ -297,9 +297,11 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
     }
 }
 
-// The island plays a clip of ripples with its chime at the right: two screenshots a second apart show different
-// frames of it, while the sky around it stays put. (Half a second apart they showed the same frame about once in
-// twenty runs on a heavily loaded machine.)
+// The island plays a clip of ripples with its chime at the right: two screenshots apart show different frames of
+// it, while the sky around it stays put. The clip keeps time with its sound, which plays in real time, while the
+// test frames run as fast as they can: 60 of them took well under a second, often too little for the next frame.
+// So the game holds after the first screenshot until 0.7 s of real time have passed (not a multiple of the
+// two-second loop).
 TEST(EndToEnd, TheIslandsRipplesPlay)
 {
     GameFolder folder;
@@ -308,11 +310,16 @@ TEST(EndToEnd, TheIslandsRipplesPlay)
                               "16 click 700 550\n"
                               "72 click 400 415\n"
                               "90 screenshot " + at + "early.png\n"
+                              "91 hold " + at + "waited\n"
                               "150 screenshot " + at + "later.png\n"
                               "151 quit\n");
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
-    const std::string script =
-        inHeadlessFolder(folder) + "TARN_TEST_SCRIPT=steps.txt " + game + " >game.log 2>&1; echo $? >game.rc\n";
+    // Gives up after 20 s, as the hold step does.
+    const std::string waiter = "(i=0; while [ ! -s " + quoted(at + "early.png") +
+                               " ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; sleep 0.7; : >" +
+                               quoted(at + "waited") + ") &\n";
+    const std::string script = inHeadlessFolder(folder) + waiter + "TARN_TEST_SCRIPT=steps.txt " + game +
+                               " >game.log 2>&1; echo $? >game.rc; wait\n";
     ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0);
 
     const std::string log = folder.read("game.log");
