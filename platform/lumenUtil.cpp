@@ -18,9 +18,9 @@ namespace lumen
 namespace
 {
 
-stratum::HashMap<stratum::String, int>& nameCounters()
+stratum::Map<stratum::String, int>& nameCounters()
 {
-    static stratum::HashMap<stratum::String, int> counters;
+    static stratum::Map<stratum::String, int> counters;
     return counters;
 }
 

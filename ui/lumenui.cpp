@@ -53,8 +53,8 @@ stratum::String defaultTextsPath = "texts";
 stratum::String defaultLocalization = "";
 stratum::String localization = "";
 stratum::Map<stratum::String, Dataset*> datasets;
-stratum::HashMap<stratum::String, ObjectFactory> objectFactories;
-stratum::HashMap<stratum::String, AnimatorFactory> animatorFactories;
+stratum::Map<stratum::String, ObjectFactory> objectFactories;
+stratum::Map<stratum::String, AnimatorFactory> animatorFactories;
 
 namespace
 {
@@ -103,7 +103,7 @@ float clampCoordinate(float value, float last)
 }
 
 template <typename Factory>
-void registerFactory(stratum::HashMap<stratum::String, Factory>& factories, const char* kind,
+void registerFactory(stratum::Map<stratum::String, Factory>& factories, const char* kind,
                      const stratum::String& typeName, Factory factory)
 {
     if (factories.hasKey(typeName))
@@ -115,7 +115,7 @@ void registerFactory(stratum::HashMap<stratum::String, Factory>& factories, cons
 
 // The type name is looked up as given unless deprecated, without a copy: object.create comes here every time.
 template <typename Factory, size_t N>
-auto create(const stratum::HashMap<stratum::String, Factory>& factories, const DeprecatedType (&deprecated)[N],
+auto create(const stratum::Map<stratum::String, Factory>& factories, const DeprecatedType (&deprecated)[N],
             const stratum::String& typeName, const stratum::String& name) -> decltype(Factory()(name))
 {
     const char* replacement = replacementOf(typeName, deprecated);

@@ -39,8 +39,8 @@ extern stratum::String defaultLocalization;
 // The current localisation.
 extern stratum::String localization;
 extern stratum::Map<stratum::String, Dataset*> datasets;
-extern stratum::HashMap<stratum::String, ObjectFactory> objectFactories;
-extern stratum::HashMap<stratum::String, AnimatorFactory> animatorFactories;
+extern stratum::Map<stratum::String, ObjectFactory> objectFactories;
+extern stratum::Map<stratum::String, AnimatorFactory> animatorFactories;
 
 // Resets the settings and registers the built-in object and animator factories.
 void init();
