@@ -36,6 +36,13 @@ template <typename Action> bool guarded(Action&& action)
     }
     catch (const stratum::_Exception& e)
     {
+        // After a termination signal the failure is most likely the interruption of a script the signal armed; the
+        // game quits at its next frame in any case, so it ends the way the signal asked, with the failure logged.
+        if (host::sys::terminationSignal() != 0)
+        {
+            stratum::Log::warning(LOG_TAG, "Failure while quitting on a signal: " + e.getMessage());
+            return false;
+        }
         tarn::reportFatalException(e);
         return false;
     }

@@ -452,11 +452,17 @@ int UI::getIdiom()
         return idiomMemo;
     }
     idiomMemoFrame = frameCounter;
-    if (LuaInterface::mainState != nullptr && LuaInterface::isFunction("ui.getUIIdiomOverride"))
+    if (LuaInterface::mainState != nullptr)
     {
         stratum::String failure;
         try
         {
+            // The look-up runs Lua code (the ui table's __index) and may fail too: an interruption meets it at
+            // any frame.
+            if (!LuaInterface::isFunction("ui.getUIIdiomOverride"))
+            {
+                return idiomFromSettings();
+            }
             harray<stratum::String> results;
             LuaInterface::executeAndGetResults("return getUIIdiomOverride()", "ui", results);
             if (results.size() > 0)
@@ -483,6 +489,11 @@ int UI::getIdiom()
         executeLua("ui.getUIIdiomOverride = nil");
         showScriptError(failure);
     }
+    return idiomFromSettings();
+}
+
+int UI::idiomFromSettings()
+{
     const stratum::String target = tarn::getConfigValue("target");
     idiomMemo = target == "pc" ? 1 : (target == "tablet" ? 3 : 2);
     return idiomMemo;

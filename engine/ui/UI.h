@@ -270,6 +270,8 @@ protected:
     bool sizeChangeIgnoredLogged = false;
 
 private:
+    // The idiom the "target" setting names, kept for the frame.
+    int idiomFromSettings();
     // The event is dropped while a loading screen is up, unless the script error screen is shown.
     bool isInputGatedByLoading() const;
     // A key down or up for the object tree and then the script.

@@ -201,6 +201,22 @@ TEST_F(UIEventsTest, IdiomOverrideAndItsFailures)
     }
 }
 
+// A termination signal interrupts whatever Lua code runs next, and the override's look-up runs Lua code (the ui
+// table's __index): an interruption meeting it is reported like the override's own failure instead of leaving the
+// frame as an exception, which ended the game with the fatal box.
+TEST_F(UIEventsTest, AnInterruptedIdiomLookUpIsReportedLikeAFailedOverride)
+{
+    start("");
+    tarn::config["target"] = "tablet";
+    LuaInterface::execute(LuaInterface::mainState, "function ui.getUIIdiomOverride() return 'pc' end");
+    ui->draw();
+    LuaInterface::interruptScript();
+    int idiom = 0;
+    EXPECT_NO_THROW(idiom = ui->getIdiom());
+    EXPECT_EQ(idiom, 3);
+    EXPECT_TRUE(ui->getScriptErrorMessage().contains("interrupted")) << ui->getScriptErrorMessage();
+}
+
 // Marks in the script's record whether the game variables were locked when the UI's own loading began and ended.
 class LockWatchingUI : public UI
 {
