@@ -40,6 +40,7 @@ function inventoryPane.useOnBoat()
     end
     inventory.removeItem("key")
     ui.remember("boat_unchained", 1)
+    profile.unlockAchievement("boat_unchained")
     tarn.log("The key opens the chain")
     scene.switch({ scene = "lake.island", time = 0.3, effect = "fade" })
 end
