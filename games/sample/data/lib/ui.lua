@@ -3,7 +3,7 @@
 local NEXT_SCENE = { shore = "lake.island", island = "puzzle.board", board = "lake.shore" }
 
 -- The player's progress lives in game variables, which the player's profile keeps between runs: the scene reached
--- (its full name) and whether the island's note was read. Variables can only be made while the engine starts.
+-- and whether the island's note was read. Variables can only be made while the engine starts.
 vars.create("scene_reached", "")
 vars.create("island_note_read", 0)
 -- The shore's hidden objects, each found once.
@@ -29,18 +29,15 @@ function ui.update(dt)
     end
 end
 
--- The first scene switch of a run into the lake (past the landing page) goes where the last run stopped, in whichever
--- chapter that was. Profiles of earlier versions name a lake scene without its chapter.
+-- The first scene switch of a run into the lake (past the landing page) goes where the last run stopped, the
+-- puzzle board included. The scene reached is a full name; saves of older runs hold the lake's scene alone.
 local resumed = false
 function ui.OnSceneChanging(target, previous)
     if not resumed and string.sub(target, 1, 5) == "lake." then
         resumed = true
         local reached = vars.scene_reached
-        if reached ~= "" and not string.find(reached, ".", 1, true) then
-            reached = "lake." .. reached
-        end
-        if reached ~= "" and reached ~= target then
-            return reached
+        if reached ~= "" then
+            return string.find(reached, ".", 1, true) and reached or "lake." .. reached
         end
     end
     return ""
@@ -84,11 +81,9 @@ end
 -- The landing page (the more-games screen in chapter "menu") leads on by itself; the next button is for the lake
 -- and the puzzle board.
 function ui.OnSceneActivated(name)
-    local playing = string.sub(name, 1, 5) == "lake." or string.sub(name, 1, 7) == "puzzle."
-    object.setProperty("ui.next", "visible", playing)
-    inventoryPane.show(string.sub(name, 1, 5) == "lake.")
-    -- Every scene of the game counts as reached here, the match-3 board too (it runs no OnActivate).
-    if playing then
+    if string.sub(name, 1, 5) ~= "menu." then
         ui.remember("scene_reached", name)
     end
+    object.setProperty("ui.next", "visible", string.sub(name, 1, 5) == "lake." or string.sub(name, 1, 7) == "puzzle.")
+    inventoryPane.show(string.sub(name, 1, 5) == "lake.")
 end
