@@ -83,6 +83,8 @@ end
 function ui.OnSceneActivated(name)
     if string.sub(name, 1, 5) ~= "menu." then
         ui.remember("scene_reached", name)
+        -- A run that already plays a scene (one started on the board) goes where the player goes.
+        resumed = true
     end
     object.setProperty("ui.next", "visible", string.sub(name, 1, 5) == "lake." or string.sub(name, 1, 7) == "puzzle.")
     inventoryPane.show(string.sub(name, 1, 5) == "lake.")
