@@ -29,13 +29,15 @@ function ui.update(dt)
     end
 end
 
--- The first scene switch of a run into the lake (past the landing page) goes where the last run stopped.
+-- The first scene switch of a run into the lake (past the landing page) goes where the last run stopped, the
+-- puzzle board included. The scene reached is a full name; saves of older runs hold the lake's scene alone.
 local resumed = false
 function ui.OnSceneChanging(target, previous)
     if not resumed and string.sub(target, 1, 5) == "lake." then
         resumed = true
-        if vars.scene_reached ~= "" then
-            return "lake." .. vars.scene_reached
+        local reached = vars.scene_reached
+        if reached ~= "" then
+            return string.find(reached, ".", 1, true) and reached or "lake." .. reached
         end
     end
     return ""
@@ -125,6 +127,9 @@ end
 -- The landing page (the more-games screen in chapter "menu") leads on by itself; the next button is for the lake
 -- and the puzzle board.
 function ui.OnSceneActivated(name)
+    if string.sub(name, 1, 5) ~= "menu." then
+        ui.remember("scene_reached", name)
+    end
     object.setProperty("ui.next", "visible", string.sub(name, 1, 5) == "lake." or string.sub(name, 1, 7) == "puzzle.")
     inventoryPane.show(string.sub(name, 1, 5) == "lake.")
     findList.show(name == "lake.shore")
