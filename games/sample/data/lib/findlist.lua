@@ -64,7 +64,7 @@ function findList.celebrate(name, x, y, w, h)
             line = i
         end
     end
-    object.move(flight, 40, 20 + line * 26, 500)
+    object.move(flight, 40, 20 + line * 26, 1.2)
     object.scale(flight, 0.4, 1.2)
     object.fade(flight, 0, 255, 0.6)
     local burstName, flightName = burst.__name, flight.__name
