@@ -233,11 +233,12 @@ def paint_island(path):
     c.polygon([(346, 256), (379, 232), (412, 256)], (50, 34, 30))
     c.polygon([(366, 264), (378, 264), (378, 276), (366, 276)], (255, 210, 120))
     c.glow(372, 270, 26, (255, 200, 110), 0.5)
-    # A frame for the ripples clip at the top right: the player looks down into the water through it.
+    # A frame for the ripples clip at the top right: the player looks down into the water through it (its wooden back
+    # shows until the clip is drawn).
     for k, col in enumerate(((60, 40, 24), (120, 84, 50), (84, 58, 34))):
         c.polygon([(612 + k * 2, 52 + k * 2), (788 - k * 2, 52 + k * 2), (788 - k * 2, 188 - k * 2),
                    (612 + k * 2, 188 - k * 2)], col)
-    c.polygon([(620, 60), (780, 60), (780, 180), (620, 180)], (20, 50, 80))
+    c.polygon([(620, 60), (780, 60), (780, 180), (620, 180)], (52, 36, 22))
     c.write(path, opaque=True)
 
 
@@ -276,7 +277,7 @@ def wood_panel(w, h, seed, slots=()):
         edge = min(x, y, w - 1 - x, h - 1 - y)
         if edge < 3:
             return (58, 36, 20, 255), 1.0
-        return mix((118, 78, 44), (156, 108, 62), grain) + (240,), 1.0
+        return mix((118, 78, 44), (156, 108, 62), grain) + (255,), 1.0
 
     c.each(board)
     for x, y, sw, sh in slots:

@@ -116,6 +116,8 @@ function ui.init()
     font.create("DejaVuSans.ttf", "caption", 15, 1)
     -- The options the player chose last time, kept in the profile just loaded.
     optionsScreen.apply()
+    tarn.log(string.format("Options: music %s, volume %d%%, scene fades %s",
+        tonumber(vars.option_music) == 1 and "on" or "off", vars.option_volume, vars.option_fades))
     local button = object.create("ImageButton", "next", "ui.root",
         { x = 620, y = 520, w = 160, h = 60, zorder = 10, image = "next", pushed_image = "next_pushed" })
     object.assignEvent(button, "Click", goOn)
