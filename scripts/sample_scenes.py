@@ -395,6 +395,10 @@ def paint_landing(more_games, catalogue):
     for seed, (game, (sky, water)) in enumerate(sorted(pictures.items())):
         lake_picture(320, 180, seed, sky, water, band=64).write(os.path.join(catalogue, game, "thumbnail.png"))
         lake_picture(320, 120, seed + 10, sky, water, band=56).write(os.path.join(catalogue, game, "logo.png"))
+    for name, pushed in (("play.png", False), ("play_pushed.png", True)):
+        play = button_face(320, 100, (70, 150, 70), (24, 60, 28), pushed)
+        play.polygon([(34, 28), (74, 50), (34, 72)], (250, 246, 220))
+        play.write(os.path.join(more_games, name))
     splash = lake_picture(320, 240, 30, ((20, 26, 60), (90, 80, 130)), ((40, 50, 90), (12, 14, 34)))
     splash.write(os.path.join(more_games, "splash.png"))
 
