@@ -99,6 +99,36 @@ Rgb Picture::at(int x, int y) const
     return {p[0], p[1], p[2]};
 }
 
+int pixelsLike(const Picture& shot, const Picture& picture, int left, int top, int width, int height, int dx, int dy)
+{
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+    {
+        for (int x = left; x < left + width; ++x)
+        {
+            const Rgb a = shot.at(x, y);
+            const Rgb b = picture.at(x + dx, y + dy);
+            const bool inside = a.r >= 0 && b.r >= 0;
+            count += inside && std::abs(a.r - b.r) <= 16 && std::abs(a.g - b.g) <= 16 && std::abs(a.b - b.b) <= 16;
+        }
+    }
+    return count;
+}
+
+int pixelsNear(const Picture& shot, int left, int top, int width, int height, Rgb colour)
+{
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+    {
+        for (int x = left; x < left + width; ++x)
+        {
+            const Rgb p = shot.at(x, y);
+            count += std::abs(p.r - colour.r) <= 40 && std::abs(p.g - colour.g) <= 40 && std::abs(p.b - colour.b) <= 40;
+        }
+    }
+    return count;
+}
+
 Rgb pixelAt(const std::string& path, int x, int y)
 {
     return Picture(path).at(x, y);

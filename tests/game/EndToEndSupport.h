@@ -62,6 +62,15 @@ struct Picture
     Rgb at(int x, int y) const;
 };
 
+// How many pixels of the screenshot's rectangle are within 16 per channel of the picture's pixel (dx, dy) away: a
+// painted scene or panel shown where it belongs, whatever it looks like. Pixels outside either count as unlike.
+int pixelsLike(const Picture& shot, const Picture& picture, int left, int top, int width, int height, int dx = 0,
+               int dy = 0);
+
+// How many pixels of the screenshot's rectangle are within 40 per channel of the colour: an item told by the colour
+// it is mostly painted in.
+int pixelsNear(const Picture& shot, int left, int top, int width, int height, Rgb colour);
+
 // One pixel of a screenshot; (-1, -1, -1) when the file is not one or the point lies outside.
 Rgb pixelAt(const std::string& path, int x, int y);
 

@@ -29,16 +29,18 @@ function ui.update(dt)
     end
 end
 
--- The first scene switch of a run into the lake (past the landing page) goes where the last run stopped, the
--- puzzle board included. The scene reached is a full name; saves of older runs hold the lake's scene alone.
+-- The first scene switch of a run past the landing page, into the lake's start, goes where the last run stopped,
+-- the puzzle board included; later switches go where they are sent. The scene reached is a full name; saves of
+-- older runs hold the lake's scene alone.
 local resumed = false
 function ui.OnSceneChanging(target, previous)
-    if not resumed and string.sub(target, 1, 5) == "lake." then
-        resumed = true
-        local reached = vars.scene_reached
-        if reached ~= "" then
-            return string.find(reached, ".", 1, true) and reached or "lake." .. reached
-        end
+    if resumed or string.sub(target, 1, 5) == "menu." then
+        return ""
+    end
+    resumed = true
+    local reached = vars.scene_reached
+    if string.sub(target, 1, 5) == "lake." and reached ~= "" then
+        return string.find(reached, ".", 1, true) and reached or "lake." .. reached
     end
     return ""
 end
