@@ -129,6 +129,19 @@ int pixelsNear(const Picture& shot, int left, int top, int width, int height, Rg
     return count;
 }
 
+const ShoreFind SHORE_FINDS[3] = {
+    {"shell", 462, 448, 40, 28},
+    {"bottle", 124, 352, 22, 50},
+    {"kite", 604, 98, 44, 56},
+};
+
+int paintedShare(const Picture& shot, const ShoreFind& find)
+{
+    static const Picture painted(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png");
+    const int like = pixelsLike(shot, painted, find.left, find.top, find.width, find.height);
+    return like * 100 / (find.width * find.height);
+}
+
 Rgb pixelAt(const std::string& path, int x, int y)
 {
     return Picture(path).at(x, y);

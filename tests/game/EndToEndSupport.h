@@ -71,6 +71,18 @@ int pixelsLike(const Picture& shot, const Picture& picture, int left, int top, i
 // it is mostly painted in.
 int pixelsNear(const Picture& shot, int left, int top, int width, int height, Rgb colour);
 
+// The sample shore's hidden objects, on the rectangles its scene script places them on.
+struct ShoreFind
+{
+    const char* name;
+    int left, top, width, height;
+};
+extern const ShoreFind SHORE_FINDS[3];
+
+// The share in percent of the find's rectangle in which a screenshot of the shore shows the painted shore itself
+// (its picture file): below 80 while the find is drawn there, above 90 once it is gone.
+int paintedShare(const Picture& shot, const ShoreFind& find);
+
 // One pixel of a screenshot; (-1, -1, -1) when the file is not one or the point lies outside.
 Rgb pixelAt(const std::string& path, int x, int y);
 

@@ -188,22 +188,14 @@ TEST_F(PlayThrough, TheShoreListsItsFindsAndCountsThem)
 
     const Picture shore(shot("shore"));
     const Picture found(shot("found"));
-    const Picture painted(SAMPLE + "/data/chapters/lake/shore.png");
     const Picture list(SAMPLE + "/data/ui/find_list.png");
     // The list's parchment at the top left, with its ink border.
     EXPECT_GT(pixelsLike(shore, list, 10, 10, 200, 128, -10, -10), 15000);
-    struct Find
+    for (const ShoreFind& f : SHORE_FINDS)
     {
-        const char* name;
-        int left, top, width, height;
-    };
-    for (const Find& f :
-         {Find{"shell", 462, 448, 40, 28}, Find{"bottle", 124, 352, 22, 50}, Find{"kite", 604, 98, 44, 56}})
-    {
-        const int area = f.width * f.height;
         // Drawn over the painting while hidden; the painting alone once found.
-        EXPECT_LT(pixelsLike(shore, painted, f.left, f.top, f.width, f.height), area * 8 / 10) << f.name;
-        EXPECT_GT(pixelsLike(found, painted, f.left, f.top, f.width, f.height), area * 9 / 10) << f.name;
+        EXPECT_LT(paintedShare(shore, f), 80) << f.name;
+        EXPECT_GT(paintedShare(found, f), 90) << f.name;
     }
 }
 

@@ -49,22 +49,11 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
     }
     // Each find is drawn over the painted shore while hidden (a fifth of its rectangle at least differs from the
     // painting), and the painting alone shows there once it is found, also in the next run.
-    const Picture painted(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png");
-    struct Find
+    for (const ShoreFind& f : SHORE_FINDS)
     {
-        const char* name;
-        int left, top, width, height;
-    };
-    for (const Find& f :
-         {Find{"shell", 462, 448, 40, 28}, Find{"bottle", 124, 352, 22, 50}, Find{"kite", 604, 98, 44, 56}})
-    {
-        const int area = f.width * f.height;
-        EXPECT_LT(pixelsLike(Picture(at + "hidden.png"), painted, f.left, f.top, f.width, f.height), area * 8 / 10)
-            << f.name;
-        EXPECT_GT(pixelsLike(Picture(at + "found.png"), painted, f.left, f.top, f.width, f.height), area * 9 / 10)
-            << f.name;
-        EXPECT_GT(pixelsLike(Picture(at + "again.png"), painted, f.left, f.top, f.width, f.height), area * 9 / 10)
-            << f.name;
+        EXPECT_LT(paintedShare(Picture(at + "hidden.png"), f), 80) << f.name;
+        EXPECT_GT(paintedShare(Picture(at + "found.png"), f), 90) << f.name;
+        EXPECT_GT(paintedShare(Picture(at + "again.png"), f), 90) << f.name;
     }
 }
 
