@@ -330,6 +330,16 @@ def paint_ui(ui):
     wood_panel(400, 300, 9).write(os.path.join(ui, "options_panel.png"))
     button_face(140, 46, (88, 130, 64), (40, 60, 30)).write(os.path.join(ui, "button.png"))
     button_face(140, 46, (88, 130, 64), (40, 60, 30), pushed=True).write(os.path.join(ui, "button_pushed.png"))
+    # The "next" button: a green board with a cream arrow pointing on; the options button: a wooden one with the
+    # three lines that stand for settings.
+    for name, pushed in (("next.png", False), ("next_pushed.png", True)):
+        face = button_face(160, 60, (70, 150, 70), (24, 60, 28), pushed)
+        face.polygon([(62, 14), (104, 30), (62, 46)], (250, 246, 220))
+        face.write(os.path.join(ui, name))
+    options = button_face(90, 40, (150, 104, 60), (58, 36, 20))
+    for y in (12, 20, 28):
+        options.line(31, y, 59, y, 3, (250, 240, 220, 255))
+    options.write(os.path.join(ui, "options.png"))
     close = Canvas(36, 36)
     close.ellipse(18, 18, 16, 16, (60, 36, 20))
     close.ellipse(18, 18, 13.5, 13.5, (176, 70, 50))

@@ -50,7 +50,8 @@ TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
     const Picture painted(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png");
     const int panelTop = 40 * 320;
     EXPECT_GT(pixelsLike(Picture(at + "closed.png"), painted, 240, 150, 320, 40), panelTop * 9 / 10);
-    EXPECT_EQ(pixelAt(at + "closed.png", 712, 30), (Rgb{140, 140, 140}));
+    const Picture button(std::string(TARN_SAMPLE_GAME) + "/data/ui/options.png");
+    EXPECT_GT(pixelsLike(Picture(at + "closed.png"), button, 700, 10, 90, 40, -700, -10), 3200);
     const Rgb on{40, 200, 80}, off{90, 90, 90}, chosen{250, 210, 60}, fill{60, 120, 230}, empty{50, 50, 70};
     struct Probe
     {

@@ -142,8 +142,7 @@ TEST_F(PlayThrough, BothRunsEndCleanly)
 }
 
 // The landing page names the game and the catalogue's other games on their pictures: text (near-white pixels of
-// the captions) lies on the title, the tagline and both game tiles, and nothing covers the tiles' top right corner
-// where the options button stood.
+// the captions) lies on the title, the tagline and both game tiles, and the options button keeps clear of the tiles.
 TEST_F(PlayThrough, TheLandingPageShowsTheTitleAndTheCataloguesNamesAndBlurbs)
 {
     const Picture landing(shot("landing"));
@@ -168,9 +167,9 @@ TEST_F(PlayThrough, TheLandingPageShowsTheTitleAndTheCataloguesNamesAndBlurbs)
         }
         EXPECT_GT(light, 60) << c.what << " has text";
     }
-    // The options button (grey, at the top right) lies above the games' heading, not on a tile.
-    EXPECT_EQ(landing.at(712, 30), (Rgb{140, 140, 140}));
-    EXPECT_NE(landing.at(712, 110), (Rgb{140, 140, 140}));
+    // The options button at the top right has the backdrop below it, down to the first tile.
+    EXPECT_GT(pixelsLike(landing, Picture(SAMPLE + "/data/ui/options.png"), 700, 10, 90, 40, -700, -10), 3200);
+    EXPECT_GT(pixelsLike(landing, backdrop, 700, 52, 90, 44), 3800);
 }
 
 // The list at the top left counts the finds, each find once, and the finds leave the scene while the glitter and

@@ -86,7 +86,7 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
     EXPECT_LT(pixelsLike(shore, shorePainted, 220, 280, 200, 100), 200 * 100 - 200);
     const Picture island(at + "island.png");
     EXPECT_GT(pixelsLike(island, Picture(sample + "/data/chapters/lake/island.png"), 190, 180, 420, 100), 40000);
-    EXPECT_EQ(island.at(650, 530), (Rgb{250, 210, 60}));
+    EXPECT_GT(pixelsLike(island, Picture(sample + "/data/ui/next.png"), 620, 520, 160, 60, -620, -520), 8600);
 
     EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
     EXPECT_NE(second.find("Warning: Cannot launch 'TARN', already running!"), std::string::npos) << second;
