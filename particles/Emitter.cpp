@@ -152,6 +152,30 @@ harray<lumenui::PropertyDescription> Emitter::getPropertyDescriptions() const
     return own;
 }
 
+harray<stratum::String> Emitter::words(const stratum::String& property)
+{
+    harray<stratum::String> result;
+    const auto add = [&result](const auto& table) {
+        for (const Word& entry : table)
+        {
+            result.add(entry.word);
+        }
+    };
+    if (property == "type")
+    {
+        add(typeWords);
+    }
+    else if (property == "blend_mode")
+    {
+        add(blendWords);
+    }
+    else if (property == "color_mode")
+    {
+        add(colorWords);
+    }
+    return result;
+}
+
 bool Emitter::setProperty(const stratum::String& property, const stratum::String& value)
 {
     if (property == "name")

@@ -44,6 +44,8 @@ public:
     ~Emitter() override;
 
     harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
+    // The words an enumerated property ("type", "blend_mode", "color_mode") takes, in value order; none for others.
+    static harray<stratum::String> words(const stratum::String& property);
     // Vector and vector range texts that do not parse throw; unknown enumeration words keep the old value.
     bool setProperty(const stratum::String& name, const stratum::String& value);
 
