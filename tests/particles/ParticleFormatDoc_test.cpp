@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -210,6 +211,39 @@ TEST(ParticleFormatDoc, ThePageDocumentsWhatTheLoaderReadsAndNothingElse)
         EXPECT_TRUE(expected.count(section) != 0)
             << "docs/particles.md has a section " << section << " that no particle file can hold (remove it)";
     }
+}
+
+// The code block that follows the heading, without its indent.
+std::string codeAfter(const std::string& path, const std::string& heading)
+{
+    std::ifstream in(path);
+    std::string code;
+    bool found = false;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!found)
+        {
+            found = line == heading;
+            continue;
+        }
+        if (line.rfind("    ", 0) == 0)
+        {
+            code += line.substr(4) + "\n";
+        }
+        else if (!code.empty() && !line.empty())
+        {
+            break;
+        }
+    }
+    return code;
+}
+
+TEST(ParticleFormatDoc, TheWorkedExampleIsTheTutorialsEffect)
+{
+    std::ifstream in(TARN_TUTORIAL_FIREFLIES);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(codeAfter(TARN_PARTICLE_FORMAT, "## A worked example"), file);
 }
 
 } // namespace
