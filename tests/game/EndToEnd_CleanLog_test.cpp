@@ -48,14 +48,14 @@ TEST(EndToEnd, ACleanRunOfTheSampleLogsNoWarningOrError)
 {
     GameFolder folder;
     folder.write("first.txt", "4 key 27\n"
-                              "16 click 145 485\n"
-                              "22 click 532 345\n"
-                              "28 click 665 95\n"
+                              "16 click 482 462\n"
+                              "22 click 135 377\n"
+                              "28 click 626 126\n"
                               "40 click 125 555\n"
                               "46 press 55 555\n"
                               "48 release 55 555\n"
                               "58 click 118 555\n"
-                              "64 click 390 400\n"
+                              "64 click 418 398\n"
                               "90 click 400 415\n"
                               "130 click 700 550\n"
                               "200 quit\n");
