@@ -460,7 +460,7 @@ int UI::getIdiom()
             // The look-up runs Lua code (the ui table's __index) and may fail too: an interruption meets it at
             // any frame. Called, not compiled: this runs every frame.
             harray<stratum::String> results;
-            if (!LuaInterface::callFunction(LuaInterface::mainState, "getUIIdiomOverride", {}, &results, "ui",
+            if (!LuaInterface::callFunction(LuaInterface::mainState, "ui.getUIIdiomOverride", {}, &results, "",
                                             "ui.getUIIdiomOverride()"))
             {
                 return idiomFromSettings();

@@ -164,21 +164,21 @@ TEST_F(ImageTest, ImagesUsedOutsideTheLiveTreeAreNotDestroyed)
 {
     run("image.create({ dataset = 'intro', name = 'part', texture = '" TEXTURE "', w = 8, h = 8 }) "
         "image.create({ dataset = 'intro', name = 'held', texture = '" TEXTURE "', w = 8, h = 8 }) "
-        "image.create({ type = 'CompositeImage', dataset = 'my-chapter', name = 'canvas', w = 16, h = 16, "
+        "image.create({ type = 'CompositeImage', dataset = 'ui', name = 'canvas', w = 16, h = 16, "
         "  references = { { image = 'intro.part', x = 0, y = 0, w = 8, h = 8 } } })");
     auto* viewer = new lumenui::ImageBox("viewer");
     ui->getChapter()->registerObjects(viewer);
     ui->getRootObject()->addChild(viewer);
     viewer->setRect(planar::Rectangle(0.0f, 0.0f, 16.0f, 16.0f));
-    viewer->setImageByName("my-chapter.canvas");
+    viewer->setImageByName("ui.canvas");
     auto* holder = new lumenui::ImageBox("holder");
-    lumenui::getDatasetByName("my-chapter")->registerObjects(holder);
+    ui->getChapter()->registerObjects(holder);
     holder->setImageByName("intro.held");
 
     EXPECT_EQ(failureOf("image.destroy('intro', 'part')"),
-              "Error destroying image 'intro.part', another object is using it: my-chapter.canvas");
+              "Error destroying image 'intro.part', another object is using it: ui.canvas");
     EXPECT_EQ(failureOf("image.destroy('intro', 'held')"),
-              "Error destroying image 'intro.held', another object is using it: my-chapter.holder");
+              "Error destroying image 'intro.held', another object is using it: ui.holder");
     EXPECT_EQ(run("return image.exists('intro', 'part') and image.exists('intro', 'held')"), "true");
     lumen::RenderSystem::waitForAsyncTextures(0.0f);
     renderer.setup->log.clear();
@@ -186,7 +186,7 @@ TEST_F(ImageTest, ImagesUsedOutsideTheLiveTreeAreNotDestroyed)
     EXPECT_FALSE(renderer.setup->log.draws.empty());
 
     // Released by both, the images go.
-    run("image.setProperty('my-chapter.canvas', 'references', {})");
+    run("image.setProperty('ui.canvas', 'references', {})");
     holder->setImage(nullptr);
     EXPECT_EQ(failureOf("image.destroy('intro', 'part') image.destroy('intro', 'held')"), "");
     EXPECT_EQ(run("return image.exists('intro', 'part') or image.exists('intro', 'held')"), "false");

@@ -18,7 +18,6 @@
 #include "engine/MemoryBudget.h"
 #include "engine/Profile.h"
 #include "engine/Session.h"
-#include "engine/kudosys/kudosys.h"
 #include "engine/lua/LuaCallbackEvent.h"
 #include "engine/lua/LuaCppFunction.h"
 #include "engine/lua/LuaInterface.h"
@@ -459,17 +458,12 @@ int infoNewIndex(lua_State* L)
 }
 
 // Files the game keeps for the player in the user folder, which an export must never replace: the settings, the
-// log and its segments, the achievements and every profile's folder (its save and backup).
+// log and its segments, and every profile's folder (its save and backup).
 bool isPlayersOwnFile(const stratum::String& nameInUserFolder)
 {
     const stratum::String first = stratum::Path::splitSegments(stratum::Path::normalise(nameInUserFolder))[0];
     const stratum::String log = tarn::logFileName;
-    if (first == tarn::userConfigName || first == log || first == log + ".hlog" || Profile::holdsProfile(first))
-    {
-        return true;
-    }
-    return kudosys::manager != nullptr && stratum::Path::normalise(tarn::getUserFolder() + first) ==
-                                              stratum::Path::normalise(kudosys::manager->getFolder());
+    return first == tarn::userConfigName || first == log || first == log + ".hlog" || Profile::holdsProfile(first);
 }
 
 // The source is read as sys.readFile reads it. The destination is a file inside the documents folder
