@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/hresource.h"
+#include "engine/lua/LuaInterface.h"
 #include "game/tarnplayer.h"
 #include "host/sys/Environment.h"
 #include "host/sys/Heap.h"

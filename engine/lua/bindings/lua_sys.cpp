@@ -1,10 +1,7 @@
 #include "engine/lua/bindings/lua_sys.h"
 
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include <lua.hpp>
 
