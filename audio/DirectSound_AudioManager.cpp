@@ -7,6 +7,8 @@
 #include "host/sound/Device.h"
 #include "host/sound/Output.h"
 
+#include <string>
+
 namespace vox
 {
 namespace
@@ -20,10 +22,14 @@ DirectSound_AudioManager::DirectSound_AudioManager(void* backendHandle, float up
 {
     name = "DirectSound";
     stratum::Log::writePlain(logTag, "Initializing DirectSound.");
-    device = host::sound::Device::create();
+    std::string whyNot;
+    device = host::sound::Device::create(&whyNot);
     if (!device)
     {
-        stratum::Log::error(logTag, "Could not create device!");
+        // A machine without a sound card is no fault of the game, which goes on without sound: the line says so
+        // where the output is otherwise named.
+        stratum::Log::writePlain(logTag, "Sound output: none, the game plays silent: " +
+                                             stratum::String(whyNot.empty() ? "no sound device" : whyNot.c_str()));
         return;
     }
     if (!device->setCooperativeLevel(backendHandle))

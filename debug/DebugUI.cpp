@@ -1,7 +1,9 @@
 #include "debug/DebugUI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "base/hfile.h"
@@ -44,6 +46,7 @@ namespace
 const char* const LOG_TAG = "DebugUI";
 const char* const ROOT_NAME = "debugui_root";
 const char* const LINE_NAME = "debugui_line";
+const int PANEL_Z_ORDER = 10000;
 const char* const FONT_NAME = "debug";
 const char* const LOCAL_VARS_FILE = "cfg/vars.local";
 const float STATUS_REFRESH_SECONDS = 0.2f;
@@ -231,9 +234,32 @@ std::uint32_t DebugUI::getActionMapColorUnderPointer()
     return object->getActiveColorAt(pointer.x, pointer.y);
 }
 
+void DebugUI::keepOnTop()
+{
+    lumenui::Object* parent = root != nullptr ? root->getParent() : nullptr;
+    if (parent == nullptr)
+    {
+        return;
+    }
+    const lumenui::Object* cursor = tarn::ui != nullptr ? tarn::ui->getCursorObject() : nullptr;
+    int top = PANEL_Z_ORDER - 1;
+    for (const lumenui::Object* child : parent->getChildObjects())
+    {
+        if (child != root && child != cursor && child->getName() != DebugUI_Console::ROOT_NAME)
+        {
+            top = std::max(top, child->getZOrder());
+        }
+    }
+    const int wanted = top < std::numeric_limits<int>::max() ? top + 1 : top;
+    if (root->getZOrder() != wanted)
+    {
+        root->setZOrder(wanted);
+    }
+}
+
 void DebugUI::drawFpsCounter()
 {
-    if (tarn::getConfigValue("fps_counter") != "1" || lumen::mainWindow == nullptr)
+    if (tarn::getConfigValue("fps_counter") != "1" || lumen::mainWindow == nullptr || isOverlayOpen())
     {
         return;
     }
@@ -286,7 +312,7 @@ void DebugUI::openOverlay()
         return;
     }
     panel->setImageByName("0x00000060");
-    panel->setZOrder(10000);
+    panel->setZOrder(PANEL_Z_ORDER);
     panel->setPivot(planar::Vector2(0.0f, 0.0f));
     panel->setAnchorLeft(true);
     panel->setAnchorRight(true);
@@ -452,6 +478,7 @@ const DebugOverlayHooks overlayHooks = {
     [](DebugUI* overlay) { delete overlay; },
     [](DebugUI* overlay) { overlay->loadLocalVarsDiff(); },
     [](DebugUI* overlay, float& timeStep) { overlay->update(timeStep); },
+    [](DebugUI* overlay) { overlay->keepOnTop(); },
     [](DebugUI* overlay) { overlay->drawFpsCounter(); },
     [](DebugUI* overlay) { return overlay->getCursorObjectName(); },
     [](DebugUI* overlay, const stratum::String& kind, lumenui::Object* parent)

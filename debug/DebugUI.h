@@ -35,6 +35,10 @@ public:
     void loadLocalVarsDiff();
     // Scales the time step in place (Space fast, Ctrl+Space slow); the UI uses the scaled step for the frame.
     void update(float& timeStep);
+    // Lifts the open overlay's panel above every object the game put in the UI root (its z-order stays 10000 while
+    // none stands that high); the pointer and the console stay above it.
+    void keepOnTop();
+    // Not while the overlay is open: the panel covers the corner it is drawn in.
     void drawFpsCounter();
     // "debug:" and the counter's text scale: its lines a quarter of an inch high on the display.
     static stratum::String getFpsCounterFontName();

@@ -40,7 +40,7 @@ namespace
 
 const char* const LOG_TAG = "DebugUI";
 
-const char* const rootName = "tarn_debug_console";
+const char* const rootName = DebugUI_Console::ROOT_NAME;
 const char* const tagColors[] = {"FF0000", "FF7F00", "FFFF00", "7FFF00", "00FF00",
                                  "00FF7F", "00FFFF", "00AAFF", "00CCFF", "CCAA00"};
 // The pending entries kept while the console is closed: the log view never shows more than this many.

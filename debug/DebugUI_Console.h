@@ -21,6 +21,8 @@ public:
     DebugUI_Console& operator=(const DebugUI_Console&) = delete;
 
     static DebugUI_Console* instance;
+    // The console panel's name in the UI dataset.
+    static constexpr const char* ROOT_NAME = "tarn_debug_console";
 
     // The logger's callback: queues "[tag] text" for the log view, except warning and debug lines of every tag
     // but "scripting". Runs on any thread that logs.

@@ -147,8 +147,9 @@ NimbraStart::NimbraStart(Chapter* chapter) : Scene(chapter, tarnplayer::LANDING_
 
 stratum::String NimbraStart::getScript()
 {
-    // The landing page has no background of its own; the screen covers it.
-    return LuaInterface::isFunction("scene.setBackground") ? "scene.setBackground('null')" : "";
+    // The landing page has no background of its own; the screen covers it. An empty name is "no image" (the older
+    // 'null' is deprecated and warns).
+    return LuaInterface::isFunction("scene.setBackground") ? "scene.setBackground('')" : "";
 }
 
 void NimbraStart::onActivate()

@@ -53,7 +53,7 @@ Image* decodeJpt(const unsigned char* bytes, size_t size, const stratum::String&
     {
         return nullptr;
     }
-    std::unique_ptr<Image> mask(decodePng(pngHeader + 4, pngSize, name));
+    std::unique_ptr<Image> mask(decodePngMask(pngHeader + 4, pngSize, name));
     if (mask == nullptr)
     {
         return nullptr;

@@ -4,7 +4,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
+#include <string>
 
 #include "base/hlog.h"
 #include "base/hstring.h"
@@ -40,7 +43,29 @@ struct PngPicture
     png_uint_32 width;
     png_uint_32 height;
     int channels;
+    // Grey with an alpha channel: the alpha is dropped and the grey values become the picture's alpha.
+    bool greyAlpha;
 };
+
+// The files already told to be grey with alpha: decoders run on several threads, and a texture unloaded and
+// loaded again is the same file.
+std::mutex greyAlphaMutex;
+std::set<std::string> greyAlphaFilesTold;
+
+// Warns once per file: a sprite saved as grey and alpha draws as an opaque square of its grey values.
+void tellGreyAlphaOnce(const stratum::String& name)
+{
+    {
+        std::lock_guard<std::mutex> lock(greyAlphaMutex);
+        if (!greyAlphaFilesTold.insert(name.c_str()).second)
+        {
+            return;
+        }
+    }
+    stratum::Log::warning(kLogTag, "PNG '" + name +
+                                       "': grey with alpha is read as an alpha mask (its grey values become the "
+                                       "alpha, its own alpha is dropped); save sprites as RGBA");
+}
 
 void readBytes(png_structp png, png_bytep out, size_t count)
 {
@@ -188,6 +213,7 @@ bool decode(PngState* state, PngPicture* picture)
     picture->width = width;
     picture->height = height;
     picture->channels = channels;
+    picture->greyAlpha = colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
     png_destroy_read_struct(&png, &info, &endInfo);
     delete[] rows;
     return true;
@@ -195,7 +221,10 @@ bool decode(PngState* state, PngPicture* picture)
 
 } // namespace
 
-Image* decodePng(const unsigned char* bytes, size_t size, const stratum::String& name)
+namespace
+{
+
+Image* decodePngPicture(const unsigned char* bytes, size_t size, const stratum::String& name, bool mask)
 {
     if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0)
     {
@@ -218,6 +247,10 @@ Image* decodePng(const unsigned char* bytes, size_t size, const stratum::String&
         return nullptr;
     }
     delete state;
+    if (picture.greyAlpha && !mask)
+    {
+        tellGreyAlphaOnce(name);
+    }
     Image* image = new Image();
     image->data = picture.pixels;
     image->width = (int)picture.width;
@@ -226,6 +259,18 @@ Image* decodePng(const unsigned char* bytes, size_t size, const stratum::String&
                     : picture.channels == 3 ? Image::FORMAT_RGB
                                             : Image::FORMAT_RGBA;
     return image;
+}
+
+} // namespace
+
+Image* decodePng(const unsigned char* bytes, size_t size, const stratum::String& name)
+{
+    return decodePngPicture(bytes, size, name, false);
+}
+
+Image* decodePngMask(const unsigned char* bytes, size_t size, const stratum::String& name)
+{
+    return decodePngPicture(bytes, size, name, true);
 }
 
 } // namespace decoders

@@ -371,11 +371,16 @@ void UI::draw()
         return;
     }
     lumen::mainRenderSystem->clear(true, false);
+    const bool debugging = debugUI != nullptr && isDebugModeEnabled();
+    if (debugging)
+    {
+        debugHooks->keepOnTop(debugUI);
+    }
     if (rootObject != nullptr)
     {
         rootObject->draw();
     }
-    if (debugUI != nullptr && isDebugModeEnabled())
+    if (debugging)
     {
         debugHooks->drawFpsCounter(debugUI);
     }

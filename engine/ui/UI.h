@@ -45,6 +45,8 @@ struct DebugOverlayHooks
     void (*loadLocalVarsDiff)(DebugUI* overlay);
     // May scale the time step in place.
     void (*update)(DebugUI* overlay, float& timeStep);
+    // Before the UI root draws: keeps the overlay's panel above everything the game put in the UI root.
+    void (*keepOnTop)(DebugUI* overlay);
     void (*drawFpsCounter)(DebugUI* overlay);
     stratum::String (*getCursorObjectName)(DebugUI* overlay);
     void (*updateDebugCursors)(DebugUI* overlay, const stratum::String& kind, lumenui::Object* parent);

@@ -16,16 +16,20 @@ std::mutex openerMutex;
 Device::Opener installedOpener;
 } // namespace
 
-std::unique_ptr<Device> Device::open(std::unique_ptr<Output> output)
+std::unique_ptr<Device> Device::open(std::unique_ptr<Output> output, std::string* whyNot)
 {
     if (!output || !output->open())
     {
+        if (output && whyNot != nullptr)
+        {
+            *whyNot = output->describe();
+        }
         return nullptr;
     }
     return std::unique_ptr<Device>(new Device(std::move(output)));
 }
 
-std::unique_ptr<Device> Device::create()
+std::unique_ptr<Device> Device::create(std::string* whyNot)
 {
     Opener opener;
     {
@@ -36,7 +40,7 @@ std::unique_ptr<Device> Device::create()
     {
         return opener();
     }
-    return open(std::make_unique<SdlOutput>());
+    return open(std::make_unique<SdlOutput>(), whyNot);
 }
 
 Device::Opener Device::setOpener(Opener opener)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace host::sound
 {
@@ -32,10 +33,10 @@ public:
     };
     using Opener = std::function<std::unique_ptr<Device>()>;
 
-    // A device on the given output, started; null when the output cannot open.
-    static std::unique_ptr<Device> open(std::unique_ptr<Output> output);
-    // The default device through the installed opener (the SDL output unless replaced).
-    static std::unique_ptr<Device> create();
+    // A device on the given output, started; null when the output cannot open, with the output's reason in whyNot.
+    static std::unique_ptr<Device> open(std::unique_ptr<Output> output, std::string* whyNot = nullptr);
+    // The default device through the installed opener (the SDL output unless replaced); an opener gives no reason.
+    static std::unique_ptr<Device> create(std::string* whyNot = nullptr);
     // Replaces the opener and returns the previous one; an empty opener restores the default.
     static Opener setOpener(Opener opener);
 

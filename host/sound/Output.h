@@ -14,7 +14,7 @@ public:
     // Acquires the sink; the sampling rate is known afterwards. False when there is no sink.
     virtual bool open() = 0;
     virtual int sampleRate() const = 0;
-    // What the sound really goes through, for the log ("SDL audio driver pulseaudio").
+    // What the sound really goes through, for the log ("SDL audio driver pulseaudio"); after a failed open, why.
     virtual std::string describe() const = 0;
     // The mixer is pulled from now on, until stop() returns.
     virtual void start(Mixer* mixer) = 0;

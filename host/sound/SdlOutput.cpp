@@ -32,6 +32,7 @@ bool SdlOutput::open()
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
+        failure = std::string("no SDL audio driver could start (") + SDL_GetError() + ")";
         return false;
     }
     subsystemUp = true;
@@ -46,6 +47,9 @@ bool SdlOutput::open()
     deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (deviceId == 0)
     {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        failure = std::string("SDL audio driver ") + (driver != nullptr ? driver : "(none)") + " opened no device (" +
+                  SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemUp = false;
         return false;
@@ -61,6 +65,10 @@ int SdlOutput::sampleRate() const
 
 std::string SdlOutput::describe() const
 {
+    if (deviceId == 0 && !failure.empty())
+    {
+        return failure;
+    }
     const char* driver = deviceId != 0 ? SDL_GetCurrentAudioDriver() : nullptr;
     return std::string("SDL audio driver ") + (driver != nullptr ? driver : "(none)");
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace host::sound
 {
@@ -30,6 +31,8 @@ private:
     int rate = 0;
     uint32_t deviceId = 0;
     bool subsystemUp = false;
+    // Why the last open failed, in SDL's words.
+    std::string failure;
     Mixer* mixer = nullptr;
     std::atomic<uint64_t> callbacks{0};
 };

@@ -61,7 +61,7 @@ TEST_F(VoxTest, DeviceFailuresLeaveTheManagerDisabledOrLimited)
     };
     const Case cases[] = {
         {NONE, true, 200000, "DirectSound device caps: { maxSampleRate = 200000 }"},
-        {NO_DEVICE, false, 100000, "ERROR: Could not create device!"},
+        {NO_DEVICE, false, 100000, "Sound output: none, the game plays silent: no sound device"},
         {COOPERATIVE, false, 100000, "ERROR: Could not set cooperative level!"},
         {CAPS, true, 100000, "ERROR: Failed fetching DirectSound device caps"},
     };
@@ -90,6 +90,11 @@ TEST_F(VoxTest, DeviceFailuresLeaveTheManagerDisabledOrLimited)
         EXPECT_EQ(c.maxRate, manager->getMaxSampleRate());
         EXPECT_TRUE(capture.contains("Initializing DirectSound."));
         EXPECT_TRUE(capture.contains(c.logged));
+        if (c.fault == NO_DEVICE)
+        {
+            // No sound card is no fault: the game plays on, silent.
+            EXPECT_FALSE(capture.contains("ERROR")) << "no device";
+        }
         if (!c.enabled)
         {
             write("a.wav", wav(1, 8000, ramp(10)));

@@ -261,6 +261,66 @@ TEST_F(DebugUITest, AGameObjectHoldingTheLinesNameLeavesTheTabButtons)
         << lines.joined("\n");
 }
 
+// Whatever z-order a game gives what it puts in the UI root, before or after the overlay opens, the open overlay is
+// drawn over it and takes the pointer first; its z-order stays 10000 while nothing of the game stands that high. The
+// frame counter, whose corner the panel covers, is not drawn over the panel.
+TEST_F(DebugUITest, TheOpenOverlayStaysAboveEverythingTheGamePutsInTheUIRoot)
+{
+    RecordingRenderer renderer;
+    startDebug();
+    addTabs();
+    lumenui::Object* uiRoot = ui->getRootObject();
+    const auto gameObject = [uiRoot](const char* name, int zOrder)
+    {
+        auto owned = std::make_unique<lumenui::ImageBox>(name);
+        owned->setSize(uiRoot->getSize());
+        owned->setZOrder(zOrder);
+        return uiRoot->adoptChild(std::move(owned));
+    };
+    const auto inOverlay = [this](lumenui::Object* object)
+    {
+        while (object != nullptr && object != debugUI->root)
+        {
+            object = object->getParent();
+        }
+        return object != nullptr;
+    };
+    ASSERT_FALSE(press(F1));
+    ASSERT_TRUE(debugUI->isOverlayOpen());
+    ui->draw();
+    EXPECT_EQ(debugUI->root->getZOrder(), 10000);
+
+    const harray<lumenui::Object*> games = {gameObject("game_button", 20000), gameObject("game_video", 50000)};
+    ui->draw();
+    const harray<lumenui::Object*>& drawn = uiRoot->getChildObjects();
+    const int overlayAt = drawn.indexOf(debugUI->root);
+    for (lumenui::Object* game : games)
+    {
+        EXPECT_LT(drawn.indexOf(game), overlayAt) << game->getName().c_str();
+    }
+    EXPECT_EQ(debugUI->root->getZOrder(), 50001);
+    EXPECT_TRUE(inOverlay(uiRoot->getChildUnderPoint(400.0f, 300.0f)));
+
+    // Closed and opened again, it goes over them at once.
+    ASSERT_FALSE(press(F1));
+    ASSERT_FALSE(press(F1));
+    ui->draw();
+    EXPECT_GT(uiRoot->getChildObjects().indexOf(debugUI->root), uiRoot->getChildObjects().indexOf(games[1]));
+
+    int draws[2] = {0, 0};
+    for (int counter : {0, 1})
+    {
+        tarn::config["fps_counter"] = counter == 1 ? "1" : "0";
+        renderer.setup->log.clear();
+        ui->draw();
+        draws[counter] = static_cast<int>(renderer.setup->log.draws.size());
+    }
+    EXPECT_EQ(draws[1], draws[0]);
+    // The fonts' glyph textures go while their render system is still there.
+    TearDown();
+    SetUp();
+}
+
 TEST_F(DebugUITest, OverlayBringsItsFiveTabsInButtonOrder)
 {
     startDebug();

@@ -4,6 +4,7 @@
 #include "audio/vox.h"
 #include "engine/Profile.h"
 #include "engine/TarnLumenEventDelegate.h"
+#include "engine/lua/LuaCallbackEvent.h"
 #include "engine/objects/ItemReceiver.h"
 #include "engine/objects/TarnImageBox.h"
 #include "tests/engine/GameFixture.h"
@@ -234,6 +235,29 @@ TEST_F(UIInputTest, HeldItemOnRelease)
         EXPECT_EQ(sceneProbe->ups.size(), c.sceneProbeUps) << c.what;
         EXPECT_EQ(panel->ups.size(), c.panelUps) << c.what;
     }
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
+// How a script learns which item the player brought: an item receiver raises no event of its own, so the click
+// handler of an object inside it, as that of a scene object, reads ui.getSelectedItem(); a handler that takes the
+// item changes the selection, which keeps ui.OnUseItemFail from running.
+TEST_F(UIInputTest, ClickHandlersOnTheSceneAndInAnItemReceiverReadTheItemInHand)
+{
+    startGame();
+    const char* const take = "arrived = (arrived or '') .. '%s:' .. ui.getSelectedItem() .. ' '; ui.selectItem('')";
+    sceneProbe->registerEvent("Click", new LuaInterface::LuaCallbackEvent(stratum::format(take, "scene"), nullptr));
+    receiverChild->registerEvent("Click",
+                                 new LuaInterface::LuaCallbackEvent(stratum::format(take, "receiver"), nullptr));
+    for (const float x : {150.0f, 700.0f})
+    {
+        ui->setSelectedItem("key");
+        takeCalls();
+        click(x, x < 600.0f ? 150.0f : 350.0f);
+        ui->update(0.01f);
+        EXPECT_EQ(ui->getSelectedItem(), "") << x;
+        EXPECT_FALSE(takeCalls().contains("OnUseItemFail")) << x;
+    }
+    EXPECT_EQ(run("return arrived"), "scene:key receiver:key ");
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
 }
 

@@ -72,7 +72,7 @@ TEST(EndToEnd, AFontFileThatIsNoFontIsAScriptErrorNamingIt)
     ASSERT_TRUE(runShell(script));
     const std::string log = folder.read("game.log");
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
-    const std::string error = "[scripting] Scripting Error: <data/lib/ui.lua>:116: Unable to create font resource "
+    const std::string error = "[scripting] Scripting Error: <data/lib/ui.lua>:127: Unable to create font resource "
                               "'data/ui/fonts/DejaVuSans.ttf', file is not a font!\n";
     const std::size_t told = log.find(error);
     EXPECT_NE(told, std::string::npos) << log;

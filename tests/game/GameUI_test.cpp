@@ -9,10 +9,13 @@
 #include "engine/Config.h"
 #include "engine/Session.h"
 #include "engine/TransitionManager.h"
+#include "engine/Scene.h"
 #include "engine/lua/LuaInterface.h"
 #include "game/NimbraLua.h"
+#include "tests/base/LogRecorder.h"
 #include "tests/game/NimbraFixture.h"
 #include "ui/lumenui.h"
+#include "ui/objects/ImageBox.h"
 
 namespace
 {
@@ -54,8 +57,18 @@ protected:
 
 TEST_F(GameUITest, TheLandingPageLeadsToTheStartSceneOnEveryVisit)
 {
+    const tarn::test::LogRecorder recorder;
     startGame();
     EXPECT_EQ(tarn::getActiveSceneName(), "menu.NimbraStart");
+    // The landing scene shows no background of its own, and says so without the deprecated 'null' image name.
+    ASSERT_NE(tarn::activeScene, nullptr);
+    const auto* background = dynamic_cast<lumenui::ImageBox*>(tarn::activeScene->getRoot());
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->getImage(), nullptr);
+    for (const stratum::String& line : tarn::test::LogRecorder::lines())
+    {
+        EXPECT_FALSE(line.contains("deprecated")) << line.c_str();
+    }
     EXPECT_EQ(tarn::getConfigValue("scene"), "menu.NimbraStart");
     ASSERT_NE(nimbra::moreGamesScreen, nullptr);
     EXPECT_EQ(nimbra::moreGamesScreen->getParent(), ui->getRootObject());

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "LogCapture.h"
@@ -558,6 +559,49 @@ TEST(ImageDecoders, JptCombinesJpegColourWithPngAlpha)
     for (size_t i = 0; i < mask.size(); ++i)
     {
         EXPECT_EQ(image->data[i * 4 + 3], mask[i]);
+    }
+}
+
+// A sprite saved as grey and alpha keeps its specified decoding, an alpha mask of its grey values, so a soft white
+// sprite draws as an opaque square: the first load of each such file warns, naming it. The same file again says
+// nothing, another file is told again; a plain grey mask and a JPT's grey-and-alpha mask are meant as masks.
+TEST(ImageDecoders, AGreyAndAlphaPngIsToldOncePerFileAsReadAsAnAlphaMask)
+{
+    // White, fading out: grey 255 with alpha 255, 128, 0, 64.
+    const Bytes softWhite = encodePng(2, 2, PNG_FORMAT_GA, {255, 255, 255, 128, 255, 0, 255, 64});
+    const char* const told = "grey with alpha is read as an alpha mask";
+    // The files told are remembered for the process: a repeated run of the test names other files.
+    static int runs = 0;
+    const std::string folder = "run" + std::to_string(++runs) + "/data/ui/";
+    const std::string glow = folder + "glow.png";
+    LogCapture log;
+    std::unique_ptr<Image> image = decode(softWhite, glow.c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->format, Image::FORMAT_ALPHA);
+    EXPECT_EQ(pixelsOf(*image), Bytes(4, 255));
+    EXPECT_EQ(log.count("lumen", told), 1) << log.all();
+    EXPECT_TRUE(log.contains("lumen", ("WARNING: PNG '" + glow + "': grey with alpha is read as an alpha mask").c_str()))
+        << log.all();
+    EXPECT_TRUE(log.contains("lumen", "save sprites as RGBA")) << log.all();
+
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        std::string name;
+        int toldSoFar;
+    };
+    const Case cases[] = {
+        {"the same file again", softWhite, glow, 1},
+        {"another file", softWhite, folder + "spark.png", 2},
+        {"a plain grey mask", encodePng(2, 2, PNG_FORMAT_GRAY, {0, 64, 128, 255}), folder + "mask.png", 2},
+        {"a JPT's mask", makeJpt(encodeJpeg(2, 2, 3, gradient(2, 2, 3)), softWhite), folder + "photo.jpt", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(decode(c.bytes, c.name.c_str()), nullptr);
+        EXPECT_EQ(log.count("lumen", told), c.toldSoFar) << log.all();
     }
 }
 

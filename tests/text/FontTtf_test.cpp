@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <set>
 
 #include <ft2build.h>
@@ -259,4 +260,39 @@ TEST(FontTtfModule, LibraryMustBeInitialised)
     const auto errors = log.texts(LogCapture::Error);
     ASSERT_EQ(1u, errors.size());
     EXPECT_EQ(std::string("Could not finalize FreeType library!"), std::string(errors[0]));
+}
+
+// The engine stop releases the module before it deletes the fonts: a font whose face went with the module leaves
+// quietly. A font that never got a face (its file is missing) still tells so when it is deleted.
+TEST(FontTtfModule, FontsDeletedAfterTheModuleLeaveWithoutAWarning)
+{
+    struct Case
+    {
+        const char* file;
+        bool moduleFirst;
+        bool warned;
+    };
+    for (const Case& c : {Case{dejaVuSans, true, false}, Case{dejaVuSans, false, false},
+                          Case{"/nonexistent/missing.ttf", false, true}})
+    {
+        SCOPED_TRACE(std::string(c.file) + (c.moduleFirst ? ", module first" : ", font first"));
+        scribttf::init();
+        auto font = std::make_unique<scribttf::FontTtf>(c.file, "sans", 16.0f, 1.0f, 0.0f);
+        LogCapture log;
+        if (c.moduleFirst)
+        {
+            scribttf::destroy();
+        }
+        font.reset();
+        if (!c.moduleFirst)
+        {
+            scribttf::destroy();
+        }
+        const auto warnings = log.texts(LogCapture::Warning);
+        EXPECT_EQ(c.warned ? 1u : 0u, warnings.size());
+        if (c.warned && !warnings.empty())
+        {
+            EXPECT_EQ(std::string("No Face registered for Font: sans"), std::string(warnings[0]));
+        }
+    }
 }

@@ -163,6 +163,23 @@ TEST_F(AudioVideoTimerTest, HidingPausesThePlayerAndShowingResumesIt)
     EXPECT_EQ(timer.starts, 1);
 }
 
+// A clip longer than its sound (a looping clip whose sound played once) pauses with its sound already over: the
+// player, which would warn that it is not playing, is left alone, and showing the clip again does not resume it.
+TEST_F(AudioVideoTimerTest, PausingAfterTheSoundHasEndedLeavesThePlayerAlone)
+{
+    ScriptedTimer timer;
+    playTo(timer, 2.0f);
+    timer.playing = false;
+    frame(timer, 0.05f);
+    timer.pause();
+    frame(timer, 0.05f);
+    EXPECT_EQ(timer.pauses, 0);
+    timer.play();
+    frame(timer, 0.05f);
+    EXPECT_EQ(timer.resumes, 0);
+    EXPECT_EQ(timer.starts, 1);
+}
+
 TEST_F(AudioVideoTimerTest, WithoutSoundTheClockRunsOnTheGameStepAlone)
 {
     ScriptedTimer timer(true, 0.25f);

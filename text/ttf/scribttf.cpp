@@ -2,6 +2,7 @@
 #include "text/ttf/scribttf.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include <ft2build.h>
@@ -28,6 +29,9 @@ constexpr int glyphTextureSize = 1024;
 
 FT_Library library = nullptr;
 std::map<scrib::Font*, FT_Face> faces;
+// Fonts whose faces went with the library at destroy: deleting them afterwards (the engine stop deletes the fonts
+// after this module) finds no face, which is then no fault.
+std::set<scrib::Font*> releasedByDestroy;
 bool systemFontsRead = false;
 std::map<stratum::String, stratum::String> systemFonts;
 
@@ -56,6 +60,7 @@ void readSystemFonts()
 void init()
 {
     stratum::Log::writePlain(logTag, "Initializing ScribTTF");
+    releasedByDestroy.clear();
     if (FT_Init_FreeType(&library) != 0)
     {
         library = nullptr;
@@ -69,6 +74,7 @@ void destroy()
     for (auto& entry : faces)
     {
         FT_Done_Face(entry.second);
+        releasedByDestroy.insert(entry.first);
     }
     faces.clear();
     if (library != nullptr)
@@ -106,7 +112,10 @@ void removeFace(scrib::Font* font)
     auto found = faces.find(font);
     if (found == faces.end())
     {
-        stratum::Log::warning(logTag, "No Face registered for Font: " + font->getName());
+        if (releasedByDestroy.erase(font) == 0)
+        {
+            stratum::Log::warning(logTag, "No Face registered for Font: " + font->getName());
+        }
         return;
     }
     FT_Done_Face(found->second);

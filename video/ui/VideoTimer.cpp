@@ -82,7 +82,8 @@ void AudioVideoTimer::update(float timeDelta)
     if (clockPaused)
     {
         delta = 0.0f;
-        if (!before.paused && startedPlaying && !before.fadingOut)
+        // A sound that has ended (one shorter than a looping clip) has nothing to pause; the player would warn.
+        if (before.playing && !before.paused && startedPlaying && !before.fadingOut)
         {
             pausePlayer();
         }

@@ -96,3 +96,24 @@ TEST(SoundDevice, SdlOutputPullsTheMixer)
     EXPECT_GT(output->callbackCount(), 0u);
     EXPECT_GT(buffer->playCursor(), 0u);
 }
+
+// An SDL output that cannot open says why, in SDL's words, so the game can tell the player it plays silent.
+TEST(SoundDevice, AnSdlOutputThatCannotOpenSaysWhy)
+{
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    const std::string previous = saved != nullptr ? saved : "";
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    std::string whyNot;
+    auto device = Device::open(std::make_unique<host::sound::SdlOutput>(), &whyNot);
+    if (saved != nullptr)
+    {
+        setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    }
+    else
+    {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    EXPECT_EQ(nullptr, device);
+    EXPECT_EQ(0u, whyNot.rfind("no SDL audio driver could start (", 0)) << whyNot;
+    EXPECT_NE(std::string::npos, whyNot.find("no_such_driver")) << whyNot;
+}

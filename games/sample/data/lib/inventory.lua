@@ -46,6 +46,7 @@ function inventoryPane.useOnBoat()
         return
     end
     ui.remember("boat_unchained", 1)
+    profile.unlockAchievement("boat_unchained")
     inventory.removeItem("key")
     tarn.log("The key opens the chain")
     scene.switch({ scene = "lake.island", time = optionsScreen.fadeTime(), effect = "fade" })

@@ -45,6 +45,17 @@ function ui.OnSceneChanging(target, previous)
     return ""
 end
 
+-- The pointer is the system cursor "arrow" of data/ui/cursors, and no cursor drawn by the script: without this
+-- handler the engine hides the pointer inside the window.
+function ui.getCursorMode()
+    return "", "arrow"
+end
+
+-- The achievements of cfg/achievements.cfg, unlocked as the player gets on; a game would show a badge here.
+function ui.OnAchievementUnlocked(id)
+    tarn.log("Achievement unlocked: " .. id)
+end
+
 local function goOn()
     local target = NEXT_SCENE[currentScene]
     if target ~= nil then
