@@ -330,7 +330,7 @@ TEST(OgvVideoClip, ALoopingClockWrapsByWholePeriodsAtAnySpeed)
         float time;
         int passes;
     } cases[] = {
-        {2.5f, 1.0f, 0.1f, 2},
+        {2.5f, 1.0f, 0.2f, 4},
         {1e12f, 0.04f, -1.0f, INT_MAX}, // any time within the period
         {inf, 0.04f, 0.0f, 1},
         {std::nanf(""), 0.04f, 0.0f, 1},
