@@ -62,11 +62,7 @@ void OgvVideoManager::destroyWorkerThreads()
     {
         worker->requestStop();
     }
-    {
-        std::lock_guard<std::mutex> lock(wakeMutex);
-        ++wakeCount;
-    }
-    wakeCondition.notify_all();
+    wakeWorkers();
     for (auto& worker : workerThreads)
     {
         worker->join();

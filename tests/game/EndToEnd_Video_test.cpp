@@ -2,6 +2,7 @@
 // text, a clip cut short and a header the player refuses. Each is told once, naming the file and the cause, and the
 // game goes on and ends normally.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,49 +72,79 @@ int count(const std::string& log, const std::string& text)
     return n;
 }
 
-TEST(EndToEnd, AClipThatCannotBePlayedIsToldOnceAndTheGameGoesOn)
+struct BadClip
 {
-    const std::string path = "data/chapters/lake/video/ripples.ogv";
-    const std::string cut = clip(25);
-    const struct
-    {
-        const char* label;
-        bool present;
-        std::string bytes;
-        const char* told;
-    } cases[] = {
-        {"missing", false, "", "Unable to find video file: data/chapters/lake/video/ripples.ogv"},
-        {"an Ogg file with sound only", true, oggPage(7, 0, true, std::string("\x01vorbis", 7) + std::string(23, 'x')),
-         "Unable to play video file 'data/chapters/lake/video/ripples.ogv': No Theora video stream found in: "
-         "MEM:data/chapters/lake/video/ripples.ogv"},
-        {"a text", true, "These are no pictures.\n",
-         "Unable to play video file 'data/chapters/lake/video/ripples.ogv': No Theora video stream found in: "
-         "MEM:data/chapters/lake/video/ripples.ogv"},
-        {"cut short", true, cut.substr(0, cut.size() * 3 / 5),
-         "MEM:data/chapters/lake/video/ripples.ogv ended early: the file is cut short, its last frames are missing"},
-        {"2000 frames a second", true, clip(2000),
-         "Unable to play video file 'data/chapters/lake/video/ripples.ogv': Invalid frame rate 2000/1 in: "
-         "MEM:data/chapters/lake/video/ripples.ogv (1 to 1000 frames per second are played)"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.label);
-        GameFolder folder;
-        folder.write("clip.ogv", c.bytes);
-        // Past the landing page to the island, which shows the clip, for a while.
-        folder.write("steps.txt", "4 key 27\n16 click 700 550\n72 click 400 415\n160 quit\n");
-        const std::string replace = c.present ? "cp clip.ogv game/" + path : "rm game/" + path;
-        const std::string script = copiedSampleGame(folder, replace) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
-                                   quoted(TARN_EXECUTABLE) + " game >game.log 2>&1; echo $? >game.rc\n";
-        ASSERT_TRUE(runShell(script));
-        const std::string log = folder.read("game.log");
-        EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
-        EXPECT_EQ(count(log, c.told), 1) << log;
-        EXPECT_EQ(count(log, "Unable to play video file") + count(log, "Unable to find video file"),
-                  c.present && std::string(c.label) == "cut short" ? 0 : 1)
-            << log;
-        EXPECT_NE(log.find("[tarn] TARN destroyed"), std::string::npos) << log;
-    }
+    const char* label;
+    bool present;
+    std::string bytes;
+    // Told once in the log.
+    std::string told;
+    // Whether the player itself reports it as unplayable (once), rather than the script or the decoder.
+    bool refused;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadClip& c)
+{
+    return out << c.label;
 }
+
+class EndToEndBadClip : public testing::TestWithParam<BadClip>
+{
+};
+
+// Past the landing page to the island, which shows the clip, for a while; the game ends with 0 and tells the clip's
+// fault once, drawing after drawing.
+TEST_P(EndToEndBadClip, IsToldOnceAndTheGameGoesOn)
+{
+    const BadClip& c = GetParam();
+    const std::string path = "data/chapters/lake/video/ripples.ogv";
+    GameFolder folder;
+    folder.write("clip.ogv", c.bytes);
+    folder.write("steps.txt", "4 key 27\n16 click 700 550\n72 click 400 415\n160 quit\n");
+    const std::string replace = c.present ? "cp clip.ogv game/" + path : "rm game/" + path;
+    const std::string script = copiedSampleGame(folder, replace) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
+                               quoted(TARN_EXECUTABLE) + " game >game.log 2>&1; echo $? >game.rc\n";
+    ASSERT_TRUE(runShell(script));
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    EXPECT_EQ(count(log, c.told), 1) << log;
+    EXPECT_EQ(count(log, "Unable to play video file"), c.refused ? 1 : 0) << log;
+    EXPECT_NE(log.find("[tarn] TARN destroyed"), std::string::npos) << log;
+}
+
+std::vector<BadClip> badClips()
+{
+    const std::string whole = clip(25);
+    const std::string refused = "[lumenvideo] ERROR: Unable to play video file 'data/chapters/lake/video/ripples.ogv': ";
+    return {
+        {"missing", false, "",
+         "[scripting] Scripting Error: <data/chapters/lake/scenes/island.scene>:11: Error while setting object "
+         "property 'video: ripples' to object 'ripples'.\n<VideoObject:663> Unable to find video file: "
+         "data/chapters/lake/video/ripples.ogv",
+         false},
+        {"sound only", true, oggPage(7, 0, true, std::string("\x01vorbis", 7) + std::string(23, 'x')),
+         refused + "No Theora video stream found in: MEM:data/chapters/lake/video/ripples.ogv", true},
+        {"text", true, "These are no pictures.\n",
+         refused + "No Theora video stream found in: MEM:data/chapters/lake/video/ripples.ogv", true},
+        {"cut short", true, whole.substr(0, whole.size() * 3 / 5),
+         "[lumenvideo] MEM:data/chapters/lake/video/ripples.ogv ended early: the file is cut short, its last frames "
+         "are missing",
+         false},
+        {"frame rate", true, clip(2000),
+         refused + "Invalid frame rate 2000/1 in: MEM:data/chapters/lake/video/ripples.ogv (1 to 1000 frames per "
+                   "second are played)",
+         true},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, EndToEndBadClip, testing::ValuesIn(badClips()),
+                         [](const testing::TestParamInfo<BadClip>& info) {
+                             std::string name = info.param.label;
+                             for (char& ch : name)
+                             {
+                                 ch = ch == ' ' ? '_' : ch;
+                             }
+                             return name;
+                         });
 
 } // namespace
