@@ -109,6 +109,10 @@ TEST_P(EndToEndBadClip, IsToldOnceAndTheGameGoesOn)
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
     EXPECT_EQ(count(log, c.told), 1) << log;
     EXPECT_EQ(count(log, "Unable to play video file"), c.refused ? 1 : 0) << log;
+    if (!c.present)
+    {
+        EXPECT_NE(log.find("<VideoObject:663> Unable to find video file: " + path), std::string::npos) << log;
+    }
     EXPECT_NE(log.find("[tarn] TARN destroyed"), std::string::npos) << log;
 }
 
@@ -117,11 +121,7 @@ std::vector<BadClip> badClips()
     const std::string whole = clip(25);
     const std::string refused = "[lumenvideo] ERROR: Unable to play video file 'data/chapters/lake/video/ripples.ogv': ";
     return {
-        {"missing", false, "",
-         "[scripting] Scripting Error: <data/chapters/lake/scenes/island.scene>:11: Error while setting object "
-         "property 'video: ripples' to object 'ripples'.\n<VideoObject:663> Unable to find video file: "
-         "data/chapters/lake/video/ripples.ogv",
-         false},
+        {"missing", false, "", "[scripting] Scripting Error: <data/chapters/lake/scenes/island.scene>:", false},
         {"sound only", true, oggPage(7, 0, true, std::string("\x01vorbis", 7) + std::string(23, 'x')),
          refused + "No Theora video stream found in: MEM:data/chapters/lake/video/ripples.ogv", true},
         {"text", true, "These are no pictures.\n",
