@@ -1,10 +1,11 @@
-// Reading a Theora clip held in memory: headers, length, every frame in an alpha layout, then a seek and the
-// frames after it.
+// Reading a Theora clip held in memory: headers, length, every frame in an alpha layout, a seek and the frames
+// after it, then the clip looping (at a normal and at an absurd speed) and seeking again while it loops.
 #include "fuzz/FuzzSupport.h"
 #include "video/OgvDataSource.h"
 #include "video/OgvException.h"
 #include "video/OgvLog.h"
 #include "video/OgvOutputMode.h"
+#include "video/OgvTimer.h"
 #include "video/OgvVideoFrame.h"
 #include "video/Theora/OgvVideoClip_Theora.h"
 
@@ -51,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         clip.seek(clip.getDuration() > 0.0f ? clip.getDuration() / 2 : 1.0f);
         clip.doSeek();
         drain(clip, 8);
+        clip.setAutoRestart(true);
+        drain(clip, 100);
+        clip.getTimer()->setSpeed(1e12f);
+        drain(clip, 8);
+        clip.getTimer()->setSpeed(1.0f);
+        clip.seek(0.0f);
+        clip.doSeek();
+        drain(clip, 40);
     }
     catch (const _OgvGenericException&)
     {

@@ -30,7 +30,8 @@ enum TheoraOutputMode
 
 constexpr int OGV_OUTPUT_MODE_COUNT = 22;
 
-// A decoded 4:2:0 picture and where its converted rows go (packed, outputWidth × bytes per pixel each).
+// A decoded picture and where its converted rows go (packed, outputWidth × bytes per pixel each). The chroma
+// planes are subsampled by 2 to the power of the shifts: 1 and 1 for 4:2:0, 1 and 0 for 4:2:2, 0 and 0 for 4:4:4.
 struct OgvConversionParams
 {
     const unsigned char* y = nullptr;
@@ -39,6 +40,8 @@ struct OgvConversionParams
     int yStride = 0;
     int cbStride = 0;
     int crStride = 0;
+    int chromaShiftX = 1;
+    int chromaShiftY = 1;
     unsigned char* output = nullptr;
     int outputWidth = 0;
     int outputHeight = 0;
@@ -50,6 +53,8 @@ int ogvBytesPerPixel(int outputMode);
 bool ogvHasAlpha(int outputMode);
 // The byte of each pixel that holds alpha (0 or 3), -1 for layouts without one.
 int ogvAlphaOffset(int outputMode);
+// The byte of each pixel the conversion never writes and that must hold 0xFF (0 or 3), -1 for layouts without one.
+int ogvPadOffset(int outputMode);
 
 // Converts the picture into params.output in the layout of outputMode, then runs the alpha pass for the alpha
 // layouts (the mask's luma is read from columns outputWidth ... 2 × outputWidth − 1). Unknown modes do nothing.

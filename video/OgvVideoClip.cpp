@@ -7,7 +7,10 @@
 #include "video/OgvOutputMode.h"
 #include "video/OgvTimer.h"
 #include "video/OgvVideoFrame.h"
+#include "video/OgvVideoManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 OgvVideoClip::OgvVideoClip(std::unique_ptr<OgvDataSource> source, int outputMode, int numPrecachedFrames,
@@ -38,12 +41,27 @@ void OgvVideoClip::setTimer(OgvTimer* timer)
     this->timer = timer != nullptr ? timer : defaultTimer.get();
 }
 
+void OgvVideoClip::setFrameLimits(int maxSide, int64_t maxRingBytes)
+{
+    this->maxSide = maxSide;
+    this->maxRingBytes = maxRingBytes;
+}
+
 void OgvVideoClip::setAutoRestart(bool value)
 {
     autoRestart.store(value);
     if (value)
     {
         endOfFile.store(false);
+        signalWork();
+    }
+}
+
+void OgvVideoClip::signalWork()
+{
+    if (OgvVideoManager* manager = workSignal.load())
+    {
+        manager->wakeWorkers();
     }
 }
 
@@ -55,40 +73,50 @@ float OgvVideoClip::frameTime(const OgvVideoFrame* frame) const
 
 void OgvVideoClip::update(float timeDelta)
 {
-    if (getTimer()->isPaused())
+    OgvTimer* clock = getTimer();
+    // A pending seek holds the clock until the worker has found the frame.
+    if (clock->isPaused() || seekFrame.load() != -1)
     {
-        getTimer()->update(0.0f);
+        clock->update(0.0f);
         return;
     }
-    float t = getTimer()->getTime();
-    float s = getTimer()->getSpeed();
+    float t = clock->getTime();
+    float s = clock->getSpeed();
     float next = s * timeDelta + t;
     float length = duration.load();
     // A clip whose length is not known yet runs on; the decoder learns the length at the end of the data.
     if (length <= 0.0f || next < length)
     {
-        getTimer()->update(timeDelta);
+        clock->update(timeDelta);
         return;
     }
     if (autoRestart.load() && restarted.load())
     {
-        do
+        // Whole periods at once: subtracting one period a pass never ends when the period is tiny beside the
+        // step, or below the step's float precision.
+        double over = static_cast<double>(next);
+        double periods = std::isfinite(over) ? std::floor(over / length) : 1.0;
+        double rest = std::isfinite(over) ? over - periods * length : 0.0;
+        if (!(rest >= 0.0 && rest < length))
         {
-            next -= length;
-            ++playbackIteration;
-        } while (next >= length);
-        getTimer()->seek(next);
+            rest = 0.0;
+        }
+        int passes = playbackIteration.load();
+        double total = static_cast<double>(passes) + std::max(periods, 1.0);
+        playbackIteration.store(total < INT_MAX ? static_cast<int>(total) : INT_MAX);
+        clock->seek(static_cast<float>(rest));
     }
     else if (t != length)
     {
-        // Land exactly on the end; at speed 0 the step cannot be scaled back.
-        if (s != 0.0f)
+        // Land exactly on the end; a step that cannot be scaled back (speed 0, or not finite) sets the end.
+        float step = (length - t) / s;
+        if (s != 0.0f && std::isfinite(step) && std::isfinite(s))
         {
-            getTimer()->update((length - t) / s);
+            clock->update(step);
         }
         else
         {
-            getTimer()->seek(length);
+            clock->seek(length);
         }
     }
 }
@@ -116,6 +144,7 @@ int OgvVideoClip::discardOutdatedFrames(float time)
     if (count > 0)
     {
         frameQueue->popUnlocked(count);
+        signalWork();
     }
     return count;
 }
@@ -158,6 +187,7 @@ void OgvVideoClip::popFrame()
     {
         frameQueue->pop();
     }
+    signalWork();
 }
 
 bool OgvVideoClip::isDone()
@@ -195,7 +225,10 @@ void OgvVideoClip::seek(float time)
     }
     firstFrameDisplayed = false;
     endOfFile.store(false);
+    // The clock is the main thread's: it moves here, and holds (update) until the worker has done the seek.
+    getTimer()->seek(static_cast<float>(target) / fps);
     seekFrame.store(static_cast<int>(target));
+    signalWork();
 }
 
 void OgvVideoClip::stop()
@@ -209,7 +242,9 @@ void OgvVideoClip::stop()
     iteration.store(0);
     playbackIteration.store(0);
     endOfFile.store(false);
+    getTimer()->seek(0.0f);
     seekFrame.store(0);
+    signalWork();
 }
 
 float OgvVideoClip::waitForCache(float desiredFactor, float maxWaitSeconds)
@@ -220,6 +255,7 @@ float OgvVideoClip::waitForCache(float desiredFactor, float maxWaitSeconds)
         return 0.0f;
     }
     waitingForCache.store(true);
+    signalWork();
     bool paused = getTimer()->isPaused();
     if (!paused)
     {

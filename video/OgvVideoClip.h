@@ -6,12 +6,14 @@
 #include "base/hstring.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class OgvDataSource;
 class OgvFrameQueue;
 class OgvTimer;
 class OgvVideoFrame;
+class OgvVideoManager;
 class OgvWorkerThread;
 
 class OgvVideoClip
@@ -32,18 +34,20 @@ public:
     virtual bool readData() = 0;
     // Opens the stream, reads the headers and the duration, creates the frame queue.
     virtual void load() = 0;
-    // Back to the start of the stream, for looping.
+    // Back to the start of the stream, for looping; the clock is left to the main thread.
     virtual void rewind() = 0;
     virtual stratum::String getDecoderName() = 0;
     // Decodes one frame into a free queue slot; false when nothing could be attempted.
     virtual bool decodeNextFrame() = 0;
 
-    // The main thread's side.
+    // The main thread's side; it alone moves, pauses and seeks the clock. While a seek is pending the clock holds.
+    // A looping clock wraps by whole periods, so any speed returns at once.
     void update(float timeDelta);
     // The frame to show now, or null; before the first frame was shown, the first ready one even when early.
     OgvVideoFrame* getNextFrame();
     void popFrame();
     bool isDone();
+    // Sets the clock to the frame's time and leaves the decoding to a worker.
     void seek(float time);
     void stop();
     // Waits (polling every 10 ms, clock paused) until desiredFactor of the queue is decoded or maxWaitSeconds
@@ -80,6 +84,20 @@ public:
     int getIteration() const { return iteration.load(); }
     int getPlaybackIteration() const { return playbackIteration.load(); }
     stratum::Mutex& getThreadAccessMutex() { return threadAccessMutex; }
+    // The manager whose workers are woken when this clip has work again (a frame taken, a seek, looping on).
+    void setWorkSignal(OgvVideoManager* manager) { workSignal.store(manager); }
+
+    // Bounds load checks before it allocates anything for the pictures: the largest width and height (a frame
+    // must fit a texture) and the bytes of the frame ring, which is shortened to fit and refused below two frames.
+    void setFrameLimits(int maxSide, int64_t maxRingBytes);
+    int getMaxSide() const { return maxSide; }
+    int64_t getMaxRingBytes() const { return maxRingBytes; }
+
+    // The frame rates a clip may have; a header outside them is refused.
+    static constexpr float minFps = 1.0f;
+    static constexpr float maxFps = 1000.0f;
+    // The default ring budget: sixteen 1920 x 1080 RGBA frames fit.
+    static constexpr int64_t defaultMaxRingBytes = int64_t(256) << 20;
 
     // The scheduler's fields, guarded by the manager's work mutex.
     std::atomic<OgvWorkerThread*> assignedWorker{nullptr};
@@ -117,6 +135,12 @@ protected:
     std::atomic<int> iteration{0};
     std::atomic<int> playbackIteration{0};
     stratum::Mutex threadAccessMutex;
+    std::atomic<OgvVideoManager*> workSignal{nullptr};
+    int maxSide = 16384;
+    int64_t maxRingBytes = defaultMaxRingBytes;
+
+    // Wakes the manager's waiting workers.
+    void signalWork();
 
 private:
     // The timeline position of a frame: its pass through the video plus its time within the pass.

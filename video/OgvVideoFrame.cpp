@@ -3,8 +3,9 @@
 #include "video/OgvFrameQueue.h"
 #include "video/OgvVideoClip.h"
 
-#include <cstring>
 #include <new>
+
+std::atomic<int64_t> OgvVideoFrame::bytesAsked{0};
 
 OgvVideoFrame::OgvVideoFrame(OgvVideoClip* parent)
     : parent(parent), bytesPerPixel(ogvBytesPerPixel(parent->getOutputMode()))
@@ -16,11 +17,20 @@ OgvVideoFrame::OgvVideoFrame(OgvVideoClip* parent)
     {
         return;
     }
+    bytesAsked.fetch_add(static_cast<int64_t>(size));
     buffer.reset(new (std::nothrow) unsigned char[size]);
-    if (buffer != nullptr)
+    if (buffer == nullptr)
     {
-        std::memset(buffer.get(), 0xFF, size);
-        bufferSize = size;
+        return;
+    }
+    bufferSize = size;
+    int pad = ogvPadOffset(parent->getOutputMode());
+    if (pad >= 0)
+    {
+        for (size_t i = static_cast<size_t>(pad); i < size; i += static_cast<size_t>(bytesPerPixel))
+        {
+            buffer[i] = 0xFF;
+        }
     }
 }
 

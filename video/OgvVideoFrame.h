@@ -3,7 +3,9 @@
 
 #include "video/OgvOutputMode.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class OgvVideoClip;
@@ -11,8 +13,9 @@ class OgvVideoClip;
 class OgvVideoFrame
 {
 public:
-    // Allocates bytes per pixel × the clip's stride × height bytes filled with 0xFF; a failed allocation leaves
-    // the buffer null (the queue then drops the frame).
+    // Allocates bytes per pixel × the clip's stride × height bytes; only the pad bytes that the conversion never
+    // writes are set (to 0xFF), so the pages are committed as frames are decoded into them. A failed allocation
+    // leaves the buffer null (the queue then drops the frame).
     explicit OgvVideoFrame(OgvVideoClip* parent);
     virtual ~OgvVideoFrame();
     OgvVideoFrame(const OgvVideoFrame&) = delete;
@@ -25,6 +28,8 @@ public:
     unsigned char* getBuffer() { return buffer.get(); }
     size_t getBufferSize() const { return bufferSize; }
     int getBytesPerPixel() const { return bytesPerPixel; }
+    // Every byte frame buffers have asked for in this process, allocated or not; for tests and measurements.
+    static int64_t getBytesAsked() { return bytesAsked.load(); }
 
     OgvVideoClip* parent;
     int frameNumber = 0;
@@ -37,6 +42,8 @@ public:
     int iteration = 0;
 
 private:
+    static std::atomic<int64_t> bytesAsked;
+
     std::unique_ptr<unsigned char[]> buffer;
     size_t bufferSize = 0;
     int bytesPerPixel;

@@ -13,14 +13,13 @@
 #include <vorbis/codec.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <new>
-#include <thread>
 
 std::atomic<OgvVideoManager*> OgvVideoManager::instance{nullptr};
 
-OgvVideoManager::OgvVideoManager(int workerThreadCount) : workMutex("OgvVideoManager")
+OgvVideoManager::OgvVideoManager(int workerThreadCount)
+    : workMutex("OgvVideoManager"), maxRingBytes(OgvVideoClip::defaultMaxRingBytes)
 {
     if (workerThreadCount < 1)
     {
@@ -58,11 +57,52 @@ void OgvVideoManager::createWorkerThreads(int count)
 
 void OgvVideoManager::destroyWorkerThreads()
 {
+    // Every worker is told first, so none waits for another's join.
+    for (auto& worker : workerThreads)
+    {
+        worker->requestStop();
+    }
+    wakeWorkers();
     for (auto& worker : workerThreads)
     {
         worker->join();
     }
     workerThreads.clear();
+}
+
+void OgvVideoManager::wakeWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex);
+        ++wakeCount;
+    }
+    wakeCondition.notify_all();
+}
+
+uint64_t OgvVideoManager::getWakeCount()
+{
+    std::lock_guard<std::mutex> lock(wakeMutex);
+    return wakeCount;
+}
+
+void OgvVideoManager::waitForWork(uint64_t seen, const std::atomic<bool>& running)
+{
+    std::unique_lock<std::mutex> lock(wakeMutex);
+    wakeCondition.wait(lock, [&] { return wakeCount != seen || !running.load(); });
+}
+
+void OgvVideoManager::notifyClipReleased()
+{
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex);
+    }
+    releasedCondition.notify_all();
+}
+
+void OgvVideoManager::setFrameLimits(int maxSide, int64_t maxRingBytes)
+{
+    this->maxSide.store(maxSide);
+    this->maxRingBytes.store(maxRingBytes);
 }
 
 stratum::String OgvVideoManager::getVersionString() const
@@ -90,7 +130,6 @@ OgvVideoClip* OgvVideoManager::createVideoClip(const stratum::String& filename, 
 OgvVideoClip* OgvVideoManager::createVideoClip(std::unique_ptr<OgvDataSource> source, int outputMode,
                                                int numPrecachedOverride, bool usePower2Stride)
 {
-    stratum::Mutex::ScopeLock lock(&workMutex);
     int n = numPrecachedOverride != 0 ? numPrecachedOverride : defaultPrecachedFrames;
     stratum::String name = source->getName();
     logMessage("Creating video from data source: " + name + " [" + stratum::String(n) + " precached frames].");
@@ -102,17 +141,23 @@ OgvVideoClip* OgvVideoManager::createVideoClip(std::unique_ptr<OgvDataSource> so
         logMessage("Failed creating video clip: " + name);
         return nullptr;
     }
+    clip->setFrameLimits(maxSide.load(), maxRingBytes.load());
+    // No worker knows the clip yet: it is opened and decoded on this thread without the work lock.
     clip->load();
     clip->decodeNextFrame();
-    clips.push_back(std::move(clip));
-    return clips.back().get();
+    return addVideoClip(std::move(clip));
 }
 
 OgvVideoClip* OgvVideoManager::addVideoClip(std::unique_ptr<OgvVideoClip> clip)
 {
-    stratum::Mutex::ScopeLock lock(&workMutex);
-    clips.push_back(std::move(clip));
-    return clips.back().get();
+    OgvVideoClip* added = clip.get();
+    added->setWorkSignal(this);
+    {
+        stratum::Mutex::ScopeLock lock(&workMutex);
+        clips.push_back(std::move(clip));
+    }
+    wakeWorkers();
+    return added;
 }
 
 std::vector<OgvVideoClip*> OgvVideoManager::getVideoClips()
@@ -137,14 +182,12 @@ void OgvVideoManager::destroyVideoClip(OgvVideoClip* clip)
     bool waited = false;
     // Holding the work lock keeps the scheduler from handing the clip out again; the worker clears the field
     // after it has let go of the clip's own lock, so the clip is free to delete once the wait ends.
-    while (clip->assignedWorker.load() != nullptr)
+    if (clip->assignedWorker.load() != nullptr)
     {
-        if (!waited)
-        {
-            logMessage(" - Waiting for WorkerThread to finish decoding in order to destroy");
-            waited = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        logMessage(" - Waiting for WorkerThread to finish decoding in order to destroy");
+        waited = true;
+        std::unique_lock<std::mutex> wait(wakeMutex);
+        releasedCondition.wait(wait, [clip] { return clip->assignedWorker.load() == nullptr; });
     }
     if (waited)
     {
@@ -168,10 +211,13 @@ void OgvVideoManager::destroyVideoClip(OgvVideoClip* clip)
         }
     }
     clips.erase(found);
+    lock.release();
+    wakeWorkers();
 }
 
 OgvVideoClip* OgvVideoManager::requestWork(OgvWorkerThread* caller)
 {
+    workRequests.fetch_add(1);
     stratum::Mutex::ScopeLock lock(&workMutex);
     struct Candidate
     {
@@ -187,6 +233,11 @@ OgvVideoClip* OgvVideoManager::requestWork(OgvWorkerThread* caller)
             OgvVideoClip* clip = owned.get();
             OgvFrameQueue* queue = clip->getFrameQueue();
             if (clip->assignedWorker.load() != nullptr || queue == nullptr)
+            {
+                continue;
+            }
+            // A finished clip has nothing to decode until it seeks or loops again, which wakes the workers.
+            if (clip->isEndOfFile() && clip->getSeekFrame() == -1)
             {
                 continue;
             }

@@ -5,7 +5,6 @@
 #include "video/OgvVideoClip.h"
 #include "video/OgvVideoManager.h"
 
-#include <chrono>
 #include <exception>
 
 OgvWorkerThread::OgvWorkerThread(OgvVideoManager* manager) : manager(manager)
@@ -27,9 +26,15 @@ void OgvWorkerThread::start()
     thread = std::thread([this] { execute(); });
 }
 
+void OgvWorkerThread::requestStop()
+{
+    running.store(false);
+}
+
 void OgvWorkerThread::join()
 {
     running.store(false);
+    manager->wakeWorkers();
     if (thread.joinable())
     {
         thread.join();
@@ -59,44 +64,50 @@ void OgvWorkerThread::execute()
 
 void OgvWorkerThread::runPass()
 {
+    // Taken before asking, so that a signal sent meanwhile is not missed by the wait.
+    uint64_t seen = manager->getWakeCount();
     OgvVideoClip* work = manager->requestWork(this);
     clip.store(work);
     if (work == nullptr)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        manager->waitForWork(seen, running);
         return;
     }
-    // Released only once the clip's lock is: destroyVideoClip may free the clip as soon as it sees this.
-    struct Release
-    {
-        OgvWorkerThread* worker;
-        OgvVideoClip* work;
-        ~Release()
-        {
-            work->assignedWorker.store(nullptr);
-            worker->clip.store(nullptr);
-        }
-    } release{this, work};
-    stratum::Mutex::ScopeLock lock(&work->getThreadAccessMutex());
     bool decoded = false;
-    try
     {
-        if (work->getSeekFrame() >= 0)
+        // Released only once the clip's lock is: destroyVideoClip may free the clip as soon as it sees this.
+        struct Release
         {
-            work->doSeek();
+            OgvWorkerThread* worker;
+            OgvVideoClip* work;
+            ~Release()
+            {
+                work->assignedWorker.store(nullptr);
+                worker->clip.store(nullptr);
+                worker->manager->notifyClipReleased();
+            }
+        } release{this, work};
+        stratum::Mutex::ScopeLock lock(&work->getThreadAccessMutex());
+        try
+        {
+            if (work->getSeekFrame() >= 0)
+            {
+                work->doSeek();
+            }
+            decoded = work->decodeNextFrame();
         }
-        decoded = work->decodeNextFrame();
+        catch (const _OgvGenericException& e)
+        {
+            ogvLogMessage("WorkerThread: " + work->getName() + ": " + e.getErrorText());
+        }
+        catch (const std::exception& e)
+        {
+            ogvLogMessage("WorkerThread: " + work->getName() + ": " + stratum::String(e.what()));
+        }
     }
-    catch (const _OgvGenericException& e)
-    {
-        ogvLogMessage("WorkerThread: " + work->getName() + ": " + e.getErrorText());
-    }
-    catch (const std::exception& e)
-    {
-        ogvLogMessage("WorkerThread: " + work->getName() + ": " + stratum::String(e.what()));
-    }
+    // Nothing could be decoded (the queue is full, the data ended): only a signal brings new work.
     if (!decoded)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        manager->waitForWork(seen, running);
     }
 }

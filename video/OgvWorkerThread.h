@@ -18,6 +18,8 @@ public:
     OgvWorkerThread& operator=(const OgvWorkerThread&) = delete;
 
     void start();
+    // Clears the running flag; the manager then wakes the waiting workers.
+    void requestStop();
     // Asks the loop to stop and waits for it to finish its current pass.
     void join();
     bool isRunning() const { return running.load(); }
@@ -25,10 +27,10 @@ public:
     OgvVideoClip* getClip() const { return clip.load(); }
 
 private:
-    // Runs until join: a pending seek, then one frame; an idle pass waits 100 ms, a pass that decoded
-    // nothing 1 ms.
+    // Runs until join: a pending seek, then one frame. A pass that found no work, or decoded nothing, waits for
+    // the manager's next signal.
     void execute();
-    // One clip taken and one frame decoded, or the idle wait.
+    // One clip taken and one frame decoded, or the wait for a signal.
     void runPass();
 
     OgvVideoManager* manager;

@@ -23,14 +23,10 @@ public:
     static float debugTimeFactor();
 
 private:
-    enum class Known
-    {
-        Unknown,
-        No,
-        Yes
-    };
-    // Whether a PausableObject is among the ancestors, decided at the first check.
-    Known underPausable = Known::Unknown;
+    // Whether a PausableObject is among the ancestors now; walked at each check, so a video attached, detached or
+    // moved after its first update follows its current place.
+    bool isUnderPausable() const;
+
     float ownSpeed = 1.0f;
 
     // The speed the clip plays at: the own speed, scaled by the debug factor for videos with sound.

@@ -126,6 +126,32 @@ TEST_F(VideoObjectTest, APausedGameHoldsVideosUnderItsViewportOnly)
     EXPECT_FALSE(inScene->isHiddenForPlayback());
 }
 
+// The answer is the video's place now: one updated while outside the scene and attached under it later holds
+// while the game is paused, and plays again once it is moved out.
+TEST_F(VideoObjectTest, AVideoAttachedUnderAPausedSceneAfterItsFirstUpdateStaysStill)
+{
+    TarnVideoObject* video = makeVideo();
+    if (video->getParent() != nullptr)
+    {
+        video->getParent()->removeChild(video);
+    }
+    video->update(0.04f);
+    tarn::paused = true;
+    EXPECT_FALSE(video->isHiddenForPlayback()) << "outside the scene a paused game does not hold it";
+    tarn::activeScene->getRoot()->addChild(video);
+    const float before = video->getClip()->getTimer()->getTime();
+    for (int i = 0; i < 3; ++i)
+    {
+        video->update(0.1f);
+    }
+    EXPECT_TRUE(video->isHiddenForPlayback());
+    EXPECT_FLOAT_EQ(video->getClip()->getTimer()->getTime(), before);
+    tarn::activeScene->getRoot()->removeChild(video);
+    video->update(0.1f);
+    tarn::paused = false;
+    EXPECT_GT(video->getClip()->getTimer()->getTime(), before);
+}
+
 TEST_F(VideoObjectTest, SpeedIsKeptAsSetAndCopiedWithTheObject)
 {
     TarnVideoObject* video = makeVideo();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 
@@ -82,6 +84,15 @@ std::vector<int> drain(OgvVideoClip& clip)
     return numbers;
 }
 
+// The valid clip with another frame rate in its header.
+Bytes rate(uint32_t numerator, uint32_t denominator)
+{
+    return tarn::test::editIdentification(validClip(), [&](Bytes& packet) {
+        tarn::test::putBigEndian(packet, 22, 4, numerator);
+        tarn::test::putBigEndian(packet, 26, 4, denominator);
+    });
+}
+
 TEST(OgvClipErrors, UnusableFilesAreRefusedWithTheirCause)
 {
     tarn::test::ClipSpec wide;
@@ -111,7 +122,11 @@ TEST(OgvClipErrors, UnusableFilesAreRefusedWithTheirCause)
         {"another stream only", otherStream(), "No Theora video stream found in: MEM:bad.ogv"},
         {"headers cut off", keepPages(validClip(), 1), "End of file found prematurely"},
         {"damaged set-up header", damagedSetup, "Error parsing Theora stream headers."},
-        {"too wide", tarn::test::encodeClip(wide), "Invalid video size 16400x16 in: MEM:bad.ogv"},
+        {"too wide", tarn::test::encodeClip(wide), "Invalid video size 16400x16 in: MEM:bad.ogv (the largest side is 16384)"},
+        {"4.29e9 frames a second", rate(0xFFFFFFFFu, 1),
+         "Invalid frame rate 4294967295/1 in: MEM:bad.ogv (1 to 1000 frames per second are played)"},
+        {"a frame every two seconds", rate(1, 2),
+         "Invalid frame rate 1/2 in: MEM:bad.ogv (1 to 1000 frames per second are played)"},
     };
     for (const auto& c : cases)
     {
@@ -126,6 +141,86 @@ TEST(OgvClipErrors, UnusableFilesAreRefusedWithTheirCause)
             EXPECT_EQ(e.getErrorText().find("[Theora/OgvVideoClip_Theora.cpp:"), 0u) << e.getErrorText();
         }
     }
+}
+
+// A header claiming 16384 x 16384: 512 MiB a frame in an alpha layout, refused before the decoder or any frame
+// buffer is allocated.
+TEST(OgvClipErrors, AHugeFrameIsRefusedBeforeAnyPictureMemoryIsAsked)
+{
+    Bytes huge = tarn::test::editIdentification(validClip(), [](Bytes& packet) {
+        tarn::test::putBigEndian(packet, 10, 2, 1024);
+        tarn::test::putBigEndian(packet, 12, 2, 1024);
+        tarn::test::putBigEndian(packet, 14, 3, 16384);
+        tarn::test::putBigEndian(packet, 17, 3, 16384);
+        packet[20] = 0;
+        packet[21] = 0;
+    });
+    int64_t before = OgvVideoFrame::getBytesAsked();
+    auto data = std::make_unique<unsigned char[]>(huge.size());
+    std::memcpy(data.get(), huge.data(), huge.size());
+    OgvVideoClip_Theora clip(std::make_unique<OgvMemoryFileDataSource>(std::move(data), huge.size(), "huge.ogv"),
+                             TH_RGBA, 16, false);
+    try
+    {
+        clip.load();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const _OgvGenericException& e)
+    {
+        EXPECT_EQ(e.getMessage(), "Video too large: 16384x16384 in: MEM:huge.ogv needs 512 MiB a frame, the frame ring "
+                                  "may use 256 MiB");
+    }
+    EXPECT_EQ(clip.getFrameQueue(), nullptr);
+    EXPECT_EQ(OgvVideoFrame::getBytesAsked(), before);
+}
+
+// A clip cut inside its frames plays what it has and says once that it ended early, also while looping.
+TEST(OgvClipErrors, AClipCutShortPlaysWhatItHasAndSaysSoOnce)
+{
+    tarn::test::LogCapture log;
+    size_t headers = keepPages(validClip(), 2).size();
+    Bytes cut(validClip().begin(), validClip().begin() + headers + (validClip().size() - headers) / 2);
+    auto clip = tarn::test::loadClip(cut, TH_GREY, 4, "cut.ogv");
+    clip->setAutoRestart(true);
+    std::vector<int> numbers;
+    for (int step = 0; step < 400 && clip->getIteration() < 3; ++step)
+    {
+        clip->decodeNextFrame();
+        if (OgvVideoFrame* frame = clip->getNextFrame())
+        {
+            numbers.push_back(frame->frameNumber);
+            clip->popFrame();
+        }
+        clip->update(0.04f);
+    }
+    EXPECT_GE(clip->getIteration(), 3);
+    EXPECT_GT(numbers.size(), 10u);
+    int told = 0;
+    for (const auto& line : log.lines())
+    {
+        told += line == "MEM:cut.ogv ended early: the file is cut short, its last frames are missing" ? 1 : 0;
+    }
+    EXPECT_EQ(told, 1);
+
+    tarn::test::LogCapture whole;
+    auto complete = tarn::test::loadClip(validClip(), TH_GREY, 4, "whole.ogv");
+    EXPECT_FALSE(drain(*complete).empty());
+    EXPECT_FALSE(whole.contains("ended early"));
+}
+
+// Looping a clip whose frames all fail to decode stops instead of rewinding for ever.
+TEST(OgvClipErrors, ALoopingClipWithoutFramesStops)
+{
+    tarn::test::LogCapture log;
+    auto clip = tarn::test::loadClip(keepPages(validClip(), 2), TH_GREY, 4, "empty.ogv");
+    clip->setAutoRestart(true);
+    for (int i = 0; i < 5 && !clip->isEndOfFile(); ++i)
+    {
+        clip->decodeNextFrame();
+    }
+    EXPECT_TRUE(clip->isEndOfFile());
+    EXPECT_LE(clip->getIteration(), 1);
+    EXPECT_TRUE(log.contains("MEM:empty.ogv: no frame decodes, the clip does not loop"));
 }
 
 TEST(OgvClipErrors, DamagedDataGivesTheFramesThatDecode)

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -314,6 +317,184 @@ TEST(OgvVideoClip, ClockStopsAtTheEndOrWrapsOnceLooped)
     clip->getTimer()->pause();
     clip->update(0.5f);
     EXPECT_NEAR(clip->getTimer()->getTime(), 0.6f, 1e-5f);
+}
+
+// Speeds and periods that a subtraction of one period a pass would never get through.
+TEST(OgvVideoClip, ALoopingClockWrapsByWholePeriodsAtAnySpeed)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float speed;
+        float step;
+        float time;
+        int passes;
+    } cases[] = {
+        {2.5f, 1.0f, 0.2f, 4},
+        {1e12f, 0.04f, -1.0f, INT_MAX}, // any time within the period
+        {inf, 0.04f, 0.0f, 1},
+        {std::nanf(""), 0.04f, 0.0f, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        auto clip = tarn::test::loadClip(clip30(), TH_GREY, 2);
+        clip->setAutoRestart(true);
+        clip->rewind();
+        clip->getTimer()->setSpeed(c.speed);
+        clip->update(c.step);
+        clip->update(c.step);
+        float time = clip->getTimer()->getTime();
+        EXPECT_GE(time, 0.0f);
+        EXPECT_LT(time, 1.2f);
+        if (c.time >= 0.0f)
+        {
+            EXPECT_NEAR(time, c.time, 1e-4f);
+        }
+        EXPECT_GE(clip->getPlaybackIteration(), c.passes);
+        EXPECT_TRUE(c.passes < INT_MAX || clip->getPlaybackIteration() == INT_MAX);
+    }
+    // Not looping, the clock lands on the end whatever the speed.
+    for (float speed : {1e12f, inf})
+    {
+        auto clip = tarn::test::loadClip(clip30(), TH_GREY, 2);
+        clip->getTimer()->setSpeed(speed);
+        clip->update(0.04f);
+        EXPECT_NEAR(clip->getTimer()->getTime(), 1.2f, 1e-4f) << speed;
+    }
+}
+
+// The period a header claiming 4.29e9 frames a second gave before such rates were refused.
+TEST(OgvVideoClip, ATinyPeriodReturnsFromUpdateAtOnce)
+{
+    struct Probe : OgvVideoClip_Theora
+    {
+        using OgvVideoClip_Theora::OgvVideoClip_Theora;
+        void setLength(float seconds) { duration.store(seconds); }
+    };
+    auto data = std::make_unique<unsigned char[]>(clip30().size());
+    std::memcpy(data.get(), clip30().data(), clip30().size());
+    Probe clip(std::make_unique<OgvMemoryFileDataSource>(std::move(data), clip30().size(), "tiny"), TH_GREY, 2, false);
+    clip.load();
+    clip.setLength(30.0f / 4294967295.0f);
+    clip.setAutoRestart(true);
+    clip.rewind();
+    clip.update(1.0f / 60.0f);
+    EXPECT_LT(clip.getTimer()->getTime(), 30.0f / 4294967295.0f);
+    EXPECT_GT(clip.getPlaybackIteration(), 2000000);
+}
+
+// Nothing is allocated for the pictures of a clip beyond the limits; a ring over its budget is shortened.
+TEST(OgvVideoClip, FrameLimitsAreCheckedBeforeTheRingIsMade)
+{
+    auto make = [](int maxSide, int64_t ringBytes) {
+        auto data = std::make_unique<unsigned char[]>(clip30().size());
+        std::memcpy(data.get(), clip30().data(), clip30().size());
+        auto clip = std::make_unique<OgvVideoClip_Theora>(
+            std::make_unique<OgvMemoryFileDataSource>(std::move(data), clip30().size(), "limited.ogv"), TH_RGBX, 8,
+            false);
+        clip->setFrameLimits(maxSide, ringBytes);
+        return clip;
+    };
+    const int64_t frameBytes = 4 * 64 * 48;
+    int64_t before = OgvVideoFrame::getBytesAsked();
+    auto narrow = make(32, int64_t(1) << 30);
+    try
+    {
+        narrow->load();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const _OgvGenericException& e)
+    {
+        EXPECT_EQ(e.getMessage(), "Invalid video size 64x48 in: MEM:limited.ogv (the largest side is 32)");
+    }
+    auto tight = make(16384, frameBytes + frameBytes / 2);
+    try
+    {
+        tight->load();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const _OgvGenericException& e)
+    {
+        EXPECT_EQ(e.getMessage(), "Video too large: 64x48 in: MEM:limited.ogv needs 0 MiB a frame, the frame ring may "
+                                  "use 0 MiB");
+    }
+    EXPECT_EQ(narrow->getFrameQueue(), nullptr);
+    EXPECT_EQ(tight->getFrameQueue(), nullptr);
+    EXPECT_EQ(OgvVideoFrame::getBytesAsked(), before);
+
+    tarn::test::LogCapture log;
+    auto shortened = make(64, 3 * frameBytes + 100);
+    shortened->load();
+    EXPECT_EQ(shortened->getFrameQueue()->getSize(), 3);
+    EXPECT_EQ(OgvVideoFrame::getBytesAsked(), before + 3 * frameBytes);
+    EXPECT_TRUE(log.contains("MEM:limited.ogv: 8 precached frames of 12 KiB do not fit 0 MiB, keeping 3"));
+}
+
+// 4:2:2 and 4:4:4 clips: a checkerboard of 8 x 8 red and blue blocks, whose chroma a 4:2:0 reading would smear
+// across the blocks' edges.
+TEST(OgvVideoClip, ChromaLayoutsShowTheirColours)
+{
+    const struct
+    {
+        int mode;
+        int bytes;
+        int r, g, b;
+    } layouts[] = {
+        {TH_RGB, 3, 0, 1, 2}, {TH_BGR, 3, 2, 1, 0}, {TH_BGRX, 4, 2, 1, 0}, {TH_XRGB, 4, 1, 2, 3}, {TH_XBGR, 4, 3, 2, 1},
+        {TH_RGBX, 4, 0, 1, 2},
+    };
+    for (int format : {420, 422, 444})
+    {
+        const int shiftX = format == 444 ? 0 : 1;
+        const int shiftY = format == 420 ? 1 : 0;
+        auto red = [](int x, int y) { return ((x / 8) + (y / 8)) % 2 == 0; };
+        tarn::test::ClipSpec spec;
+        spec.width = 64;
+        spec.height = 48;
+        spec.frames = 1;
+        spec.quality = 63;
+        spec.pixelFormat = format;
+        spec.luma = [&](int x, int y, int) { return red(x, y) ? 81 : 41; };
+        spec.cb = [&](int x, int y, int) { return red(x << shiftX, y << shiftY) ? 90 : 240; };
+        spec.cr = [&](int x, int y, int) { return red(x << shiftX, y << shiftY) ? 240 : 110; };
+        Bytes bytes = tarn::test::encodeClip(spec);
+        for (const auto& layout : layouts)
+        {
+            SCOPED_TRACE(testing::Message() << format << " mode " << layout.mode);
+            auto clip = tarn::test::loadClip(bytes, layout.mode, 2);
+            ASSERT_TRUE(decodeUntilReady(*clip));
+            const unsigned char* pixels = clip->getNextFrame()->getBuffer();
+            int wrong = 0;
+            for (int y = 1; y < 48; y += 8)
+            {
+                for (int x = 1; x < 64; x += 2)
+                {
+                    if (x % 8 == 0 || x % 8 == 7)
+                    {
+                        continue;
+                    }
+                    const unsigned char* p = pixels + (y * 64 + x) * layout.bytes;
+                    bool isRed = p[layout.r] > 180 && p[layout.g] < 80 && p[layout.b] < 80;
+                    bool isBlue = p[layout.b] > 180 && p[layout.g] < 80 && p[layout.r] < 80;
+                    wrong += (red(x, y) ? isRed : isBlue) ? 0 : 1;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+        auto yuv = tarn::test::loadClip(bytes, TH_YUV, 2);
+        ASSERT_TRUE(decodeUntilReady(*yuv));
+        const unsigned char* pixels = yuv->getNextFrame()->getBuffer();
+        for (int y : {3, 11, 20})
+        {
+            for (int x : {3, 11, 20})
+            {
+                const unsigned char* p = pixels + (y * 64 + x) * 3;
+                EXPECT_NEAR(p[1], red(x, y) ? 90 : 240, 12) << format << " at " << x << "," << y;
+                EXPECT_NEAR(p[2], red(x, y) ? 240 : 110, 12) << format << " at " << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(OgvVideoClip, StopRewindsToTheStart)

@@ -177,9 +177,9 @@ TEST(OgvVideoManager, HistoryIsBoundedAndForgetsDestroyedClips)
     s.manager.destroyVideoClip(nullptr);
 }
 
-bool waitFor(const std::function<bool()>& condition)
+bool waitFor(const std::function<bool()>& condition, int seconds = 20)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -229,6 +229,102 @@ TEST(OgvVideoManager, TwoWorkersDecodeTwoClips)
     manager.destroyVideoClip(first);
     EXPECT_TRUE(log.contains("Destroying video clip: MEM:one.ogv"));
     EXPECT_EQ(manager.getVideoClips(), std::vector<OgvVideoClip*>{second});
+}
+
+tarn::test::Bytes clipOf(int frames)
+{
+    tarn::test::ClipSpec spec;
+    spec.frames = frames;
+    return tarn::test::encodeClip(spec);
+}
+
+// Shows the clip's frames from..to as a game would, advancing its clock; the frames that came in time.
+int showFrames(OgvVideoClip* clip, int from, int to, int seconds = 20)
+{
+    for (int i = from; i < to; ++i)
+    {
+        OgvVideoFrame* frame = nullptr;
+        if (!waitFor([&] { return (frame = clip->getNextFrame()) != nullptr; }, seconds))
+        {
+            return i - from;
+        }
+        EXPECT_EQ(frame->frameNumber, i);
+        clip->popFrame();
+        clip->getTimer()->seek((i + 1) / 25.0f);
+    }
+    return to - from;
+}
+
+TEST(OgvVideoManager, AClipBeingOpenedDoesNotHoldThePlayingOnesWorker)
+{
+    OgvVideoManager manager(1);
+    tarn::test::Bytes bytes = clipOf(40);
+    OgvVideoClip* playing = manager.createVideoClip(memorySource(bytes, "playing.ogv"), TH_GREY, 4);
+    ASSERT_TRUE(waitFor([&] { return playing->getFrameQueue()->getReadyCount() == 4; }));
+    auto gated = std::make_unique<tarn::test::GatedSource>(bytes, "opening.ogv");
+    tarn::test::GatedSource* gate = gated.get();
+    gate->close();
+    OgvVideoClip* opening = nullptr;
+    std::thread opener([&] { opening = manager.createVideoClip(std::move(gated), TH_GREY, 4); });
+    bool held = gate->waitUntilHeld();
+    // Twice the queue: the worker has to decode while the second clip is held in the middle of its opening.
+    int shown = held ? showFrames(playing, 0, 8, 5) : 0;
+    gate->open();
+    opener.join();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(shown, 8);
+    ASSERT_NE(opening, nullptr);
+    EXPECT_EQ(manager.getVideoClips().size(), 2u);
+    EXPECT_EQ(showFrames(opening, 0, 4), 4);
+}
+
+// The clock belongs to the main thread: a pause that lands while the worker is in the middle of a seek holds.
+TEST(OgvVideoManager, APauseMadeDuringASeekHolds)
+{
+    OgvVideoManager manager(1);
+    auto gated = std::make_unique<tarn::test::GatedSource>(clipOf(40), "seeking.ogv");
+    tarn::test::GatedSource* gate = gated.get();
+    OgvVideoClip* clip = manager.createVideoClip(std::move(gated), TH_GREY, 4);
+    ASSERT_TRUE(waitFor([&] { return clip->getFrameQueue()->getReadyCount() == 4; }));
+    gate->close();
+    clip->seek(1.0f);
+    bool held = gate->waitUntilHeld();
+    EXPECT_FLOAT_EQ(clip->getTimer()->getTime(), 1.0f);
+    clip->update(0.5f);
+    EXPECT_FLOAT_EQ(clip->getTimer()->getTime(), 1.0f) << "the clock holds while the seek is pending";
+    clip->getTimer()->pause();
+    gate->open();
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(waitFor([&] { return clip->getSeekFrame() == -1 && clip->getFrameQueue()->getReadyCount() > 0; }));
+    EXPECT_TRUE(clip->getTimer()->isPaused());
+    for (int i = 0; i < 3; ++i)
+    {
+        clip->update(0.1f);
+    }
+    EXPECT_FLOAT_EQ(clip->getTimer()->getTime(), 1.0f);
+    OgvVideoFrame* frame = clip->getNextFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->frameNumber, 25);
+    clip->getTimer()->play();
+    clip->update(0.1f);
+    EXPECT_NEAR(clip->getTimer()->getTime(), 1.1f, 1e-5f);
+}
+
+TEST(OgvVideoManager, AFinishedClipCostsTheWorkersNothing)
+{
+    OgvVideoManager manager(2);
+    OgvVideoClip* clip = manager.createVideoClip(memorySource(clipOf(10), "short.ogv"), TH_GREY, 4);
+    ASSERT_EQ(showFrames(clip, 0, 10), 10);
+    ASSERT_TRUE(waitFor([&] { return clip->isDone(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    uint64_t before = manager.getWorkRequestCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(manager.getWorkRequestCount(), before) << "idle workers wait for a signal";
+    // A seek makes it work again.
+    clip->seek(0.0f);
+    clip->getTimer()->seek(0.0f);
+    EXPECT_EQ(showFrames(clip, 0, 3), 3);
+    EXPECT_GT(manager.getWorkRequestCount(), before);
 }
 
 TEST(OgvVideoManager, ClipThatFailsToLoadIsReleased)

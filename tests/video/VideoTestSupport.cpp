@@ -7,6 +7,7 @@
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -165,6 +166,68 @@ int64_t getGranule(const Bytes& header)
         value = (value << 8) | header[6 + i];
     }
     return static_cast<int64_t>(value);
+}
+
+Bytes editIdentification(const Bytes& bytes, const std::function<void(Bytes& packet)>& edit)
+{
+    return editPages(bytes, [&](int index, Bytes&, Bytes& body) {
+        if (index == 0)
+        {
+            edit(body);
+        }
+        return true;
+    });
+}
+
+void putBigEndian(Bytes& packet, size_t at, int bytes, uint64_t value)
+{
+    for (int i = 0; i < bytes; ++i)
+    {
+        packet[at + i] = static_cast<unsigned char>(value >> (8 * (bytes - 1 - i)));
+    }
+}
+
+GatedSource::GatedSource(const Bytes& bytes, const stratum::String& name)
+{
+    auto data = std::make_unique<unsigned char[]>(bytes.size());
+    std::memcpy(data.get(), bytes.data(), bytes.size());
+    inner = std::make_unique<OgvMemoryFileDataSource>(std::move(data), static_cast<int64_t>(bytes.size()), name);
+}
+
+void GatedSource::close()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    closed = true;
+}
+
+void GatedSource::open()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closed = false;
+    }
+    changed.notify_all();
+}
+
+bool GatedSource::waitUntilHeld()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [this] { return held; });
+}
+
+int GatedSource::read(void* buffer, int count)
+{
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (closed)
+        {
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return !closed; });
+            held = false;
+        }
+    }
+    return inner->read(buffer, count);
 }
 
 LogCapture::LogCapture()

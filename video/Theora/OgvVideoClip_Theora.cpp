@@ -4,12 +4,14 @@
 #include "video/OgvException.h"
 #include "video/OgvFrameQueue.h"
 #include "video/OgvLog.h"
+#include "video/OgvOutputMode.h"
 #include "video/OgvTimer.h"
 #include "video/OgvVideoFrame.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -40,6 +42,11 @@ struct OgvVideoClip_Theora::State
     int theoraHeaders = 0;
     // The number of the last frame output, to learn the length of a clip whose pages carry no frame count.
     int64_t lastFrameNumber = -1;
+    // The stream's last page was read: data that ends before it was cut short.
+    bool endOfStreamSeen = false;
+    bool cutShortLogged = false;
+    // Frames output since the start or the last rewind: a looping clip with none would rewind for ever.
+    int64_t framesThisPass = 0;
 
     State()
     {
@@ -85,6 +92,13 @@ struct OgvVideoClip_Theora::State
             }
         }
         return false;
+    }
+
+    // The page just taken out, into the Theora stream.
+    void pageIn()
+    {
+        endOfStreamSeen = endOfStreamSeen || ogg_page_eos(&page) != 0;
+        ogg_stream_pagein(&stream, &page);
     }
 
     void setGranule(int64_t granule)
@@ -145,9 +159,9 @@ void OgvVideoClip_Theora::readHeaders()
         {
             if (!ogg_page_bos(&s.page))
             {
-                if (s.theoraHeaders > 0)
+                if (s.theoraHeaders > 0 && ogg_page_serialno(&s.page) == s.stream.serialno)
                 {
-                    ogg_stream_pagein(&s.stream, &s.page);
+                    s.pageIn();
                 }
                 identifying = false;
                 break;
@@ -197,7 +211,10 @@ void OgvVideoClip_Theora::readHeaders()
         {
             if (ogg_sync_pageout(&s.sync, &s.page) > 0)
             {
-                ogg_stream_pagein(&s.stream, &s.page);
+                if (ogg_page_serialno(&s.page) == s.stream.serialno)
+                {
+                    s.pageIn();
+                }
             }
             else if (readBlock() == 0)
             {
@@ -207,20 +224,64 @@ void OgvVideoClip_Theora::readHeaders()
     }
 }
 
+int OgvVideoClip_Theora::checkHeader()
+{
+    const th_info& info = state->info;
+    int side = std::min(maxSide, 16384);
+    if (info.frame_width == 0 || info.frame_height == 0 || info.frame_width > static_cast<unsigned>(side) ||
+        info.frame_height > static_cast<unsigned>(side))
+    {
+        OGV_THROW(stratum::format("Invalid video size %ux%u in: %s (the largest side is %d)", info.frame_width,
+                                  info.frame_height, name.c_str(), side));
+    }
+    double rate = info.fps_denominator != 0 ? static_cast<double>(info.fps_numerator) / info.fps_denominator : 0.0;
+    if (!(rate >= minFps && rate <= maxFps))
+    {
+        OGV_THROW(stratum::format("Invalid frame rate %u/%u in: %s (%g to %g frames per second are played)",
+                                  info.fps_numerator, info.fps_denominator, name.c_str(), static_cast<double>(minFps),
+                                  static_cast<double>(maxFps)));
+    }
+    if (info.pixel_fmt != TH_PF_420 && info.pixel_fmt != TH_PF_422 && info.pixel_fmt != TH_PF_444)
+    {
+        OGV_THROW(stratum::format("Unsupported pixel format %d in: %s", static_cast<int>(info.pixel_fmt),
+                                  name.c_str()));
+    }
+    int w = static_cast<int>(info.frame_width);
+    int outputWidth = useAlpha ? w / 2 : w;
+    int64_t rowPixels = outputWidth;
+    if (usePower2Stride)
+    {
+        rowPixels = 1;
+        while (rowPixels < outputWidth)
+        {
+            rowPixels *= 2;
+        }
+    }
+    int64_t frameBytes = ogvBytesPerPixel(outputMode) * rowPixels * static_cast<int64_t>(info.frame_height);
+    int frames = numPrecachedFrames;
+    int64_t fitting = frameBytes > 0 ? maxRingBytes / frameBytes : 0;
+    if (frames > 0 && fitting < std::min(frames, 2))
+    {
+        OGV_THROW(stratum::format("Video too large: %ux%u in: %s needs %lld MiB a frame, the frame ring may use "
+                                  "%lld MiB",
+                                  info.frame_width, info.frame_height, name.c_str(),
+                                  static_cast<long long>(frameBytes >> 20), static_cast<long long>(maxRingBytes >> 20)));
+    }
+    if (frames > fitting)
+    {
+        ogvLogMessage(stratum::format("%s: %d precached frames of %lld KiB do not fit %lld MiB, keeping %lld",
+                                      name.c_str(), frames, static_cast<long long>(frameBytes >> 10),
+                                      static_cast<long long>(maxRingBytes >> 20), static_cast<long long>(fitting)));
+        frames = static_cast<int>(fitting);
+    }
+    return frames;
+}
+
 void OgvVideoClip_Theora::load()
 {
     State& s = *state;
     readHeaders();
-    if (s.info.frame_width == 0 || s.info.frame_height == 0 || s.info.frame_width > maxSide ||
-        s.info.frame_height > maxSide)
-    {
-        OGV_THROW(stratum::format("Invalid video size %ux%u in: %s", s.info.frame_width, s.info.frame_height,
-                                  name.c_str()));
-    }
-    if (s.info.fps_numerator == 0 || s.info.fps_denominator == 0)
-    {
-        OGV_THROW("Invalid frame rate in: " + name);
-    }
+    int frames = checkHeader();
     s.decoder = th_decode_alloc(&s.info, s.setup);
     if (s.decoder == nullptr)
     {
@@ -245,7 +306,7 @@ void OgvVideoClip_Theora::load()
     fps = static_cast<float>(s.info.fps_numerator) / static_cast<float>(s.info.fps_denominator);
     frameDuration = 1.0f / fps;
     frameQueue = std::make_unique<OgvFrameQueue>(this);
-    frameQueue->setSize(numPrecachedFrames);
+    frameQueue->setSize(frames);
     findDuration();
     ogg_sync_reset(&s.sync);
     dataSource->seek(0);
@@ -302,6 +363,11 @@ bool OgvVideoClip_Theora::readData()
     State& s = *state;
     if (readBlock() == 0)
     {
+        if (!s.endOfStreamSeen && !s.cutShortLogged)
+        {
+            s.cutShortLogged = true;
+            ogvLogMessage(name + " ended early: the file is cut short, its last frames are missing");
+        }
         if (!autoRestart.load())
         {
             // Without a frame count in the file, the length is known now: it ends with the last frame shown.
@@ -321,7 +387,7 @@ bool OgvVideoClip_Theora::readData()
     {
         if (ogg_page_serialno(&s.page) == s.stream.serialno)
         {
-            ogg_stream_pagein(&s.stream, &s.page);
+            s.pageIn();
         }
     }
     return true;
@@ -367,6 +433,10 @@ bool OgvVideoClip_Theora::decodeNextFrame()
             frame->iteration = iteration.load();
             frame->frameNumber = static_cast<int>(number);
             s.lastFrameNumber = number;
+            if (s.framesThisPass >= 0)
+            {
+                ++s.framesThisPass;
+            }
             th_ycbcr_buffer planes;
             th_decode_ycbcr_out(s.decoder, planes);
             OgvConversionParams params;
@@ -376,6 +446,8 @@ bool OgvVideoClip_Theora::decodeNextFrame()
             params.yStride = planes[0].stride;
             params.cbStride = planes[1].stride;
             params.crStride = planes[2].stride;
+            params.chromaShiftX = s.info.pixel_fmt == TH_PF_444 ? 0 : 1;
+            params.chromaShiftY = s.info.pixel_fmt == TH_PF_420 ? 1 : 0;
             frame->decode(params);
             break;
         }
@@ -384,6 +456,15 @@ bool OgvVideoClip_Theora::decodeNextFrame()
             stratum::Mutex::ScopeLock lock(&frameQueue->getMutex());
             frame->inUse = false;
             restart = autoRestart.load();
+            // A whole pass from the start gave no frame: looping would rewind for ever without showing one.
+            if (restart && s.framesThisPass == 0)
+            {
+                restart = false;
+                if (!endOfFile.exchange(true))
+                {
+                    ogvLogMessage(name + ": no frame decodes, the clip does not loop");
+                }
+            }
             break;
         }
     }
@@ -413,23 +494,15 @@ int64_t OgvVideoClip_Theora::startGranule() const
 void OgvVideoClip_Theora::rewind()
 {
     State& s = *state;
-    bool paused = getTimer()->isPaused();
-    if (!paused)
-    {
-        getTimer()->pause();
-    }
     resetDecoder();
     ogg_stream_reset(&s.stream);
     ogg_sync_reset(&s.sync);
     dataSource->seek(0);
     // Granule 0 would number the first frame of a 3.2.1 stream -1.
     s.setGranule(startGranule());
+    s.framesThisPass = 0;
     endOfFile.store(false);
     restarted.store(true);
-    if (!paused)
-    {
-        getTimer()->play();
-    }
 }
 
 int64_t OgvVideoClip_Theora::seekPage(int64_t targetFrame, bool returnKeyFrame)
@@ -505,12 +578,8 @@ void OgvVideoClip_Theora::doSeek()
     {
         return;
     }
-    getTimer()->seek(target / fps);
-    bool paused = getTimer()->isPaused();
-    if (!paused)
-    {
-        getTimer()->pause();
-    }
+    // The clock was set by the main thread's seek and holds while seekFrame is pending; it is not touched here.
+    s.framesThisPass = -1;
     endOfFile.store(false);
     restarted.store(false);
     frameQueue->clear();
@@ -562,10 +631,6 @@ void OgvVideoClip_Theora::doSeek()
                 break;
             }
         }
-    }
-    if (!paused)
-    {
-        getTimer()->play();
     }
     // A newer seek asked for meanwhile stays pending.
     seekFrame.compare_exchange_strong(target, -1);

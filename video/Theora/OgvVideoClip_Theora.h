@@ -13,7 +13,8 @@ public:
     ~OgvVideoClip_Theora() override;
 
     // Throws _OgvGenericException for input without a usable Theora stream (missing, broken or cut-off headers,
-    // a size of 0 or above 16384 per side, no frame rate).
+    // a size of 0 or beyond the frame limits, a frame rate outside minFps ... maxFps, a reserved pixel format),
+    // before anything is allocated for the pictures.
     void load() override;
     bool readData() override;
     void rewind() override;
@@ -24,9 +25,6 @@ public:
     // frame number the last seen granule refers to; otherwise the source is left positioned and -1 returned.
     int64_t seekPage(int64_t targetFrame, bool returnKeyFrame);
 
-    // The largest width and height a clip may have.
-    static constexpr int maxSide = 16384;
-
 private:
     struct State;
 
@@ -34,6 +32,8 @@ private:
     int readBlock();
     void readHeaders();
     void findDuration();
+    // Refuses geometry, rate and pixel format outside the limits; the ring length that fits the byte budget.
+    int checkHeader();
     void resetDecoder();
     // The granule position that makes the next decoded frame frame 0.
     int64_t startGranule() const;

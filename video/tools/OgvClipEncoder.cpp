@@ -68,7 +68,7 @@ std::vector<unsigned char> encodeClip(const ClipSpec& spec)
     info.pic_x = 0;
     info.pic_y = 0;
     info.colorspace = TH_CS_UNSPECIFIED;
-    info.pixel_fmt = TH_PF_420;
+    info.pixel_fmt = spec.pixelFormat == 444 ? TH_PF_444 : spec.pixelFormat == 422 ? TH_PF_422 : TH_PF_420;
     info.fps_numerator = spec.fpsNumerator;
     info.fps_denominator = spec.fpsDenominator;
     info.aspect_numerator = 1;
@@ -110,16 +110,18 @@ std::vector<unsigned char> encodeClip(const ClipSpec& spec)
     }
     int w = static_cast<int>(info.frame_width);
     int h = static_cast<int>(info.frame_height);
-    Bytes y(static_cast<size_t>(w) * h), cb(static_cast<size_t>(w / 2) * (h / 2)), cr(cb.size());
+    int cw = info.pixel_fmt == TH_PF_444 ? w : w / 2;
+    int ch = info.pixel_fmt == TH_PF_420 ? h / 2 : h;
+    Bytes y(static_cast<size_t>(w) * h), cb(static_cast<size_t>(cw) * ch), cr(cb.size());
     for (int i = 0; i < spec.frames; ++i)
     {
         fillPlane(y, w, h, i, spec.luma ? spec.luma : movingLuma);
-        fillPlane(cb, w / 2, h / 2, i, spec.cb ? spec.cb : movingCb);
-        fillPlane(cr, w / 2, h / 2, i, spec.cr ? spec.cr : movingCr);
+        fillPlane(cb, cw, ch, i, spec.cb ? spec.cb : movingCb);
+        fillPlane(cr, cw, ch, i, spec.cr ? spec.cr : movingCr);
         th_ycbcr_buffer planes;
         planes[0] = {w, h, w, y.data()};
-        planes[1] = {w / 2, h / 2, w / 2, cb.data()};
-        planes[2] = {w / 2, h / 2, w / 2, cr.data()};
+        planes[1] = {cw, ch, cw, cb.data()};
+        planes[2] = {cw, ch, cw, cr.data()};
         th_encode_ycbcr_in(encoder, planes);
         bool last = i == spec.frames - 1;
         while (th_encode_packetout(encoder, last ? 1 : 0, &packet) > 0)

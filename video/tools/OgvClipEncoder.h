@@ -16,8 +16,9 @@ struct ClipSpec
     int fpsDenominator = 1;
     int keyFrameInterval = 64; // a power of two
     int quality = 48;          // 0 ... 63
-    // The samples at (x, y) of frame i, in coded-frame coordinates (chroma at half resolution); by default a
-    // pattern that moves every frame.
+    int pixelFormat = 420;     // the chroma layout: 420, 422 or 444
+    // The samples at (x, y) of frame i, in coded-frame coordinates (chroma at the layout's resolution); by default
+    // a pattern that moves every frame.
     std::function<int(int x, int y, int i)> luma;
     std::function<int(int x, int y, int i)> cb;
     std::function<int(int x, int y, int i)> cr;

@@ -46,7 +46,9 @@ public:
     // True when the clip's clock should stand still.
     virtual bool isHiddenForPlayback();
 
-    // Replaces any clip by a new one of the current settings, with its textures and soundtrack.
+    // Replaces any clip by a new one of the current settings, with its textures and soundtrack. A clip that cannot
+    // be opened or shown is logged as an error naming the file and the cause, once: the object stays empty and the
+    // file is not tried again until "video" is set anew.
     void createClip(bool waitForInitialPrecache);
     void destroyClip();
     // The file of the "video" property: the dataset's video folder, ".ogv" added to a name without extension.
@@ -90,11 +92,17 @@ protected:
     stratum::String audioName;
     vox::Player* audioPlayer = nullptr;
     vox::Sound* audioSound = nullptr;
+    // The resolved file that was reported as unusable, "" when none.
+    stratum::String failedPath;
 
 private:
     // Whether the object will not be drawn this frame.
     bool isOffScreen() const;
+    // The clip of the file through the manager; false, with the error logged, when it cannot be opened.
+    bool openClip(const stratum::String& path);
     void createTextures(int outputWidth);
+    // The initial wait until the precache factor of the queue is decoded (or the timeout passed).
+    void waitForInitialFrames(const stratum::String& path);
     void createSoundtrack();
 };
 
