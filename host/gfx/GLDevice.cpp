@@ -1,6 +1,7 @@
 // The OpenGL 3.3 core backend: fixed-function stages emulated by generated shader programs, draws batched.
 #include "host/gfx/GLDevice.h"
 
+#include "host/gfx/GLFrameThrottle.h"
 #include "host/gfx/GLFunctions.h"
 #include "host/gfx/GLPixels.h"
 #include "host/gfx/GLProgramCache.h"
@@ -195,7 +196,8 @@ public:
              SDL_GLContext context, const GLFunctions& gl, int maxTextureSize)
         : Device("opengl", std::move(faults), params, UnlimitedBudget, maxTextureSize), window_(window),
           context_(context), gl_(gl),
-          programs_(gl_, [this](Severity severity, const std::string& text) { report(severity, text); })
+          programs_(gl_, [this](Severity severity, const std::string& text) { report(severity, text); }),
+          throttle_(gl_, [this](Severity severity, const std::string& text) { report(severity, text); })
     {
         if (hasExtension(gl_, "GL_NVX_gpu_memory_info"))
             memorySource_ = MemorySource::NvidiaAvailable;
@@ -236,6 +238,7 @@ public:
     {
         releaseBackendObjects();
         programs_.clear();
+        throttle_.clear();
         gl_.DeleteBuffers(1, &vbo_);
         gl_.DeleteVertexArrays(1, &vao_);
         SDL_GL_DeleteContext(context_);
@@ -328,6 +331,7 @@ protected:
     Result backendPresent() override
     {
         SDL_GL_SwapWindow(window_);
+        throttle_.framePresented();
         TARN_GL_CHECK("presenting");
         submitAt_ = submitVertices;
         return Result::Ok;
@@ -719,6 +723,7 @@ private:
     SDL_GLContext context_;
     GLFunctions gl_;
     GLProgramCache programs_;
+    GLFrameThrottle throttle_;
     MemorySource memorySource_ = MemorySource::SystemMemory;
     std::uint64_t memoryTotal_ = 0;
     GLuint vao_ = 0, vbo_ = 0;

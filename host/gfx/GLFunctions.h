@@ -83,6 +83,9 @@ namespace host::gfx
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                                             \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                                                         \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                                                 \
+    X(PFNGLFENCESYNCPROC, FenceSync)                                                                                   \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                                                         \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                                                                                 \
     X(PFNGLFLUSHPROC, Flush)
 
 struct GLFunctions
