@@ -7,8 +7,9 @@
 //   flush   glFlush: the frames reach the rasteriser, but the program runs ahead of it and the peak still grows
 //   fence   a fence, a flush and a wait for the previous frame's fence, as the GL device does (level)
 //   SDL_VIDEODRIVER=offscreen headless_swap_growth swap|flush|fence
+#include "BareGL.h"
+
 #include <GL/glcorearb.h>
-#include <SDL.h>
 
 #include <cstdio>
 #include <fstream>
@@ -18,12 +19,12 @@
 namespace
 {
 
-template <typename F> F function(const char* name)
+const char* const program = "headless_swap_growth";
+
+template <typename F>
+F function(const char* name)
 {
-    auto f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
-    if (f == nullptr)
-        std::fprintf(stderr, "headless_swap_growth: no %s\n", name);
-    return f;
+    return bench::bareGLFunction<F>(program, name);
 }
 
 // VmHWM of /proc/self/status, in KB.
@@ -35,12 +36,6 @@ long peakKilobytes()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stol(line.substr(6));
     return -1;
-}
-
-int fail(const char* what)
-{
-    std::fprintf(stderr, "headless_swap_growth: %s: %s\n", what, SDL_GetError());
-    return 1;
 }
 
 const char* const vertexSource = R"(#version 330 core
@@ -67,19 +62,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: headless_swap_growth swap|flush|fence\n");
         return 2;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return fail("no video");
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window =
-        SDL_CreateWindow("Swap growth", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768, SDL_WINDOW_OPENGL);
-    if (window == nullptr)
-        return fail("no window");
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (context == nullptr)
-        return fail("no GL 3.3 core context");
+    bench::BareGL gl;
+    if (!bench::openBareGL(program, "Swap growth", 1024, 768, gl))
+        return 1;
 
     auto createShader = function<PFNGLCREATESHADERPROC>("glCreateShader");
     auto shaderSource = function<PFNGLSHADERSOURCEPROC>("glShaderSource");
@@ -169,7 +154,7 @@ int main(int argc, char** argv)
             bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(quad.size() * sizeof(float)), quad.data());
             drawArrays(GL_TRIANGLES, 0, 6);
         }
-        SDL_GL_SwapWindow(window);
+        SDL_GL_SwapWindow(gl.window);
         if (mode == "flush")
             flush();
         else if (mode == "fence")
@@ -192,8 +177,6 @@ int main(int argc, char** argv)
                 peakAt300 > 0 ? double(peakAt3000) / double(peakAt300) : 0.0);
     if (previous != nullptr)
         deleteSync(previous);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    bench::closeBareGL(gl);
     return 0;
 }
