@@ -1,12 +1,15 @@
 // The OpenGL 3.3 core backend: fixed-function stages emulated by generated shader programs, draws batched.
 #include "host/gfx/GLDevice.h"
 
+#include "host/gfx/GLFrameThrottle.h"
+#include "host/gfx/GLFunctions.h"
+#include "host/gfx/GLPixels.h"
+#include "host/gfx/GLProgramCache.h"
+#include "host/gfx/GLSurface.h"
 #include "host/sys/SystemFacts.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
-
-#include <GL/glcorearb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,151 +27,6 @@ namespace host::gfx
 
 namespace
 {
-
-#define TARN_GL_FUNCTIONS(X)                                                                                           \
-    X(PFNGLGETERRORPROC, GetError)                                                                                     \
-    X(PFNGLGETSTRINGPROC, GetString)                                                                                   \
-    X(PFNGLGETSTRINGIPROC, GetStringi)                                                                                 \
-    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                               \
-    X(PFNGLVIEWPORTPROC, Viewport)                                                                                     \
-    X(PFNGLDEPTHRANGEPROC, DepthRange)                                                                                 \
-    X(PFNGLSCISSORPROC, Scissor)                                                                                       \
-    X(PFNGLENABLEPROC, Enable)                                                                                         \
-    X(PFNGLDISABLEPROC, Disable)                                                                                       \
-    X(PFNGLCLEARCOLORPROC, ClearColor)                                                                                 \
-    X(PFNGLCLEARDEPTHPROC, ClearDepth)                                                                                 \
-    X(PFNGLCLEARPROC, Clear)                                                                                           \
-    X(PFNGLCOLORMASKPROC, ColorMask)                                                                                   \
-    X(PFNGLDEPTHMASKPROC, DepthMask)                                                                                   \
-    X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                                                   \
-    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                                                   \
-    X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate)                                                           \
-    X(PFNGLCULLFACEPROC, CullFace)                                                                                     \
-    X(PFNGLFRONTFACEPROC, FrontFace)                                                                                   \
-    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                                               \
-    X(PFNGLREADPIXELSPROC, ReadPixels)                                                                                 \
-    X(PFNGLGENTEXTURESPROC, GenTextures)                                                                               \
-    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                                                         \
-    X(PFNGLBINDTEXTUREPROC, BindTexture)                                                                               \
-    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                                                 \
-    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                                                           \
-    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                                           \
-    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                                           \
-    X(PFNGLGENBUFFERSPROC, GenBuffers)                                                                                 \
-    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                                                           \
-    X(PFNGLBINDBUFFERPROC, BindBuffer)                                                                                 \
-    X(PFNGLBUFFERDATAPROC, BufferData)                                                                                 \
-    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                                                                           \
-    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                                                                         \
-    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                                                               \
-    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                                                       \
-    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                                                                 \
-    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                                                       \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                                       \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                                               \
-    X(PFNGLCREATESHADERPROC, CreateShader)                                                                             \
-    X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                                             \
-    X(PFNGLCOMPILESHADERPROC, CompileShader)                                                                           \
-    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                                                               \
-    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                                                                     \
-    X(PFNGLDELETESHADERPROC, DeleteShader)                                                                             \
-    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                                                           \
-    X(PFNGLATTACHSHADERPROC, AttachShader)                                                                             \
-    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                                                                 \
-    X(PFNGLBINDFRAGDATALOCATIONPROC, BindFragDataLocation)                                                             \
-    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                                               \
-    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                                             \
-    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                                                   \
-    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                                           \
-    X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                                 \
-    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                                 \
-    X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                                   \
-    X(PFNGLUNIFORM1FPROC, Uniform1f)                                                                                   \
-    X(PFNGLUNIFORM3FPROC, Uniform3f)                                                                                   \
-    X(PFNGLUNIFORM4FPROC, Uniform4f)                                                                                   \
-    X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                                                                 \
-    X(PFNGLUNIFORM4IVPROC, Uniform4iv)                                                                                 \
-    X(PFNGLUNIFORM1IVPROC, Uniform1iv)                                                                                 \
-    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                                                     \
-    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                                       \
-    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                                                 \
-    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                                                       \
-    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                                             \
-    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                                                         \
-    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                                                 \
-    X(PFNGLFLUSHPROC, Flush)
-
-struct GLFunctions
-{
-#define TARN_GL_DECLARE(type, name) type name = nullptr;
-    TARN_GL_FUNCTIONS(TARN_GL_DECLARE)
-#undef TARN_GL_DECLARE
-
-    bool load()
-    {
-#define TARN_GL_LOAD(type, name)                                                                                       \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                                                  \
-    if (!name)                                                                                                         \
-        return false;
-        TARN_GL_FUNCTIONS(TARN_GL_LOAD)
-#undef TARN_GL_LOAD
-        return true;
-    }
-};
-
-const char* glErrorName(GLenum error)
-{
-    switch (error)
-    {
-    case GL_INVALID_ENUM:
-        return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE:
-        return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION:
-        return "GL_INVALID_OPERATION";
-    case GL_INVALID_FRAMEBUFFER_OPERATION:
-        return "GL_INVALID_FRAMEBUFFER_OPERATION";
-    case GL_OUT_OF_MEMORY:
-        return "GL_OUT_OF_MEMORY";
-    default:
-        return "GL error";
-    }
-}
-
-// What the compiler or linker wrote about a shader or program, without trailing line breaks and zeros.
-std::string infoLog(const GLFunctions& gl, GLuint id, bool program)
-{
-    GLint length = 0;
-    if (program)
-        gl.GetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
-    else
-        gl.GetShaderiv(id, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 1)
-        return {};
-    std::string text(static_cast<std::size_t>(length), '\0');
-    GLsizei written = 0;
-    if (program)
-        gl.GetProgramInfoLog(id, length, &written, text.data());
-    else
-        gl.GetShaderInfoLog(id, length, &written, text.data());
-    text.resize(static_cast<std::size_t>(std::max<GLsizei>(written, 0)));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\0'))
-        text.pop_back();
-    return text;
-}
-
-bool hasExtension(const GLFunctions& gl, const char* name)
-{
-    GLint count = 0;
-    gl.GetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i)
-    {
-        const auto* extension = reinterpret_cast<const char*>(gl.GetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (extension && std::strcmp(extension, name) == 0)
-            return true;
-    }
-    return false;
-}
 
 // Where the texture-memory figure comes from.
 enum class MemorySource
@@ -215,13 +73,6 @@ std::uint64_t systemMemoryEstimate()
 {
     return std::max<std::uint64_t>(host::sys::physicalMemoryBytes() / 2, std::uint64_t(256) << 20);
 }
-
-// Debug builds look for GL errors after each group of GL calls and report them with the place in the source.
-#ifndef NDEBUG
-#define TARN_GL_CHECK(what) checkErrors(what, __FILE__, __LINE__)
-#else
-#define TARN_GL_CHECK(what) ((void)0)
-#endif
 
 // How queued vertices reach the stream buffer (TARN_GL_STREAM=ring or rewrite).
 enum class StreamMode
@@ -272,29 +123,6 @@ struct UninitialisedAllocator : std::allocator<T>
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 };
-
-const char* const fixedVertexSource = R"(#version 330 core
-in vec3 inPosition;
-in vec4 inColor;
-in vec2 inTexCoord;
-uniform mat4 uMatrix;
-uniform vec3 uPixelFix;
-uniform mat4 uTexMatrix;
-uniform bool uTexTransform;
-out vec4 vColor;
-out vec2 vTexCoord;
-void main()
-{
-    vec4 p = uMatrix * vec4(inPosition, 1.0);
-    // Pixel centres lie on integer coordinates on the device this emulates, half a pixel off GL's.
-    p.xy += uPixelFix.xy * p.w;
-    p.y *= uPixelFix.z;
-    p.z = p.z * 2.0 - p.w;
-    gl_Position = p;
-    vColor = inColor.zyxw;
-    vTexCoord = uTexTransform ? (uTexMatrix * vec4(inTexCoord, 1.0, 0.0)).xy : inTexCoord;
-}
-)";
 
 // Column-major product a * b; the device's row-vector matrices read as column-major are the GL matrices.
 void multiply(const float* a, const float* b, float* out)
@@ -361,161 +189,15 @@ GLint glAddress(std::uint32_t address)
     return static_cast<Address>(address) == Address::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
 }
 
-struct PixelTransfer
-{
-    GLenum format, type;
-};
-
-PixelTransfer transferFor(Format format)
-{
-    if (bytesPerPixel(format) == 1)
-        return {GL_RED, GL_UNSIGNED_BYTE};
-    return {GL_BGRA, GL_UNSIGNED_BYTE};
-}
-
-const char* argExpression(std::uint32_t arg)
-{
-    switch (static_cast<TextureArg>(arg))
-    {
-    case TextureArg::Texture:
-        return "tex";
-    case TextureArg::TFactor:
-        return "uFactor";
-    case TextureArg::Diffuse:
-    case TextureArg::Current:
-        break;
-    }
-    return "vColor";
-}
-
-std::string opExpression(std::uint32_t op, std::uint32_t arg0, std::uint32_t arg1, std::uint32_t arg2)
-{
-    std::string a0 = argExpression(arg0), a1 = argExpression(arg1), a2 = argExpression(arg2);
-    switch (static_cast<TextureOp>(op))
-    {
-    case TextureOp::SelectArg1:
-        return a1;
-    case TextureOp::SelectArg2:
-        return a2;
-    case TextureOp::Modulate:
-        return "(" + a1 + " * " + a2 + ")";
-    case TextureOp::Lerp:
-        return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
-    case TextureOp::Disable:
-        break;
-    }
-    return "vColor";
-}
-
-const char* compareOperator(std::uint32_t func)
-{
-    switch (static_cast<Compare>(func))
-    {
-    case Compare::Less:
-        return "<";
-    case Compare::Equal:
-        return "==";
-    case Compare::LessEqual:
-        return "<=";
-    case Compare::Greater:
-        return ">";
-    case Compare::NotEqual:
-        return "!=";
-    case Compare::GreaterEqual:
-        return ">=";
-    case Compare::Never:
-    case Compare::Always:
-        break;
-    }
-    return nullptr;
-}
-
-// The fixed-function stage combination a fragment program is generated for.
-struct ProgramKey
-{
-    std::uint32_t colorOp = 0, colorArg0 = 0, colorArg1 = 0, colorArg2 = 0;
-    std::uint32_t alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
-    std::uint32_t alphaFunc = 0; // 0 when the alpha test is off
-    bool hasTexture = false;
-    const Shader* pixelShader = nullptr;
-    const Shader* vertexShader = nullptr;
-
-    bool operator==(const ProgramKey& o) const
-    {
-        return colorOp == o.colorOp && colorArg0 == o.colorArg0 && colorArg1 == o.colorArg1 &&
-               colorArg2 == o.colorArg2 && alphaOp == o.alphaOp && alphaArg1 == o.alphaArg1 &&
-               alphaArg2 == o.alphaArg2 && alphaFunc == o.alphaFunc && hasTexture == o.hasTexture &&
-               pixelShader == o.pixelShader && vertexShader == o.vertexShader;
-    }
-};
-
-std::string fragmentSource(const ProgramKey& key)
-{
-    std::string s = "#version 330 core\n"
-                    "in vec4 vColor;\n"
-                    "in vec2 vTexCoord;\n"
-                    "uniform sampler2D uTexture;\n"
-                    "uniform vec4 uFactor;\n"
-                    "uniform float uAlphaRef;\n"
-                    "out vec4 fragColor;\n"
-                    "void main()\n"
-                    "{\n";
-    s += key.hasTexture ? "    vec4 tex = texture(uTexture, vTexCoord);\n" : "    vec4 tex = vec4(1.0);\n";
-    std::string color = opExpression(key.colorOp, key.colorArg0, key.colorArg1, key.colorArg2);
-    std::string alpha = static_cast<TextureOp>(key.colorOp) == TextureOp::Disable
-                            ? std::string("vColor")
-                            : opExpression(key.alphaOp, key.colorArg0, key.alphaArg1, key.alphaArg2);
-    if (color == alpha)
-        s += "    fragColor = " + color + ";\n";
-    else
-        s += "    fragColor = vec4(" + color + ".rgb, " + alpha + ".a);\n";
-    if (key.alphaFunc)
-    {
-        const char* op = compareOperator(key.alphaFunc);
-        if (!op)
-            s += "    discard;\n";
-        else
-            s += std::string("    if (!(floor(fragColor.a * 255.0 + 0.5) ") + op + " uAlphaRef)) discard;\n";
-    }
-    s += "}\n";
-    return s;
-}
-
-class GLDevice;
-
-struct GLSurfaceObject : BackendObject
-{
-    GLDevice* device = nullptr;
-    GLuint texture = 0;
-    GLuint framebuffer = 0;
-    GLint minFilter = GL_NEAREST, magFilter = GL_NEAREST, wrapS = GL_REPEAT, wrapT = GL_REPEAT;
-    ~GLSurfaceObject() override;
-};
-
-struct GLShaderObject : BackendObject
-{
-    GLDevice* device = nullptr;
-    const Shader* shader = nullptr;
-    GLuint id = 0;
-    ~GLShaderObject() override;
-};
-
-struct Program
-{
-    ProgramKey key;
-    GLuint id = 0;
-    GLint uMatrix = -1, uPixelFix = -1, uTexMatrix = -1, uTexTransform = -1, uTexture = -1, uFactor = -1,
-          uAlphaRef = -1;
-    GLint psC = -1, psCi = -1, psCb = -1, vsC = -1, vsCi = -1, vsCb = -1;
-};
-
 class GLDevice : public Device
 {
 public:
     GLDevice(std::shared_ptr<FaultScript> faults, const PresentParameters& params, SDL_Window* window,
              SDL_GLContext context, const GLFunctions& gl, int maxTextureSize)
         : Device("opengl", std::move(faults), params, UnlimitedBudget, maxTextureSize), window_(window),
-          context_(context), gl_(gl)
+          context_(context), gl_(gl),
+          programs_(gl_, [this](Severity severity, const std::string& text) { report(severity, text); }),
+          throttle_(gl_, [this](Severity severity, const std::string& text) { report(severity, text); })
     {
         if (hasExtension(gl_, "GL_NVX_gpu_memory_info"))
             memorySource_ = MemorySource::NvidiaAvailable;
@@ -555,8 +237,8 @@ public:
     ~GLDevice() override
     {
         releaseBackendObjects();
-        for (Program& program : programs_)
-            gl_.DeleteProgram(program.id);
+        programs_.clear();
+        throttle_.clear();
         gl_.DeleteBuffers(1, &vbo_);
         gl_.DeleteVertexArrays(1, &vao_);
         SDL_GL_DeleteContext(context_);
@@ -580,22 +262,6 @@ public:
             break;
         }
         return memoryTotal_ > textureMemoryUsed() ? memoryTotal_ - textureMemoryUsed() : 0;
-    }
-
-    void dropPrograms(const Shader* shader)
-    {
-        for (std::size_t i = 0; i < programs_.size();)
-        {
-            if (programs_[i].key.pixelShader == shader || programs_[i].key.vertexShader == shader)
-            {
-                gl_.DeleteProgram(programs_[i].id);
-                programs_.erase(programs_.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-            else
-                ++i;
-        }
-        currentProgram_ = -1;
-        gl_.UseProgram(0);
     }
 
 protected:
@@ -633,7 +299,7 @@ protected:
         key.hasTexture = texObject != nullptr;
         key.pixelShader = getPixelShader();
         key.vertexShader = getVertexShader();
-        const Program* program = useProgram(key);
+        const Program* program = programs_.use(key);
         if (!program)
         {
             vertices_.clear();
@@ -665,6 +331,7 @@ protected:
     Result backendPresent() override
     {
         SDL_GL_SwapWindow(window_);
+        throttle_.framePresented();
         TARN_GL_CHECK("presenting");
         submitAt_ = submitVertices;
         return Result::Ok;
@@ -800,45 +467,9 @@ protected:
         const SurfaceDesc& desc = surface.getDesc();
         if (desc.pool == Pool::SystemMem)
             return Result::Ok;
-        auto object = std::make_unique<GLSurfaceObject>();
-        object->device = this;
-        gl_.GenTextures(1, &object->texture);
-        gl_.BindTexture(GL_TEXTURE_2D, object->texture);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-        GLenum internal = GL_RGBA8;
-        switch (desc.format)
-        {
-        case Format::X8R8G8B8:
-            swizzle[3] = GL_ONE;
-            break;
-        case Format::A8:
-            internal = GL_R8;
-            swizzle[0] = swizzle[1] = swizzle[2] = GL_ONE;
-            swizzle[3] = GL_RED;
-            break;
-        case Format::L8:
-            internal = GL_R8;
-            swizzle[0] = swizzle[1] = swizzle[2] = GL_RED;
-            swizzle[3] = GL_ONE;
-            break;
-        default:
-            break;
-        }
-        // Only formats that need it get a swizzle: the rasteriser's fast paths want the identity.
-        if (desc.format != Format::A8R8G8B8)
-            for (int i = 0; i < 4; ++i)
-                gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
-        PixelTransfer transfer = transferFor(desc.format);
         // A surface that keeps no pixels in memory starts with the driver's own storage, like the device's
         // default pool; a managed one starts from its (cleared) memory.
-        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, surface.pitch() / bytesPerPixel(desc.format));
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), desc.width, desc.height, 0, transfer.format,
-                       transfer.type, surface.memory());
-        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        auto object = GLSurfaceObject::create(gl_, desc, surface.pitch(), surface.memory());
         boundTexture_ = 0;
         // Checked in every build: the driver's own out-of-memory is the only reason a texture creation fails.
         if (checkErrors("creating a texture", __FILE__, __LINE__))
@@ -854,14 +485,7 @@ protected:
         auto* object = dynamic_cast<GLSurfaceObject*>(surface.backend.get());
         if (!object)
             return;
-        const SurfaceDesc& desc = surface.getDesc();
-        int bpp = bytesPerPixel(desc.format);
-        PixelTransfer transfer = transferFor(desc.format);
-        gl_.BindTexture(GL_TEXTURE_2D, object->texture);
-        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, pitch / bpp);
-        gl_.TexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                          transfer.format, transfer.type, bits);
-        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        uploadPixels(gl_, object->texture, surface.getDesc().format, rect, bits, pitch);
         TARN_GL_CHECK("uploading pixels");
     }
 
@@ -871,12 +495,7 @@ protected:
             return;
         // Through the surface's framebuffer: a texture's rows lie in GL as they were uploaded, top row first.
         bindTarget(&surface);
-        int bpp = bytesPerPixel(surface.getDesc().format);
-        PixelTransfer transfer = transferFor(surface.getDesc().format);
-        gl_.PixelStorei(GL_PACK_ROW_LENGTH, pitch / bpp);
-        gl_.ReadPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, transfer.format,
-                       transfer.type, bits);
-        gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        readPixels(gl_, surface.getDesc().format, rect, bits, pitch);
         TARN_GL_CHECK("reading a locked surface");
     }
 
@@ -884,25 +503,13 @@ protected:
     {
         bindTarget(&renderTarget);
         const SurfaceDesc& desc = renderTarget.getDesc();
-        int bpp = bytesPerPixel(desc.format);
-        PixelTransfer transfer = transferFor(desc.format);
-        gl_.PixelStorei(GL_PACK_ROW_LENGTH, destination.pitch() / bpp);
-        gl_.ReadPixels(0, 0, desc.width, desc.height, transfer.format, transfer.type, destination.memory());
-        gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        readPixels(gl_, desc.format, Rect{0, 0, desc.width, desc.height}, destination.memory(), destination.pitch());
         TARN_GL_CHECK("reading pixels");
         if (&renderTarget == backBuffer())
         {
             // GL counts rows from the bottom of the window.
-            std::size_t row = std::size_t(desc.width) * bpp;
-            rowBuffer_.resize(row);
-            for (int top = 0, bottom = desc.height - 1; top < bottom; ++top, --bottom)
-            {
-                std::uint8_t* a = destination.memory() + std::size_t(top) * destination.pitch();
-                std::uint8_t* b = destination.memory() + std::size_t(bottom) * destination.pitch();
-                std::memcpy(rowBuffer_.data(), a, row);
-                std::memcpy(a, b, row);
-                std::memcpy(b, rowBuffer_.data(), row);
-            }
+            flipRows(destination.memory(), destination.pitch(), std::size_t(desc.width) * bytesPerPixel(desc.format),
+                     desc.height, rowBuffer_);
         }
     }
 
@@ -921,12 +528,13 @@ protected:
     Result backendCompileShader(Shader& shader) override
     {
         bool pixel = shader.kind() == ShaderKind::Pixel;
-        GLuint id = compile(pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER, shader.source().c_str(),
-                            pixel ? "Pixel shader" : "Vertex shader");
+        GLuint id = programs_.compile(pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER, shader.source().c_str(),
+                                      pixel ? "Pixel shader" : "Vertex shader");
         if (!id)
             return Result::Fail;
         auto object = std::make_unique<GLShaderObject>();
-        object->device = this;
+        object->gl = &gl_;
+        object->programs = &programs_;
         object->shader = &shader;
         object->id = id;
         shader.backend = std::move(object);
@@ -938,9 +546,8 @@ protected:
         SDL_GL_SetSwapInterval(params.presentationInterval > 0 ? 1 : 0);
         boundFramebuffer_ = ~0u;
         depthWrite_ = -1;
-        currentProgram_ = -1;
         boundTexture_ = 0;
-        gl_.UseProgram(0);
+        programs_.forgetCurrent();
     }
 
 private:
@@ -983,42 +590,8 @@ private:
     // Reports every pending GL error with where it was noticed; true when one of them was GL_OUT_OF_MEMORY.
     bool checkErrors(const char* what, const char* file, int line)
     {
-        bool outOfMemory = false;
-        // A lost context can repeat its error forever: a bounded number is enough to tell.
-        for (int i = 0; i < 8; ++i)
-        {
-            GLenum error = gl_.GetError();
-            if (error == GL_NO_ERROR)
-                break;
-            outOfMemory = outOfMemory || error == GL_OUT_OF_MEMORY;
-            char code[16];
-            std::snprintf(code, sizeof code, "0x%04X", error);
-            report(Severity::Error, std::string(glErrorName(error)) + " (" + code + ") after " + what + " at " + file +
-                                        ":" + std::to_string(line));
-        }
-        return outOfMemory;
-    }
-
-    // what names the stage in messages ("Pixel shader"); the compiler's messages are reported, failed or not.
-    GLuint compile(GLenum kind, const char* source, const char* what)
-    {
-        GLuint id = gl_.CreateShader(kind);
-        gl_.ShaderSource(id, 1, &source, nullptr);
-        gl_.CompileShader(id);
-        GLint ok = 0;
-        gl_.GetShaderiv(id, GL_COMPILE_STATUS, &ok);
-        std::string messages = infoLog(gl_, id, false);
-        TARN_GL_CHECK("compiling a shader");
-        if (!ok)
-        {
-            report(Severity::Error, std::string(what) + " failed to compile: " +
-                                        (messages.empty() ? std::string("no message from the compiler") : messages));
-            gl_.DeleteShader(id);
-            return 0;
-        }
-        if (!messages.empty())
-            report(Severity::Warning, std::string(what) + " compiled with warnings: " + messages);
-        return id;
+        return checkGLErrors(gl_, [this](Severity severity, const std::string& text) { report(severity, text); },
+                             what, file, line);
     }
 
     void bindTarget(Surface* target)
@@ -1100,111 +673,10 @@ private:
 
     void applySampler(GLSurfaceObject& object)
     {
-        GLint minFilter = glFilter(getSamplerState(0, SamplerState::MinFilter));
-        GLint magFilter = glFilter(getSamplerState(0, SamplerState::MagFilter));
-        GLint wrapS = glAddress(getSamplerState(0, SamplerState::AddressU));
-        GLint wrapT = glAddress(getSamplerState(0, SamplerState::AddressV));
-        if (minFilter != object.minFilter)
-            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, object.minFilter = minFilter);
-        if (magFilter != object.magFilter)
-            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, object.magFilter = magFilter);
-        if (wrapS != object.wrapS)
-            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, object.wrapS = wrapS);
-        if (wrapT != object.wrapT)
-            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, object.wrapT = wrapT);
-    }
-
-    const Program* useProgram(const ProgramKey& key)
-    {
-        if (currentProgram_ >= 0 && programs_[currentProgram_].key == key)
-            return &programs_[currentProgram_];
-        int found = -1;
-        for (std::size_t i = 0; i < programs_.size(); ++i)
-            if (programs_[i].key == key)
-                found = static_cast<int>(i);
-        if (found < 0)
-        {
-            Program program;
-            program.key = key;
-            program.id = link(key);
-            if (!program.id)
-            {
-                // Remembered, so the failure is reported once and not linked again at every flush.
-                programs_.push_back(program);
-                return nullptr;
-            }
-            auto loc = [&](const char* name) { return gl_.GetUniformLocation(program.id, name); };
-            program.uMatrix = loc("uMatrix");
-            program.uPixelFix = loc("uPixelFix");
-            program.uTexMatrix = loc("uTexMatrix");
-            program.uTexTransform = loc("uTexTransform");
-            program.uTexture = loc("uTexture");
-            program.uFactor = loc("uFactor");
-            program.uAlphaRef = loc("uAlphaRef");
-            program.psC = loc("psC");
-            program.psCi = loc("psCi");
-            program.psCb = loc("psCb");
-            program.vsC = loc("vsC");
-            program.vsCi = loc("vsCi");
-            program.vsCb = loc("vsCb");
-            programs_.push_back(program);
-            found = static_cast<int>(programs_.size()) - 1;
-        }
-        if (!programs_[found].id)
-            return nullptr;
-        currentProgram_ = found;
-        gl_.UseProgram(programs_[found].id);
-        return &programs_[found];
-    }
-
-    GLuint link(const ProgramKey& key)
-    {
-        GLuint vertex = key.vertexShader ? 0 : compile(GL_VERTEX_SHADER, fixedVertexSource, "Fixed-function vertex stage");
-        GLuint fragment = 0;
-        if (!key.pixelShader)
-            fragment = compile(GL_FRAGMENT_SHADER, fragmentSource(key).c_str(), "Fixed-function pixel stage");
-        auto stageId = [](const Shader* shader)
-        {
-            auto* object = dynamic_cast<GLShaderObject*>(shader->backend.get());
-            return object ? object->id : 0u;
-        };
-        GLuint vs = key.vertexShader ? stageId(key.vertexShader) : vertex;
-        GLuint fs = key.pixelShader ? stageId(key.pixelShader) : fragment;
-        GLuint program = 0;
-        if (vs && fs)
-        {
-            program = gl_.CreateProgram();
-            gl_.AttachShader(program, vs);
-            gl_.AttachShader(program, fs);
-            gl_.BindAttribLocation(program, 0, "inPosition");
-            gl_.BindAttribLocation(program, 1, "inColor");
-            gl_.BindAttribLocation(program, 2, "inTexCoord");
-            gl_.BindFragDataLocation(program, 0, "fragColor");
-            gl_.LinkProgram(program);
-            GLint ok = 0;
-            gl_.GetProgramiv(program, GL_LINK_STATUS, &ok);
-            std::string messages = infoLog(gl_, program, true);
-            TARN_GL_CHECK("linking a program");
-            std::string what = std::string("Program of the ") +
-                               (key.pixelShader ? "pixel shader" : "fixed-function pixel stage") + " and the " +
-                               (key.vertexShader ? "vertex shader" : "fixed-function vertex stage");
-            if (!ok)
-            {
-                report(Severity::Error,
-                       what + " failed to link, its draws are dropped: " +
-                           (messages.empty() ? std::string("no message from the linker") : messages));
-                gl_.DeleteProgram(program);
-                program = 0;
-            }
-            else if (!messages.empty())
-                report(Severity::Warning, what + " linked with warnings: " + messages);
-        }
-        // Shaders stay alive while a program holds them.
-        if (vertex)
-            gl_.DeleteShader(vertex);
-        if (fragment)
-            gl_.DeleteShader(fragment);
-        return program;
+        object.applySampler(glFilter(getSamplerState(0, SamplerState::MinFilter)),
+                            glFilter(getSamplerState(0, SamplerState::MagFilter)),
+                            glAddress(getSamplerState(0, SamplerState::AddressU)),
+                            glAddress(getSamplerState(0, SamplerState::AddressV)));
     }
 
     void setUniforms(const Program& p, bool flipped)
@@ -1250,6 +722,8 @@ private:
     SDL_Window* window_;
     SDL_GLContext context_;
     GLFunctions gl_;
+    GLProgramCache programs_;
+    GLFrameThrottle throttle_;
     MemorySource memorySource_ = MemorySource::SystemMemory;
     std::uint64_t memoryTotal_ = 0;
     GLuint vao_ = 0, vbo_ = 0;
@@ -1262,35 +736,10 @@ private:
     std::size_t submitAt_ = submitVertices;
     std::vector<std::uint8_t> rowBuffer_;
     GLenum pendingMode_ = GL_TRIANGLES;
-    std::vector<Program> programs_;
-    int currentProgram_ = -1;
     GLuint boundFramebuffer_ = ~0u;
     GLuint boundTexture_ = 0;
     int depthWrite_ = -1;
 };
-
-GLSurfaceObject::~GLSurfaceObject()
-{
-    if (!device)
-        return;
-    const GLFunctions& gl = device->gl();
-    if (framebuffer)
-    {
-        // The framebuffer may be bound; rebinding happens lazily on the next draw.
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.DeleteFramebuffers(1, &framebuffer);
-    }
-    if (texture)
-        gl.DeleteTextures(1, &texture);
-}
-
-GLShaderObject::~GLShaderObject()
-{
-    if (!device)
-        return;
-    device->dropPrograms(shader);
-    device->gl().DeleteShader(id);
-}
 
 class GLAdapter : public Adapter
 {

@@ -4,6 +4,11 @@ target_sources(host PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Faults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GLDevice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GLFrameThrottle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GLFunctions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GLPixels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GLProgramCache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GLSurface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordingDevice.cpp
 )
 if(NOT TARGET PkgConfig::SDL2)
