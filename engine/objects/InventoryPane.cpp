@@ -203,6 +203,23 @@ InventoryPane::~InventoryPane()
     }
 }
 
+template <typename T> T* InventoryPane::_keep(T*& field, T* object)
+{
+    field = object;
+    if (object != nullptr)
+    {
+        keptObjects.watch(object,
+                          [&field, object]
+                          {
+                              if (field == object)
+                              {
+                                  field = nullptr;
+                              }
+                          });
+    }
+    return object;
+}
+
 void InventoryPane::_registerOwnEvents()
 {
     registerEvent(USE_ITEM, new PaneEvent(this, &InventoryPane::_onUseItem));
@@ -265,11 +282,11 @@ void InventoryPane::_createChildren()
     const float h = getHeight();
     auto container = std::make_unique<lumenui::Container>(p + "/container");
     container->setRect(0.0f, 0.0f, w, h);
-    itemContainer = adoptChild(std::move(container));
+    _keep(itemContainer, adoptChild(std::move(container)));
     auto scrollArea = std::make_unique<lumenui::ScrollArea>(p + "/scrollarea");
     scrollArea->setRect(0.0f, 0.0f, w, h);
     scrollArea->setAllowDrag(true);
-    itemScrollArea = itemContainer->adoptChild(std::move(scrollArea));
+    _keep(itemScrollArea, itemContainer->adoptChild(std::move(scrollArea)));
     const struct
     {
         const char* suffix;
@@ -293,12 +310,12 @@ void InventoryPane::_createChildren()
             // Only a chapter makes colour images; elsewhere the highlight stays without a picture.
             stratum::Log::error(LOG_TAG, e.getMessage());
         }
-        *highlight.field = box;
+        _keep(*highlight.field, box);
     }
     auto scrollBar = std::make_unique<lumenui::ScrollBarH>(p + "/scrollbar");
     scrollBar->setRect(0.0f, h - 5.0f, w, 5.0f);
     scrollBar->setVisible(false);
-    itemScrollBar = itemContainer->adoptChild(std::move(scrollBar));
+    _keep(itemScrollBar, itemContainer->adoptChild(std::move(scrollBar)));
     auto overlay = std::make_unique<TarnImageBox>(p + "/click_overlay");
     overlay->setRect(0.0f, 0.0f, w, h);
     overlay->setAnchorLeft(true);
@@ -306,7 +323,7 @@ void InventoryPane::_createChildren()
     overlay->setAnchorTop(true);
     overlay->setAnchorBottom(true);
     overlay->setZOrder(200);
-    clickOverlay = itemScrollArea->adoptChild(std::move(overlay));
+    _keep(clickOverlay, itemScrollArea->adoptChild(std::move(overlay)));
     clickOverlay->registerEvent(lumenui::Event::MouseDown, new PaneEvent(this, &InventoryPane::_onOverlayMouseDown));
     clickOverlay->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onOverlayClick));
     slotSize = h;
@@ -342,8 +359,11 @@ void InventoryPane::_updateLayout()
     itemContainer->setWidth(page);
     itemContainer->setX((getWidth() - page) / 2.0f);
     setItems(Inventory::getItems());
-    itemScrollBar->setGridSize(page);
-    if (page > 0.0f)
+    if (itemScrollBar != nullptr)
+    {
+        itemScrollBar->setGridSize(page);
+    }
+    if (page > 0.0f && itemScrollArea != nullptr)
     {
         itemScrollArea->setX(std::floor(itemScrollArea->getX() / page + 0.5f) * page);
     }
@@ -518,7 +538,7 @@ bool InventoryPane::_isStripCoasting() const
 
 void InventoryPane::goToPage(int page)
 {
-    if (itemScrollArea == nullptr || itemScrollArea->isDragging() || _isStripCoasting())
+    if (itemScrollArea == nullptr || itemScrollBar == nullptr || itemScrollArea->isDragging() || _isStripCoasting())
     {
         return;
     }
@@ -544,7 +564,7 @@ float InventoryPane::_getSlotScrollDistance(int direction)
     {
         return static_cast<float>(direction) * s;
     }
-    if (s <= 0.0f)
+    if (s <= 0.0f || itemScrollArea == nullptr)
     {
         return 0.0f;
     }
@@ -601,7 +621,7 @@ void InventoryPane::_setBulletPane(const stratum::String& objectName)
         }
     }
     lumenui::ImageButton* first = owner->getObject<lumenui::ImageButton*>(b + "/bullet0");
-    bulletPane = pane;
+    _keep(bulletPane, pane);
     left->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onArrowLeftClick));
     right->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onArrowRightClick));
     for (lumenui::Object* bullet : bullets)
@@ -648,8 +668,13 @@ void InventoryPane::_updateBullets()
     const float container = itemContainer != nullptr ? itemContainer->getX() : 0.0f;
     bulletPane->setX((_getPageWidth() - static_cast<float>(right)) / 2.0f + container + bulletPaneOffset);
     bulletPane->setWidth(static_cast<float>(right));
-    lumenui::Object* left = owner->getObject(b + "/left");
-    lumenui::Object* rightArrow = owner->getObject(b + "/right");
+    lumenui::Object* left = owner->tryGetObject(b + "/left");
+    lumenui::Object* rightArrow = owner->tryGetObject(b + "/right");
+    // Arrows a script destroyed are left out.
+    if (left == nullptr || rightArrow == nullptr)
+    {
+        return;
+    }
     if (idiom() == IDIOM_PC)
     {
         left->setVisible(true);
@@ -886,7 +911,7 @@ bool InventoryPane::setProperty(const stratum::String& key, const stratum::Strin
     if (key == "rollover_label")
     {
         lumenui::Dataset* owner = getDataset();
-        rolloverLabel = owner != nullptr ? dynamic_cast<lumenui::Label*>(owner->getObject(value)) : nullptr;
+        _keep(rolloverLabel, owner != nullptr ? dynamic_cast<lumenui::Label*>(owner->getObject(value)) : nullptr);
         return true;
     }
     if (key == "font")

@@ -8,6 +8,7 @@
 #include "base/planar/Vector2.h"
 #include "engine/VariableDictionary.h"
 #include "engine/objects/ItemReceiver.h"
+#include "engine/objects/ObjectWatch.h"
 
 class TarnImageBox;
 
@@ -109,6 +110,8 @@ private:
     void _updateRolloverLabel(float timeDelta);
     // Shows the use button with the icon at scale 1.
     void _showIcon(TarnImageBox* use, const char* image);
+    // Keeps the object in the field until a script or its dataset destroys it; the field is then cleared.
+    template <typename T> T* _keep(T*& field, T* object);
 
     bool overlayPressed = false;
     bool stripScrolling = false;
@@ -139,6 +142,8 @@ private:
     lumenui::Object* bulletPane = nullptr;
     lumenui::Label* rolloverLabel = nullptr;
     lumenui::Container* itemContainer = nullptr;
+    // Hears of the destruction of the children, the bullet pane and the rollover label kept above.
+    ObjectWatch keptObjects;
     planar::Rectangle countLabelRect;
     unsigned char bulletPaneArrowAlpha = 0;
     bool iconMissingLogged = false;
