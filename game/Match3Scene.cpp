@@ -258,6 +258,7 @@ void Match3Scene::tileGone(Match3Element* tile)
     // The board cannot go on with a hole in it; it forgets every tile now and says why at its next update.
     lostTile = stratum::format("%s_%d_%d", imageBase.c_str(), column, row);
     destroyGrid();
+    selectedColumn = selectedRow = -1;
     playable = false;
     busy = true;
 }

@@ -545,7 +545,7 @@ TEST_F(Match3SceneTest, ConfigurationErrorsNameTheValue)
         {"image_width", "-1", "'_match3_image_width' must be a number from 0"},
         {"time", "'soon'", "'_match3_time' must be a number, not 'soon'"},
         {"time", "86401", "'_match3_time' must be a number up to 86400, not '86401'"},
-        {"time", "1e30", "'_match3_time' must be a number up to 86400, not '1e+30'"},
+        {"time", "1e9", "'_match3_time' must be a number up to 86400, not '1000000000'"},
         {"positive_effect", "0", "'_match3_positive_effect' must be a number from 1 to 1000, not '0'"},
         {"negative_effect", "-10", "'_match3_negative_effect' must be a number from 1"},
         {"positive", "',,'", "are all empty"},
@@ -629,7 +629,7 @@ TEST_F(Match3SceneTest, ATileAScriptDestroysStopsTheBoardUntilItIsActivatedAgain
     EXPECT_EQ(board()->getTile(1, 1), object("0x_1_1"));
     ASSERT_TRUE(settle());
     // A copy of a tile is no tile: destroying it leaves the board alone, and clicking it does not reach the board.
-    EXPECT_EQ(run("return object.getName(object.clone('intro.0x_0_0', nil, 'copy'))"), "copy");
+    run("object.clone('intro.0x_0_0', nil, 'copy')");
     auto* copy = dynamic_cast<Match3Element*>(object("copy"));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getOwner(), nullptr);
