@@ -24,6 +24,14 @@ namespace
 const std::map<char, const char*> KINDS = {
     {'A', "FF0000"}, {'B', "00FF00"}, {'C', "FFFF00"}, {'N', "0000FF"}, {'X', "000000"}};
 
+// A swap in row 2 makes "AAA"; the B tiles above it fall onto the B below and cascade.
+const std::vector<std::string> CASCADE = {
+    "BCNAC",
+    "BNCCA",
+    "AANBC",
+    "BNACN",
+};
+
 // The chapter "intro" with the gauges and a match-3 scene "board" of 5 columns and 4 rows of 0x<colour> tiles:
 // A, B and C positive, N neutral, X negative.
 class Match3SceneTest : public tarn::test::GameFixture
@@ -147,6 +155,20 @@ protected:
         board()->onTileMouseDown(&args);
     }
 
+    // The CASCADE board with the swap that makes "AAA" in row 2, played until the match is resolved and the gauges
+    // have shown it.
+    void resolveCascadeSwap()
+    {
+        setBoard(CASCADE);
+        click(2, 2);
+        click(2, 3);
+        while (board()->isResolvePending())
+        {
+            frame();
+        }
+        frame();
+    }
+
     std::string errorShown() { return ui->isScriptErrorScreenShown() ? ui->getScriptErrorMessage() : ""; }
 
     lumenui::Object* object(const char* name) { return chapter("intro")->getObject(name); }
@@ -160,14 +182,6 @@ protected:
         }
         return count;
     }
-};
-
-// A swap in row 2 makes "AAA"; the B tiles above it fall onto the B below and cascade.
-const std::vector<std::string> CASCADE = {
-    "BCNAC",
-    "BNCCA",
-    "AANBC",
-    "BNACN",
 };
 
 TEST_F(Match3SceneTest, ActivationDealsAPlayableBoardOfNamedTiles)
@@ -399,14 +413,7 @@ TEST_F(Match3SceneTest, Gauges)
         writeBoard({{"health_points", c.healthPoints}, {"horizontal_bars", c.horizontalBars}, {"time", "40"}});
         start("intro.board");
         ASSERT_TRUE(settle());
-        setBoard(CASCADE);
-        click(2, 2);
-        click(2, 3);
-        while (board()->isResolvePending())
-        {
-            frame();
-        }
-        frame();
+        resolveCascadeSwap();
         const bool x = std::string(c.horizontalBars) == "1";
         const planar::Vector2 enemy = object("enemy_bar_progress")->getScale();
         const planar::Vector2 player = object("player_bar_progress")->getScale();
@@ -651,14 +658,7 @@ TEST_F(Match3SceneTest, GaugesAreFoundOnceAndAgainOnlyWhenOneGoes)
     EXPECT_TRUE(board()->hasGaugesResolved());
     lumenui::Object* enemy = object("enemy_bar_progress");
     chapter("intro")->unregisterObjects(enemy);
-    setBoard(CASCADE);
-    click(2, 2);
-    click(2, 3);
-    while (board()->isResolvePending())
-    {
-        frame();
-    }
-    frame();
+    resolveCascadeSwap();
     EXPECT_FLOAT_EQ(enemy->getScale().y, 0.9f);
     EXPECT_TRUE(board()->isPlayable());
     chapter("intro")->registerObjects(enemy);
