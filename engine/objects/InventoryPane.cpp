@@ -193,6 +193,8 @@ InventoryPane::InventoryPane(const InventoryPane& other)
 
 InventoryPane::~InventoryPane()
 {
+    // Buttons of the bullet pane may outlive the pane; their clicks must not reach it.
+    _releaseBulletButtons();
     if (instances.contains(this))
     {
         instances.remove(this);
@@ -622,15 +624,43 @@ void InventoryPane::_setBulletPane(const stratum::String& objectName)
     }
     lumenui::ImageButton* first = owner->getObject<lumenui::ImageButton*>(b + "/bullet0");
     _keep(bulletPane, pane);
+    _releaseBulletButtons();
     left->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onArrowLeftClick));
     right->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onArrowRightClick));
     for (lumenui::Object* bullet : bullets)
     {
         bullet->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onBulletClick));
     }
+    bullets += left;
+    bullets += right;
+    for (lumenui::Object* button : bullets)
+    {
+        bulletButtons.push_back(button);
+        bulletButtonWatch.watch(button,
+                                [this, button]
+                                {
+                                    bulletButtons.erase(
+                                        std::remove(bulletButtons.begin(), bulletButtons.end(), button),
+                                        bulletButtons.end());
+                                });
+    }
     currentBulletImage = first->getImageName();
     otherBulletImage = first->getPushedImageName();
     _updateBullets();
+}
+
+void InventoryPane::_releaseBulletButtons()
+{
+    bulletButtonWatch.clear();
+    for (lumenui::Object* button : bulletButtons)
+    {
+        const auto* handler = dynamic_cast<const PaneEvent*>(button->getEvent(lumenui::Event::Click));
+        if (handler != nullptr && handler->getObject() == this)
+        {
+            button->unregisterEvent(lumenui::Event::Click);
+        }
+    }
+    bulletButtons.clear();
 }
 
 void InventoryPane::_updateBullets()

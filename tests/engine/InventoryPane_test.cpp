@@ -528,6 +528,32 @@ TEST_F(InventoryPaneTest, APartAScriptDestroysIsForgottenAndTheRestPlaysOn)
     }
 }
 
+// The bullet pane outlives a pane a script destroys: its arrows and bullets lose the pane's click handlers, so a
+// click on them reaches nothing freed.
+TEST_F(InventoryPaneTest, ThePaneTakesItsClicksOffTheBulletsWhenItGoes)
+{
+    startPane(2 * S);
+    makeBullets();
+    pane->setProperty("bullet_pane", "bullets");
+    setItems("a,b,c,d,e");
+    frame();
+    Chapter* uiChapter = ui->getChapter();
+    EXPECT_TRUE(uiChapter->getObject("bullets/left")->hasEvent("Click"));
+    // A script's own handler on a bullet stays.
+    run("object.assignEvent('ui.bullets/bullet9', 'Click', function() end)");
+    run("object.destroy('ui.inv')");
+    pane = nullptr;
+    for (const char* name : {"bullets/left", "bullets/right", "bullets/bullet0", "bullets/bullet1"})
+    {
+        EXPECT_FALSE(uiChapter->getObject(name)->hasEvent("Click")) << name;
+    }
+    EXPECT_TRUE(uiChapter->getObject("bullets/bullet9")->hasEvent("Click"));
+    mouse(lumen::MouseEventType::MOUSE_DOWN, 8.0f, 388.0f);
+    mouse(lumen::MouseEventType::MOUSE_UP, 8.0f, 388.0f);
+    frame();
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
 TEST(InventoryPaneHint, OnlyTheFirstTwoPercentSGetTheNames)
 {
     const struct
