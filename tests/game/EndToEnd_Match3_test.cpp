@@ -121,19 +121,20 @@ TEST(EndToEnd, TheBoardExplainsItselfMarksTheSelectionAndTellsThePlayerWhenTheTi
     EXPECT_NE(told, std::string::npos) << log;
     EXPECT_EQ(log.find("[scripting] Time is up!", told + 1), std::string::npos) << "told once\n" << log;
 
-    // The rules: a box over the board with its text and the ok button.
-    const Rgb boxInside{0, 0, 0};
-    EXPECT_EQ(pixelAt(at + "rules.png", 210, 370), boxInside);
-    EXPECT_GT(whitePixelsIn(at + "rules.png", 210, 180, 380, 180), 200);
+    // The rules: the game's parchment note over the board (at 180, 170), its top margin free of text.
+    const Picture note(std::string(TARN_SAMPLE_GAME) + "/data/ui/note.png");
+    ASSERT_GT(note.width, 0);
+    auto noteShown = [&](const std::string& shot)
+    { return pixelsLike(Picture(at + shot), note, 190, 176, 420, 20, -180, -170) > 420 * 20 * 9 / 10; };
+    EXPECT_TRUE(noteShown("rules.png"));
     // The pale square behind the selected gem in the top-left cell shows at the cell's corner.
     EXPECT_EQ(pixelAt(at + "selected.png", 191, 111), (Rgb{240, 224, 160}));
     EXPECT_NE(pixelAt(at + "selected.png", 261, 111), (Rgb{240, 224, 160}));
-    // Time up: the box again, the player's bar empty, the guardian's full.
-    EXPECT_EQ(pixelAt(at + "timeup.png", 210, 370), boxInside);
-    EXPECT_GT(whitePixelsIn(at + "timeup.png", 210, 230, 380, 80), 100);
+    // Time up: the note again, the player's bar empty, the guardian's full.
+    EXPECT_TRUE(noteShown("timeup.png"));
     EXPECT_NE(pixelAt(at + "timeup.png", 720, 455), (Rgb{48, 144, 208}));
     // Dismissed, a new board runs with the clock going again.
-    EXPECT_NE(pixelAt(at + "again.png", 210, 370), boxInside);
+    EXPECT_FALSE(noteShown("again.png"));
     EXPECT_EQ(pixelAt(at + "again.png", 720, 455), (Rgb{48, 144, 208}));
     EXPECT_EQ(pixelAt(at + "again.png", 80, 115), (Rgb{208, 48, 64}));
 }
