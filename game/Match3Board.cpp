@@ -86,7 +86,7 @@ void Match3Scene::dealImage(int column, int row, const harray<stratum::String>& 
 
 void Match3Scene::newBoard()
 {
-    tarn::variables.get("inn_templar_count").increment();
+    tarn::variables.get(BOARD_COUNTER).increment();
     const harray<stratum::String> pool = positive + neutral + negative;
     for (int i = 0; i < columns; ++i)
     {
@@ -235,7 +235,7 @@ void Match3Scene::resolveMatches()
             played[1] = true;
         }
     }
-    const char* sounds[3] = {"_match3_positive_sound", "_match3_neutral_sound", "_match3_negative_sound"};
+    const Setting sounds[3] = {Setting::PositiveSound, Setting::NeutralSound, Setting::NegativeSound};
     for (int i = 0; i < 3; ++i)
     {
         if (played[i])

@@ -12,13 +12,16 @@ class Match3Element : public lumenui::ImageButton
 {
 public:
     Match3Element(const stratum::String& name, Match3Scene* owner);
-    Match3Element(const Match3Element& other) = default;
+    // A copy is no tile of any board: it has no owner and does not call the board when clicked.
+    Match3Element(const Match3Element& other);
 
     Match3Element* clone() const override;
     // "tarn.Match3Element".
     stratum::String getClassName() const override;
 
     Match3Scene* getOwner() const { return owner; }
+    // The board is going before its tile.
+    void forgetOwner() { owner = nullptr; }
     // The dynamic animator the last one-call animation made, for the caller to shape (wave, periods, acceleration).
     lumenui::Animator* newestAnimator() const;
 

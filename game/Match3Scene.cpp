@@ -1,8 +1,10 @@
 // Match3Scene: configuration, tiles, activation, the per-frame turn flow, input and gauges.
 #include "game/Match3Scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "audio/AudioManager.h"
@@ -17,6 +19,7 @@
 #include "game/Match3Element.h"
 #include "game/tarnplayer.h"
 #include "ui/Animator.h"
+#include "ui/Event.h"
 #include "ui/EventArgs.h"
 #include "ui/MemberCallbackEvent.h"
 #include "ui/objects/Object.h"
@@ -27,9 +30,30 @@ namespace tarnplayer
 namespace
 {
 
-const char* const BOARD_COUNTER = "inn_templar_count";
 const int REST_ZORDER = 9001;
+// The selection object draws behind the resting tiles.
+const int SELECTION_ZORDER = 9000;
 const float SOLVED_LOCK_TIME = 2.0f;
+
+const char* const SETTING_KEYS[] = {
+    "_match3_image_base",      "_match3_x",
+    "_match3_y",               "_match3_columns",
+    "_match3_rows",            "_match3_width",
+    "_match3_height",          "_match3_image_width",
+    "_match3_image_height",    "_match3_positive",
+    "_match3_neutral",         "_match3_negative",
+    "_match3_time",            "_match3_positive_effect",
+    "_match3_negative_effect", "_match3_health_points",
+    "_match3_horizontal_bars", "_match3_click_sound",
+    "_match3_positive_sound",  "_match3_neutral_sound",
+    "_match3_negative_sound",
+};
+static_assert(std::size(SETTING_KEYS) == static_cast<size_t>(Match3Scene::Setting::Count));
+
+const char* const PART_NAMES[] = {
+    "minigame_gui", "enemy_bar_progress", "player_bar_progress", "enemy_health_", "player_health_", "minigame_selection",
+};
+static_assert(std::size(PART_NAMES) == static_cast<size_t>(Match3Scene::Part::Count));
 
 lumenui::Animator* pulse(lumenui::Animator* animator)
 {
@@ -56,7 +80,25 @@ Match3Scene::Match3Scene(Chapter* chapter, const stratum::String& name, const st
 {
 }
 
-Match3Scene::~Match3Scene() = default;
+Match3Scene::~Match3Scene()
+{
+    // Tiles outlive the scene when its root goes after it; they must not call it or name it as their owner.
+    for (Match3Element* tile : tiles)
+    {
+        tile->forgetOwner();
+        tile->unregisterEvent(lumenui::Event::MouseDown);
+    }
+}
+
+const char* Match3Scene::settingKey(Setting setting)
+{
+    return SETTING_KEYS[static_cast<int>(setting)];
+}
+
+const char* Match3Scene::partName(Part part)
+{
+    return PART_NAMES[static_cast<int>(part)];
+}
 
 void Match3Scene::createStateVariables()
 {
@@ -66,14 +108,15 @@ void Match3Scene::createStateVariables()
     }
 }
 
-stratum::String Match3Scene::readValue(const char* key) const
+stratum::String Match3Scene::readValue(Setting setting) const
 {
-    return LuaInterface::getGlobalStringOfMainState(getFullName() + "." + key);
+    return LuaInterface::getGlobalStringOfMainState(getFullName() + "." + settingKey(setting));
 }
 
-int Match3Scene::readInt(const char* key, int minimum, int maximum) const
+int Match3Scene::readInt(Setting setting, int minimum, int maximum) const
 {
-    const stratum::String text = readValue(key);
+    const char* key = settingKey(setting);
+    const stratum::String text = readValue(setting);
     // Whole numbers as "%d" reads them; anything else is the author's slip, named rather than read as 0.
     const double value = text.isNumber() ? std::strtod(text.c_str(), nullptr) : NAN;
     if (!(value >= minimum && value < static_cast<double>(maximum) + 1.0))
@@ -85,57 +128,65 @@ int Match3Scene::readInt(const char* key, int minimum, int maximum) const
     return static_cast<int>(value);
 }
 
-float Match3Scene::readFloat(const char* key) const
+float Match3Scene::readFloat(Setting setting, int maximum) const
 {
-    const stratum::String text = readValue(key);
+    const char* key = settingKey(setting);
+    const stratum::String text = readValue(setting);
     if (!text.isNumber())
     {
         throw stratum::_Exception(stratum::format("'%s' must be a number, not '%s'", key, text.c_str()), __FILE__,
                                   __LINE__);
     }
-    return text.toFloat();
+    // Bounded above, so that the clock's whole seconds (and the icons counted from them) stay small integers.
+    const float value = text.toFloat();
+    if (!(value <= static_cast<float>(maximum)))
+    {
+        throw stratum::_Exception(
+            stratum::format("'%s' must be a number up to %d, not '%s'", key, maximum, text.c_str()), __FILE__,
+            __LINE__);
+    }
+    return value;
 }
 
-harray<stratum::String> Match3Scene::readList(const char* key) const
+harray<stratum::String> Match3Scene::readList(Setting setting) const
 {
-    return readValue(key).split(",", -1, true);
+    return readValue(setting).split(",", -1, true);
 }
 
 void Match3Scene::readConfiguration()
 {
     const int limit = 1 << 20;
-    imageBase = readValue("_match3_image_base");
+    imageBase = readValue(Setting::ImageBase);
     if (imageBase == "")
     {
         throw stratum::_Exception("'_match3_image_base' must not be empty", __FILE__, __LINE__);
     }
-    x = readInt("_match3_x", -limit, limit);
-    y = readInt("_match3_y", -limit, limit);
-    columns = readInt("_match3_columns", 1, MAX_BOARD_SIDE);
-    rows = readInt("_match3_rows", 1, MAX_BOARD_SIDE);
-    width = readInt("_match3_width", 1, limit);
-    height = readInt("_match3_height", 1, limit);
-    imageWidth = readInt("_match3_image_width", 0, limit);
-    imageHeight = readInt("_match3_image_height", 0, limit);
-    positive = readList("_match3_positive");
-    neutral = readList("_match3_neutral");
-    negative = readList("_match3_negative");
+    x = readInt(Setting::X, -limit, limit);
+    y = readInt(Setting::Y, -limit, limit);
+    columns = readInt(Setting::Columns, 1, MAX_BOARD_SIDE);
+    rows = readInt(Setting::Rows, 1, MAX_BOARD_SIDE);
+    width = readInt(Setting::Width, 1, limit);
+    height = readInt(Setting::Height, 1, limit);
+    imageWidth = readInt(Setting::ImageWidth, 0, limit);
+    imageHeight = readInt(Setting::ImageHeight, 0, limit);
+    positive = readList(Setting::Positive);
+    neutral = readList(Setting::Neutral);
+    negative = readList(Setting::Negative);
     if (positive.size() + neutral.size() + negative.size() == 0)
     {
         throw stratum::_Exception("'_match3_positive', '_match3_neutral' and '_match3_negative' are all empty",
                                   __FILE__, __LINE__);
     }
-    time = readFloat("_match3_time");
+    time = readFloat(Setting::Time, MAX_TIME);
     // Effects divide the gauges' full scale into icons and must take something away.
-    positiveEffect = readInt("_match3_positive_effect", 1, FULL_HEALTH);
-    negativeEffect = readInt("_match3_negative_effect", 1, limit);
-    healthPoints = readValue("_match3_health_points").toBool();
-    horizontalBars = readValue("_match3_horizontal_bars").toBool();
+    positiveEffect = readInt(Setting::PositiveEffect, 1, FULL_HEALTH);
+    negativeEffect = readInt(Setting::NegativeEffect, 1, limit);
+    healthPoints = readValue(Setting::HealthPoints).toBool();
+    horizontalBars = readValue(Setting::HorizontalBars).toBool();
     // The sounds are read when they play; a missing one is refused now rather than on the first click.
-    for (const char* key : {"_match3_click_sound", "_match3_positive_sound", "_match3_neutral_sound",
-                            "_match3_negative_sound"})
+    for (Setting sound : {Setting::ClickSound, Setting::PositiveSound, Setting::NeutralSound, Setting::NegativeSound})
     {
-        readValue(key);
+        readValue(sound);
     }
 }
 
@@ -173,6 +224,7 @@ void Match3Scene::createTiles()
             }
         }
     }
+    lostTile = "";
     grid.assign(static_cast<size_t>(columns), std::vector<Match3Element*>(static_cast<size_t>(rows), nullptr));
     for (int i = 0; i < columns; ++i)
     {
@@ -180,9 +232,11 @@ void Match3Scene::createTiles()
         {
             Match3Element* tile = root->adoptChild(
                 std::make_unique<Match3Element>(stratum::format("%s_%d_%d", imageBase.c_str(), i, j), this));
-            tile->registerEvent("MouseDown",
+            tile->registerEvent(lumenui::Event::MouseDown,
                                 new lumenui::MemberCallbackEvent<Match3Scene>(this, &Match3Scene::onTileMouseDown));
             grid[i][j] = tile;
+            tiles.push_back(tile);
+            tileWatch.watch(tile, [this, tile] { tileGone(tile); });
         }
     }
 }
@@ -190,6 +244,23 @@ void Match3Scene::createTiles()
 void Match3Scene::destroyGrid()
 {
     grid.clear();
+}
+
+void Match3Scene::tileGone(Match3Element* tile)
+{
+    tiles.erase(std::remove(tiles.begin(), tiles.end(), tile), tiles.end());
+    int column = 0;
+    int row = 0;
+    if (!findTile(tile, column, row))
+    {
+        return;
+    }
+    // The board cannot go on with a hole in it; it forgets every tile now and says why at its next update.
+    lostTile = stratum::format("%s_%d_%d", imageBase.c_str(), column, row);
+    destroyGrid();
+    selectedColumn = selectedRow = -1;
+    playable = false;
+    busy = true;
 }
 
 void Match3Scene::fail(const stratum::String& what, const stratum::String& message)
@@ -207,6 +278,8 @@ void Match3Scene::fail(const stratum::String& what, const stratum::String& messa
 void Match3Scene::onActivate()
 {
     playable = false;
+    gaugesResolved = false;
+    gaugeWatch.clear();
     timeUp = false;
     restartPending = false;
     resolvePending = false;
@@ -234,11 +307,62 @@ void Match3Scene::onActivate()
 void Match3Scene::onDeactivate()
 {
     destroyGrid();
+    gaugesResolved = false;
+    gaugeWatch.clear();
+}
+
+lumenui::Object* Match3Scene::findPart(Part part, int index)
+{
+    const stratum::String name =
+        index < 0 ? stratum::String(partName(part)) : stratum::format("%s%d", partName(part), index);
+    lumenui::Object* object = isOptional(part) ? chapter->tryGetObject(name) : chapter->getObject(name);
+    if (object != nullptr)
+    {
+        gaugeWatch.watch(object, [this] { gaugesResolved = false; });
+    }
+    return object;
+}
+
+void Match3Scene::resolveGauges()
+{
+    if (gaugesResolved)
+    {
+        return;
+    }
+    gaugeWatch.clear();
+    gauges = Gauges();
+    gauges.gui = findPart(Part::Gui);
+    if (!healthPoints)
+    {
+        gauges.enemyBar = findPart(Part::EnemyBar);
+        if (time > 0.0f)
+        {
+            gauges.playerBar = findPart(Part::PlayerBar);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < FULL_HEALTH / positiveEffect; ++i)
+        {
+            gauges.enemyIcons.push_back(findPart(Part::EnemyIcon, i));
+        }
+        if (time > 0.0f)
+        {
+            const int icons = static_cast<int>(std::floor(time)) / negativeEffect;
+            for (int i = 0; i < icons; ++i)
+            {
+                gauges.playerIcons.push_back(findPart(Part::PlayerIcon, i));
+            }
+        }
+    }
+    gauges.selection = findPart(Part::Selection);
+    gaugesResolved = true;
 }
 
 lumenui::Object* Match3Scene::getGui()
 {
-    return chapter->getObject("minigame_gui");
+    resolveGauges();
+    return gauges.gui;
 }
 
 bool Match3Scene::isAtRest()
@@ -357,6 +481,12 @@ void Match3Scene::onUpdate(float timeDelta)
 {
     Scene::onUpdate(timeDelta);
     updateSolvedLock(timeDelta);
+    if (lostTile != "")
+    {
+        const stratum::String name = lostTile;
+        lostTile = "";
+        fail("stopped", "its tile '" + name + "' was destroyed");
+    }
     if (!playable)
     {
         return;
@@ -378,36 +508,55 @@ void Match3Scene::onUpdate(float timeDelta)
 
 void Match3Scene::updateGauges()
 {
+    resolveGauges();
+    updateSelection();
     if (!healthPoints)
     {
-        lumenui::Object* enemy = chapter->getObject("enemy_bar_progress");
         const float enemyScale = static_cast<float>(enemyHealth) / FULL_HEALTH;
-        horizontalBars ? enemy->setScaleX(enemyScale) : enemy->setScaleY(enemyScale);
-        if (time > 0.0f)
+        horizontalBars ? gauges.enemyBar->setScaleX(enemyScale) : gauges.enemyBar->setScaleY(enemyScale);
+        if (gauges.playerBar != nullptr)
         {
-            lumenui::Object* player = chapter->getObject("player_bar_progress");
-            horizontalBars ? player->setScaleX(timeLeft / time) : player->setScaleY(timeLeft / time);
+            horizontalBars ? gauges.playerBar->setScaleX(timeLeft / time) : gauges.playerBar->setScaleY(timeLeft / time);
         }
         return;
     }
-    for (int i = 0; i < FULL_HEALTH / positiveEffect; ++i)
+    for (int i = 0; i < static_cast<int>(gauges.enemyIcons.size()); ++i)
     {
-        chapter->getObject(stratum::format("enemy_health_%d", i))->setVisible(enemyHealth < i * positiveEffect);
+        gauges.enemyIcons[i]->setVisible(enemyHealth < i * positiveEffect);
     }
-    if (time > 0.0f)
+    for (int i = 0; i < static_cast<int>(gauges.playerIcons.size()); ++i)
     {
-        const int icons = static_cast<int>(std::floor(time)) / negativeEffect;
-        for (int i = 0; i < icons; ++i)
-        {
-            chapter->getObject(stratum::format("player_health_%d", i))
-                ->setVisible(static_cast<float>(i * negativeEffect) > timeLeft);
-        }
+        gauges.playerIcons[i]->setVisible(static_cast<float>(i * negativeEffect) > timeLeft);
     }
 }
 
-void Match3Scene::playConfiguredSound(const char* key)
+void Match3Scene::updateSelection()
 {
-    const stratum::String sound = readValue(key);
+    lumenui::Object* selection = gauges.selection;
+    if (selection == nullptr)
+    {
+        return;
+    }
+    const bool shown = playable && !busy && selectedColumn >= 0 && selectedRow >= 0 && hasGrid();
+    selection->setVisible(shown);
+    if (!shown)
+    {
+        return;
+    }
+    // Centred on the selected tile's cell, behind the tiles.
+    const Match3Element* tile = grid[selectedColumn][selectedRow];
+    const planar::Vector2 centre(cellX(selectedColumn) + tile->getWidth() / 2.0f,
+                                 cellY(selectedRow) + tile->getHeight() / 2.0f);
+    selection->setPosition(centre.x - selection->getWidth() / 2.0f, centre.y - selection->getHeight() / 2.0f);
+    if (selection->getParent() == tile->getParent() && selection->getZOrder() != SELECTION_ZORDER)
+    {
+        selection->setZOrder(SELECTION_ZORDER);
+    }
+}
+
+void Match3Scene::playConfiguredSound(Setting setting)
+{
+    const stratum::String sound = readValue(setting);
     if (sound == "" || vox::mainAudioManager == nullptr)
     {
         return;
@@ -446,7 +595,7 @@ void Match3Scene::onTileMouseDown(lumenui::EventArgs* args)
     }
     try
     {
-        playConfiguredSound("_match3_click_sound");
+        playConfiguredSound(Setting::ClickSound);
         onTileClicked(dynamic_cast<Match3Element*>(args->object));
     }
     catch (const stratum::_Exception& e)
@@ -527,7 +676,7 @@ void Match3Scene::markSolved()
     {
         try
         {
-            vox::mainAudioManager->play("ui.minigame_solved", 0.0f, 1.0f);
+            vox::mainAudioManager->play(SOLVED_SOUND, 0.0f, 1.0f);
         }
         catch (const stratum::_Exception& e)
         {
@@ -544,7 +693,7 @@ void Match3Scene::onSolved()
     }
     markSolved();
     Scene* scene = tarn::activeScene != nullptr ? tarn::activeScene : this;
-    scene->execute("OnSolved()", true);
+    scene->execute(SOLVED_CALL, true);
 }
 
 void Match3Scene::skip()

@@ -6,6 +6,7 @@
 
 #include "base/hcontainer.h"
 #include "base/hstring.h"
+#include "engine/objects/ObjectWatch.h"
 #include "game/Match3Rules.h"
 #include "game/MinigameScene.h"
 
@@ -30,6 +31,57 @@ public:
     // How often a board is dealt, or a refill drawn, before the last attempt is kept.
     static constexpr int MAX_DEALS = 200;
     static constexpr int MAX_REFILLS = 100;
+    // The longest clock a board may have, in seconds: a day. Icon mode shows one icon per negativeEffect seconds.
+    static constexpr int MAX_TIME = 86400;
+    // The state variable that counts the boards dealt, the sound of a win and the script's handler for it.
+    static constexpr const char* BOARD_COUNTER = "inn_templar_count";
+    static constexpr const char* SOLVED_SOUND = "ui.minigame_solved";
+    static constexpr const char* SOLVED_CALL = "OnSolved()";
+
+    // The values the scene's script sets, in the order they are read; the board reads them only through settingKey.
+    enum class Setting
+    {
+        ImageBase,
+        X,
+        Y,
+        Columns,
+        Rows,
+        Width,
+        Height,
+        ImageWidth,
+        ImageHeight,
+        Positive,
+        Neutral,
+        Negative,
+        Time,
+        PositiveEffect,
+        NegativeEffect,
+        HealthPoints,
+        HorizontalBars,
+        ClickSound,
+        PositiveSound,
+        NeutralSound,
+        NegativeSound,
+        Count
+    };
+    // "_match3_image_base" and so on.
+    static const char* settingKey(Setting setting);
+
+    // The objects of the scene's chapter the board drives, found by these names (the icons by the name followed by
+    // their index); the board finds them only through partName.
+    enum class Part
+    {
+        Gui,
+        EnemyBar,
+        PlayerBar,
+        EnemyIcon,
+        PlayerIcon,
+        Selection,
+        Count
+    };
+    static const char* partName(Part part);
+    // The board plays without it.
+    static bool isOptional(Part part) { return part == Part::Selection; }
 
     Match3Scene(Chapter* chapter, const stratum::String& name, const stratum::String& scriptFile);
     ~Match3Scene() override;
@@ -79,6 +131,8 @@ public:
     bool isNegative(const stratum::String& kind) const { return negative.contains(kind); }
 
     Match3Element* getTile(int column, int row) const;
+    // Whether the board has the gauges found, since the activation or since one of them went.
+    bool hasGaugesResolved() const { return gaugesResolved; }
     bool hasGrid() const { return !grid.empty(); }
     // False once the set-up or a later step failed: the board is then left alone.
     bool isPlayable() const { return playable; }
@@ -101,21 +155,28 @@ public:
     float cellY(int row) const { return static_cast<float>(y + height * row); }
 
 private:
-    // The configuration value of the scene's script named key ("_match3_x"), as text.
-    stratum::String readValue(const char* key) const;
-    int readInt(const char* key, int minimum, int maximum) const;
-    float readFloat(const char* key) const;
-    harray<stratum::String> readList(const char* key) const;
+    // The configuration value the scene's script sets, as text.
+    stratum::String readValue(Setting setting) const;
+    int readInt(Setting setting, int minimum, int maximum) const;
+    float readFloat(Setting setting, int maximum) const;
+    harray<stratum::String> readList(Setting setting) const;
     void readConfiguration();
     void createTiles();
     void destroyGrid();
-    // Plays the sound the key names in the scene's chapter; "" plays nothing.
-    void playConfiguredSound(const char* key);
+    // Plays the sound the setting names in the scene's chapter; "" plays nothing.
+    void playConfiguredSound(Setting setting);
     // Shows the failure as a script error and leaves the board alone from then on.
     void fail(const stratum::String& what, const stratum::String& message);
     void boardSteps();
     void clockStep(float timeDelta);
     lumenui::Object* getGui();
+    // Finds "minigame_gui", the gauges and the selection once, and again only after one of them went.
+    void resolveGauges();
+    lumenui::Object* findPart(Part part, int index = -1);
+    // Shows the selection object at the selected cell, or hides it.
+    void updateSelection();
+    // A tile this scene made was destroyed; one of the board's own stops the board.
+    void tileGone(Match3Element* tile);
     // A random kind's image for the tile, drawn again (a few times) while it would complete a run with the two
     // tiles before it in its row or column.
     void dealImage(int column, int row, const harray<stratum::String>& pool);
@@ -124,6 +185,23 @@ private:
 
     // grid[column][row]
     std::vector<std::vector<Match3Element*>> grid;
+    // Every tile this scene made that still exists, in or out of the grid.
+    std::vector<Match3Element*> tiles;
+    ObjectWatch tileWatch;
+    // The name of a board tile a script destroyed, until the next update stops the board with it.
+    stratum::String lostTile;
+    struct Gauges
+    {
+        lumenui::Object* gui = nullptr;
+        lumenui::Object* enemyBar = nullptr;
+        lumenui::Object* playerBar = nullptr;
+        std::vector<lumenui::Object*> enemyIcons;
+        std::vector<lumenui::Object*> playerIcons;
+        lumenui::Object* selection = nullptr;
+    };
+    Gauges gauges;
+    bool gaugesResolved = false;
+    ObjectWatch gaugeWatch;
     bool busy = false;
     bool timeUp = false;
     bool restartPending = false;

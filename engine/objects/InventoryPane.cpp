@@ -1,5 +1,6 @@
-// The pane's classes, properties, children, slot and page layout, the rebuild from the variable "items", paging,
-// bullets and arrows. The per-frame work and the input handlers are in InventoryPaneInput.cpp.
+// The pane's classes, properties, children, slot and page layout, the rebuild from the variable "items" and paging.
+// The bullets and arrows are in InventoryPaneBullets.cpp, the per-frame work and the input handlers in
+// InventoryPaneInput.cpp.
 #include "engine/objects/InventoryPane.h"
 
 #include <algorithm>
@@ -36,7 +37,6 @@ const char* const ITEMS_VARIABLE = "items";
 const char* const USE_ITEM = "UseItem";
 const char* const COMBINE_ITEMS = "CombineItems";
 const char* const ITEM_IMAGE_PREFIX = "items/";
-const int IDIOM_PC = 1;
 
 using PaneEvent = lumenui::MemberCallbackEvent<InventoryPane>;
 
@@ -66,11 +66,6 @@ void removeListener()
 harray<stratum::String> splitList(const stratum::String& value)
 {
     return value.empty() ? harray<stratum::String>() : value.split(",", -1, false);
-}
-
-int idiom()
-{
-    return tarn::ui != nullptr ? tarn::ui->getIdiom() : IDIOM_PC;
 }
 
 stratum::String fullNameOf(lumenui::Object* object)
@@ -193,6 +188,8 @@ InventoryPane::InventoryPane(const InventoryPane& other)
 
 InventoryPane::~InventoryPane()
 {
+    // Buttons of the bullet pane may outlive the pane; their clicks must not reach it.
+    _releaseBulletButtons();
     if (instances.contains(this))
     {
         instances.remove(this);
@@ -202,6 +199,26 @@ InventoryPane::~InventoryPane()
         removeListener();
     }
 }
+
+template <typename T> T* InventoryPane::_keep(T*& field, T* object)
+{
+    field = object;
+    if (object != nullptr)
+    {
+        keptObjects.watch(object,
+                          [&field, object]
+                          {
+                              if (field == object)
+                              {
+                                  field = nullptr;
+                              }
+                          });
+    }
+    return object;
+}
+
+// The bullet pane is kept from InventoryPaneBullets.cpp.
+template lumenui::Object* InventoryPane::_keep(lumenui::Object*& field, lumenui::Object* object);
 
 void InventoryPane::_registerOwnEvents()
 {
@@ -265,11 +282,11 @@ void InventoryPane::_createChildren()
     const float h = getHeight();
     auto container = std::make_unique<lumenui::Container>(p + "/container");
     container->setRect(0.0f, 0.0f, w, h);
-    itemContainer = adoptChild(std::move(container));
+    _keep(itemContainer, adoptChild(std::move(container)));
     auto scrollArea = std::make_unique<lumenui::ScrollArea>(p + "/scrollarea");
     scrollArea->setRect(0.0f, 0.0f, w, h);
     scrollArea->setAllowDrag(true);
-    itemScrollArea = itemContainer->adoptChild(std::move(scrollArea));
+    _keep(itemScrollArea, itemContainer->adoptChild(std::move(scrollArea)));
     const struct
     {
         const char* suffix;
@@ -293,12 +310,12 @@ void InventoryPane::_createChildren()
             // Only a chapter makes colour images; elsewhere the highlight stays without a picture.
             stratum::Log::error(LOG_TAG, e.getMessage());
         }
-        *highlight.field = box;
+        _keep(*highlight.field, box);
     }
     auto scrollBar = std::make_unique<lumenui::ScrollBarH>(p + "/scrollbar");
     scrollBar->setRect(0.0f, h - 5.0f, w, 5.0f);
     scrollBar->setVisible(false);
-    itemScrollBar = itemContainer->adoptChild(std::move(scrollBar));
+    _keep(itemScrollBar, itemContainer->adoptChild(std::move(scrollBar)));
     auto overlay = std::make_unique<TarnImageBox>(p + "/click_overlay");
     overlay->setRect(0.0f, 0.0f, w, h);
     overlay->setAnchorLeft(true);
@@ -306,7 +323,7 @@ void InventoryPane::_createChildren()
     overlay->setAnchorTop(true);
     overlay->setAnchorBottom(true);
     overlay->setZOrder(200);
-    clickOverlay = itemScrollArea->adoptChild(std::move(overlay));
+    _keep(clickOverlay, itemScrollArea->adoptChild(std::move(overlay)));
     clickOverlay->registerEvent(lumenui::Event::MouseDown, new PaneEvent(this, &InventoryPane::_onOverlayMouseDown));
     clickOverlay->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onOverlayClick));
     slotSize = h;
@@ -342,8 +359,11 @@ void InventoryPane::_updateLayout()
     itemContainer->setWidth(page);
     itemContainer->setX((getWidth() - page) / 2.0f);
     setItems(Inventory::getItems());
-    itemScrollBar->setGridSize(page);
-    if (page > 0.0f)
+    if (itemScrollBar != nullptr)
+    {
+        itemScrollBar->setGridSize(page);
+    }
+    if (page > 0.0f && itemScrollArea != nullptr)
     {
         itemScrollArea->setX(std::floor(itemScrollArea->getX() / page + 0.5f) * page);
     }
@@ -518,7 +538,7 @@ bool InventoryPane::_isStripCoasting() const
 
 void InventoryPane::goToPage(int page)
 {
-    if (itemScrollArea == nullptr || itemScrollArea->isDragging() || _isStripCoasting())
+    if (itemScrollArea == nullptr || itemScrollBar == nullptr || itemScrollArea->isDragging() || _isStripCoasting())
     {
         return;
     }
@@ -544,7 +564,7 @@ float InventoryPane::_getSlotScrollDistance(int direction)
     {
         return static_cast<float>(direction) * s;
     }
-    if (s <= 0.0f)
+    if (s <= 0.0f || itemScrollArea == nullptr)
     {
         return 0.0f;
     }
@@ -578,96 +598,6 @@ bool InventoryPane::onItemsChanged(VariableDictionary::Variable&, const stratum:
         }
     }
     return true;
-}
-
-void InventoryPane::_setBulletPane(const stratum::String& objectName)
-{
-    lumenui::Dataset* owner = getDataset();
-    if (owner == nullptr)
-    {
-        throw stratum::_Exception("InventoryPane '" + name + "' has no dataset to find '" + objectName + "' in",
-                                  __FILE__, __LINE__);
-    }
-    lumenui::Object* pane = owner->getObject(objectName);
-    const stratum::String& b = pane->getName();
-    lumenui::Object* left = owner->getObject(b + "/left");
-    lumenui::Object* right = owner->getObject(b + "/right");
-    harray<lumenui::Object*> bullets;
-    if (idiom() == IDIOM_PC)
-    {
-        for (int i = 0; i < 10; ++i)
-        {
-            bullets += owner->getObject(b + stratum::format("/bullet%d", i));
-        }
-    }
-    lumenui::ImageButton* first = owner->getObject<lumenui::ImageButton*>(b + "/bullet0");
-    bulletPane = pane;
-    left->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onArrowLeftClick));
-    right->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onArrowRightClick));
-    for (lumenui::Object* bullet : bullets)
-    {
-        bullet->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onBulletClick));
-    }
-    currentBulletImage = first->getImageName();
-    otherBulletImage = first->getPushedImageName();
-    _updateBullets();
-}
-
-void InventoryPane::_updateBullets()
-{
-    lumenui::Dataset* owner = getDataset();
-    if (bulletPane == nullptr || owner == nullptr)
-    {
-        return;
-    }
-    const stratum::String& b = bulletPane->getName();
-    int pages = getNumPages();
-    if (pages == 1)
-    {
-        pages = 0;
-    }
-    const int current = getCurrentPage();
-    int right = 0;
-    for (int i = 0;; ++i)
-    {
-        lumenui::Object* object = owner->tryGetObject(b + stratum::format("/bullet%d", i));
-        if (object == nullptr)
-        {
-            break;
-        }
-        lumenui::ImageButton* bullet = owner->getObject<lumenui::ImageButton*>(object->getName());
-        bullet->setVisible(i < pages);
-        if (i < pages)
-        {
-            right = static_cast<int>(bullet->getX() + bullet->getWidth());
-            const bool isCurrent = i == current;
-            bullet->trySetImageByName(isCurrent ? currentBulletImage : otherBulletImage);
-            bullet->setPushedImageByName(isCurrent ? otherBulletImage : currentBulletImage);
-        }
-    }
-    const float container = itemContainer != nullptr ? itemContainer->getX() : 0.0f;
-    bulletPane->setX((_getPageWidth() - static_cast<float>(right)) / 2.0f + container + bulletPaneOffset);
-    bulletPane->setWidth(static_cast<float>(right));
-    lumenui::Object* left = owner->getObject(b + "/left");
-    lumenui::Object* rightArrow = owner->getObject(b + "/right");
-    if (idiom() == IDIOM_PC)
-    {
-        left->setVisible(true);
-        rightArrow->setVisible(true);
-        const float s = slotSize;
-        const float offset = itemScrollArea != nullptr ? -itemScrollArea->getX() : 0.0f;
-        const float strip = itemScrollArea != nullptr ? itemScrollArea->getWidth() : 0.0f;
-        const bool canLeft = offset > 0.1f * s;
-        const bool canRight = strip - _getPageWidth() - 0.1f * s > offset;
-        const unsigned char dim = std::min<unsigned char>(bulletPaneArrowAlpha, 90);
-        left->setAlpha(canLeft ? 255 : canRight ? dim : bulletPaneArrowAlpha);
-        rightArrow->setAlpha(canRight ? 255 : canLeft ? dim : bulletPaneArrowAlpha);
-    }
-    else if (left->isVisible() && left->getAlpha() > 0)
-    {
-        left->setVisible(false);
-        rightArrow->setVisible(false);
-    }
 }
 
 void InventoryPane::_playClick()
@@ -886,7 +816,7 @@ bool InventoryPane::setProperty(const stratum::String& key, const stratum::Strin
     if (key == "rollover_label")
     {
         lumenui::Dataset* owner = getDataset();
-        rolloverLabel = owner != nullptr ? dynamic_cast<lumenui::Label*>(owner->getObject(value)) : nullptr;
+        _keep(rolloverLabel, owner != nullptr ? dynamic_cast<lumenui::Label*>(owner->getObject(value)) : nullptr);
         return true;
     }
     if (key == "font")

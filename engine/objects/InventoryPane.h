@@ -2,12 +2,15 @@
 // game variable "items" by itself, and lets the player select, use, combine and drag the items out to the scene.
 #pragma once
 
+#include <vector>
+
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 #include "base/planar/Rectangle.h"
 #include "base/planar/Vector2.h"
 #include "engine/VariableDictionary.h"
 #include "engine/objects/ItemReceiver.h"
+#include "engine/objects/ObjectWatch.h"
 
 class TarnImageBox;
 
@@ -109,6 +112,10 @@ private:
     void _updateRolloverLabel(float timeDelta);
     // Shows the use button with the icon at scale 1.
     void _showIcon(TarnImageBox* use, const char* image);
+    // Keeps the object in the field until a script or its dataset destroys it; the field is then cleared.
+    template <typename T> T* _keep(T*& field, T* object);
+    // Takes the pane's click handlers off the arrows and bullets that still exist.
+    void _releaseBulletButtons();
 
     bool overlayPressed = false;
     bool stripScrolling = false;
@@ -139,6 +146,11 @@ private:
     lumenui::Object* bulletPane = nullptr;
     lumenui::Label* rolloverLabel = nullptr;
     lumenui::Container* itemContainer = nullptr;
+    // Hears of the destruction of the children, the bullet pane and the rollover label kept above.
+    ObjectWatch keptObjects;
+    // The arrows and bullets of the bullet pane that carry a click handler of this pane, while they exist.
+    std::vector<lumenui::Object*> bulletButtons;
+    ObjectWatch bulletButtonWatch;
     planar::Rectangle countLabelRect;
     unsigned char bulletPaneArrowAlpha = 0;
     bool iconMissingLogged = false;

@@ -396,14 +396,13 @@ void InventoryPane::update(float timeDelta)
     }
     lumenui::ImageButton* hovered =
         slot != nullptr && slot->getName().startsWith(name + "/item") && !dragAndDropPanningEnabled ? slot : nullptr;
-    if (hovered != nullptr)
+    if (selector != nullptr)
     {
-        selector->setVisible(true);
-        selector->setX(hovered->getX() - (selector->getWidth() - hovered->getWidth()) / 2.0f);
-    }
-    else
-    {
-        selector->setVisible(false);
+        selector->setVisible(hovered != nullptr);
+        if (hovered != nullptr)
+        {
+            selector->setX(hovered->getX() - (selector->getWidth() - hovered->getWidth()) / 2.0f);
+        }
     }
     if (itemDragTimer == 0.0f)
     {
@@ -413,8 +412,16 @@ void InventoryPane::update(float timeDelta)
     {
         edgeScrollTimer = 0.0f;
     }
-    selectedSelector->setVisible(false);
+    if (selectedSelector != nullptr)
+    {
+        selectedSelector->setVisible(false);
+    }
     _updateSlots(idiom, hovered);
+    // A handler run by the slots may have taken the strip.
+    if (itemScrollArea == nullptr)
+    {
+        return;
+    }
     stripScrolling = itemScrollArea->isDragging() || _isStripCoasting();
     _updateRolloverLabel(timeDelta);
     _updateBullets();
@@ -440,7 +447,7 @@ void InventoryPane::_updateDrag(float timeDelta, int idiom)
     if (nearEdge && !dragAndDropPanningEnabled && allowItemCombination)
     {
         edgeScrollTimer += timeDelta;
-        if (edgeScrollTimer >= 0.5f)
+        if (edgeScrollTimer >= 0.5f && itemScrollBar != nullptr)
         {
             itemScrollBar->addScrollValue(_getSlotScrollDistance(cursor.x > r.x + r.w / 2.0f ? 1 : -1));
             edgeScrollTimer = 0.0f;
@@ -519,9 +526,13 @@ void InventoryPane::_updateSlots(int idiom, lumenui::ImageButton* hovered)
         {
             if (item == held)
             {
-                selectedSelector->setX(slot->getX() - (selectedSelector->getWidth() - slot->getWidth()) / 2.0f);
                 slot->setAlpha(255);
-                selectedSelector->setVisible(true);
+                if (selectedSelector != nullptr)
+                {
+                    selectedSelector->setX(slot->getX() -
+                                           (selectedSelector->getWidth() - slot->getWidth()) / 2.0f);
+                    selectedSelector->setVisible(true);
+                }
             }
             else if (slot == hovered && allowItemCombination && use != nullptr)
             {
@@ -549,7 +560,10 @@ void InventoryPane::_updateSlots(int idiom, lumenui::ImageButton* hovered)
         {
             const float scale = pointerHeld() ? 0.9f : idiom == IDIOM_PC ? 1.1f : 1.0f;
             use->setScale(planar::Vector2(scale, scale));
-            selector->setVisible(false);
+            if (selector != nullptr)
+            {
+                selector->setVisible(false);
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 // The inventory pane: slots rebuilt from the variable "items", count labels, pages, bullets and arrows, and the
 // taps, drags and combinations the player makes on it.
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "tests/base/PlanarPrinters.h"
 #include "tests/engine/GameFixture.h"
 #include "tests/engine/NamedImage.h"
+#include "tests/engine/RecordingRenderer.h"
 #include "ui/CallbackEvent.h"
 #include "ui/EventArgs.h"
 #include "ui/objects/ImageButton.h"
@@ -458,6 +460,98 @@ TEST_F(InventoryPaneTest, TheRolloverLabelNamesTheHoveredItemAndFormatsTheHintSa
     auto* use = dynamic_cast<TarnImageBox*>(ui->getChapter()->getObject(slot("a")->getName() + "_info"));
     ASSERT_NE(use, nullptr);
     EXPECT_TRUE(use->isVisible());
+}
+
+// A script may destroy any object of the pane or the objects it was given; the pane forgets it and plays on with
+// the rest, through hovers, taps, drags, page turns and drawn frames (the sanitizer build reads no freed memory).
+TEST_F(InventoryPaneTest, APartAScriptDestroysIsForgottenAndTheRestPlaysOn)
+{
+    const struct
+    {
+        const char* object;
+        const char* property;
+    } cases[] = {
+        {"ui.inv/selector", "selector"},
+        {"ui.inv/selected_selector", "selected_selector"},
+        {"ui.inv/click_overlay", nullptr},
+        {"ui.inv/scrollbar", nullptr},
+        {"ui.inv/scrollarea", "scrollarea"},
+        {"ui.inv/container", "itemContainer"},
+        {"ui.bullets", "bullet_pane"},
+        {"ui.bullets/left", nullptr},
+        {"ui.rollover", "rollover_label"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        startPane(2 * S);
+        auto renderer = std::make_unique<RecordingRenderer>();
+        makeBullets();
+        pane->setProperty("bullet_pane", "bullets");
+        auto* label = new lumenui::Label("rollover");
+        ui->getChapter()->registerObjects(label);
+        ui->getRootObject()->addChild(label);
+        pane->setProperty("rollover_label", "rollover");
+        setItems("a,b,c,d,e");
+        ui->setSelectedItem("a");
+        frame();
+
+        EXPECT_EQ(run(stratum::String("object.destroy('") + c.object + "') return object.exists('" + c.object + "')"),
+                  "false");
+        if (c.property != nullptr)
+        {
+            EXPECT_EQ(pane->getProperty(c.property), "");
+        }
+        mouse(lumen::MouseEventType::MOUSE_MOVE, 50.0f, 450.0f);
+        frame(0.1f);
+        ui->draw();
+        tap(150.0f);
+        mouse(lumen::MouseEventType::MOUSE_DOWN, 50.0f, 450.0f);
+        frame(0.5f);
+        mouse(lumen::MouseEventType::MOUSE_MOVE, 195.0f, 450.0f);
+        frame(0.6f);
+        mouse(lumen::MouseEventType::MOUSE_UP, 195.0f, 450.0f);
+        frame();
+        pane->goToPage(1);
+        pane->showItem("e");
+        setItems("a,b");
+        pane->setSize(3 * S, S);
+        for (int i = 0; i < 5; ++i)
+        {
+            frame();
+            ui->draw();
+        }
+        EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+        renderer.reset();
+        TearDown();
+        SetUp();
+    }
+}
+
+// The bullet pane outlives a pane a script destroys: its arrows and bullets lose the pane's click handlers, so a
+// click on them reaches nothing freed.
+TEST_F(InventoryPaneTest, ThePaneTakesItsClicksOffTheBulletsWhenItGoes)
+{
+    startPane(2 * S);
+    makeBullets();
+    pane->setProperty("bullet_pane", "bullets");
+    setItems("a,b,c,d,e");
+    frame();
+    Chapter* uiChapter = ui->getChapter();
+    EXPECT_TRUE(uiChapter->getObject("bullets/left")->hasEvent("Click"));
+    // A script's own handler on a bullet stays.
+    run("object.assignEvent('ui.bullets/bullet9', 'Click', function() end)");
+    run("object.destroy('ui.inv')");
+    pane = nullptr;
+    for (const char* name : {"bullets/left", "bullets/right", "bullets/bullet0", "bullets/bullet1"})
+    {
+        EXPECT_FALSE(uiChapter->getObject(name)->hasEvent("Click")) << name;
+    }
+    EXPECT_TRUE(uiChapter->getObject("bullets/bullet9")->hasEvent("Click"));
+    mouse(lumen::MouseEventType::MOUSE_DOWN, 8.0f, 388.0f);
+    mouse(lumen::MouseEventType::MOUSE_UP, 8.0f, 388.0f);
+    frame();
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
 }
 
 TEST(InventoryPaneHint, OnlyTheFirstTwoPercentSGetTheNames)

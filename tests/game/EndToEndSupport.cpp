@@ -1,9 +1,11 @@
 // What the end-to-end tests share: game folders, shell lines and screenshots read back.
 #include "tests/game/EndToEndSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,102 @@ int paintedShare(const Picture& shot, const ShoreFind& find)
     static const Picture painted(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png");
     const int like = pixelsLike(shot, painted, find.left, find.top, find.width, find.height);
     return like * 100 / (find.width * find.height);
+}
+
+Picture awaitPicture(const std::string& path)
+{
+    for (int i = 0; i < 600 && Picture(path).width == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return Picture(path);
+}
+
+void awaitFile(const GameFolder& folder, const std::string& name)
+{
+    for (int i = 0; i < 600 && !folder.exists(name); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+BoardColours readBoard(const Picture& picture, int columns, int rows,
+                       const std::function<std::pair<int, int>(int column, int row)>& centre)
+{
+    BoardColours kinds(columns, std::vector<Rgb>(rows));
+    for (int i = 0; i < columns; ++i)
+    {
+        for (int j = 0; j < rows; ++j)
+        {
+            kinds[i][j] = picture.at(centre(i, j).first, centre(i, j).second);
+        }
+    }
+    return kinds;
+}
+
+namespace
+{
+
+// Whether the cell's colour is wanted and in a run of three through the cell.
+bool runAt(const BoardColours& kinds, int i, int j, const std::vector<Rgb>& wanted)
+{
+    const int columns = static_cast<int>(kinds.size());
+    const int rows = static_cast<int>(kinds[0].size());
+    const Rgb kind = kinds[i][j];
+    if (std::find(wanted.begin(), wanted.end(), kind) == wanted.end())
+    {
+        return false;
+    }
+    auto same = [&](int c, int r) { return c >= 0 && c < columns && r >= 0 && r < rows && kinds[c][r] == kind; };
+    for (int d = -2; d <= 0; ++d)
+    {
+        if ((same(i + d, j) && same(i + d + 1, j) && same(i + d + 2, j)) ||
+            (same(i, j + d) && same(i, j + d + 1) && same(i, j + d + 2)))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Swap findSwap(const BoardColours& board, const std::vector<Rgb>& wanted)
+{
+    BoardColours kinds = board;
+    const int columns = static_cast<int>(kinds.size());
+    const int rows = columns > 0 ? static_cast<int>(kinds[0].size()) : 0;
+    for (int i = 0; i < columns; ++i)
+    {
+        for (int j = 0; j < rows; ++j)
+        {
+            for (const auto& step : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}})
+            {
+                const int c = i + step.first;
+                const int r = j + step.second;
+                if (c >= columns || r >= rows || kinds[i][j] == kinds[c][r])
+                {
+                    continue;
+                }
+                std::swap(kinds[i][j], kinds[c][r]);
+                const bool match = runAt(kinds, i, j, wanted) || runAt(kinds, c, r, wanted);
+                std::swap(kinds[i][j], kinds[c][r]);
+                if (match)
+                {
+                    return Swap{i, j, c, r};
+                }
+            }
+        }
+    }
+    return Swap();
+}
+
+void writeMove(const GameFolder& folder, const std::string& name, std::pair<int, int> first,
+               std::pair<int, int> second)
+{
+    folder.write(name + ".tmp", std::to_string(first.first) + " " + std::to_string(first.second) + "\n" +
+                                    std::to_string(second.first) + " " + std::to_string(second.second) + "\n");
+    std::filesystem::rename(folder.path(name + ".tmp"), folder.path(name));
 }
 
 Rgb pixelAt(const std::string& path, int x, int y)

@@ -2,8 +2,10 @@
 // headless, and the screenshots it takes read back as pixels.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/base/TempFolder.h"
@@ -61,6 +63,28 @@ struct Picture
     // (-1, -1, -1) outside the picture.
     Rgb at(int x, int y) const;
 };
+
+// Waits (up to a minute) until the screenshot can be read whole, and reads it.
+Picture awaitPicture(const std::string& path);
+// Waits (up to a minute) until the folder has the file.
+void awaitFile(const GameFolder& folder, const std::string& name);
+
+// The colours at the centres of a match-3 board's cells in a screenshot, [column][row]; centre gives a cell's pixel.
+using BoardColours = std::vector<std::vector<Rgb>>;
+BoardColours readBoard(const Picture& picture, int columns, int rows,
+                       const std::function<std::pair<int, int>(int column, int row)>& centre);
+// Two neighbouring cells whose swap makes a run of three or more of one of the wanted colours.
+struct Swap
+{
+    int column1 = -1, row1 = -1, column2 = -1, row2 = -1;
+    bool found() const { return column1 >= 0; }
+};
+// The first such swap in column order, or none.
+Swap findSwap(const BoardColours& kinds, const std::vector<Rgb>& wanted);
+// Writes the two points of a move for the driver's "click-from" step, renamed into place whole: the game's "hold"
+// step goes on as soon as the name exists, and would read a file still being written as having no points.
+void writeMove(const GameFolder& folder, const std::string& name, std::pair<int, int> first,
+               std::pair<int, int> second);
 
 // How many pixels of the screenshot's rectangle are within 16 per channel of the picture's pixel (dx, dy) away: a
 // painted scene or panel shown where it belongs, whatever it looks like. Pixels outside either count as unlike.

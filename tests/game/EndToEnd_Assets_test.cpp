@@ -1,4 +1,5 @@
 // Broken game data in a copy of the sample: a picture cut short and a font file that is no font.
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -72,8 +73,18 @@ TEST(EndToEnd, AFontFileThatIsNoFontIsAScriptErrorNamingIt)
     ASSERT_TRUE(runShell(script));
     const std::string log = folder.read("game.log");
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
-    const std::string error = "[scripting] Scripting Error: <data/lib/ui.lua>:127: Unable to create font resource "
-                              "'data/ui/fonts/DejaVuSans.ttf', file is not a font!\n";
+    // Told once, naming the line of ui.lua that creates the font.
+    std::ifstream uiScript(std::string(TARN_SAMPLE_GAME) + "/data/lib/ui.lua");
+    int lineNumber = 0;
+    int fontLine = 0;
+    for (std::string line; fontLine == 0 && std::getline(uiScript, line);)
+    {
+        ++lineNumber;
+        fontLine = line.find("font.create(") != std::string::npos ? lineNumber : 0;
+    }
+    ASSERT_GT(fontLine, 0);
+    const std::string error = "[scripting] Scripting Error: <data/lib/ui.lua>:" + std::to_string(fontLine) +
+                              ": Unable to create font resource 'data/ui/fonts/DejaVuSans.ttf', file is not a font!\n";
     const std::size_t told = log.find(error);
     EXPECT_NE(told, std::string::npos) << log;
     EXPECT_EQ(log.find(error, told + 1), std::string::npos) << log;

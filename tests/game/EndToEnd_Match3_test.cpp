@@ -1,4 +1,5 @@
-// The sample's match-3 board: a swap that makes a match changes the board, and the button leads back to the lake.
+// The sample's match-3 board: a swap that makes a match changes the board, the button leads back to the lake, and the
+// board explains itself, marks the selection and tells the player when the time is up.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -15,8 +16,9 @@ using namespace tarn::test;
 namespace
 {
 
-// The sample's match-3 board, started as the first scene behind the landing page: the test reads the dealt board from a screenshot while the
-// game holds, picks two neighbours whose swap makes a run of a kind that hurts the guardian, and the game clicks them.
+// The sample's match-3 board, started as the first scene behind the landing page: the test closes the rules, reads the
+// dealt board from a screenshot while the game holds, picks two neighbours whose swap makes a run of a kind that hurts
+// the guardian, and the game clicks them.
 
 TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
 {
@@ -24,6 +26,7 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     BackgroundGame game(folder);
     const std::string& at = folder.at;
     folder.write("steps.txt", "3 key 27\n"
+                              "12 click 400 415\n"
                               "80 screenshot " + at + "board.png\n"
                               "81 hold " + at + "move.txt\n"
                               "82 click-from " + at + "move.txt 1\n"
@@ -44,80 +47,22 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     // Rubies, leaves and suns hurt the guardian; a board may offer only a run of stones, which hurts nobody.
     const std::vector<Rgb> hurting = {{220, 40, 60}, {60, 190, 70}, {250, 200, 40}};
     const Rgb stone{150, 150, 160};
-    // The screenshot can be read whole once it is written.
-    for (int i = 0; i < 600 && Picture(at + "board.png").width == 0; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    const Picture before(at + "board.png");
+    const Picture before = awaitPicture(at + "board.png");
     ASSERT_EQ(before.width, 800) << folder.read("game.log");
-    std::vector<std::vector<Rgb>> kinds(columns, std::vector<Rgb>(rows));
-    for (int i = 0; i < columns; ++i)
+    const BoardColours kinds = readBoard(before, columns, rows, centre);
+    // A hurting run if the board offers one, else a run of stones.
+    Swap swap = findSwap(kinds, hurting);
+    const bool hurts = swap.found();
+    if (!hurts)
     {
-        for (int j = 0; j < rows; ++j)
-        {
-            kinds[i][j] = before.at(centre(i, j).first, centre(i, j).second);
-        }
+        swap = findSwap(kinds, {stone});
     }
-    auto runAt = [&](int i, int j, const std::vector<Rgb>& wanted)
-    {
-        const Rgb kind = kinds[i][j];
-        if (std::find(wanted.begin(), wanted.end(), kind) == wanted.end())
-        {
-            return false;
-        }
-        auto same = [&](int c, int r) { return c >= 0 && c < columns && r >= 0 && r < rows && kinds[c][r] == kind; };
-        for (int d = -2; d <= 0; ++d)
-        {
-            if ((same(i + d, j) && same(i + d + 1, j) && same(i + d + 2, j)) ||
-                (same(i, j + d) && same(i, j + d + 1) && same(i, j + d + 2)))
-            {
-                return true;
-            }
-        }
-        return false;
-    };
-    std::pair<int, int> first{-1, -1};
-    std::pair<int, int> second{-1, -1};
-    bool hurts = false;
-    for (const std::vector<Rgb>& wanted : {hurting, std::vector<Rgb>{stone}})
-    {
-        for (int i = 0; i < columns && first.first < 0; ++i)
-        {
-            for (int j = 0; j < rows && first.first < 0; ++j)
-            {
-                for (const auto& step : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}})
-                {
-                    const int c = i + step.first;
-                    const int r = j + step.second;
-                    if (first.first >= 0 || c >= columns || r >= rows || kinds[i][j] == kinds[c][r])
-                    {
-                        continue;
-                    }
-                    std::swap(kinds[i][j], kinds[c][r]);
-                    const bool match = runAt(i, j, wanted) || runAt(c, r, wanted);
-                    std::swap(kinds[i][j], kinds[c][r]);
-                    if (match)
-                    {
-                        first = centre(i, j);
-                        second = centre(c, r);
-                        hurts = wanted.size() > 1;
-                    }
-                }
-            }
-        }
-    }
-    // Renamed into place whole: the game's hold step goes on as soon as the name exists, and would read a file
-    // still being written as having no points.
-    folder.write("move.tmp", std::to_string(first.first) + " " + std::to_string(first.second) + "\n" +
-                                 std::to_string(second.first) + " " + std::to_string(second.second) + "\n");
-    std::filesystem::rename(folder.path("move.tmp"), folder.path("move.txt"));
-    for (int i = 0; i < 600 && !folder.exists("game.rc"); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const std::pair<int, int> first = centre(swap.column1, swap.row1);
+    const std::pair<int, int> second = centre(swap.column2, swap.row2);
+    writeMove(folder, "move.txt", swap.found() ? first : std::pair<int, int>{-1, -1}, second);
+    awaitFile(folder, "game.rc");
     const std::string log = folder.read("game.log");
-    ASSERT_GE(first.first, 0) << "the dealt board offers no move";
+    ASSERT_TRUE(swap.found()) << "the dealt board offers no move";
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
     EXPECT_NE(log.find("[scripting] The guardian of the lake"), std::string::npos) << log;
     EXPECT_EQ(log.find("Match-3 scene"), std::string::npos) << log;
@@ -145,6 +90,53 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     EXPECT_GT(pixelsLike(Picture(at + "shore.png"),
                          Picture(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png"), 220, 150, 340, 80),
               340 * 80 * 95 / 100);
+}
+
+// The board explains itself on the first visit, marks the selected gem, and when the clock runs out tells the player
+// before it deals a new board; the time is cut to four seconds. The message boxes hold the game while they show.
+TEST(EndToEnd, TheBoardExplainsItselfMarksTheSelectionAndTellsThePlayerWhenTheTimeIsUp)
+{
+    GameFolder folder;
+    const std::string& at = folder.at;
+    folder.write("steps.txt", "3 key 27\n"
+                              "30 screenshot " + at + "rules.png\n"
+                              "32 click 400 415\n"
+                              "85 click 222 142\n"
+                              "95 screenshot " + at + "selected.png\n"
+                              "220 screenshot " + at + "timeup.png\n"
+                              "222 click 400 415\n"
+                              "330 screenshot " + at + "again.png\n"
+                              "331 quit\n");
+    const std::string script =
+        copiedSampleGame(folder, "sed -i 's/^scene: .*/scene: puzzle.board/' game/cfg/tarn.cfg && "
+                                 "sed -i 's/^_match3_time = 180$/_match3_time = 4/' "
+                                 "game/data/chapters/puzzle/scenes/board.match3.scene") +
+        "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1; echo $? >game.rc\n";
+    ASSERT_TRUE(runShell(script));
+
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    EXPECT_EQ(log.find("Match-3 scene"), std::string::npos) << log;
+    const size_t told = log.find("[scripting] Time is up! The guardian recovers: try a new board.");
+    EXPECT_NE(told, std::string::npos) << log;
+    EXPECT_EQ(log.find("[scripting] Time is up!", told + 1), std::string::npos) << "told once\n" << log;
+
+    // The rules: the game's parchment note over the board (at 180, 170), its top margin free of text.
+    const Picture note(std::string(TARN_SAMPLE_GAME) + "/data/ui/note.png");
+    ASSERT_GT(note.width, 0);
+    auto noteShown = [&](const std::string& shot)
+    { return pixelsLike(Picture(at + shot), note, 190, 176, 420, 20, -180, -170) > 420 * 20 * 9 / 10; };
+    EXPECT_TRUE(noteShown("rules.png"));
+    // The pale square behind the selected gem in the top-left cell shows at the cell's corner.
+    EXPECT_EQ(pixelAt(at + "selected.png", 191, 111), (Rgb{240, 224, 160}));
+    EXPECT_NE(pixelAt(at + "selected.png", 261, 111), (Rgb{240, 224, 160}));
+    // Time up: the note again, the player's bar empty, the guardian's full.
+    EXPECT_TRUE(noteShown("timeup.png"));
+    EXPECT_NE(pixelAt(at + "timeup.png", 720, 455), (Rgb{48, 144, 208}));
+    // Dismissed, a new board runs with the clock going again.
+    EXPECT_FALSE(noteShown("again.png"));
+    EXPECT_EQ(pixelAt(at + "again.png", 720, 455), (Rgb{48, 144, 208}));
+    EXPECT_EQ(pixelAt(at + "again.png", 80, 115), (Rgb{208, 48, 64}));
 }
 
 } // namespace

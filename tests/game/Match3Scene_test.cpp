@@ -11,6 +11,7 @@
 #include "game/Match3Scene.h"
 #include "game/tarnplayer.h"
 #include "tests/engine/GameFixture.h"
+#include "tests/engine/RecordingRenderer.h"
 #include "ui/EventArgs.h"
 #include "ui/objects/Object.h"
 
@@ -22,6 +23,14 @@ namespace
 // Letters of the board pictures: solid colour images, so the fixture needs no picture files.
 const std::map<char, const char*> KINDS = {
     {'A', "FF0000"}, {'B', "00FF00"}, {'C', "FFFF00"}, {'N', "0000FF"}, {'X', "000000"}};
+
+// A swap in row 2 makes "AAA"; the B tiles above it fall onto the B below and cascade.
+const std::vector<std::string> CASCADE = {
+    "BCNAC",
+    "BNCCA",
+    "AANBC",
+    "BNACN",
+};
 
 // The chapter "intro" with the gauges and a match-3 scene "board" of 5 columns and 4 rows of 0x<colour> tiles:
 // A, B and C positive, N neutral, X negative.
@@ -146,6 +155,20 @@ protected:
         board()->onTileMouseDown(&args);
     }
 
+    // The CASCADE board with the swap that makes "AAA" in row 2, played until the match is resolved and the gauges
+    // have shown it.
+    void resolveCascadeSwap()
+    {
+        setBoard(CASCADE);
+        click(2, 2);
+        click(2, 3);
+        while (board()->isResolvePending())
+        {
+            frame();
+        }
+        frame();
+    }
+
     std::string errorShown() { return ui->isScriptErrorScreenShown() ? ui->getScriptErrorMessage() : ""; }
 
     lumenui::Object* object(const char* name) { return chapter("intro")->getObject(name); }
@@ -159,14 +182,6 @@ protected:
         }
         return count;
     }
-};
-
-// A swap in row 2 makes "AAA"; the B tiles above it fall onto the B below and cascade.
-const std::vector<std::string> CASCADE = {
-    "BCNAC",
-    "BNCCA",
-    "AANBC",
-    "BNACN",
 };
 
 TEST_F(Match3SceneTest, ActivationDealsAPlayableBoardOfNamedTiles)
@@ -398,14 +413,7 @@ TEST_F(Match3SceneTest, Gauges)
         writeBoard({{"health_points", c.healthPoints}, {"horizontal_bars", c.horizontalBars}, {"time", "40"}});
         start("intro.board");
         ASSERT_TRUE(settle());
-        setBoard(CASCADE);
-        click(2, 2);
-        click(2, 3);
-        while (board()->isResolvePending())
-        {
-            frame();
-        }
-        frame();
+        resolveCascadeSwap();
         const bool x = std::string(c.horizontalBars) == "1";
         const planar::Vector2 enemy = object("enemy_bar_progress")->getScale();
         const planar::Vector2 player = object("player_bar_progress")->getScale();
@@ -543,6 +551,8 @@ TEST_F(Match3SceneTest, ConfigurationErrorsNameTheValue)
         {"height", "-60", "'_match3_height' must be a number from 1"},
         {"image_width", "-1", "'_match3_image_width' must be a number from 0"},
         {"time", "'soon'", "'_match3_time' must be a number, not 'soon'"},
+        {"time", "86401", "'_match3_time' must be a number up to 86400, not '86401'"},
+        {"time", "1e9", "'_match3_time' must be a number up to 86400, not '1000000000'"},
         {"positive_effect", "0", "'_match3_positive_effect' must be a number from 1 to 1000, not '0'"},
         {"negative_effect", "-10", "'_match3_negative_effect' must be a number from 1"},
         {"positive", "',,'", "are all empty"},
@@ -591,6 +601,100 @@ TEST_F(Match3SceneTest, ALaterFailureStopsTheBoardWithAScriptError)
     frame();
     EXPECT_FALSE(board()->isPlayable());
     EXPECT_NE(errorShown().find("enemy_bar_progress"), std::string::npos) << errorShown();
+}
+
+// A script may destroy a tile of the board: the board forgets its tiles and stops with an error naming it, draws
+// on without them and is whole again at its next activation (the sanitizer build reads no freed memory).
+TEST_F(Match3SceneTest, ATileAScriptDestroysStopsTheBoardUntilItIsActivatedAgain)
+{
+    tarn::test::RecordingRenderer renderer;
+    writeBoard();
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    click(1, 1);
+    lumenui::Object* other = object("0x_2_2");
+    EXPECT_EQ(run("object.destroy('intro.0x_1_1') return object.exists('intro.0x_1_1')"), "false");
+    EXPECT_FALSE(board()->hasGrid());
+    for (int i = 0; i < 5; ++i)
+    {
+        frame();
+        ui->draw();
+    }
+    EXPECT_FALSE(board()->isPlayable());
+    EXPECT_NE(errorShown().find("Match-3 scene 'intro.board' stopped: its tile '0x_1_1' was destroyed"),
+              std::string::npos)
+        << errorShown();
+    // The tiles left take no clicks.
+    lumenui::EventArgs args(other);
+    board()->onTileMouseDown(&args);
+    EXPECT_EQ(board()->getSelectedColumn(), -1);
+    ui->dismissScriptError();
+
+    board()->onActivate();
+    EXPECT_TRUE(board()->isPlayable());
+    EXPECT_EQ(errorShown(), "");
+    EXPECT_EQ(board()->getTile(1, 1), object("0x_1_1"));
+    ASSERT_TRUE(settle());
+    // A copy of a tile is no tile: destroying it leaves the board alone, and clicking it does not reach the board.
+    run("object.clone('intro.0x_0_0', nil, 'copy')");
+    auto* copy = dynamic_cast<Match3Element*>(object("copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getOwner(), nullptr);
+    EXPECT_FALSE(copy->hasEvent("MouseDown"));
+    run("object.destroy('intro.copy')");
+    frame();
+    ui->draw();
+    EXPECT_TRUE(board()->isPlayable());
+    EXPECT_EQ(errorShown(), "");
+}
+
+// The gauges are found once per activation: the board drives a gauge taken out of the chapter's names, and finds a
+// gauge that a script replaced once the old one is destroyed.
+TEST_F(Match3SceneTest, GaugesAreFoundOnceAndAgainOnlyWhenOneGoes)
+{
+    writeBoard();
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(board()->hasGaugesResolved());
+    lumenui::Object* enemy = object("enemy_bar_progress");
+    chapter("intro")->unregisterObjects(enemy);
+    resolveCascadeSwap();
+    EXPECT_FLOAT_EQ(enemy->getScale().y, 0.9f);
+    EXPECT_TRUE(board()->isPlayable());
+    chapter("intro")->registerObjects(enemy);
+
+    run("object.destroy('intro.player_bar_progress')");
+    EXPECT_FALSE(board()->hasGaugesResolved());
+    run("object.create('ImageBox', 'player_bar_progress', 'intro.minigame_gui', {})");
+    frame();
+    EXPECT_TRUE(board()->isPlayable());
+    EXPECT_EQ(errorShown(), "");
+    EXPECT_FLOAT_EQ(object("player_bar_progress")->getScale().y, board()->getTimeLeft() / 60.0f);
+}
+
+// The optional "minigame_selection" marks the selected tile: centred on its cell, shown only while one is selected.
+TEST_F(Match3SceneTest, TheSelectionObjectMarksTheSelectedTile)
+{
+    game.write("data/chapters/intro/intro.datadef",
+               "<Dataset>\n"
+               "  <Object type=\"ImageBox\" name=\"minigame_gui\"/>\n"
+               "  <Object type=\"ImageBox\" name=\"enemy_bar_progress\"/>\n"
+               "  <Object type=\"ImageBox\" name=\"player_bar_progress\"/>\n"
+               "  <Object type=\"ImageBox\" name=\"minigame_selection\" rect=\"0,0,58,58\"/>\n"
+               "</Dataset>\n");
+    writeBoard();
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    lumenui::Object* selection = object("minigame_selection");
+    EXPECT_FALSE(selection->isVisible());
+    click(3, 1);
+    frame();
+    EXPECT_TRUE(selection->isVisible());
+    // Cell (3, 1) at (280, 110), its 50-pixel tile centred at (305, 135).
+    EXPECT_EQ(selection->getPosition(), planar::Vector2(276.0f, 106.0f));
+    click(3, 1);
+    frame();
+    EXPECT_FALSE(selection->isVisible());
 }
 
 } // namespace

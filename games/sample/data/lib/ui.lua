@@ -3,9 +3,10 @@
 local NEXT_SCENE = { shore = "lake.island", island = "puzzle.board", board = "lake.shore" }
 
 -- The player's progress lives in game variables, which the player's profile keeps between runs: the scene reached
--- and whether the island's note was read. Variables can only be made while the engine starts.
+-- and whether the island's note and the puzzle's rules were read. Variables can only be made while the engine starts.
 vars.create("scene_reached", "")
 vars.create("island_note_read", 0)
+vars.create("puzzle_rules_read", 0)
 -- The shore's hidden objects, each found once.
 vars.create("shell_found", 0)
 vars.create("bottle_found", 0)

@@ -1,0 +1,85 @@
+// ObjectWatch: a handler registered on each watched object whose deletion tells the watch. An object deletes its
+// handlers when it is destroyed, so this reaches every way an object goes without the object's class knowing.
+#include "engine/objects/ObjectWatch.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "ui/BaseObject.h"
+#include "ui/Event.h"
+
+class ObjectWatch::Token : public lumenui::Event
+{
+public:
+    explicit Token(ObjectWatch* watch) : watch(watch) {}
+    ~Token() override
+    {
+        if (watch != nullptr)
+        {
+            watch->tokenGone(this);
+        }
+    }
+
+    // A cloned object carries an idle token: the watch follows the original only.
+    Token* clone() const override { return new Token(nullptr); }
+    void execute(lumenui::EventArgs*) override {}
+
+    ObjectWatch* watch;
+};
+
+namespace
+{
+int watchCounter = 0;
+} // namespace
+
+ObjectWatch::ObjectWatch() : eventName(stratum::format("tarn.ObjectWatch.%d", ++watchCounter))
+{
+}
+
+ObjectWatch::~ObjectWatch()
+{
+    clear();
+}
+
+void ObjectWatch::watch(lumenui::BaseObject* object, std::function<void()> onGone)
+{
+    auto* token = new Token(this);
+    // A token of this watch already on the object is replaced by the new one, which takes over.
+    for (Entry& entry : entries)
+    {
+        if (entry.object == object)
+        {
+            entry.token->watch = nullptr;
+            entry.token = token;
+            entry.onGone = std::move(onGone);
+            object->registerEvent(eventName, token);
+            return;
+        }
+    }
+    entries.push_back({object, token, std::move(onGone)});
+    object->registerEvent(eventName, token);
+}
+
+void ObjectWatch::clear()
+{
+    // Taken out first: unregistering deletes the tokens, which must not call back.
+    const std::vector<Entry> watched = std::move(entries);
+    entries.clear();
+    for (const Entry& entry : watched)
+    {
+        entry.token->watch = nullptr;
+        entry.object->unregisterEvent(eventName);
+    }
+}
+
+void ObjectWatch::tokenGone(Token* token)
+{
+    auto found = std::find_if(entries.begin(), entries.end(), [token](const Entry& entry) { return entry.token == token; });
+    if (found == entries.end())
+    {
+        return;
+    }
+    const std::function<void()> onGone = std::move(found->onGone);
+    entries.erase(found);
+    onGone();
+}

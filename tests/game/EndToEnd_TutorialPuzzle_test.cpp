@@ -1,0 +1,71 @@
+// The tutorial's match-3 board that docs/authoring.md adds: reached from the pond, solved by one run, and left
+// through the message it shows.
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/game/EndToEndSupport.h"
+
+using namespace tarn::test;
+
+namespace
+{
+
+// The game starts at the pond, whose grey stones lead to the board; the test reads the dealt board from a
+// screenshot while the game holds, and the game makes the swap it found. One run of three solves the board, whose
+// message leads back to the pond.
+TEST(EndToEnd, TheTutorialsStonesAreSolvedByOneRunAndLeadBackToThePond)
+{
+    GameFolder folder;
+    BackgroundGame game(folder);
+    const std::string& at = folder.at;
+    folder.write("steps.txt", "10 click 720 520\n"
+                              "90 screenshot " + at + "board.png\n"
+                              "91 hold " + at + "move.txt\n"
+                              "92 click-from " + at + "move.txt 1\n"
+                              "100 screenshot " + at + "selected.png\n"
+                              "102 click-from " + at + "move.txt 2\n"
+                              "160 screenshot " + at + "solved.png\n"
+                              "162 click 400 415\n"
+                              "200 screenshot " + at + "pond.png\n"
+                              "201 quit\n");
+    const std::string script =
+        inHeadlessFolder(folder) + "cp -r " + quoted(TARN_TUTORIAL_GAME) + " game\n" +
+        "sed -i 's/^scene: .*/scene: garden.pond/' game/cfg/tarn.cfg\n" +
+        inBackground("TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game");
+    ASSERT_TRUE(runShell(script));
+
+    // Cells 60 pixels apart from (250, 180), 44-pixel tiles: the centres are 22 pixels in.
+    auto centre = [](int column, int row) { return std::pair<int, int>{272 + 60 * column, 202 + 60 * row}; };
+    const Picture board = awaitPicture(at + "board.png");
+    ASSERT_EQ(board.width, 800) << folder.read("game.log");
+    const std::vector<Rgb> colours = {{224, 64, 64}, {64, 176, 64}, {64, 112, 224}};
+    const BoardColours kinds = readBoard(board, 5, 4, centre);
+    const Swap swap = findSwap(kinds, colours);
+    writeMove(folder, "move.txt", centre(swap.column1, swap.row1), centre(swap.column2, swap.row2));
+    awaitFile(folder, "game.rc");
+
+    const std::string log = folder.read("game.log");
+    ASSERT_TRUE(swap.found()) << "the dealt board offers no move\n" << log;
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    EXPECT_EQ(log.find("Match-3 scene"), std::string::npos) << log;
+    EXPECT_EQ(log.find("has no background image"), std::string::npos) << log;
+    EXPECT_NE(log.find("[scripting] The path is clear."), std::string::npos) << log;
+    // Every cell shows one of the three colours.
+    for (const auto& column : kinds)
+    {
+        for (const Rgb& kind : column)
+        {
+            EXPECT_NE(std::find(colours.begin(), colours.end(), kind), colours.end()) << kind;
+        }
+    }
+    // The white mark shows around the selected stone, 7 pixels beyond its resting edge.
+    const std::pair<int, int> selected = centre(swap.column1, swap.row1);
+    EXPECT_EQ(pixelAt(at + "selected.png", selected.first - 27, selected.second - 27), (Rgb{255, 255, 255}));
+    // The message box over the board, then the pond again with its stones.
+    EXPECT_EQ(pixelAt(at + "solved.png", 210, 370), (Rgb{0, 0, 0}));
+    EXPECT_EQ(pixelAt(at + "pond.png", 720, 520), (Rgb{144, 144, 144}));
+}
+
+} // namespace

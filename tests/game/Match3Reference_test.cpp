@@ -1,0 +1,134 @@
+// docs/match3.md kept true: every value the board reads and every object it finds has its row there, and every
+// value the page names is one the board reads. The lists come from the board's own tables.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/Match3Scene.h"
+
+namespace tarnplayer
+{
+namespace
+{
+
+std::string readPage()
+{
+    std::ifstream file(TARN_MATCH3_REFERENCE);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The table rows of the page: lines starting with "| `".
+std::vector<std::string> tableRows(const std::string& page)
+{
+    std::vector<std::string> rows;
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("| `", 0) == 0)
+        {
+            rows.push_back(line);
+        }
+    }
+    return rows;
+}
+
+bool hasRow(const std::vector<std::string>& rows, const std::string& start)
+{
+    for (const std::string& row : rows)
+    {
+        if (row.rfind(start, 0) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every "_match3_<lower case and underscores>" the text names.
+std::set<std::string> namedValues(const std::string& text)
+{
+    std::set<std::string> names;
+    const std::string prefix = "_match3_";
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1))
+    {
+        size_t end = at + prefix.size();
+        while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '_'))
+        {
+            ++end;
+        }
+        names.insert(text.substr(at, end - at));
+    }
+    return names;
+}
+
+std::set<std::string> boardValues()
+{
+    std::set<std::string> keys;
+    for (int i = 0; i < static_cast<int>(Match3Scene::Setting::Count); ++i)
+    {
+        keys.insert(Match3Scene::settingKey(static_cast<Match3Scene::Setting>(i)));
+    }
+    return keys;
+}
+
+TEST(Match3Reference, EveryValueTheBoardReadsHasItsRow)
+{
+    const std::vector<std::string> rows = tableRows(readPage());
+    ASSERT_FALSE(rows.empty()) << TARN_MATCH3_REFERENCE;
+    for (const std::string& key : boardValues())
+    {
+        EXPECT_TRUE(hasRow(rows, "| `" + key + "` |")) << key << " is read by the board but has no row";
+    }
+}
+
+TEST(Match3Reference, EveryValueThePageNamesIsOneTheBoardReads)
+{
+    const std::set<std::string> keys = boardValues();
+    for (const std::string& named : namedValues(readPage()))
+    {
+        EXPECT_EQ(keys.count(named), 1u) << named << " is named in the page but the board does not read it";
+    }
+}
+
+TEST(Match3Reference, EveryObjectTheBoardFindsHasItsRow)
+{
+    const std::string page = readPage();
+    const std::vector<std::string> rows = tableRows(page);
+    for (int i = 0; i < static_cast<int>(Match3Scene::Part::Count); ++i)
+    {
+        const auto part = static_cast<Match3Scene::Part>(i);
+        const std::string name = Match3Scene::partName(part);
+        // Icons are named by a prefix and their index.
+        const bool indexed = name.back() == '_';
+        EXPECT_TRUE(hasRow(rows, "| `" + name + (indexed ? "<i>` |" : "` |"))) << name << " has no row";
+        const std::string need = Match3Scene::isOptional(part) ? "optional" : "";
+        if (!need.empty())
+        {
+            EXPECT_TRUE(hasRow(rows, "| `" + name + "` | " + need + " |")) << name << " is optional";
+        }
+    }
+    for (const char* name : {Match3Scene::BOARD_COUNTER, Match3Scene::SOLVED_SOUND})
+    {
+        EXPECT_NE(page.find(std::string("`") + name + "`"), std::string::npos) << name;
+    }
+    std::string handler = Match3Scene::SOLVED_CALL;
+    EXPECT_TRUE(hasRow(rows, "| `" + handler + "` |")) << handler;
+}
+
+// The matchers the checks above rely on.
+TEST(Match3Reference, ValuesAreReadWholeFromText)
+{
+    EXPECT_EQ(namedValues("`_match3_x` and _match3_image_width, then _match3_Time"),
+              (std::set<std::string>{"_match3_x", "_match3_image_width", "_match3_"}));
+    EXPECT_TRUE(hasRow(tableRows("text\n| `_match3_x` | a |\n|---|\n"), "| `_match3_x` |"));
+    EXPECT_FALSE(hasRow(tableRows("see `_match3_x` |\n"), "| `_match3_x` |"));
+}
+
+} // namespace
+} // namespace tarnplayer
