@@ -127,7 +127,7 @@ void destroy()
         return;
     }
     stratum::Log::writePlain(LOG_TAG, "destroying Lua interpreter");
-    lua_close(mainState);
+    closeState(mainState);
     mainState = nullptr;
 }
 
