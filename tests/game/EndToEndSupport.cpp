@@ -1,0 +1,158 @@
+// What the end-to-end tests share: game folders, shell lines and screenshots read back.
+#include "tests/game/EndToEndSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <signal.h>
+
+namespace tarn::test
+{
+
+std::string quoted(const std::string& text)
+{
+    std::string result = "'";
+    for (char c : text)
+    {
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return result + "'";
+}
+
+std::string leakChecked()
+{
+#ifdef TARN_KEEP_LIBRARIES_LOADED
+    // Dynamic TLS goes untracked: the runtime misreads the driver's blocks and its leak check crashes.
+    return "LD_PRELOAD=" + quoted(TARN_KEEP_LIBRARIES_LOADED) + " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+           "detect_leaks=1:verify_asan_link_order=0:intercept_tls_get_addr=0\" ";
+#else
+    return "";
+#endif
+}
+
+GameFolder::GameFolder()
+{
+    makeFolder("home");
+    makeFolder("run");
+}
+
+std::string inHeadlessFolder(const GameFolder& folder)
+{
+    const std::string& at = folder.at;
+    return "cd " + quoted(folder.path()) + " || exit 9\n"
+           "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
+           " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n";
+}
+
+std::string copiedSampleGame(const GameFolder& folder, const std::string& changeSettings)
+{
+    return inHeadlessFolder(folder) + "cp -RL " + quoted(TARN_SAMPLE_GAME) + " game || exit 8\n" + changeSettings +
+           " || exit 7\n";
+}
+
+bool runShell(const std::string& lines)
+{
+    return std::system(("sh -c " + quoted(lines)).c_str()) == 0;
+}
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+Picture::Picture(const std::string& path)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0)
+    {
+        return;
+    }
+    png.format = PNG_FORMAT_RGB;
+    if (png.width == 0 || png.height == 0 || png.width > 8192 || png.height > 8192)
+    {
+        png_image_free(&png);
+        return;
+    }
+    rgb.resize(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0)
+    {
+        rgb.clear();
+        return;
+    }
+    width = static_cast<int>(png.width);
+    height = static_cast<int>(png.height);
+}
+
+Rgb Picture::at(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+    {
+        return {-1, -1, -1};
+    }
+    const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+}
+
+Rgb pixelAt(const std::string& path, int x, int y)
+{
+    return Picture(path).at(x, y);
+}
+
+int whitePixelsIn(const std::string& path, int left, int top, int width, int height)
+{
+    const Picture picture(path);
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+    {
+        for (int x = left; x < left + width; ++x)
+        {
+            const Rgb c = picture.at(x, y);
+            if (c.r < 0)
+            {
+                return -1;
+            }
+            count += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+void playTwice(const GameFolder& folder, const std::string& gameFolder)
+{
+    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(gameFolder);
+    const std::string script =
+        inHeadlessFolder(folder) +
+        "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc\n"
+        "TARN_TEST_SCRIPT=second.txt " + game + " >second.log 2>&1; echo $? >second.rc\n";
+    ASSERT_TRUE(runShell(script));
+}
+
+std::string inBackground(const std::string& command)
+{
+    return "{ " + command + " >game.log 2>&1 & echo $! >game.pid; wait $!; echo $? >game.rc; } &\n";
+}
+
+BackgroundGame::~BackgroundGame()
+{
+    if (folder.exists("game.rc") || !folder.exists("game.pid"))
+    {
+        return;
+    }
+    const long pid = std::strtol(folder.read("game.pid").c_str(), nullptr, 10);
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGKILL) != 0)
+    {
+        return;
+    }
+    for (int i = 0; i < 200 && !folder.exists("game.rc"); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace tarn::test

@@ -1,0 +1,94 @@
+// What the end-to-end tests share: a folder to play a game in, the shell lines that start the executable there
+// headless, and the screenshots it takes read back as pixels.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/base/TempFolder.h"
+
+namespace tarn::test
+{
+
+// The text in single quotes for a POSIX shell.
+std::string quoted(const std::string& text);
+
+// In the sanitizer build each game has its leaks checked whatever the suite's own setting, with the GL driver kept
+// loaded so that only tarn's leaks count: a leak makes the game exit non-zero with the report in its log. Empty in
+// other builds; put it before the command that starts the game.
+std::string leakChecked();
+
+// A temporary folder to play a game in, holding the "home" and "run" that the game gets as its home and runtime
+// folders.
+class GameFolder : public TempFolder
+{
+public:
+    GameFolder();
+
+    // The folder's path and a slash, which the screenshots and marks of a test script are named after.
+    const std::string at = path() + "/";
+};
+
+// Shell lines that go to the folder and set up its "home" and "run" as the home and runtime folders, with headless
+// video and sound.
+std::string inHeadlessFolder(const GameFolder& folder);
+
+// Shell lines that copy the sample game into the folder as "game", change its settings with the given line and set
+// up a home, a runtime folder and headless video and sound.
+std::string copiedSampleGame(const GameFolder& folder, const std::string& changeSettings);
+
+// Runs the shell lines with sh; true when the shell itself exited with 0.
+bool runShell(const std::string& lines);
+
+struct Rgb
+{
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c);
+
+// A screenshot of the test driver (a PNG image) as RGB pixels; no pixels when the file is not one.
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    explicit Picture(const std::string& path);
+
+    // (-1, -1, -1) outside the picture.
+    Rgb at(int x, int y) const;
+};
+
+// One pixel of a screenshot; (-1, -1, -1) when the file is not one or the point lies outside.
+Rgb pixelAt(const std::string& path, int x, int y);
+
+// How many pixels of a screenshot inside the rectangle are near white; -1 when it does not lie inside.
+int whitePixelsIn(const std::string& path, int left, int top, int width, int height);
+
+// Plays the game folder twice, one run after the other, driven by the folder's "first.txt" and then "second.txt",
+// with each run's output in "first.log" / "second.log" and its exit code in "first.rc" / "second.rc". Both runs share
+// the folder's "home" (so the second finds the first's profile) and "run", headless.
+void playTwice(const GameFolder& folder, const std::string& gameFolder);
+
+// Shell lines that start the game in the background with its output in game.log, write its process id to
+// game.pid and, when it ends, its exit code to game.rc.
+std::string inBackground(const std::string& command);
+
+// Kills a game started in the background that is still running when the test ends early (a failed ASSERT), so
+// that it does not go on in a removed folder; waits for its exit code before the folder goes.
+class BackgroundGame
+{
+public:
+    explicit BackgroundGame(const TempFolder& folder) : folder(folder) {}
+    BackgroundGame(const BackgroundGame&) = delete;
+    BackgroundGame& operator=(const BackgroundGame&) = delete;
+    ~BackgroundGame();
+
+private:
+    const TempFolder& folder;
+};
+
+} // namespace tarn::test

@@ -1,0 +1,61 @@
+// The island's clip plays inside the scene.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/game/EndToEndSupport.h"
+
+using namespace tarn::test;
+
+namespace
+{
+
+// The island plays a clip of ripples with its chime at the right: two screenshots apart show different frames of
+// it, while the sky around it stays put. The clip keeps time with its sound, which plays in real time, while the
+// test frames run as fast as they can: 60 of them took well under a second, often too little for the next frame.
+// So the game holds after the first screenshot until 0.7 s of real time have passed (not a multiple of the
+// two-second loop).
+TEST(EndToEnd, TheIslandsRipplesPlay)
+{
+    GameFolder folder;
+    const std::string& at = folder.at;
+    folder.write("steps.txt", "4 key 27\n"
+                              "16 click 700 550\n"
+                              "72 click 400 415\n"
+                              "90 screenshot " + at + "early.png\n"
+                              "91 hold " + at + "waited\n"
+                              "150 screenshot " + at + "later.png\n"
+                              "151 quit\n");
+    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
+    // Gives up after 20 s, as the hold step does.
+    const std::string waiter = "(i=0; while [ ! -s " + quoted(at + "early.png") +
+                               " ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; sleep 0.7; : >" +
+                               quoted(at + "waited") + ") &\n";
+    const std::string script = inHeadlessFolder(folder) + waiter + "TARN_TEST_SCRIPT=steps.txt " + game +
+                               " >game.log 2>&1; echo $? >game.rc; wait\n";
+    ASSERT_TRUE(runShell(script));
+
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    const Picture early(at + "early.png");
+    const Picture later(at + "later.png");
+    ASSERT_GT(early.width, 0) << log;
+    ASSERT_GT(later.width, 0) << log;
+    const Rgb sky{235, 140, 70};
+    int covered = 0;
+    int changed = 0;
+    for (int y = 60; y < 180; y += 2)
+    {
+        for (int x = 620; x < 780; x += 2)
+        {
+            covered += early.at(x, y) == sky ? 0 : 1;
+            changed += early.at(x, y) == later.at(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(covered, 4000) << "the clip covers its rectangle";
+    EXPECT_GT(changed, 400) << "the second screenshot shows another frame\n" << log;
+    EXPECT_EQ(early.at(100, 100), sky);
+    EXPECT_EQ(later.at(100, 100), sky);
+}
+
+} // namespace

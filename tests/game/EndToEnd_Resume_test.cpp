@@ -1,0 +1,65 @@
+// The sample's progress survives the game: a later run goes on where the last one stopped.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/game/EndToEndSupport.h"
+
+using namespace tarn::test;
+
+namespace
+{
+
+// The sample keeps its progress in game variables saved in the player's profile: a second run goes from the landing
+// page to where the first stopped, the island, and does not show the note the player already read there. That holds
+// for a first run that quits and for one that is killed: the island saves its progress once its switch is over.
+TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
+{
+    for (const bool killed : {false, true})
+    {
+        SCOPED_TRACE(killed ? "first run killed" : "first run quits");
+        GameFolder folder;
+        const std::string& at = folder.at;
+        folder.write("first.txt", "4 key 27\n"
+                                  "16 click 700 550\n"
+                                  "72 click 400 415\n"
+                                  "112 screenshot " + at + "first.png\n" +
+                                  (killed ? "113 hold " + at + "never.txt\n" : "113 quit\n"));
+        folder.write("second.txt", "4 key 27\n"
+                                   "72 screenshot " + at + "second.png\n"
+                                   "73 quit\n");
+        if (killed)
+        {
+            // The first run holds after its screenshot until it is killed; the second plays as usual.
+            const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
+            const std::string script =
+                inHeadlessFolder(folder) +
+                "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1 &\n"
+                "game=$!\n"
+                "i=0; while [ ! -e first.png ] && [ $i -lt 1200 ]; do i=$((i+1)); sleep 0.05; done\n"
+                "kill -KILL $game; wait $game; echo killed >first.rc\n"
+                "TARN_TEST_SCRIPT=second.txt " + game + " >second.log 2>&1; echo $? >second.rc\n";
+            ASSERT_TRUE(runShell(script));
+        }
+        else
+        {
+            ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_SAMPLE_GAME));
+        }
+
+        const std::string first = folder.read("first.log");
+        const std::string second = folder.read("second.log");
+        EXPECT_EQ(folder.read("first.rc"), killed ? "killed\n" : "0\n") << first;
+        EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
+        EXPECT_NE(first.find("[scripting] The island at dusk"), std::string::npos) << first;
+        EXPECT_EQ(pixelAt(at + "first.png", 100, 100), (Rgb{235, 140, 70}));
+
+        // The second run never shows the shore and opens on the island's evening sky, with no note over it.
+        EXPECT_EQ(second.find("[scripting] At the lake shore"), std::string::npos) << second;
+        EXPECT_NE(second.find("[scripting] The island at dusk"), std::string::npos) << second;
+        EXPECT_EQ(pixelAt(at + "second.png", 100, 100), (Rgb{235, 140, 70}));
+        EXPECT_EQ(pixelAt(at + "second.png", 201, 300), (Rgb{60, 50, 120}));
+        EXPECT_EQ(whitePixelsIn(at + "second.png", 210, 160, 380, 280), 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The shore's hidden objects, found by clicking them, then combined and used through the inventory.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/game/EndToEndSupport.h"
+
+using namespace tarn::test;
+
+namespace
+{
+
+// The shore hides a shell on the bank, a bottle in the lake and a kite in the sky; a click on each finds it once
+// with a chime, and the scene is reset without it while its music goes on. The second run remembers what was found.
+TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
+{
+    GameFolder folder;
+    const std::string& at = folder.at;
+    folder.write("first.txt", "4 key 27\n"
+                              "15 screenshot " + at + "hidden.png\n"
+                              "16 click 145 485\n"
+                              "22 click 145 485\n"
+                              "28 click 532 345\n"
+                              "34 click 665 95\n"
+                              "40 screenshot " + at + "found.png\n"
+                              "41 quit\n");
+    folder.write("second.txt", "4 key 27\n"
+                               "15 screenshot " + at + "again.png\n"
+                               "16 quit\n");
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_SAMPLE_GAME));
+
+    const std::string first = folder.read("first.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << folder.read("second.log");
+    // The lake's music loops from the start, and each find plays the chime.
+    EXPECT_NE(first.find("[scripting] Music: lake.lake_theme\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("[scripting] Chime playing: true"), std::string::npos) << first;
+    EXPECT_EQ(first.find("[scripting] Chime playing: false"), std::string::npos) << first;
+    // A play counts as playing from the call on: the chime that then plays is the sample's own.
+    EXPECT_EQ(first.find("Sound 'lake.found' does not exist"), std::string::npos) << first;
+    // The shell was clicked twice and found once.
+    for (const char* name : {"shell", "bottle", "kite"})
+    {
+        const std::string line = std::string("[scripting] Found the ") + name;
+        const std::size_t found = first.find(line);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << first;
+        EXPECT_EQ(first.find(line, found + 1), std::string::npos) << line;
+    }
+    struct Spot
+    {
+        int x, y;
+        Rgb hidden;
+        Rgb background;
+    };
+    const Spot spots[] = {
+        {145, 485, {245, 222, 179}, {60, 150, 60}},
+        {532, 345, {46, 189, 138}, {30, 80, 150}},
+        {665, 95, {224, 48, 60}, {110, 170, 225}},
+    };
+    for (const Spot& spot : spots)
+    {
+        EXPECT_EQ(pixelAt(at + "hidden.png", spot.x, spot.y), spot.hidden) << spot.x << "," << spot.y;
+        EXPECT_EQ(pixelAt(at + "found.png", spot.x, spot.y), spot.background) << spot.x << "," << spot.y;
+        EXPECT_EQ(pixelAt(at + "again.png", spot.x, spot.y), spot.background) << spot.x << "," << spot.y;
+    }
+}
+
+// The things found on the shore go to the inventory at the bottom of the screen. A tap picks the bottle up, a tap
+// on the shell (held down over it for a moment, as under a finger) combines the two into a key, a tap picks the key
+// up and a click on the chained boat uses it there, which takes the player across to the island.
+TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsland)
+{
+    GameFolder folder;
+    const std::string& at = folder.at;
+    folder.write("first.txt", "4 key 27\n"
+                              "16 click 145 485\n"
+                              "22 click 532 345\n"
+                              "28 click 665 95\n"
+                              "34 screenshot " + at + "found.png\n"
+                              "40 click 125 555\n"
+                              "46 press 55 555\n"
+                              "48 release 55 555\n"
+                              "52 screenshot " + at + "combined.png\n"
+                              "58 click 118 555\n"
+                              "64 click 390 400\n"
+                              "90 click 400 415\n"
+                              "100 screenshot " + at + "island.png\n"
+                              "101 quit\n");
+    const std::string script = copiedSampleGame(folder, ":") + "TARN_TEST_SCRIPT=first.txt " + leakChecked() +
+                               quoted(TARN_EXECUTABLE) + " game >first.log 2>&1; echo $? >first.rc\n";
+    ASSERT_TRUE(runShell(script));
+
+    const std::string log = folder.read("first.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << log;
+    // In the order they happen.
+    std::size_t from = 0;
+    for (const char* line : {"[tarn] Inventory: adding item shell", "[tarn] Inventory: adding item bottle",
+                             "[tarn] Inventory: adding item kite", "[tarn] Inventory: adding item key",
+                             "[scripting] The bottle held a key", "[tarn] Inventory: removed item key",
+                             "[scripting] The key opens the chain", "[scripting] The island at dusk"})
+    {
+        const std::size_t found = log.find(line, from);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        from = found;
+    }
+    EXPECT_EQ(log.find("Nothing happens"), std::string::npos) << log;
+    EXPECT_EQ(log.find("chained to the jetty"), std::string::npos) << log;
+    // The shell, the bottle and the kite in the slots in the order they were found; then the kite and the key.
+    EXPECT_EQ(pixelAt(at + "found.png", 125, 560), (Rgb{46, 189, 138}));
+    EXPECT_EQ(pixelAt(at + "found.png", 195, 555), (Rgb{224, 48, 60}));
+    EXPECT_EQ(pixelAt(at + "combined.png", 55, 555), (Rgb{224, 48, 60}));
+    EXPECT_EQ(pixelAt(at + "combined.png", 118, 555), (Rgb{230, 190, 40}));
+    // The island, its note closed, with the kite still in the inventory.
+    EXPECT_EQ(pixelAt(at + "island.png", 100, 100), (Rgb{235, 140, 70}));
+    EXPECT_EQ(pixelAt(at + "island.png", 55, 555), (Rgb{224, 48, 60}));
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// Starting the executable on the sample game: the landing page leads to the first scene and on to the second,
+// a second game started meanwhile is turned away, failures at start reach the player in words with exit code 1,
+// and a clean start logs the system it really runs on.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/game/EndToEndSupport.h"
+
+using namespace tarn::test;
+
+namespace
+{
+
+TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASecondGameIsTurnedAway)
+{
+    GameFolder folder;
+    const std::string& at = folder.at;
+    folder.write("first.txt", "3 screenshot " + at + "landing.png\n"
+                              "4 key 27\n"
+                              "15 screenshot " + at + "shore.png\n"
+                              "16 click 700 550\n"
+                              "72 screenshot " + at + "box.png\n"
+                              "73 click 400 415\n"
+                              "112 screenshot " + at + "island.png\n"
+                              "113 hold " + at + "second.done\n"
+                              "114 quit\n");
+    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
+    const std::string script =
+        inHeadlessFolder(folder) +
+        "{ TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc; } &\n"
+        "i=0; while [ ! -e shore.png ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n" +
+        game + " >second.log 2>&1; echo $? >second.rc\n"
+        "touch second.done\n"
+        "wait\n";
+    ASSERT_TRUE(runShell(script));
+
+    const std::string first = folder.read("first.log");
+    const std::string second = folder.read("second.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
+    EXPECT_NE(first.find("[scripting] At the lake shore"), std::string::npos) << first;
+    EXPECT_NE(first.find("[scripting] The island at dusk"), std::string::npos) << first;
+    EXPECT_NE(first.find("[tarn] TARN destroyed"), std::string::npos) << first;
+    EXPECT_NE(first.find("[tarn] Switching scene to menu.NimbraStart"), std::string::npos) << first;
+    EXPECT_NE(first.find("[nimbra] Creating More-Games Screen."), std::string::npos) << first;
+    EXPECT_LT(first.find("[nimbra] Destroying Nimbra."), first.find("[tarn] TARN destroyed")) << first;
+
+    // The landing page: the more-games screen's backdrop, the running game's logo (a green square on the sky's
+    // blue) at the top left over the splash picture and the play button, and the thumbnails of the two other games
+    // in either order on the right; the first scene's next button is not shown over it.
+    const Rgb backdrop{20, 40, 70};
+    EXPECT_EQ(pixelAt(at + "landing.png", 700, 550), backdrop);
+    EXPECT_EQ(pixelAt(at + "landing.png", 60, 60), (Rgb{110, 170, 225}));
+    EXPECT_EQ(pixelAt(at + "landing.png", 200, 100), (Rgb{60, 150, 60}));
+    EXPECT_EQ(pixelAt(at + "landing.png", 100, 500), (Rgb{60, 170, 70}));
+    const Rgb heron{250, 240, 220};
+    const Rgb lantern{250, 210, 60};
+    const Rgb upper = pixelAt(at + "landing.png", 600, 110);
+    const Rgb lower = pixelAt(at + "landing.png", 600, 306);
+    EXPECT_TRUE((upper == heron && lower == lantern) || (upper == lantern && lower == heron)) << upper << lower;
+
+    // The island greets with the default message box: a white frame round a black window, the note's text in
+    // white in the middle and the ok button, white at a quarter alpha, with its caption below.
+    EXPECT_EQ(pixelAt(at + "box.png", 201, 300), (Rgb{255, 255, 255}));
+    EXPECT_EQ(pixelAt(at + "box.png", 220, 300), (Rgb{0, 0, 0}));
+    EXPECT_EQ(pixelAt(at + "box.png", 240, 415), (Rgb{63, 63, 63}));
+    EXPECT_GT(whitePixelsIn(at + "box.png", 210, 160, 380, 220), 300);
+    EXPECT_GT(whitePixelsIn(at + "box.png", 240, 400, 320, 30), 30);
+
+    // The shore's sky, then the island's evening sky once the box is closed; the button stays where it was clicked.
+    EXPECT_EQ(pixelAt(at + "shore.png", 100, 100), (Rgb{110, 170, 225}));
+    EXPECT_EQ(pixelAt(at + "shore.png", 400, 500), (Rgb{60, 150, 60}));
+    // Sunlight glitters on the lake: the shore's particle effect puts near-white sparks over the blue water.
+    EXPECT_GT(whitePixelsIn(at + "shore.png", 220, 280, 200, 100), 20);
+    EXPECT_EQ(pixelAt(at + "island.png", 100, 100), (Rgb{235, 140, 70}));
+    EXPECT_EQ(pixelAt(at + "island.png", 400, 500), (Rgb{60, 50, 120}));
+    EXPECT_EQ(pixelAt(at + "island.png", 650, 530), (Rgb{250, 210, 60}));
+    EXPECT_EQ(pixelAt(at + "island.png", 201, 300), (Rgb{60, 50, 120}));
+    EXPECT_EQ(whitePixelsIn(at + "island.png", 210, 160, 380, 280), 0);
+
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
+    EXPECT_NE(second.find("Warning: Cannot launch 'TARN', already running!"), std::string::npos) << second;
+    EXPECT_EQ(second.find("Initializing"), std::string::npos) << second;
+}
+
+// Failures at start reach the player in words: the settings check's refusal of the title, a script that does not
+// compile (in a complete game.log in the user folder, not only in its segments) and a user folder that cannot be
+// made or written (its system reason told once, not once per log line; the last run's log kept). Each ends with
+// exit code 1, never by a signal.
+TEST(EndToEnd, FailuresAtStartAreToldOnceAndEndWithExitCodeOne)
+{
+    const std::string refused =
+        "Invalid 'title' property in cfg file, only alphanumeric characters and ' ', '-' are allowed";
+    // As root every folder can be written: the game then runs as nobody, for whom the folder is someone else's.
+    const std::string readOnlyUserFolder =
+        "u='home/data/Vostra Games/Tarn Sample/player' && mkdir -p \"$u\" && echo 'earlier run' >\"$u/game.log\" && "
+        "chmod 555 \"$u\" && export USER=player && if [ \"$(id -u)\" = 0 ]; then chmod 777 run && "
+        "runAs='setpriv --reuid=65534 --regid=65534 --clear-groups'; fi";
+    struct Case
+    {
+        const char* name;
+        std::string change; // shell lines run in the folder after the copy
+        const char* box;    // how the box the player sees begins
+        std::string cause;  // in one log line and in the box
+        const char* userLog; // the user folder's game.log afterwards ("" when it has none)
+    };
+    const Case cases[] = {
+        {"title with an apostrophe", "sed -i \"s/^title: .*/title: Bob's Lake/\" game/cfg/tarn.cfg", "TARN ERROR: ",
+         refused, ""},
+        {"title with a colon", "sed -i 's/^title: .*/title: Lake: Dawn/' game/cfg/tarn.cfg", "TARN ERROR: ", refused,
+         ""},
+        {"title with bytes that are not UTF-8",
+         "LC_ALL=C sed -i \"s/^title: .*/title: Caf$(printf '\\351')/\" game/cfg/tarn.cfg", "TARN ERROR: ", refused,
+         ""},
+        {"title of 300 characters", "sed -i \"s/^title: .*/title: $(printf '%0300d' 0)/\" game/cfg/tarn.cfg",
+         "TARN ERROR: ", "' cannot be made! System error: File name too long", ""},
+        {"script that does not compile", "printf 'function broken(\\n' >game/data/lib/zz_broken.lua",
+         "Scripting Error!: ", "Syntax Error: <data/lib/zz_broken.lua>:2:", "Syntax Error: <data/lib/zz_broken.lua>:2:"},
+        {"user folder that cannot be made", "printf 'a file' >datafile && export XDG_DATA_HOME=\"$PWD/datafile\"",
+         "TARN ERROR: ", "datafile/Vostra Games' cannot be made! System error: Not a directory", ""},
+        {"user folder that cannot be written", readOnlyUserFolder, "TARN ERROR: ",
+         "game.log.hlog' cannot be made! System error: Permission denied", "earlier run\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameFolder folder;
+        folder.write("steps.txt", "3 key 27\n40 quit\n");
+        const std::string script =
+            copiedSampleGame(folder, "true") + "runAs=\n" + c.change + " || exit 6\n" +
+            "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + "$runAs " + quoted(TARN_EXECUTABLE) +
+            " game >game.log 2>&1\n"
+            "echo $? >game.rc\n"
+            "find home -name game.log -exec cat {} + >user.log\n";
+        ASSERT_TRUE(runShell(script));
+        const std::string log = folder.read("game.log");
+        EXPECT_EQ(folder.read("game.rc"), "1\n") << log;
+        EXPECT_EQ(log.find("terminate called"), std::string::npos) << log;
+        // The cause is told in one log line and in the box, not line after line.
+        EXPECT_NE(log.find(std::string("\n") + c.box), std::string::npos) << log;
+        EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
+        int told = 0;
+        for (std::size_t at = log.find(c.cause); at != std::string::npos; at = log.find(c.cause, at + 1))
+        {
+            ++told;
+        }
+        EXPECT_EQ(told, 2) << c.cause << "\n" << log;
+        const std::string userLog = folder.read("user.log");
+        if (c.userLog[0] == '\0')
+        {
+            EXPECT_EQ(userLog, "");
+        }
+        else
+        {
+            EXPECT_NE(userLog.find(c.userLog), std::string::npos) << userLog;
+        }
+    }
+}
+
+// A clean start logs the machine it runs on: the OS and its release as uname tells them, the OpenGL version,
+// renderer and vendor the context reports, and the sound output that really plays, beside the texts that
+// scripts and tools know the render system and the sound system by.
+TEST(EndToEnd, ACleanStartLogsTheSystemItReallyRunsOn)
+{
+    GameFolder folder;
+    folder.write("steps.txt", "3 key 27\n10 quit\n");
+    const std::string script = copiedSampleGame(folder, "true") + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
+                               quoted(TARN_EXECUTABLE) + " game >game.log 2>&1\necho $? >game.rc\n"
+                               "uname -r >release.txt && uname -m >machine.txt\n";
+    ASSERT_TRUE(runShell(script));
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    const auto firstLine = [&folder](const char* file)
+    {
+        const std::string text = folder.read(file);
+        return text.substr(0, text.find('\n'));
+    };
+    const std::string release = firstLine("release.txt");
+    const std::string machine = firstLine("machine.txt");
+    ASSERT_FALSE(release.empty() || machine.empty());
+    const std::string bits = std::to_string(sizeof(void*) * 8);
+    for (const std::string& line :
+         {"[lumen] Initializing LUMEN. (Platform: Linux " + machine + ", " + bits + " bit)\n",
+          "[lumen] OS Version: " + release + "\n", "\nname: Linux (OS version: " + release + ")\n",
+          std::string("[lumen] Using: OpenGL 3.3 core, SDL 2."), std::string("[vox] Initializing DirectSound.\n"),
+          std::string("[vox] Sound output: software mixer at "), std::string(" Hz, stereo 16-bit, through SDL audio "
+                                                                             "driver dummy\n"),
+          std::string("[vox] Audio system created: DirectSound\n")})
+    {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+    EXPECT_EQ(log.find("Win32 "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Using: DirectX9"), std::string::npos) << log;
+    // The driver's own words, none of them empty.
+    const std::size_t gl = log.find("[lumen] OpenGL ");
+    ASSERT_NE(gl, std::string::npos) << log;
+    const std::string glLine = log.substr(gl, log.find('\n', gl) - gl);
+    const std::size_t renderer = glLine.find(", renderer: ");
+    const std::size_t vendor = glLine.find(", vendor: ");
+    ASSERT_TRUE(renderer != std::string::npos && vendor != std::string::npos && renderer < vendor) << glLine;
+    EXPECT_GT(renderer, std::string("[lumen] OpenGL ").size()) << glLine;
+    EXPECT_GT(vendor, renderer + std::string(", renderer: ").size()) << glLine;
+    EXPECT_GT(glLine.size(), vendor + std::string(", vendor: ").size()) << glLine;
+    EXPECT_EQ(glLine.find("unknown"), std::string::npos) << glLine;
+}
+
+} // namespace

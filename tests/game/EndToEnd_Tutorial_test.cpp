@@ -1,0 +1,69 @@
+// The tutorial game that docs/authoring.md builds.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/game/EndToEndSupport.h"
+
+using namespace tarn::test;
+
+namespace
+{
+
+// The tutorial game of docs/authoring.md: the gate is locked until the key hidden in the grass is found, then it
+// leads to the pond. A second run remembers the key: no key in the grass, and the gate opens at once.
+TEST(EndToEnd, TheTutorialGardensGateOpensOnceTheKeyIsFound)
+{
+    GameFolder folder;
+    const std::string& at = folder.at;
+    folder.write("first.txt", "10 screenshot " + at + "gate.png\n"
+                              "12 click 400 350\n"
+                              "40 screenshot " + at + "locked.png\n"
+                              "42 click 400 415\n"
+                              "70 click 620 510\n"
+                              "100 screenshot " + at + "found.png\n"
+                              "102 click 400 415\n"
+                              "130 click 400 350\n"
+                              "170 screenshot " + at + "pond.png\n"
+                              "172 quit\n");
+    folder.write("second.txt", "10 screenshot " + at + "again.png\n"
+                               "12 click 400 350\n"
+                               "50 screenshot " + at + "open.png\n"
+                               "52 quit\n");
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_TUTORIAL_GAME));
+
+    const std::string first = folder.read("first.log");
+    const std::string second = folder.read("second.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
+    EXPECT_NE(first.find("[scripting] Welcome to the garden."), std::string::npos) << first;
+    EXPECT_NE(first.find("[scripting] The garden gate"), std::string::npos) << first;
+    EXPECT_NE(first.find("[scripting] Found the key"), std::string::npos) << first;
+    EXPECT_LT(first.find("[scripting] Found the key"), first.find("[scripting] The pond")) << first;
+
+    // The gate scene's picture: sky, the wall round the brown door, grass with the gold key in it.
+    const Rgb grass{70, 160, 70};
+    const Rgb key{255, 215, 0};
+    EXPECT_EQ(pixelAt(at + "gate.png", 100, 100), (Rgb{150, 200, 240}));
+    EXPECT_EQ(pixelAt(at + "gate.png", 400, 350), (Rgb{139, 90, 43}));
+    EXPECT_EQ(pixelAt(at + "gate.png", 620, 510), key);
+    EXPECT_EQ(pixelAt(at + "gate.png", 100, 550), grass);
+    // The locked door answers with a message box (white frame, black window, its text in white); once the key is
+    // found, its own box stands over a scene without the key.
+    EXPECT_EQ(pixelAt(at + "locked.png", 201, 300), (Rgb{255, 255, 255}));
+    EXPECT_GT(whitePixelsIn(at + "locked.png", 210, 160, 380, 220), 300);
+    EXPECT_EQ(pixelAt(at + "found.png", 201, 300), (Rgb{255, 255, 255}));
+    EXPECT_NE(pixelAt(at + "found.png", 620, 510), pixelAt(at + "locked.png", 620, 510));
+    // Behind the gate: the evening sky over the blue pond, the white way back at the top left.
+    EXPECT_EQ(pixelAt(at + "pond.png", 400, 100), (Rgb{200, 170, 230}));
+    EXPECT_EQ(pixelAt(at + "pond.png", 400, 420), (Rgb{50, 110, 180}));
+    EXPECT_EQ(pixelAt(at + "pond.png", 50, 50), (Rgb{255, 255, 255}));
+
+    // The second run: the key stays found, so the grass is bare and the door opens on the pond.
+    EXPECT_EQ(second.find("[scripting] Found the key"), std::string::npos) << second;
+    EXPECT_EQ(pixelAt(at + "again.png", 620, 510), grass);
+    EXPECT_NE(second.find("[scripting] The pond"), std::string::npos) << second;
+    EXPECT_EQ(pixelAt(at + "open.png", 400, 420), (Rgb{50, 110, 180}));
+}
+
+} // namespace
