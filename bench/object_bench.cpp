@@ -4,11 +4,16 @@
 // in the same state (the Lua frame benchmark's bare call). The bare loop runs before the operations in even
 // rounds and after them in odd ones. Prints per operation the median nanoseconds per call with quartiles and
 // range, and the median ratio to the bare call.
+// Then the same calls in a dataset that already holds 0, 1,000, 3,000 and 10,000 image boxes (object_scale_*): named
+// creates in batches of 200 with an empty property table and with none, create-then-destroy pairs, and a handle's
+// field read and written among them; the bare call is timed beside them in the same way, and each line gives the
+// median ratio with its range over the rounds.
 //   object_bench [rounds]   (bench/run_lua_bench.sh runs it on all cores and on two)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <lua.hpp>
@@ -122,6 +127,69 @@ int main(int argc, char** argv)
                     o.name, o.calls, rounds, bench::quantile(ns, 0.5), bench::quantile(ns, 0.25), bench::quantile(ns, 0.75),
                     bench::quantile(ns, 0.0), bench::quantile(ns, 1.0), bench::quantile(o.ratios, 0.5), bench::quantile(o.ratios, 0.25),
                     bench::quantile(o.ratios, 0.75));
+    }
+
+    // A scene with thousands of tiles, items and decorations: the population grows between the measurements.
+    LuaInterface::execute(LuaInterface::mainState,
+                          "create, destroy = object.create, object.destroy; parent = object.getObject('bench.root'); "
+                          "fill = {}");
+    for (const int population : {0, 1000, 3000, 10000})
+    {
+        const std::string populate = "for i = #fill + 1, " + std::to_string(population) +
+                                     " do fill[i] = create('ImageBox', 'fill' .. i, parent, {}) end; "
+                                     "probe = fill[#fill] or create('ImageBox', 'probe', parent, {})";
+        LuaInterface::execute(LuaInterface::mainState, populate.c_str());
+        struct Scaled
+        {
+            const char* name;
+            int calls; // a batch
+            int batches;
+            const char* code;
+            const char* after; // untimed
+            std::vector<double> ratios, ns;
+        } scaled[] = {
+            {"create", 200, 10, "made = {}; for i = 1, 200 do made[i] = create('ImageBox', 'made' .. i, parent, {}) end",
+             "for i = 1, 200 do destroy(made[i]) end; made = nil", {}, {}},
+            {"create_no_table", 200, 10,
+             "made = {}; for i = 1, 200 do made[i] = create('ImageBox', 'made' .. i, parent, nil) end",
+             "for i = 1, 200 do destroy(made[i]) end; made = nil", {}, {}},
+            {"create_destroy", 200, 10, "for i = 1, 200 do destroy(create('ImageBox', 'pair' .. i, parent, {})) end", "",
+             {}, {}},
+            {"field_read", 100000, 1, "local h = probe; local s = 0; for i = 1, 100000 do s = s + h.x end; result = s",
+             "", {}, {}},
+            {"field_write", 100000, 1, "local h = probe; for i = 1, 100000 do h.x = i end", "", {}, {}},
+        };
+        for (int round = 0; round < rounds; ++round)
+        {
+            const double bareBefore = round % 2 == 0 ? timeLoop(bareLoop) / BARE_CALLS : 0.0;
+            std::vector<double> perCall;
+            for (Scaled& s : scaled)
+            {
+                double total = 0.0;
+                for (int b = 0; b < s.batches; ++b)
+                {
+                    total += timeLoop(s.code);
+                    if (s.after[0] != '\0')
+                    {
+                        LuaInterface::execute(LuaInterface::mainState, s.after);
+                    }
+                }
+                perCall.push_back(total / (s.calls * s.batches));
+            }
+            const double bareCall = round % 2 == 0 ? bareBefore : timeLoop(bareLoop) / BARE_CALLS;
+            for (size_t i = 0; i < perCall.size(); ++i)
+            {
+                scaled[i].ns.push_back(perCall[i]);
+                scaled[i].ratios.push_back(perCall[i] / bareCall);
+            }
+        }
+        for (const Scaled& s : scaled)
+        {
+            std::printf("BENCH name=object_scale_%s population=%d calls=%d rounds=%d ns_median=%.1f "
+                        "bare_ratio_median=%.1f bare_ratio_min=%.1f bare_ratio_max=%.1f\n",
+                        s.name, population, s.calls, rounds, bench::quantile(s.ns, 0.5), bench::quantile(s.ratios, 0.5),
+                        bench::quantile(s.ratios, 0.0), bench::quantile(s.ratios, 1.0));
+        }
     }
     LuaInterface::destroy();
     dataset.reset();

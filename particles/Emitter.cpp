@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "base/hlog.h"
 #include "base/planar/Matrix3x3.h"
@@ -86,12 +87,38 @@ bool equal(const planar::Vector3& a, const planar::Vector3& b)
 
 const float kPi = 3.14159265358979f;
 
+// One buffer for every emitter: drawing is on the main thread and the render call copies the vertices, so a
+// buffer per emitter sized for its limit (megabytes per copy of a system) bought nothing.
+std::vector<lumen::ColoredTexturedVertex>& scratchVertices()
+{
+    static std::vector<lumen::ColoredTexturedVertex> vertices;
+    return vertices;
+}
+
+// The buffer with room for quads quads; every quad's texture coordinates are written once, when it is added.
+lumen::ColoredTexturedVertex* reserveQuads(std::size_t quads)
+{
+    std::vector<lumen::ColoredTexturedVertex>& vertices = scratchVertices();
+    const std::size_t old = vertices.size();
+    if (quads * 6 > old)
+    {
+        static const float us[6] = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+        static const float vs[6] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f};
+        vertices.resize(quads * 6);
+        for (std::size_t i = old; i < vertices.size(); ++i)
+        {
+            vertices[i].u = us[i % 6];
+            vertices[i].v = vs[i % 6];
+        }
+    }
+    return vertices.data();
+}
+
 } // namespace
 
 Emitter::Emitter(const stratum::String& name)
     : SpaceObject(name, "Emitter"), blendMode(lumen::BlendMode::Default), colorMode(lumen::ColorMode::Default)
 {
-    _resetVertices();
 }
 
 Emitter::Emitter(const Emitter& other)
@@ -104,7 +131,6 @@ Emitter::Emitter(const Emitter& other)
       maxAngle(other.maxAngle), emissionTimer(other.emissionTimer), loopTimer(other.loopTimer), time(other.time),
       running(other.running), loopCount(other.loopCount), alive(other.alive)
 {
-    _resetVertices();
 }
 
 Emitter::~Emitter() = default;
@@ -124,6 +150,30 @@ harray<lumenui::PropertyDescription> Emitter::getPropertyDescriptions() const
              describe("size", PropertyType::RangeVector2), describe("scale", PropertyType::RangeFloat),
              describe("angle", PropertyType::RangeFloat)});
     return own;
+}
+
+harray<stratum::String> Emitter::words(const stratum::String& property)
+{
+    harray<stratum::String> result;
+    const auto add = [&result](const auto& table) {
+        for (const Word& entry : table)
+        {
+            result.add(entry.word);
+        }
+    };
+    if (property == "type")
+    {
+        add(typeWords);
+    }
+    else if (property == "blend_mode")
+    {
+        add(blendWords);
+    }
+    else if (property == "color_mode")
+    {
+        add(colorWords);
+    }
+    return result;
 }
 
 bool Emitter::setProperty(const stratum::String& property, const stratum::String& value)
@@ -198,11 +248,7 @@ bool Emitter::setProperty(const stratum::String& property, const stratum::String
                                            requested, kMaxLimit, clamped);
             requested = clamped;
         }
-        if (requested != limit)
-        {
-            limit = requested;
-            _resetVertices();
-        }
+        limit = requested;
     }
     else if (property == "life" || property == "scale" || property == "angle")
     {
@@ -251,16 +297,9 @@ void Emitter::setSize(const planar::Vector2& min, const planar::Vector2& max)
     maxSize = max;
 }
 
-void Emitter::_resetVertices()
+std::size_t Emitter::scratchVertexCount()
 {
-    vertices = std::make_unique<lumen::ColoredTexturedVertex[]>(static_cast<std::size_t>(limit) * 6);
-    static const float us[6] = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
-    static const float vs[6] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f};
-    for (int i = 0; i < limit * 6; ++i)
-    {
-        vertices[i].u = us[i % 6];
-        vertices[i].v = vs[i % 6];
-    }
+    return scratchVertices().size();
 }
 
 void Emitter::restart()
@@ -285,6 +324,13 @@ void Emitter::pruneDead()
     {
         particles.erase(particles.begin(), particles.begin() + dead);
     }
+}
+
+void Emitter::dropDead()
+{
+    particles.erase(std::remove_if(particles.begin(), particles.end(),
+                                   [](const Particle* particle) { return !particle->isAlive(); }),
+                    particles.end());
 }
 
 void Emitter::update(float timeDelta)
@@ -495,6 +541,8 @@ void Emitter::_draw(const lumen::Color* color, const planar::Vector2& offset)
     planar::Vector3 corners[4];
     int written = 0;
     const int count = particles.size();
+    // Living particles never outnumber the limit (a limit lowered since may leave more, drawn up to the limit).
+    lumen::ColoredTexturedVertex* const vertices = reserveQuads(static_cast<std::size_t>(std::min(count, limit)));
     // Colours repeat across neighbouring particles (a fade changes slowly), so the native form is cached.
     lumen::Color lastColor(0, 0, 0, 0);
     unsigned int lastNative = renderSystem->getNativeColorUInt(lastColor);
@@ -552,7 +600,7 @@ void Emitter::_draw(const lumen::Color* color, const planar::Vector2& offset)
         renderSystem->setTexture(texture);
         renderSystem->setTextureBlendMode(blendMode);
         renderSystem->setTextureColorMode(colorMode, colorModeFactor);
-        renderSystem->render(lumen::RenderOperation::TriangleList, vertices.get(), written);
+        renderSystem->render(lumen::RenderOperation::TriangleList, vertices, written);
     }
 }
 

@@ -2,7 +2,7 @@
 // them as textured quads, one render call per frame.
 #pragma once
 
-#include <memory>
+#include <cstddef>
 
 #include "base/hcontainer.h"
 #include "base/planar/Vector2.h"
@@ -34,16 +34,18 @@ public:
         Cylinder = 5,
         HollowCylinder = 6,
     };
-    // "limit" is kept within 0..kMaxLimit (with a warning): it sizes the vertex buffer.
+    // "limit" is kept within 0..kMaxLimit (with a warning).
     static constexpr int kMaxLimit = 65536;
 
     explicit Emitter(const stratum::String& name = "");
-    // Properties and timers; no texture, space or particles, and a buffer of its own.
+    // Properties and timers; no texture, space or particles.
     Emitter(const Emitter& other);
     // The particles belong to the space.
     ~Emitter() override;
 
     harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
+    // The words an enumerated property ("type", "blend_mode", "color_mode") takes, in value order; none for others.
+    static harray<stratum::String> words(const stratum::String& property);
     // Vector and vector range texts that do not parse throw; unknown enumeration words keep the old value.
     bool setProperty(const stratum::String& name, const stratum::String& value);
 
@@ -57,6 +59,10 @@ public:
     void restart();
     // Drops the leading run of dead particles from this emitter's list (the space deletes them).
     void pruneDead();
+    // Drops every dead particle from this emitter's list, keeping the order of the living ones.
+    void dropDead();
+    // Vertices in the buffer that every emitter draws through: as many as the largest draw so far needed.
+    static std::size_t scratchVertexCount();
 
     Type getType() const { return type; }
     const planar::Vector3& getDimensions() const { return dimensions; }
@@ -105,7 +111,6 @@ public:
     const harray<Particle*>& getParticles() const { return particles; }
 
 protected:
-    void _resetVertices();
     void _createParticle(float timeOffset);
     planar::Vector3 _startOffset();
     void _draw(const lumen::Color* color, const planar::Vector2& offset);
@@ -145,7 +150,6 @@ protected:
     Space* space = nullptr;
     int slot = -1; // place in the space's emitter list
     harray<Particle*> particles;
-    std::unique_ptr<lumen::ColoredTexturedVertex[]> vertices;
 };
 
 } // namespace lumenparticle

@@ -1,5 +1,6 @@
 #include "particles/Space.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
@@ -321,6 +322,29 @@ void Space::_moveParticles(float timeDelta)
     {
         particles.erase(particles.begin(), particles.begin() + dead);
     }
+    // Dead particles behind a living one are skipped by the steps and the drawing; a long-lived particle ahead
+    // of them would keep them for ever, so once they outnumber the living ones they go in one pass.
+    if (particles.size() - alive > alive)
+    {
+        _dropDead();
+    }
+}
+
+void Space::_dropDead()
+{
+    for (Emitter* emitter : emitters)
+    {
+        emitter->dropDead();
+    }
+    auto kept = std::remove_if(particles.begin(), particles.end(), [](Particle* particle) {
+        if (particle->isAlive())
+        {
+            return false;
+        }
+        delete particle;
+        return true;
+    });
+    particles.erase(kept, particles.end());
 }
 
 void Space::_runEmitters(float timeDelta)

@@ -62,6 +62,8 @@ protected:
     void _applyAffectors(Particle* particle, float timeDelta);
     void _planStep();
     void _runEmitters(float timeDelta);
+    // Deletes every dead particle, after each emitter has let go of its own.
+    void _dropDead();
 
     float preUpdate = 0.0f;
     float fixedTimeStep = 0.0f;

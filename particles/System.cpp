@@ -1,5 +1,6 @@
 #include "particles/System.h"
 
+#include <cstring>
 #include <memory>
 
 #include "base/hdir.h"
@@ -10,6 +11,7 @@
 #include "base/xml/Property.h"
 #include "particles/Affector.h"
 #include "particles/Emitter.h"
+#include "particles/FileFormat.h"
 #include "particles/Space.h"
 #include "particles/lumenparticle.h"
 #include "platform/lumenUtil.h"
@@ -127,6 +129,7 @@ template <typename Target>
 void System::_apply(Target* target, stratxml::Node* node, const stratum::String& property,
                     const stratum::String& value)
 {
+    _warnNonNumber(target->getPropertyDescriptions(), target->getName(), property, value, node->getLine());
     try
     {
         target->setProperty(property, value);
@@ -138,6 +141,41 @@ void System::_apply(Target* target, stratxml::Node* node, const stratum::String&
                                                                      filename.c_str(), node->getLine()),
                                   "System", node->getLine());
     }
+}
+
+void System::_warnNonNumber(const harray<lumenui::PropertyDescription>& descriptions, const stratum::String& owner,
+                            const stratum::String& property, const stratum::String& value, int line) const
+{
+    for (const lumenui::PropertyDescription& description : descriptions)
+    {
+        if (description.name == property)
+        {
+            if (fileFormat::hasNonNumber(description.type, value))
+            {
+                const char* what = description.type == PropertyType::Int ? "a whole number" : "a number";
+                stratum::Log::warningFormatted(logTag, "Attribute '%s' of '%s' is not %s: '%s', in file %s, line %d",
+                                               property.c_str(), owner.c_str(), what, value.c_str(), filename.c_str(),
+                                               line);
+            }
+            return;
+        }
+    }
+}
+
+void System::_throwUnknownAffectorType(const stratum::String& written, bool timed, int line) const
+{
+    stratum::String text = "Affector type '" + written + "' does not exist!";
+    if (timed && affectorFactories.hasKey(written))
+    {
+        text = "Affector type '" + written + "' cannot have 'timings'!";
+        if (written.endsWith(fileFormat::kTimedSuffix))
+        {
+            const stratum::String plain = written.substring(0, static_cast<int>(written.size() - std::strlen(fileFormat::kTimedSuffix)));
+            text += " A timed affector is written with the type it times and 'timings', as in type=\"" + plain + "\".";
+        }
+    }
+    throw stratum::_Exception(text + stratum::format(", in file %s, line %d", filename.c_str(), line), "System",
+                              kAffectorTypeLine);
 }
 
 void System::load()
@@ -163,15 +201,15 @@ void System::load()
     }
     for (stratxml::Node* child = root->firstChild(); child != nullptr; child = child->nextSibling())
     {
-        if (*child == "Space")
+        if (*child == fileFormat::kSpace)
         {
             _loadSpace(child);
         }
-        else if (*child == "Affector")
+        else if (*child == fileFormat::kAffector)
         {
             _loadAffector(child, nullptr);
         }
-        else if (*child == "Texture")
+        else if (*child == fileFormat::kTexture)
         {
             _loadTexture(child, nullptr);
         }
@@ -190,11 +228,11 @@ void System::_loadSpace(stratxml::Node* node)
     }
     for (stratxml::Node* child = node->firstChild(); child != nullptr; child = child->nextSibling())
     {
-        if (*child == "Emitter")
+        if (*child == fileFormat::kEmitter)
         {
             _loadEmitter(child, space);
         }
-        else if (*child == "Affector")
+        else if (*child == fileFormat::kAffector)
         {
             _loadAffector(child, space);
         }
@@ -211,7 +249,7 @@ void System::_loadEmitter(stratxml::Node* node, Space* space)
     }
     for (stratxml::Node* child = node->firstChild(); child != nullptr; child = child->nextSibling())
     {
-        if (*child == "Texture")
+        if (*child == fileFormat::kTexture)
         {
             _loadTexture(child, emitter);
         }
@@ -221,11 +259,11 @@ void System::_loadEmitter(stratxml::Node* node, Space* space)
 Affector* System::_createAffector(const stratum::Map<stratum::String, stratum::String>& attributes, int line)
 {
     stratum::Map<stratum::String, stratum::String> recorded = attributes;
-    const stratum::String type = recorded["type"];
+    const stratum::String type = recorded[fileFormat::kType];
     auto factory = affectorFactories.find(type);
     if (factory == affectorFactories.end())
     {
-        const stratum::String text = "Affector type '" + type + " does not exist!";
+        const stratum::String text = "Affector type '" + type + "' does not exist!";
         if (line > 0)
         {
             throw stratum::_Exception(text + stratum::format(", in file %s, line %d", filename.c_str(), line), "System",
@@ -233,16 +271,20 @@ Affector* System::_createAffector(const stratum::Map<stratum::String, stratum::S
         }
         throw stratum::_Exception(text, "System", kAffectorTypeLine);
     }
-    auto given = recorded.find("name");
+    auto given = recorded.find(fileFormat::kName);
     Affector* affector = factory->second(given != recorded.end() ? given->second : "");
     affectors.add(affector);
-    recorded["name"] = affector->getName();
+    recorded[fileFormat::kName] = affector->getName();
     affectorAttributes[affector] = recorded;
     for (const auto& [property, value] : recorded)
     {
-        if (property == "type")
+        if (property == fileFormat::kType)
         {
             continue;
+        }
+        if (line > 0)
+        {
+            _warnNonNumber(affector->getPropertyDescriptions(), affector->getName(), property, value, line);
         }
         try
         {
@@ -264,17 +306,23 @@ void System::_loadAffector(stratxml::Node* node, Space* space)
 {
     stratum::Map<stratum::String, stratum::String> attributes = attributesOf(node);
     stratum::String reference;
-    if (attributes.hasKey("type"))
+    if (attributes.hasKey(fileFormat::kType))
     {
-        if (attributes.hasKey("timings"))
+        const stratum::String written = attributes[fileFormat::kType];
+        const bool timed = attributes.hasKey(fileFormat::kTimings);
+        if (timed)
         {
-            attributes["type"] = attributes["type"] + "Timed";
+            attributes[fileFormat::kType] = written + fileFormat::kTimedSuffix;
+        }
+        if (!affectorFactories.hasKey(attributes[fileFormat::kType]))
+        {
+            _throwUnknownAffectorType(written, timed, node->getLine());
         }
         reference = _createAffector(attributes, node->getLine())->getName();
     }
-    else if (attributes.hasKey("reference"))
+    else if (attributes.hasKey(fileFormat::kReference))
     {
-        reference = attributes["reference"];
+        reference = attributes[fileFormat::kReference];
     }
     else
     {
@@ -291,18 +339,18 @@ void System::_loadTexture(stratxml::Node* node, Emitter* emitter)
 {
     const stratum::Map<stratum::String, stratum::String> attributes = attributesOf(node);
     stratum::String reference;
-    auto file = attributes.find("filename");
+    auto file = attributes.find(fileFormat::kFilename);
     if (file != attributes.end())
     {
-        auto given = attributes.find("name");
+        auto given = attributes.find(fileFormat::kName);
         reference = given != attributes.end() ? given->second : file->second;
-        auto cached = attributes.find("cached");
+        auto cached = attributes.find(fileFormat::kCached);
         const stratum::String path = stratum::Path::join(stratum::Path::directoryOf(filename), file->second, false);
         registerTexture(loadTexture(path, cached != attributes.end() && cached->second.toBool()), reference);
     }
-    else if (attributes.hasKey("reference"))
+    else if (attributes.hasKey(fileFormat::kReference))
     {
-        reference = attributes.find("reference")->second;
+        reference = attributes.find(fileFormat::kReference)->second;
     }
     else
     {

@@ -7,6 +7,7 @@
 #include "base/planar/Vector2.h"
 #include "particles/ActiveObject.h"
 #include "platform/Color.h"
+#include "ui/PropertyDescription.h"
 
 namespace stratxml
 {
@@ -54,6 +55,11 @@ protected:
     // Runs one attribute's setProperty, turning a conversion error into one that names the file and line.
     template <typename Target>
     void _apply(Target* target, stratxml::Node* node, const stratum::String& name, const stratum::String& value);
+    // Warns, naming the file, when a text read as a number is not one; the value is used as it reads.
+    void _warnNonNumber(const harray<lumenui::PropertyDescription>& descriptions, const stratum::String& owner,
+                        const stratum::String& property, const stratum::String& value, int line) const;
+    // The error for a type without a factory, naming the type as the file wrote it.
+    [[noreturn]] void _throwUnknownAffectorType(const stratum::String& written, bool timed, int line) const;
     // Deletes the spaces (with their emitters and particles) and the affectors.
     void _deleteContent();
 

@@ -1,162 +1,92 @@
 #include "particles/affectors/Changers.h"
 
-#include <algorithm>
-
 #include "particles/ActiveObject.h"
-#include "particles/Particle.h"
-#include "platform/lumenUtil.h"
 
 namespace lumenparticle
 {
-
 namespace Affectors
 {
 
-ColorChanger::ColorChanger(const stratum::String& name) : Affector(name) {}
+template <typename Value, typename Traits>
+Changer<Value, Traits>::Changer(const stratum::String& name, const Value& start, const Value& end)
+    : Affector(name), startValue(start), endValue(end)
+{
+}
+
+template <typename Value, typename Traits>
+harray<lumenui::PropertyDescription> Changer<Value, Traits>::getPropertyDescriptions() const
+{
+    static const harray<lumenui::PropertyDescription> own =
+        Affector::getPropertyDescriptions() +
+        harray<lumenui::PropertyDescription>(
+            {describe(Traits::startName, Traits::plainType), describe(Traits::endName, Traits::plainType)});
+    return own;
+}
+
+template <typename Value, typename Traits>
+void Changer<Value, Traits>::update(Particle* particle, float, planar::Vector3&)
+{
+    apply(particle);
+}
+
+template <typename Value, typename Traits>
+stratum::String Changer<Value, Traits>::getProperty(const stratum::String& property)
+{
+    if (property == Traits::startName)
+    {
+        return Traits::write(startValue);
+    }
+    if (property == Traits::endName)
+    {
+        return Traits::write(endValue);
+    }
+    return Affector::getProperty(property);
+}
+
+template <typename Value, typename Traits>
+bool Changer<Value, Traits>::setProperty(const stratum::String& property, const stratum::String& value)
+{
+    if (property == Traits::startName)
+    {
+        startValue = Traits::read(value);
+        return true;
+    }
+    if (property == Traits::endName)
+    {
+        endValue = Traits::read(value);
+        return true;
+    }
+    return Affector::setProperty(property, value);
+}
+
+template class Changer<lumen::Color, ColorTraits>;
+template class Changer<float, FloatTraits>;
+template class Changer<planar::Vector2, Vector2Traits>;
+
+ColorChanger::ColorChanger(const stratum::String& name)
+    : Changer(name, lumen::Color(255, 255, 255, 255), lumen::Color(255, 255, 255, 0))
+{
+}
 
 Affector* ColorChanger::createInstance(const stratum::String& name)
 {
     return new ColorChanger(name);
 }
 
-harray<lumenui::PropertyDescription> ColorChanger::getPropertyDescriptions() const
-{
-    static const harray<lumenui::PropertyDescription> own =
-        Affector::getPropertyDescriptions() +
-        harray<lumenui::PropertyDescription>(
-            {describe("start_color", PropertyType::Color), describe("end_color", PropertyType::Color)});
-    return own;
-}
-
-void ColorChanger::update(Particle* particle, float, planar::Vector3&)
-{
-    apply(particle);
-}
-
-stratum::String ColorChanger::getProperty(const stratum::String& property)
-{
-    if (property == "start_color")
-    {
-        return startColor.hex();
-    }
-    if (property == "end_color")
-    {
-        return endColor.hex();
-    }
-    return Affector::getProperty(property);
-}
-
-bool ColorChanger::setProperty(const stratum::String& property, const stratum::String& value)
-{
-    if (property == "start_color")
-    {
-        startColor.set(value);
-        return true;
-    }
-    if (property == "end_color")
-    {
-        endColor.set(value);
-        return true;
-    }
-    return Affector::setProperty(property, value);
-}
-
-Scaler::Scaler(const stratum::String& name) : Affector(name) {}
+Scaler::Scaler(const stratum::String& name) : Changer(name, 1.0f, 0.0f) {}
 
 Affector* Scaler::createInstance(const stratum::String& name)
 {
     return new Scaler(name);
 }
 
-harray<lumenui::PropertyDescription> Scaler::getPropertyDescriptions() const
+Resizer::Resizer(const stratum::String& name) : Changer(name, planar::Vector2(1.0f, 1.0f), planar::Vector2(0.0f, 0.0f))
 {
-    static const harray<lumenui::PropertyDescription> own =
-        Affector::getPropertyDescriptions() +
-        harray<lumenui::PropertyDescription>(
-            {describe("start_scale", PropertyType::Float), describe("end_scale", PropertyType::Float)});
-    return own;
 }
-
-void Scaler::update(Particle* particle, float, planar::Vector3&)
-{
-    apply(particle);
-}
-
-stratum::String Scaler::getProperty(const stratum::String& property)
-{
-    if (property == "start_scale")
-    {
-        return floatText(startScale);
-    }
-    if (property == "end_scale")
-    {
-        return floatText(endScale);
-    }
-    return Affector::getProperty(property);
-}
-
-bool Scaler::setProperty(const stratum::String& property, const stratum::String& value)
-{
-    if (property == "start_scale")
-    {
-        startScale = readFloat(value);
-        return true;
-    }
-    if (property == "end_scale")
-    {
-        endScale = readFloat(value);
-        return true;
-    }
-    return Affector::setProperty(property, value);
-}
-
-Resizer::Resizer(const stratum::String& name) : Affector(name) {}
 
 Affector* Resizer::createInstance(const stratum::String& name)
 {
     return new Resizer(name);
-}
-
-harray<lumenui::PropertyDescription> Resizer::getPropertyDescriptions() const
-{
-    static const harray<lumenui::PropertyDescription> own =
-        Affector::getPropertyDescriptions() +
-        harray<lumenui::PropertyDescription>(
-            {describe("start_size", PropertyType::Vector2), describe("end_size", PropertyType::Vector2)});
-    return own;
-}
-
-void Resizer::update(Particle* particle, float, planar::Vector3&)
-{
-    apply(particle);
-}
-
-stratum::String Resizer::getProperty(const stratum::String& property)
-{
-    if (property == "start_size")
-    {
-        return lumen::vector2ToString(startSize);
-    }
-    if (property == "end_size")
-    {
-        return lumen::vector2ToString(endSize);
-    }
-    return Affector::getProperty(property);
-}
-
-bool Resizer::setProperty(const stratum::String& property, const stratum::String& value)
-{
-    if (property == "start_size")
-    {
-        startSize = lumen::stringToVector2(value);
-        return true;
-    }
-    if (property == "end_size")
-    {
-        endSize = lumen::stringToVector2(value);
-        return true;
-    }
-    return Affector::setProperty(property, value);
 }
 
 } // namespace Affectors

@@ -5,7 +5,6 @@
 #include "base/hlog.h"
 #include "particles/ActiveObject.h"
 #include "particles/Particle.h"
-#include "particles/affectors/Changers.h"
 #include "particles/lumenparticle.h"
 #include "platform/lumenUtil.h"
 
@@ -24,8 +23,7 @@ template <typename Value, typename Traits>
 harray<lumenui::PropertyDescription> TimedAffector<Value, Traits>::getPropertyDescriptions() const
 {
     static const harray<lumenui::PropertyDescription> own =
-        Affector::getPropertyDescriptions() +
-        harray<lumenui::PropertyDescription>({describe("timings", Traits::type)});
+        Affector::getPropertyDescriptions() + harray<lumenui::PropertyDescription>({describe("timings", Traits::type)});
     return own;
 }
 
@@ -85,38 +83,6 @@ bool TimedAffector<Value, Traits>::setProperty(const stratum::String& property, 
         ascending = ascending && times[i - 1] < times[i];
     }
     return true;
-}
-
-lumen::Color ColorTraits::read(const stratum::String& text)
-{
-    lumen::Color color;
-    color.set(text);
-    return color;
-}
-
-stratum::String ColorTraits::write(const lumen::Color& value)
-{
-    return value.hex();
-}
-
-float FloatTraits::read(const stratum::String& text)
-{
-    return readFloat(text);
-}
-
-stratum::String FloatTraits::write(float value)
-{
-    return floatText(value);
-}
-
-planar::Vector2 Vector2Traits::read(const stratum::String& text)
-{
-    return lumen::stringToVector2(text);
-}
-
-stratum::String Vector2Traits::write(const planar::Vector2& value)
-{
-    return lumen::vector2ToString(value);
 }
 
 template class TimedAffector<lumen::Color, ColorTraits>;

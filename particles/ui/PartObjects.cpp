@@ -38,9 +38,10 @@ Space::Space(const Space& other)
 Space::~Space()
 {
     _detachFromSystemObject();
-    for (Emitter* emitterObject : emitterObjects)
+    // A copy: each Emitter object removes itself from emitterObjects as it lets go.
+    const harray<Emitter*> referring = emitterObjects;
+    for (Emitter* emitterObject : referring)
     {
-        emitterObject->_dropEmitter();
         emitterObject->_detachFromSpaceObject();
     }
 }

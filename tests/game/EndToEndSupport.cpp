@@ -99,6 +99,49 @@ Rgb Picture::at(int x, int y) const
     return {p[0], p[1], p[2]};
 }
 
+int pixelsLike(const Picture& shot, const Picture& picture, int left, int top, int width, int height, int dx, int dy)
+{
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+    {
+        for (int x = left; x < left + width; ++x)
+        {
+            const Rgb a = shot.at(x, y);
+            const Rgb b = picture.at(x + dx, y + dy);
+            const bool inside = a.r >= 0 && b.r >= 0;
+            count += inside && std::abs(a.r - b.r) <= 16 && std::abs(a.g - b.g) <= 16 && std::abs(a.b - b.b) <= 16;
+        }
+    }
+    return count;
+}
+
+int pixelsNear(const Picture& shot, int left, int top, int width, int height, Rgb colour)
+{
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+    {
+        for (int x = left; x < left + width; ++x)
+        {
+            const Rgb p = shot.at(x, y);
+            count += std::abs(p.r - colour.r) <= 40 && std::abs(p.g - colour.g) <= 40 && std::abs(p.b - colour.b) <= 40;
+        }
+    }
+    return count;
+}
+
+const ShoreFind SHORE_FINDS[3] = {
+    {"shell", 462, 448, 40, 28},
+    {"bottle", 124, 352, 22, 50},
+    {"kite", 604, 98, 44, 56},
+};
+
+int paintedShare(const Picture& shot, const ShoreFind& find)
+{
+    static const Picture painted(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png");
+    const int like = pixelsLike(shot, painted, find.left, find.top, find.width, find.height);
+    return like * 100 / (find.width * find.height);
+}
+
 Rgb pixelAt(const std::string& path, int x, int y)
 {
     return Picture(path).at(x, y);

@@ -62,6 +62,27 @@ struct Picture
     Rgb at(int x, int y) const;
 };
 
+// How many pixels of the screenshot's rectangle are within 16 per channel of the picture's pixel (dx, dy) away: a
+// painted scene or panel shown where it belongs, whatever it looks like. Pixels outside either count as unlike.
+int pixelsLike(const Picture& shot, const Picture& picture, int left, int top, int width, int height, int dx = 0,
+               int dy = 0);
+
+// How many pixels of the screenshot's rectangle are within 40 per channel of the colour: an item told by the colour
+// it is mostly painted in.
+int pixelsNear(const Picture& shot, int left, int top, int width, int height, Rgb colour);
+
+// The sample shore's hidden objects, on the rectangles its scene script places them on.
+struct ShoreFind
+{
+    const char* name;
+    int left, top, width, height;
+};
+extern const ShoreFind SHORE_FINDS[3];
+
+// The share in percent of the find's rectangle in which a screenshot of the shore shows the painted shore itself
+// (its picture file): below 80 while the find is drawn there, above 90 once it is gone.
+int paintedShare(const Picture& shot, const ShoreFind& find);
+
 // One pixel of a screenshot; (-1, -1, -1) when the file is not one or the point lies outside.
 Rgb pixelAt(const std::string& path, int x, int y);
 

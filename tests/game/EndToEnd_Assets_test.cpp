@@ -50,11 +50,13 @@ TEST(EndToEnd, ABrokenPictureIsToldOnceAndShowsOnceItsFileIsMended)
     EXPECT_EQ(count("Texture 'data/chapters/lake/shore.png' has"), 0) << log;
     // Read when the scene starts, once more when the file changed.
     EXPECT_EQ(count("[lumen] Loading texture: 'data/chapters/lake/shore.png'"), 2) << log;
-    // The sky of the shore's picture is missing until the file is whole again.
-    const Rgb sky{110, 170, 225};
-    EXPECT_NE(pixelAt(at + "broken.png", 100, 100), sky);
-    EXPECT_NE(pixelAt(at + "held.png", 100, 100), sky);
-    EXPECT_EQ(pixelAt(at + "mended.png", 100, 100), sky);
+    // The shore's picture is missing until the file is whole again: then its sky shows in the top left corner, left
+    // of the list of finds.
+    const Picture painted(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png");
+    const int area = 10 * 10;
+    EXPECT_LT(pixelsLike(Picture(at + "broken.png"), painted, 0, 0, 10, 10), area / 10);
+    EXPECT_LT(pixelsLike(Picture(at + "held.png"), painted, 0, 0, 10, 10), area / 10);
+    EXPECT_GT(pixelsLike(Picture(at + "mended.png"), painted, 0, 0, 10, 10), area * 9 / 10);
 }
 
 // A copy of the sample whose font file holds a text: the ui script's font.create fails with a script error that
@@ -70,7 +72,7 @@ TEST(EndToEnd, AFontFileThatIsNoFontIsAScriptErrorNamingIt)
     ASSERT_TRUE(runShell(script));
     const std::string log = folder.read("game.log");
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
-    const std::string error = "[scripting] Scripting Error: <data/lib/ui.lua>:60: Unable to create font resource "
+    const std::string error = "[scripting] Scripting Error: <data/lib/ui.lua>:116: Unable to create font resource "
                               "'data/ui/fonts/DejaVuSans.ttf', file is not a font!\n";
     const std::size_t told = log.find(error);
     EXPECT_NE(told, std::string::npos) << log;

@@ -36,23 +36,32 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
     EXPECT_NE(log.find("Initializing DebugUI"), std::string::npos) << log;
 
-    const Rgb sky{110, 170, 225};
-    const Rgb grass{60, 150, 60};
-    EXPECT_EQ(pixelAt(at + "game.png", 100, 100), sky);
-    EXPECT_EQ(pixelAt(at + "game.png", 100, 500), grass);
+    // Each screenshot is held against the game's own frame: the scene is painted, so the overlay shows as what it
+    // changes there.
+    const Picture game(at + "game.png");
+    const Picture overlay(at + "overlay.png");
+    ASSERT_GT(game.width, 0) << log;
     // The panel's black at alpha 60 hex darkens everything by the same share; the grass lies below the scene tab's
     // lists, which show the variables the scene's script read.
-    const Rgb dimmed = pixelAt(at + "overlay.png", 100, 500);
-    EXPECT_NEAR(dimmed.r, 60 * 159 / 255, 3) << dimmed;
-    EXPECT_NEAR(dimmed.g, 150 * 159 / 255, 3) << dimmed;
+    const Rgb grass = game.at(100, 500);
+    const Rgb dimmed = overlay.at(100, 500);
+    EXPECT_NEAR(dimmed.r, grass.r * 159 / 255, 3) << dimmed;
+    EXPECT_NEAR(dimmed.g, grass.g * 159 / 255, 3) << dimmed;
+    // Yellow that the dimmed game does not account for: the tab row's line, and the figures of the scene tab.
+    const auto overlaid = [&game, &overlay](int x, int y)
+    {
+        const Rgb c = overlay.at(x, y);
+        const Rgb under = game.at(x, y);
+        const bool dimmedGame = std::abs(c.r - under.r * 159 / 255) < 12 && std::abs(c.g - under.g * 159 / 255) < 12;
+        return !dimmedGame;
+    };
     int yellow = 0;
-    const Picture overlay(at + "overlay.png");
     for (int y = 20; y < 90; ++y)
     {
         for (int x = 650; x < 790; ++x)
         {
             const Rgb c = overlay.at(x, y);
-            yellow += c.r > 150 && c.g > 120 && c.b < 90 ? 1 : 0;
+            yellow += c.r > 150 && c.g > 120 && c.b < 90 && overlaid(x, y) ? 1 : 0;
         }
     }
     EXPECT_GT(yellow, 200);
@@ -64,11 +73,11 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
         for (int x = 700; x < 800; ++x)
         {
             const Rgb c = overlay.at(x, y);
-            figure += c.r > 220 && c.g > 220 && c.b < 80 ? 1 : 0;
+            figure += c.r > 220 && c.g > 220 && c.b < 80 && overlaid(x, y) ? 1 : 0;
         }
     }
     EXPECT_GT(figure, 20);
-    EXPECT_EQ(pixelAt(at + "closed.png", 100, 100), sky);
+    EXPECT_GT(pixelsLike(Picture(at + "closed.png"), game, 220, 150, 340, 80), 340 * 80 * 95 / 100);
 
     // The console covers the upper half with black at half alpha, the log written over it, and leaves the lower
     // half alone.
@@ -79,11 +88,12 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
         for (int x = 0; x < 800; ++x)
         {
             const Rgb c = console.at(x, y);
-            shaded += std::abs(c.r - 110 * 128 / 255) < 4 && std::abs(c.b - 225 * 128 / 255) < 4 ? 1 : 0;
+            const Rgb under = game.at(x, y);
+            shaded += std::abs(c.r - under.r * 128 / 255) < 4 && std::abs(c.b - under.b * 128 / 255) < 4 ? 1 : 0;
         }
     }
     EXPECT_GT(shaded, 40000);
-    EXPECT_EQ(console.at(400, 500), grass);
+    EXPECT_EQ(console.at(400, 500), game.at(400, 500));
 }
 
 } // namespace

@@ -10,10 +10,10 @@ using namespace tarn::test;
 namespace
 {
 
-// The island plays a clip of ripples with its chime at the right: two screenshots apart show different frames of
-// it, while the sky around it stays put. The clip keeps time with its sound, which plays in real time, while the
-// test frames run as fast as they can: 60 of them took well under a second, often too little for the next frame.
-// So the game holds after the first screenshot until 0.7 s of real time have passed (not a multiple of the
+// The island plays a clip of ripples with its chime in a frame at the right: two screenshots apart show different
+// frames of it, while the sky around it stays put. The clip keeps time with its sound, which plays in real time,
+// while the test frames run as fast as they can: 60 of them took well under a second, often too little for the next
+// frame. So the game holds after the first screenshot until 0.7 s of real time have passed (not a multiple of the
 // two-second loop).
 TEST(EndToEnd, TheIslandsRipplesPlay)
 {
@@ -41,21 +41,22 @@ TEST(EndToEnd, TheIslandsRipplesPlay)
     const Picture later(at + "later.png");
     ASSERT_GT(early.width, 0) << log;
     ASSERT_GT(later.width, 0) << log;
-    const Rgb sky{235, 140, 70};
+    // The clip's frame has a wooden back in the island's painting: the clip covers it.
+    const Picture painted(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/island.png");
     int covered = 0;
     int changed = 0;
     for (int y = 60; y < 180; y += 2)
     {
         for (int x = 620; x < 780; x += 2)
         {
-            covered += early.at(x, y) == sky ? 0 : 1;
+            covered += pixelsLike(early, painted, x, y, 1, 1) == 0 ? 1 : 0;
             changed += early.at(x, y) == later.at(x, y) ? 0 : 1;
         }
     }
     EXPECT_GT(covered, 4000) << "the clip covers its rectangle";
     EXPECT_GT(changed, 400) << "the second screenshot shows another frame\n" << log;
-    EXPECT_EQ(early.at(100, 100), sky);
-    EXPECT_EQ(later.at(100, 100), sky);
+    EXPECT_GT(pixelsLike(early, painted, 0, 0, 600, 280), 600 * 280 * 9 / 10);
+    EXPECT_GT(pixelsLike(later, painted, 0, 0, 600, 280), 600 * 280 * 9 / 10);
 }
 
 } // namespace

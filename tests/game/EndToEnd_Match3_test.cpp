@@ -142,7 +142,9 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
         EXPECT_EQ(pixelAt(at + "after.png", 80, 115), (Rgb{48, 24, 24}));
     }
     // The button leads back to the lake shore.
-    EXPECT_EQ(pixelAt(at + "shore.png", 100, 100), (Rgb{110, 170, 225}));
+    EXPECT_GT(pixelsLike(Picture(at + "shore.png"),
+                         Picture(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png"), 220, 150, 340, 80),
+              340 * 80 * 95 / 100);
 }
 
 } // namespace

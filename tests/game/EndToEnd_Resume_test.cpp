@@ -51,14 +51,13 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
         EXPECT_EQ(folder.read("first.rc"), killed ? "killed\n" : "0\n") << first;
         EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
         EXPECT_NE(first.find("[scripting] The island at dusk"), std::string::npos) << first;
-        EXPECT_EQ(pixelAt(at + "first.png", 100, 100), (Rgb{235, 140, 70}));
+        const Picture island(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/island.png");
+        EXPECT_GT(pixelsLike(Picture(at + "first.png"), island, 0, 0, 600, 280), 600 * 280 * 9 / 10);
 
         // The second run never shows the shore and opens on the island's evening sky, with no note over it.
         EXPECT_EQ(second.find("[scripting] At the lake shore"), std::string::npos) << second;
         EXPECT_NE(second.find("[scripting] The island at dusk"), std::string::npos) << second;
-        EXPECT_EQ(pixelAt(at + "second.png", 100, 100), (Rgb{235, 140, 70}));
-        EXPECT_EQ(pixelAt(at + "second.png", 201, 300), (Rgb{60, 50, 120}));
-        EXPECT_EQ(whitePixelsIn(at + "second.png", 210, 160, 380, 280), 0);
+        EXPECT_GT(pixelsLike(Picture(at + "second.png"), island, 0, 0, 600, 280), 600 * 280 * 9 / 10);
     }
 }
 

@@ -10,20 +10,21 @@ using namespace tarn::test;
 namespace
 {
 
-// The shore hides a shell on the bank, a bottle in the lake and a kite in the sky; a click on each finds it once
-// with a chime, and the scene is reset without it while its music goes on. The second run remembers what was found.
+// The shore hides a shell among the pebbles, a bottle among the reeds and a kite in the tree; a click on each finds
+// it once with a chime, and the scene is reset without it while its music goes on. The second run remembers what was
+// found.
 TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
 {
     GameFolder folder;
     const std::string& at = folder.at;
     folder.write("first.txt", "4 key 27\n"
                               "15 screenshot " + at + "hidden.png\n"
-                              "16 click 145 485\n"
-                              "22 click 145 485\n"
-                              "28 click 532 345\n"
-                              "34 click 665 95\n"
-                              "40 screenshot " + at + "found.png\n"
-                              "41 quit\n");
+                              "16 click 482 462\n"
+                              "22 click 482 462\n"
+                              "28 click 135 377\n"
+                              "34 click 626 126\n"
+                              "80 screenshot " + at + "found.png\n"
+                              "81 quit\n");
     folder.write("second.txt", "4 key 27\n"
                                "15 screenshot " + at + "again.png\n"
                                "16 quit\n");
@@ -46,22 +47,13 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
         EXPECT_NE(found, std::string::npos) << line << "\n" << first;
         EXPECT_EQ(first.find(line, found + 1), std::string::npos) << line;
     }
-    struct Spot
+    // Each find is drawn over the painted shore while hidden (a fifth of its rectangle at least differs from the
+    // painting), and the painting alone shows there once it is found, also in the next run.
+    for (const ShoreFind& f : SHORE_FINDS)
     {
-        int x, y;
-        Rgb hidden;
-        Rgb background;
-    };
-    const Spot spots[] = {
-        {145, 485, {245, 222, 179}, {60, 150, 60}},
-        {532, 345, {46, 189, 138}, {30, 80, 150}},
-        {665, 95, {224, 48, 60}, {110, 170, 225}},
-    };
-    for (const Spot& spot : spots)
-    {
-        EXPECT_EQ(pixelAt(at + "hidden.png", spot.x, spot.y), spot.hidden) << spot.x << "," << spot.y;
-        EXPECT_EQ(pixelAt(at + "found.png", spot.x, spot.y), spot.background) << spot.x << "," << spot.y;
-        EXPECT_EQ(pixelAt(at + "again.png", spot.x, spot.y), spot.background) << spot.x << "," << spot.y;
+        EXPECT_LT(paintedShare(Picture(at + "hidden.png"), f), 80) << f.name;
+        EXPECT_GT(paintedShare(Picture(at + "found.png"), f), 90) << f.name;
+        EXPECT_GT(paintedShare(Picture(at + "again.png"), f), 90) << f.name;
     }
 }
 
@@ -73,16 +65,16 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
     GameFolder folder;
     const std::string& at = folder.at;
     folder.write("first.txt", "4 key 27\n"
-                              "16 click 145 485\n"
-                              "22 click 532 345\n"
-                              "28 click 665 95\n"
+                              "16 click 482 462\n"
+                              "22 click 135 377\n"
+                              "28 click 626 126\n"
                               "34 screenshot " + at + "found.png\n"
                               "40 click 125 555\n"
                               "46 press 55 555\n"
                               "48 release 55 555\n"
                               "52 screenshot " + at + "combined.png\n"
                               "58 click 118 555\n"
-                              "64 click 390 400\n"
+                              "64 click 418 398\n"
                               "90 click 400 415\n"
                               "100 screenshot " + at + "island.png\n"
                               "101 quit\n");
@@ -106,13 +98,20 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
     EXPECT_EQ(log.find("Nothing happens"), std::string::npos) << log;
     EXPECT_EQ(log.find("chained to the jetty"), std::string::npos) << log;
     // The shell, the bottle and the kite in the slots in the order they were found; then the kite and the key.
-    EXPECT_EQ(pixelAt(at + "found.png", 125, 560), (Rgb{46, 189, 138}));
-    EXPECT_EQ(pixelAt(at + "found.png", 195, 555), (Rgb{224, 48, 60}));
-    EXPECT_EQ(pixelAt(at + "combined.png", 55, 555), (Rgb{224, 48, 60}));
-    EXPECT_EQ(pixelAt(at + "combined.png", 118, 555), (Rgb{230, 190, 40}));
+    // Slots are 70 pixels wide from x 20; an item is told by the colour it is mostly painted in.
+    const Rgb bottle{52, 140, 96};
+    const Rgb kite{215, 58, 48};
+    const Rgb key{226, 184, 64};
+    EXPECT_GT(pixelsNear(Picture(at + "found.png"), 90, 520, 70, 70, bottle), 150);
+    EXPECT_GT(pixelsNear(Picture(at + "found.png"), 160, 520, 70, 70, kite), 150);
+    EXPECT_GT(pixelsNear(Picture(at + "combined.png"), 20, 520, 70, 70, kite), 150);
+    EXPECT_GT(pixelsNear(Picture(at + "combined.png"), 90, 520, 70, 70, key), 150);
     // The island, its note closed, with the kite still in the inventory.
-    EXPECT_EQ(pixelAt(at + "island.png", 100, 100), (Rgb{235, 140, 70}));
-    EXPECT_EQ(pixelAt(at + "island.png", 55, 555), (Rgb{224, 48, 60}));
+    const Picture island(at + "island.png");
+    EXPECT_GT(pixelsLike(island, Picture(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/island.png"), 190, 180,
+                         420, 100),
+              40000);
+    EXPECT_GT(pixelsNear(island, 20, 520, 70, 70, kite), 150);
 }
 
 } // namespace

@@ -45,38 +45,48 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
     EXPECT_NE(first.find("[nimbra] Creating More-Games Screen."), std::string::npos) << first;
     EXPECT_LT(first.find("[nimbra] Destroying Nimbra."), first.find("[tarn] TARN destroyed")) << first;
 
-    // The landing page: the more-games screen's backdrop, the running game's logo (a green square on the sky's
-    // blue) at the top left over the splash picture and the play button, and the thumbnails of the two other games
-    // in either order on the right; the first scene's next button is not shown over it.
-    const Rgb backdrop{20, 40, 70};
-    EXPECT_EQ(pixelAt(at + "landing.png", 700, 550), backdrop);
-    EXPECT_EQ(pixelAt(at + "landing.png", 60, 60), (Rgb{110, 170, 225}));
-    EXPECT_EQ(pixelAt(at + "landing.png", 200, 100), (Rgb{60, 150, 60}));
-    EXPECT_EQ(pixelAt(at + "landing.png", 100, 500), (Rgb{60, 170, 70}));
-    const Rgb heron{250, 240, 220};
-    const Rgb lantern{250, 210, 60};
-    const Rgb upper = pixelAt(at + "landing.png", 600, 110);
-    const Rgb lower = pixelAt(at + "landing.png", 600, 306);
-    EXPECT_TRUE((upper == heron && lower == lantern) || (upper == lantern && lower == heron)) << upper << lower;
+    // The landing page: the more-games screen's backdrop, the running game's logo at the top left over the splash
+    // picture and the play button, and the thumbnails of the two other games in either order on the right (their
+    // pictures above the captions); the first scene's next button is not shown over it.
+    const std::string sample = TARN_SAMPLE_GAME;
+    const std::string moreGames = sample + "/data/nimbra/system/more-games/";
+    const std::string catalogue = sample + "/data/nimbra/games/sample/games/";
+    const Picture landing(at + "landing.png");
+    EXPECT_GT(pixelsLike(landing, Picture(moreGames + "panel.png"), 620, 520, 160, 60), 9000);
+    EXPECT_GT(pixelsLike(landing, Picture(catalogue + "tarn_sample/logo.png"), 40, 96, 320, 60, -40, -96), 18000);
+    EXPECT_GT(pixelsLike(landing, Picture(moreGames + "play.png"), 40, 474, 80, 100, -40, -474), 7500);
+    const Picture heron(catalogue + "heron_hollow/thumbnail.png");
+    const Picture lantern(catalogue + "lantern_keep/thumbnail.png");
+    const auto tile = [&landing](const Picture& thumbnail, int top)
+    { return pixelsLike(landing, thumbnail, 440, top, 320, 110, -440, -top) > 33000; };
+    EXPECT_TRUE((tile(heron, 100) && tile(lantern, 296)) || (tile(lantern, 100) && tile(heron, 296)));
 
-    // The island greets with the default message box: a white frame round a black window, the note's text in
-    // white in the middle and the ok button, white at a quarter alpha, with its caption below.
-    EXPECT_EQ(pixelAt(at + "box.png", 201, 300), (Rgb{255, 255, 255}));
-    EXPECT_EQ(pixelAt(at + "box.png", 220, 300), (Rgb{0, 0, 0}));
-    EXPECT_EQ(pixelAt(at + "box.png", 240, 415), (Rgb{63, 63, 63}));
-    EXPECT_GT(whitePixelsIn(at + "box.png", 210, 160, 380, 220), 300);
-    EXPECT_GT(whitePixelsIn(at + "box.png", 240, 400, 320, 30), 30);
+    // The island greets with the game's own message box: the note's text in dark ink on parchment and the OK
+    // button with its caption.
+    const Picture box(at + "box.png");
+    EXPECT_GT(pixelsLike(box, Picture(sample + "/data/ui/note.png"), 190, 180, 420, 30, -180, -170), 11000);
+    EXPECT_GT(pixelsLike(box, Picture(sample + "/data/ui/button.png"), 330, 374, 140, 8, -330, -374), 1000);
+    int ink = 0;
+    for (int y = 240; y < 310; ++y)
+    {
+        for (int x = 210; x < 590; ++x)
+        {
+            const Rgb c = box.at(x, y);
+            ink += c.r < 110 && c.g < 90 && c.b < 70 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 300);
+    EXPECT_GT(whitePixelsIn(at + "box.png", 370, 384, 60, 26), 30) << "the button's caption";
 
-    // The shore's sky, then the island's evening sky once the box is closed; the button stays where it was clicked.
-    EXPECT_EQ(pixelAt(at + "shore.png", 100, 100), (Rgb{110, 170, 225}));
-    EXPECT_EQ(pixelAt(at + "shore.png", 400, 500), (Rgb{60, 150, 60}));
-    // Sunlight glitters on the lake: the shore's particle effect puts near-white sparks over the blue water.
-    EXPECT_GT(whitePixelsIn(at + "shore.png", 220, 280, 200, 100), 20);
-    EXPECT_EQ(pixelAt(at + "island.png", 100, 100), (Rgb{235, 140, 70}));
-    EXPECT_EQ(pixelAt(at + "island.png", 400, 500), (Rgb{60, 50, 120}));
-    EXPECT_EQ(pixelAt(at + "island.png", 650, 530), (Rgb{250, 210, 60}));
-    EXPECT_EQ(pixelAt(at + "island.png", 201, 300), (Rgb{60, 50, 120}));
-    EXPECT_EQ(whitePixelsIn(at + "island.png", 210, 160, 380, 280), 0);
+    // The shore's painting, then the island's once the box is closed; the button stays where it was clicked.
+    const Picture shore(at + "shore.png");
+    const Picture shorePainted(sample + "/data/chapters/lake/shore.png");
+    EXPECT_GT(pixelsLike(shore, shorePainted, 220, 150, 340, 80), 340 * 80 * 95 / 100);
+    // Sunlight glitters on the lake: the shore's particle effect puts sparks over the painted water.
+    EXPECT_LT(pixelsLike(shore, shorePainted, 220, 280, 200, 100), 200 * 100 - 200);
+    const Picture island(at + "island.png");
+    EXPECT_GT(pixelsLike(island, Picture(sample + "/data/chapters/lake/island.png"), 190, 180, 420, 100), 40000);
+    EXPECT_GT(pixelsLike(island, Picture(sample + "/data/ui/next.png"), 620, 520, 160, 60, -620, -520), 8600);
 
     EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
     EXPECT_NE(second.find("Warning: Cannot launch 'TARN', already running!"), std::string::npos) << second;

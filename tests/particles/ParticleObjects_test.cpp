@@ -157,4 +157,50 @@ TEST_F(ParticleObjects, SpaceAndEmitterObjectsFindTheirTargetsByName)
     EXPECT_EQ(space->getSpace(), nullptr);
 }
 
+// Emitter objects beside (not inside) the Space object they refer to, so that the Space object goes first: by a
+// destroy, or by an unload, which deletes objects in name order ("fire" before "fire_a").
+TEST_F(ParticleObjects, EmitterObjectsLetGoOfADestroyedSpaceObject)
+{
+    for (const bool unload : {false, true})
+    {
+        for (int count = 1; count <= 4; ++count)
+        {
+            SCOPED_TRACE(testing::Message() << count << " emitter objects, " << (unload ? "unload" : "destroy"));
+            std::string objects = R"(<Object type="lumenuiparticle.System" name="sys" rect="0,0,0,0" filename="two.xml"/>
+                <Object type="lumenuiparticle.Space" name="fire" rect="0,0,400,300" system_object="sys" space="main"/>)";
+            for (int i = 0; i < count; ++i)
+            {
+                objects += "<Object type=\"lumenuiparticle.Emitter\" name=\"fire_" + std::string(1, char('a' + i)) +
+                           "\" rect=\"0,0,10,10\" space_object=\"fire\" emitter=\"wide\"/>";
+            }
+            lumenui::Dataset* dataset = load(objects);
+            dataset->getRoot()->update(0.1f);
+            dataset->getRoot()->update(0.1f);
+            auto* fire = dynamic_cast<lumenuiparticle::Space*>(dataset->getObject("fire"));
+            ASSERT_EQ(fire->getEmitterObjects().size(), count);
+            if (unload)
+            {
+                dataset->unload();
+                delete dataset;
+                continue;
+            }
+            harray<lumenuiparticle::Emitter*> emitters = fire->getEmitterObjects();
+            dataset->destroyObjects(fire);
+            for (lumenuiparticle::Emitter* emitter : emitters)
+            {
+                EXPECT_EQ(emitter->getSpaceObject(), nullptr) << emitter->getName();
+                EXPECT_EQ(emitter->getEmitter(), nullptr) << emitter->getName();
+            }
+            dataset->getRoot()->update(0.1f); // looks "fire" up again and finds nothing
+            dataset->getRoot()->draw();
+            for (lumenuiparticle::Emitter* emitter : emitters)
+            {
+                EXPECT_EQ(emitter->getSpaceObject(), nullptr) << emitter->getName();
+            }
+            dataset->unload();
+            delete dataset;
+        }
+    }
+}
+
 } // namespace

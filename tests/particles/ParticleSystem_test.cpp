@@ -92,9 +92,15 @@ TEST_F(ParticleSystemTest, ErrorsNameTheirTextTheFileAndTheLine)
     };
     const Case cases[] = {
         {"unknown affector type", "<S>\n<Space>\n<Affector type=\"Blower\"/></Space></S>",
-         "Affector type 'Blower does not exist!", "line 3"},
+         "Affector type 'Blower' does not exist!", "line 3"},
+        {"misspelt timed type", "<S>\n<Affector type=\"ColourChanger\" timings=\"0:FFFFFFFF 1:FFFFFF00\"/></S>",
+         "Affector type 'ColourChanger' does not exist!", "line 2"},
         {"timed type with timings", "<S>\n<Affector type=\"ColorChangerTimed\" timings=\"0:FFFFFFFF 1:FFFFFF00\"/></S>",
-         "Affector type 'ColorChangerTimedTimed does not exist!", "line 2"},
+         "Affector type 'ColorChangerTimed' cannot have 'timings'! A timed affector is written with the type it times "
+         "and 'timings', as in type=\"ColorChanger\".",
+         "line 2"},
+        {"untimed type with timings", "<S>\n<Affector type=\"Rotator\" timings=\"0:1 1:2\"/></S>",
+         "Affector type 'Rotator' cannot have 'timings'!", "line 2"},
         {"dangling affector reference", "<S><Space>\n\n<Affector reference=\"wind\"/></Space></S>",
          "Affector reference 'wind' does not exist!", "line 3"},
         {"dangling texture reference", "<S><Space><Emitter>\n<Texture reference=\"spark\"/></Emitter></Space></S>",
@@ -141,6 +147,52 @@ TEST_F(ParticleSystemTest, MalformedXmlAndWarningsForUnknownAttributes)
     EXPECT_TRUE(log.contains("Property 'speed' does not exist in 'Space"));
     EXPECT_TRUE(log.contains("Property 'colour' does not exist in 'Emitter"));
     EXPECT_TRUE(log.contains("Value 'box' does not exist for property 'type'"));
+    EXPECT_FALSE(log.contains("' is not a")) << "words are not numbers to check";
+}
+
+// A text read as a number that is not one is read as before (0, or the number it starts with) and warned about
+// with the file, the line, the attribute and the text.
+TEST_F(ParticleSystemTest, TextsThatAreNotNumbersAreWarnedAboutAndReadAsBefore)
+{
+    particles_test::LogLines log;
+    System system(write("odd.xml", R"(<S>
+<Space name="s" pre_update="soon" fixed_time_step="0.02">
+<Emitter name="e" emission_rate="lots" life="banana" loops="2.5" limit="20" size="1,1;2,2" scale="1;big"/>
+<Affector type="Rotator" name="spin" rotation_speed="fast" randomness="0.5;1.5"/>
+<Affector type="Scaler" name="steps" timings="0:1 x:2 1:0"/>
+<Affector type="Scaler" name="fine" timings="0:1 0.5:two 1:0"/>
+<Affector type="ColorChanger" name="keys" timings="0:FFFFFFFF 1.0:FFFFFF00 nonsense"/>
+</Space></S>)"));
+    system.load();
+    lumenparticle::Space* space = system.getSpace("s");
+    ASSERT_NE(space, nullptr);
+    lumenparticle::Emitter* emitter = system.getEmitter("e");
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_EQ(emitter->getEmissionRate(), 0.0f);
+    EXPECT_EQ(emitter->getMinLife(), 0.0f);
+    EXPECT_EQ(emitter->getLoops(), 2);
+    EXPECT_EQ(space->getPreUpdate(), 0.0f);
+    struct Case
+    {
+        const char* attribute;
+        const char* owner;
+        const char* value;
+        const char* line;
+    };
+    const Case warned[] = {
+        {"pre_update", "s", "soon", "line 2"},     {"emission_rate", "e", "lots", "line 3"},
+        {"life", "e", "banana", "line 3"},         {"loops", "e", "2.5", "line 3"},
+        {"scale", "e", "1;big", "line 3"},         {"rotation_speed", "spin", "fast", "line 4"},
+        {"timings", "steps", "0:1 x:2 1:0", "line 5"}, {"timings", "fine", "0:1 0.5:two 1:0", "line 6"},
+    };
+    for (const Case& c : warned)
+    {
+        const char* what = std::string(c.attribute) == "loops" ? "a whole number" : "a number";
+        const std::string text = std::string("Attribute '") + c.attribute + "' of '" + c.owner + "' is not " + what +
+                                 ": '" + c.value + "', in file odd.xml, " + c.line;
+        EXPECT_EQ(log.count(text.c_str()), 1) << text;
+    }
+    EXPECT_EQ(log.count("' is not a"), 8) << "numbers, ranges of numbers, vectors and colours pass";
 }
 
 TEST_F(ParticleSystemTest, SystemNamesComeFromTheRootOrThePath)

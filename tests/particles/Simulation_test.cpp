@@ -2,6 +2,7 @@
 // particles and drawing through the render system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -306,6 +307,36 @@ TEST(ParticleRemoval, ShortLivedParticleBehindALongLivedOneWaitsForIt)
     EXPECT_EQ(space.getParticles().size(), 0);
 }
 
+TEST(ParticleRemoval, ANearImmortalFirstParticleKeepsTheListBounded)
+{
+    Space space;
+    Emitter* emitter = addEmitter(space, {{"emission_rate", "10"}, {"limit", "100"}, {"life", "100000"}});
+    space.update(0.1f);
+    ASSERT_EQ(space.getParticles().size(), 1);
+    emitter->setProperty("life", "0.2");
+    emitter->setProperty("emission_rate", "200");
+    int most = 0;
+    int mostInEmitter = 0;
+    for (int i = 0; i < 20000; ++i) // 1000 seconds
+    {
+        space.update(0.05f);
+        most = std::max(most, space.getParticles().size());
+        mostInEmitter = std::max(mostInEmitter, emitter->getParticles().size());
+        int living = 0;
+        for (const Particle* particle : space.getParticles())
+        {
+            living += particle->isAlive() ? 1 : 0;
+        }
+        ASSERT_EQ(space.getAlive(), living) << "step " << i;
+        ASSERT_EQ(emitter->getAlive(), living) << "step " << i;
+    }
+    EXPECT_TRUE(space.getParticles()[0]->isAlive()) << "the first particle still lives";
+    // About 40 living at a time (200 per second for 0.2 seconds): dead ones never outnumber them for long.
+    EXPECT_LE(most, 2 * 100 + 1);
+    EXPECT_LE(mostInEmitter, 2 * 100 + 1);
+    EXPECT_GT(most, 40) << "the run did keep dead particles behind the first one for a while";
+}
+
 // An affector that only forwards to its class's update: the space must call it rather than the class's own
 // step, and a space of these runs every affector through update, particle by particle.
 template <typename Base> class Forwarding : public Base
@@ -520,6 +551,27 @@ TEST_F(EmitterDraw, ReverseRenderingDrawsTheNewestFirst)
     const std::vector<Vertex> quads = verticesOf(setup->log.draws.at(0));
     ASSERT_EQ(quads.size(), 12u);
     EXPECT_LT(quads[0].x, quads[6].x) << "the newer particle, nearer the start, comes first";
+}
+
+TEST_F(EmitterDraw, EmittersShareOneVertexBufferSizedByTheLargestDraw)
+{
+    const std::size_t before = Emitter::scratchVertexCount();
+    Space space;
+    Emitter* drawn = addEmitter(space, {{"emission_rate", "10"}, {"limit", "65536"}, {"life", "10"}});
+    drawn->setTexture(dot());
+    std::vector<std::unique_ptr<Emitter>> copies;
+    for (int i = 0; i < 50; ++i)
+    {
+        copies.push_back(std::make_unique<Emitter>(*drawn));
+    }
+    EXPECT_EQ(Emitter::scratchVertexCount(), before) << "making emitters allocates no vertices";
+    space.update(0.35f);
+    ASSERT_EQ(drawn->getAlive(), 3);
+    setup->log.clear();
+    space.draw(lumen::Color::White, planar::Vector2());
+    ASSERT_EQ(setup->log.draws.size(), 1u);
+    EXPECT_EQ(verticesOf(setup->log.draws[0]).size(), 18u);
+    EXPECT_EQ(Emitter::scratchVertexCount(), std::max<std::size_t>(before, 18u));
 }
 
 } // namespace

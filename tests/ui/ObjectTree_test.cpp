@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../base/LogRecorder.h"
 #include "StandIn.h"
@@ -105,6 +107,42 @@ TEST_F(ObjectTree, ChildObjectsStaySortedByZOrderStably)
     Object loose("loose");
     loose.setZOrder(3);
     EXPECT_EQ(loose.getZOrder(), 3);
+}
+
+// Detaching any one of an odd or even number of siblings (first, last, either side of the middle) keeps the others
+// in their order; each child is looked for from both ends of the list.
+TEST_F(ObjectTree, DetachingAnyChildKeepsTheOthersInOrder)
+{
+    for (const int count : {1, 2, 5, 6})
+    {
+        for (int removed = 0; removed < count; ++removed)
+        {
+            SCOPED_TRACE(std::to_string(count) + " children, removing #" + std::to_string(removed));
+            Object root("root");
+            std::vector<std::unique_ptr<Probe>> children;
+            harray<stratum::String> expected;
+            for (int i = 0; i < count; ++i)
+            {
+                children.push_back(std::make_unique<Probe>("c" + std::to_string(i)));
+                root.addChild(children.back().get());
+                if (i != removed)
+                {
+                    expected.add("c" + std::to_string(i));
+                }
+            }
+            root.removeChild(children[removed].get());
+            EXPECT_EQ(names(root.getChildObjects()), expected);
+            EXPECT_EQ(children[removed]->getParent(), nullptr);
+            EXPECT_THROW(root.removeChild(children[removed].get()), _ObjectNotChildException);
+            for (int i = 0; i < count; ++i)
+            {
+                if (i != removed)
+                {
+                    root.removeChild(children[i].get());
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ObjectTree, AttachingRefusesNodesWithAParentAndCycles)

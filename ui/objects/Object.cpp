@@ -17,6 +17,35 @@
 namespace lumenui
 {
 
+namespace
+{
+
+// Removes a child that the list holds once, looking from both ends at once: a scene may hold thousands of
+// siblings, and scripts mostly destroy what they made last, or a list in the order they made it.
+template <typename T> void removeOnce(harray<T*>& children, T* child)
+{
+    auto front = children.begin();
+    auto back = children.end();
+    while (front != back)
+    {
+        if (*front == child)
+        {
+            children.erase(front);
+            return;
+        }
+        --back;
+        if (*back == child)
+        {
+            children.erase(back);
+            return;
+        }
+        ++front;
+    }
+    stratum::detail::throwContainerElementNotFound(__LINE__);
+}
+
+} // namespace
+
 Object::Object(const stratum::String& name) : BaseObject(name)
 {
 }
@@ -116,11 +145,11 @@ void Object::removeChild(BaseObject* child)
     child->notifyEvent(Event::DetachedFromObject, nullptr);
     if (Object* object = child->asObject())
     {
-        childObjects.remove(object);
+        removeOnce(childObjects, object);
     }
     else if (Animator* animator = child->asAnimator())
     {
-        childAnimators.remove(animator);
+        removeOnce(childAnimators, animator);
     }
     child->parent = nullptr;
     // This object or an ancestor may remember an object of the removed branch under the cursor until the frame's

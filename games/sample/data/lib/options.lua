@@ -1,52 +1,92 @@
--- The options screen: the "options" button at the top right opens and closes a panel with a music switch, a
--- choice of three walking speeds and a volume bar the player drags.
-optionsScreen = { music = true, speed = "normal", volume = 0.8 }
+-- The options screen: the "options" button at the top right opens a panel with a music switch, a choice of how the
+-- scenes fade into each other and a volume bar the player drags; its cross (or the button again) closes it. Every
+-- choice applies at once and lives in a game variable, so the player's profile keeps it and the next start restores it.
+optionsScreen = {}
 
-local SPEEDS = { "slow", "normal", "fast" }
+local FADES = { slow = 0.8, quick = 0.3, off = 0 }
+local FADE_ORDER = { "slow", "quick", "off" }
 
-local function toggleMusic(button)
-    optionsScreen.music = button.toggled
-    sound.setCategoryVolume("music", optionsScreen.music and 1 or 0)
-    tarn.log(optionsScreen.music and "Music on" or "Music off")
+vars.create("option_music", 1)
+vars.create("option_volume", 80)
+vars.create("option_fades", "quick")
+
+-- The time a scene switch fades for, as the player chose.
+function optionsScreen.fadeTime()
+    return FADES[vars.option_fades] or FADES.quick
 end
 
-local function chooseSpeed(button)
-    optionsScreen.speed = string.gsub(button.__name, "^ui%.speed_", "")
-    tarn.log("Speed " .. optionsScreen.speed)
+-- Puts the saved choices into effect: at start once the profile is loaded, and after every change.
+function optionsScreen.apply()
+    sound.setCategoryVolume("music", tonumber(vars.option_music) == 1 and 1 or 0)
+    sound.setMasterVolume(tonumber(vars.option_volume) / 100)
+end
+
+local function switchCaption()
+    return text.getText(tonumber(vars.option_music) == 1 and "ui.switch_on" or "ui.switch_off")
+end
+
+local function toggleMusic(button)
+    ui.remember("option_music", button.toggled and 1 or 0)
+    optionsScreen.apply()
+    object.setProperty("ui.music_caption", "text", switchCaption())
+    tarn.log(button.toggled and "Music on" or "Music off")
+end
+
+local function chooseFades(button)
+    ui.remember("option_fades", (string.gsub(button.__name, "^ui%.fades_", "")))
+    tarn.log("Scene fades " .. vars.option_fades)
 end
 
 local function setVolume(bar)
-    optionsScreen.volume = bar.progress
-    sound.setMasterVolume(optionsScreen.volume)
-    tarn.log(string.format("Volume %d%%", math.floor(optionsScreen.volume * 100 + 0.5)))
+    ui.remember("option_volume", math.floor(bar.progress * 100 + 0.5))
+    optionsScreen.apply()
+    tarn.log(string.format("Volume %d%%", vars.option_volume))
 end
 
-local function label(name, x, y, caption)
-    object.create("Label", name, "ui.options_panel",
-        { x = x, y = y, w = 120, h = 32, text = caption, horz_formatting = "left" })
+local function label(name, parent, x, y, w, key, properties)
+    local made = { x = x, y = y, w = w, h = 32, font = "small", horz_formatting = "left",
+                   hit_test = "disabled_recursive" }
+    if key ~= nil then
+        made.text_key = key
+    end
+    for k, v in pairs(properties or {}) do
+        made[k] = v
+    end
+    return object.create("Label", name, parent, made)
 end
 
 function optionsScreen.create()
-    local panel = object.create("Container", "options_panel", "ui.root",
-        { x = 200, y = 150, w = 400, h = 240, zorder = 20, visible = false })
-    object.create("FilledRect", "options_back", panel, { x = 0, y = 0, w = 400, h = 240, color = "202040E8" })
-    label("options_music_label", 20, 30, "Music")
+    local panel = object.create("ImageBox", "options_panel", "ui.root",
+        { x = 200, y = 140, w = 400, h = 300, zorder = 20, visible = false, image = "options_panel" })
+    label("options_title", panel, 0, 14, 400, "options_title", { font = "", horz_formatting = "center" })
+    local close = object.create("ImageButton", "options_close", panel,
+        { x = 352, y = 12, w = 36, h = 36, image = "close" })
+    object.assignEvent(close, "Click", function() panel.visible = false end)
+
+    label("options_music_label", panel, 24, 76, 130, "options_music")
     local music = object.create("ToggleButton", "music", panel,
-        { x = 160, y = 30, w = 64, h = 32, image = "toggle_off", toggled_image = "toggle_on", toggled = true })
+        { x = 170, y = 76, w = 64, h = 32, image = "toggle_off", toggled_image = "toggle_on",
+          toggled = tonumber(vars.option_music) == 1 })
     object.assignEvent(music, "Click", function() toggleMusic(music) end)
-    label("options_speed_label", 20, 90, "Speed")
-    local speeds = object.create("Container", "speed", panel, { x = 160, y = 90, w = 180, h = 32 })
-    for i, speed in ipairs(SPEEDS) do
-        local option = object.create("OptionButton", "speed_" .. speed, speeds,
-            { x = (i - 1) * 60, y = 0, w = 48, h = 32, image = "option_off", toggled_image = "option_on",
-              toggled = speed == optionsScreen.speed })
-        object.assignEvent(option, "Click", function() chooseSpeed(option) end)
+    label("music_caption", panel, 246, 76, 100, nil, { text = switchCaption() })
+
+    label("options_fades_label", panel, 24, 136, 130, "options_fades")
+    local fades = object.create("Container", "fades", panel, { x = 160, y = 136, w = 228, h = 64 })
+    for i, fade in ipairs(FADE_ORDER) do
+        local x = (i - 1) * 76
+        local option = object.create("OptionButton", "fades_" .. fade, fades,
+            { x = x + 14, y = 0, w = 48, h = 32, image = "option_off", toggled_image = "option_on",
+              toggled = fade == vars.option_fades })
+        object.assignEvent(option, "Click", function() chooseFades(option) end)
+        label("fades_" .. fade .. "_caption", fades, x, 32, 76, "fades_" .. fade, { horz_formatting = "center" })
     end
-    label("options_volume_label", 20, 150, "Volume")
+
+    label("options_volume_label", panel, 24, 226, 130, "options_volume")
     local volume = object.create("ProgressBar", "volume", panel,
-        { x = 160, y = 154, w = 200, h = 24, image = "bar_back", progress_image = "bar_fill",
-          progress = optionsScreen.volume, interactable = true })
+        { x = 170, y = 230, w = 200, h = 24, image = "bar_back", progress_image = "bar_fill",
+          progress = tonumber(vars.option_volume) / 100, interactable = true })
     object.assignEvent(volume, "SetProgressValue", function() setVolume(volume) end)
+
     local button = object.create("ImageButton", "options", "ui.root",
         { x = 700, y = 10, w = 90, h = 40, zorder = 10, image = "options" })
     object.assignEvent(button, "Click", function() panel.visible = not panel.visible end)

@@ -29,14 +29,18 @@ function ui.update(dt)
     end
 end
 
--- The first scene switch of a run into the lake (past the landing page) goes where the last run stopped.
+-- The first scene switch of a run past the landing page, into the lake's start, goes where the last run stopped,
+-- the puzzle board included; later switches go where they are sent. The scene reached is a full name; saves of
+-- older runs hold the lake's scene alone.
 local resumed = false
 function ui.OnSceneChanging(target, previous)
-    if not resumed and string.sub(target, 1, 5) == "lake." then
-        resumed = true
-        if vars.scene_reached ~= "" then
-            return "lake." .. vars.scene_reached
-        end
+    if resumed or string.sub(target, 1, 5) == "menu." then
+        return ""
+    end
+    resumed = true
+    local reached = vars.scene_reached
+    if string.sub(target, 1, 5) == "lake." and reached ~= "" then
+        return string.find(reached, ".", 1, true) and reached or "lake." .. reached
     end
     return ""
 end
@@ -44,7 +48,59 @@ end
 local function goOn()
     local target = NEXT_SCENE[currentScene]
     if target ~= nil then
-        scene.switch({ scene = target, time = 0.3, effect = "fade" })
+        scene.switch({ scene = target, time = optionsScreen.fadeTime(), effect = "fade" })
+    end
+end
+
+-- The game's own message box: a note on parchment with its text and a button for each "<label>_button" parameter,
+-- captioned with the UI text "<label>" (so "OK" in every language) and running the parameter's Lua source.
+function ui.createMessageBox(root, boxType, params)
+    local note = object.create("ImageBox", "", root, { x = 180, y = 170, w = 440, h = 260, image = "note" })
+    object.create("Label", "", note,
+        { x = 30, y = 30, w = 380, h = 150, text_key = "ui." .. params.text, text_color = "3A2410FF",
+          hit_test = "disabled_recursive" })
+    local labels = {}
+    for key, code in pairs(params) do
+        local label = string.match(key, "^(.+)_button$")
+        if label ~= nil then
+            table.insert(labels, { label = label, code = code })
+        end
+    end
+    table.sort(labels, function(a, b) return a.label < b.label end)
+    for i, entry in ipairs(labels) do
+        local x = 150 + (i - (#labels + 1) / 2) * 150
+        local button = object.create("ImageButton", "", note,
+            { x = x, y = 204, w = 140, h = 46, image = "button", pushed_image = "button_pushed" })
+        object.create("Label", "", button,
+            { x = 0, y = 0, w = 140, h = 46, text_key = "ui." .. entry.label, hit_test = "disabled_recursive" })
+        object.assignEvent(button, "Click", function()
+            local run = loadstring(entry.code)
+            if run ~= nil then
+                run()
+            end
+        end)
+    end
+end
+
+-- The landing page names the catalogue's games on their pictures: each game button shows the picture
+-- "nimbra_<game>.thumbnail/image", and its name and blurb are the texts "<game>_name" and "<game>_blurb" of the
+-- more-games screen's dataset.
+local function nameCatalogueGames()
+    local area = "more_games.nimbra_mgs_scroll_area"
+    if not object.exists(area) then
+        return
+    end
+    for _, button in ipairs(object.childrenObjects(area)) do
+        local game = string.match(object.getProperty(button, "image") or "", "^nimbra_(.+)%.thumbnail/image$")
+        if game ~= nil and not object.exists(button.__name .. "_name") then
+            local name = string.match(button.__name, "^[^.]+%.(.+)$")
+            object.create("Label", name .. "_name", button,
+                { x = 10, y = 116, w = 300, h = 26, text_key = game .. "_name", font = "small",
+                  horz_formatting = "left", text_color = "FFE8B0FF", hit_test = "disabled_recursive" })
+            object.create("Label", name .. "_blurb", button,
+                { x = 10, y = 140, w = 300, h = 38, text_key = game .. "_blurb", font = "caption",
+                  horz_formatting = "left_wrapped", text_color = "E8E8F0FF", hit_test = "disabled_recursive" })
+        end
     end
 end
 
@@ -58,16 +114,30 @@ function ui.init()
     profile.change(folder)
     -- The first font made is the default one: texts given no font of their own, such as the message box's.
     font.create("DejaVuSans.ttf", "DejaVu Sans", 28, 1)
+    font.create("DejaVuSans.ttf", "small", 20, 1)
+    font.create("DejaVuSans.ttf", "caption", 15, 1)
+    -- The options the player chose last time, kept in the profile just loaded.
+    optionsScreen.apply()
+    tarn.log(string.format("Options: music %s, volume %d%%, scene fades %s",
+        tonumber(vars.option_music) == 1 and "on" or "off", vars.option_volume, vars.option_fades))
     local button = object.create("ImageButton", "next", "ui.root",
         { x = 620, y = 520, w = 160, h = 60, zorder = 10, image = "next", pushed_image = "next_pushed" })
     object.assignEvent(button, "Click", goOn)
     optionsScreen.create()
     inventoryPane.create()
+    findList.create()
 end
 
 -- The landing page (the more-games screen in chapter "menu") leads on by itself; the next button is for the lake
 -- and the puzzle board.
 function ui.OnSceneActivated(name)
+    if string.sub(name, 1, 5) ~= "menu." then
+        ui.remember("scene_reached", name)
+    end
     object.setProperty("ui.next", "visible", string.sub(name, 1, 5) == "lake." or string.sub(name, 1, 7) == "puzzle.")
     inventoryPane.show(string.sub(name, 1, 5) == "lake.")
+    findList.show(name == "lake.shore")
+    if string.sub(name, 1, 5) == "menu." then
+        nameCatalogueGames()
+    end
 end
