@@ -5,6 +5,10 @@
 #include "base/hfile.h"
 #include "host/sys/Files.h"
 
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace stratum
@@ -190,6 +194,43 @@ String Path::withoutExtension(String path)
         return path;
     }
     return String(path.substr(0, path.rfind('.')));
+}
+
+bool Path::isConfinedName(const String& name)
+{
+    if (name.empty() || name.startsWith("/") || name.contains("\\") || name.size() != std::strlen(name.c_str()))
+    {
+        return false;
+    }
+    for (const String& segment : name.split("/"))
+    {
+        if (segment == "..")
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Path::liesInside(const String& folder, const String& path)
+{
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(folder.c_str(), error);
+    if (error)
+    {
+        return false;
+    }
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path.c_str(), error);
+    if (error)
+    {
+        return false;
+    }
+    const std::string baseText = base.string();
+    const std::string targetText = target.string();
+    // The folder "/" holds every other absolute path; any other folder's name is followed by a "/".
+    const std::size_t prefix = baseText.size() > 0 && baseText.back() == '/' ? baseText.size() : baseText.size() + 1;
+    return targetText.size() > prefix && targetText.compare(0, baseText.size(), baseText) == 0 &&
+           (prefix == baseText.size() || targetText[baseText.size()] == '/');
 }
 
 void Path::prefixAll(String folder, harray<String>& names)

@@ -30,6 +30,12 @@ public:
     static String withoutExtension(String path);
     // Joins folder in front of every name; does nothing for the empty folder.
     static void prefixAll(String folder, harray<String>& names);
+    // Whether a name from a script or saved data stays inside the folder it is joined to: not empty, relative,
+    // without a backslash, a zero byte or a ".." segment.
+    static bool isConfinedName(const String& name);
+    // Whether path lies strictly inside folder once the links of both are resolved (as far as they exist, so a
+    // file or folder still to be made can be checked before it is). False when either cannot be resolved.
+    static bool liesInside(const String& folder, const String& path);
 };
 
 // Folders on the real file system. Every path is normalised first; nothing here throws for missing

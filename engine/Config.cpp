@@ -20,6 +20,8 @@ namespace tarn
 {
 
 stratum::Map<stratum::String, stratum::String> config;
+const char* const userConfigName = "tarn.cfg";
+const char* const logFileName = "game.log";
 
 namespace
 {
@@ -27,7 +29,6 @@ namespace
 const char* const logTag = "tarn";
 const char* const gameConfigPath = "cfg/tarn.cfg";
 const char* const localConfigPath = "cfg/tarn.cfg.local";
-const char* const userConfigName = "tarn.cfg";
 // The setting whose Lua text LuaInterface::init runs.
 const char* const codeLineKey = "-e";
 
@@ -177,7 +178,7 @@ bool loadConfig(bool showErrors)
     try
     {
         userFolder = getUserFolder();
-        stratum::Log::setFilename(userFolder + "game.log");
+        stratum::Log::setFilename(userFolder + logFileName);
     }
     catch (const stratum::_Exception& e)
     {

@@ -10,6 +10,9 @@ namespace tarn
 
 // Every setting, by key; filled by loadConfig.
 extern stratum::Map<stratum::String, stratum::String> config;
+// The player's settings file and the log, by their names in the user folder.
+extern const char* const userConfigName;
+extern const char* const logFileName;
 
 // Empties and rebuilds config from "cfg/tarn.cfg", the player's "tarn.cfg" in the user folder and
 // "cfg/tarn.cfg.local", starts the log file in the user folder and writes the player's file when it is

@@ -33,16 +33,8 @@ void requireValid(const stratum::String& name, int line)
     }
 }
 
-// Hook names hold item names, which may hold any byte: they reach Lua only as string literals, and a dotted name
-// is one global, not a path.
-bool isGlobalFunction(const stratum::String& name)
-{
-    harray<stratum::String> results;
-    LuaInterface::executeAndGetResults("return type(_G[" + LuaInterface::toStringLiteral(name) + "]) == 'function'", "",
-                                       results);
-    return results.size() > 0 && results[0] == "true";
-}
-
+// Hook names hold item names, which may hold any byte: they reach Lua only as string literals or values, and a
+// dotted name is one global, not a path.
 void callGlobalFunction(const stratum::String& name)
 {
     try
@@ -181,7 +173,7 @@ stratum::String getSelectedItem()
 
 bool Inventory::hasUseHandler(const stratum::String& name)
 {
-    return isGlobalFunction("inv_use_item_" + name);
+    return LuaInterface::isGlobalFunction("inv_use_item_" + name);
 }
 
 void Inventory::useItem(const stratum::String& name)
@@ -193,11 +185,11 @@ void Inventory::combineItems(const stratum::String& first, const stratum::String
 {
     const stratum::String forward = "inv_combine_" + first + "_and_" + second;
     const stratum::String backward = "inv_combine_" + second + "_and_" + first;
-    if (isGlobalFunction(forward))
+    if (LuaInterface::isGlobalFunction(forward))
     {
         callGlobalFunction(forward);
     }
-    else if (isGlobalFunction(backward))
+    else if (LuaInterface::isGlobalFunction(backward))
     {
         callGlobalFunction(backward);
     }

@@ -11,6 +11,8 @@
 #include "engine/tarnUtil.h"
 #include "host/sys/Clock.h"
 
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -66,6 +68,46 @@ void refuseWhileAsking(const char* what)
     {
         throw stratum::_Exception(stratum::String("Unable to ") + what + " a profile while ui.canSaveGame() runs",
                                   __FILE__, __LINE__);
+    }
+}
+
+// Reads a save or backup into the dictionary; false, with the cause added to failures, when it cannot be.
+bool readSaveFile(VariableDictionary& dictionary, const stratum::String& path, stratum::String& failures)
+{
+    stratum::String cause;
+    try
+    {
+        if (!stratum::File::exists(path))
+        {
+            cause = "not found";
+        }
+        else if (dictionary.loadDiff(path, true, true, true, false))
+        {
+            return true;
+        }
+        else
+        {
+            cause = "its checksum does not match";
+        }
+    }
+    catch (const stratum::_Exception& e)
+    {
+        cause = e.getMessage();
+    }
+    failures += (failures.empty() ? "" : "; ") + stratum::Path::fileNameOf(path) + ": " + cause;
+    return false;
+}
+
+// The profile list is read whenever a menu shows it: an unreadable profile is reported once per folder.
+void reportUnreadable(const stratum::String& path, const stratum::String& failures)
+{
+    static std::set<std::string> reported;
+    if (reported.insert(path).second)
+    {
+        stratum::Log::error(logTag, "Profile folder '" + path +
+                                        "' cannot be read and is left out of the profile "
+                                        "list; its files stay on disk. " +
+                                        failures);
     }
 }
 
@@ -530,6 +572,12 @@ stratum::String Profile::create(const stratum::String& displayName)
     return candidate;
 }
 
+bool Profile::holdsProfile(const stratum::String& folder)
+{
+    const stratum::String path = tarn::getUserFolder() + folder;
+    return stratum::File::exists(path + "/" + diffName) || stratum::File::exists(path + "/" + backupName);
+}
+
 stratum::String Profile::readDisplayName(const stratum::String& folder)
 {
     try
@@ -542,9 +590,15 @@ stratum::String Profile::readDisplayName(const stratum::String& folder)
         }
         VariableDictionary dictionary;
         dictionary.copyGameVariables();
-        if (!dictionary.loadDiff(path + "/" + diffName, true, true, true, false) &&
-            !dictionary.loadDiff(path + "/" + backupName, true, true, true, false))
+        stratum::String failures;
+        if (!readSaveFile(dictionary, path + "/" + diffName, failures) &&
+            !readSaveFile(dictionary, path + "/" + backupName, failures))
         {
+            // A folder without either file is no profile (the achievements, a player's own folder).
+            if (holdsProfile(folder))
+            {
+                reportUnreadable(path, failures);
+            }
             return "";
         }
         if (valueOf(dictionary, "profile_dir") != folder)
@@ -599,7 +653,7 @@ void Profile::remove(const stratum::String& folder)
     if (stratum::Directory::exists(path))
     {
         // Only a folder that holds a profile's files is removed, never the achievements folder or another one.
-        if (!stratum::File::exists(path + "/" + diffName) && !stratum::File::exists(path + "/" + backupName))
+        if (!holdsProfile(folder))
         {
             throw stratum::_Exception("Unable to remove profile '" + folder + "', it holds no profile.", __FILE__,
                                       __LINE__);

@@ -45,6 +45,8 @@ public:
     static stratum::String create(const stratum::String& displayName);
     // Folder name -> display name of every readable profile of the user folder.
     static stratum::Map<stratum::String, stratum::String> list();
+    // Whether the folder of the user folder holds a profile's save or its backup.
+    static bool holdsProfile(const stratum::String& folder);
     // "" when the folder holds no readable profile of its own; never throws.
     static stratum::String readDisplayName(const stratum::String& folder);
     // Saves the current profile, then makes the folder's profile current; throws (keeping the current one) when

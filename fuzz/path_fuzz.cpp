@@ -1,4 +1,4 @@
-// Path arithmetic over names from data files: normalising, splitting and joining.
+// Path arithmetic over names from data files and scripts: normalising, splitting, joining and confinement.
 #include "base/hdir.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -26,5 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stratum::Path::fileNameOf(first);
     stratum::Path::extensionOf(first);
     stratum::Path::withoutExtension(first);
+    // A confined name never leaves the folder it is joined to.
+    const stratum::String raw(bytes.data(), static_cast<int>(bytes.size()));
+    if (stratum::Path::isConfinedName(raw))
+    {
+        const stratum::String inside = stratum::Path::normalise(raw);
+        if (inside.startsWith("/") || inside == ".." || inside.startsWith("../"))
+        {
+            std::abort();
+        }
+    }
     return 0;
 }

@@ -1,5 +1,5 @@
-// The script table "nimbra". Every function runs behind the engine's Lua boundary: errors are thrown as
-// RaisedError and raised as Lua errors only once the function's frame is gone.
+// The script table "nimbra". Every function runs behind the engine's Lua boundary: errors go through raiseError, with
+// the calling script line's position, and are raised as Lua errors only once the function's frame is gone.
 #include "game/NimbraLua.h"
 
 #include <lua.hpp>
@@ -21,55 +21,34 @@ namespace nimbra
 namespace
 {
 
-[[noreturn]] void raise(const stratum::String& text)
-{
-    throw LuaInterface::RaisedError(text, __FILE__, __LINE__);
-}
-
-// Runs a library call and turns an engine exception out of it into a script error with the same message.
-template <typename Call> void library(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const LuaInterface::RaisedError&)
-    {
-        throw;
-    }
-    catch (const stratum::_Exception& e)
-    {
-        raise(e.getMessage());
-    }
-}
-
 int createMoreGamesScreenBinding(lua_State* L)
 {
     if (lua_gettop(L) < 1)
     {
-        raise("nimbra.createMoreGamesScreen(): function can only be called with one object table/string argument");
+        LuaInterface::raiseError(
+            L, "nimbra.createMoreGamesScreen(): function can only be called with one object table/string argument");
     }
     lumenui::BaseObject* found = getObjectArgument(L);
     lumenui::Object* parent = dynamic_cast<lumenui::Object*>(found);
     if (parent == nullptr)
     {
         // An animator has no area to build the screen in.
-        raise("nimbra.createMoreGamesScreen(): '" + found->getFullName() +
-              "' is an animator, the More-Games screen needs an object as its parent");
+        LuaInterface::raiseError(L, "nimbra.createMoreGamesScreen(): '" + found->getFullName() +
+                                        "' is an animator, the More-Games screen needs an object as its parent");
     }
-    library([parent] { createMoreGamesScreen(parent); });
+    LuaInterface::converting(L, [parent] { createMoreGamesScreen(parent); });
     return 0;
 }
 
-int showMoreGamesScreenBinding(lua_State*)
+int showMoreGamesScreenBinding(lua_State* L)
 {
-    library([] { showMoreGamesScreen(); });
+    LuaInterface::converting(L, [] { showMoreGamesScreen(); });
     return 0;
 }
 
-int destroyMoreGamesScreenBinding(lua_State*)
+int destroyMoreGamesScreenBinding(lua_State* L)
 {
-    library([] { destroyMoreGamesScreen(); });
+    LuaInterface::converting(L, [] { destroyMoreGamesScreen(); });
     return 0;
 }
 
@@ -80,21 +59,21 @@ int getRateLinkBinding(lua_State* L)
     return 1;
 }
 
-int rateAppBinding(lua_State*)
+int rateAppBinding(lua_State* L)
 {
-    library([] { openRateLink(); });
+    LuaInterface::converting(L, [] { openRateLink(); });
     return 0;
 }
 
 } // namespace
 
-lumenui::BaseObject* getObjectByFullName(const stratum::String& name)
+lumenui::BaseObject* getObjectByFullName(lua_State* L, const stratum::String& name)
 {
     stratum::String datasetName;
     stratum::String objectName;
     if (!name.rsplit(".", datasetName, objectName))
     {
-        raise("Unable to get object '" + name + "', full object name must be provided.");
+        LuaInterface::raiseError(L, "Unable to get object '" + name + "', full object name must be provided.");
     }
     lumenui::Dataset* owner = nullptr;
     try
@@ -103,7 +82,7 @@ lumenui::BaseObject* getObjectByFullName(const stratum::String& name)
     }
     catch (const stratum::_Exception& e)
     {
-        raise("Unable to get object '" + name + "', " + e.getMessage());
+        LuaInterface::raiseError(L, "Unable to get object '" + name + "', " + e.getMessage());
     }
     try
     {
@@ -118,7 +97,7 @@ lumenui::BaseObject* getObjectByFullName(const stratum::String& name)
     }
     catch (const lumenui::_ObjectNotExistsException& e)
     {
-        raise(e.getMessage());
+        LuaInterface::raiseError(L, e.getMessage());
     }
 }
 
@@ -150,20 +129,22 @@ lumenui::BaseObject* getObjectArgument(lua_State* L)
         if (type == LUA_TTABLE)
         {
             lua_pop(L, 1);
-            raise(stratum::format("C++ interface: Unable to convert table to BaseObject instance at stack index %d. "
-                                  "The provided object table is invalid.",
-                                  index));
+            LuaInterface::raiseError(
+                L, stratum::format("C++ interface: Unable to convert table to BaseObject instance at stack index %d. "
+                                   "The provided object table is invalid.",
+                                   index));
         }
-        raise(stratum::format("C++ interface: Unable to convert %s to BaseObject instance at stack index %d. Objects "
-                              "should be referenced as strings or object tables",
-                              lua_typename(L, type), index));
+        LuaInterface::raiseError(
+            L, stratum::format("C++ interface: Unable to convert %s to BaseObject instance at stack index %d. Objects "
+                               "should be referenced as strings or object tables",
+                               lua_typename(L, type), index));
     }
     const stratum::String name(text, static_cast<int>(length));
     if (type == LUA_TTABLE)
     {
         lua_pop(L, 1);
     }
-    return getObjectByFullName(name);
+    return getObjectByFullName(L, name);
 }
 
 void registerLuaTable()

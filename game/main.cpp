@@ -1,8 +1,11 @@
 // The process entry of the game: the single-instance guard, then the application main on the game folder given as
-// the first argument (or the working directory).
+// the first argument (or the working directory). A second instance exits with 0, or with 3 under TARN_TEST_SCRIPT.
+#include <cstdio>
+
 #include "base/hresource.h"
-#include "game/tarnplayer.h"
 #include "engine/lua/LuaInterface.h"
+#include "game/tarnplayer.h"
+#include "host/sys/Environment.h"
 #include "host/sys/Heap.h"
 #include "host/sys/Signals.h"
 #include "platform/Application.h"
@@ -14,6 +17,12 @@ int main(int argc, char** argv)
     const stratum::String program = argc > 0 && argv[0] != nullptr ? argv[0] : "tarn";
     if (!lumen::checkSingleInstance(tarnplayer::getInstanceName(), program))
     {
+        // A player's second start is turned away as a success; a headless test script that never ran must fail.
+        if (host::sys::environmentVariable("TARN_TEST_SCRIPT"))
+        {
+            std::fprintf(stderr, "TARN_TEST_SCRIPT not run: another tarn of this game is already running.\n");
+            return 3;
+        }
         return 0;
     }
     if (argc > 1 && argv[1] != nullptr && argv[1][0] != '\0')

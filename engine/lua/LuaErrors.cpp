@@ -13,6 +13,15 @@ void raiseError(lua_State* L, const stratum::String& message)
     throw RaisedError(where(L, 1) + message, __FILE__, __LINE__);
 }
 
+void raiseCaught(lua_State* L, const stratum::_Exception& e)
+{
+    if (const auto* raised = dynamic_cast<const RaisedError*>(&e))
+    {
+        throw RaisedError(*raised);
+    }
+    raiseError(L, e.getMessage());
+}
+
 void raiseArgumentError(lua_State* L, int index, const stratum::String& detail)
 {
     // The library's own wording (luaL_argerror), raised without its longjmp.

@@ -18,7 +18,8 @@
 namespace LuaInterface
 {
 
-lua_State* mainState = nullptr;
+std::atomic<lua_State*> mainState{nullptr};
+static_assert(std::atomic<lua_State*>::is_always_lock_free, "a signal handler reads mainState");
 
 namespace
 {
@@ -122,13 +123,14 @@ void init()
 
 void destroy()
 {
-    if (mainState == nullptr)
+    // Cleared first: a signal arriving while the state closes must find no state to set its hook on.
+    lua_State* L = mainState.exchange(nullptr);
+    if (L == nullptr)
     {
         return;
     }
     stratum::Log::writePlain(LOG_TAG, "destroying Lua interpreter");
-    closeState(mainState);
-    mainState = nullptr;
+    closeState(L);
 }
 
 stratum::String getLuaVersion()

@@ -21,10 +21,12 @@
 //   so a binding that runs script code survives that code calling it again.
 #pragma once
 
+#include <atomic>
 #include <initializer_list>
 #include <variant>
 
 #include "base/hcontainer.h"
+#include "base/hexception.h"
 #include "base/hstring.h"
 
 struct lua_State;
@@ -41,8 +43,9 @@ typedef int (*lua_CFunction)(lua_State* L);
 namespace LuaInterface
 {
 
-// The engine's state, from init to destroy. Main thread only.
-extern lua_State* mainState;
+// The engine's state, from init to destroy; changed by the main thread only. Atomic because the termination
+// signal's handler reads it to interrupt a running script: destroy clears it before closing the state.
+extern std::atomic<lua_State*> mainState;
 
 // Creates the state, opens the standard libraries, makes the tables "tarn", "ui" and "cfg", registers the
 // globals error and warning and every script namespace, runs the "-e" setting and the scripts of "data/lib/".
@@ -115,6 +118,9 @@ bool callFunction(lua_State* L, const stratum::String& name, std::initializer_li
 // stratum::_Exception "lua symbol not found: ...".
 bool symbolExists(const stratum::String& name);
 bool isFunction(const stratum::String& name);
+// Whether the global of exactly that name (dots and all) is a function, looked up as _G[name] is; a failing
+// look-up throws _LuaError. Compiles nothing, so it suits a per-frame question.
+bool isGlobalFunction(const stratum::String& name);
 bool isTable(lua_State* L, const stratum::String& name);
 stratum::String getGlobalString(const stratum::String& name);
 // The Lua type name ("nil", "boolean", "number", "string", "table", ...) of what the name designates.
@@ -190,6 +196,14 @@ void setNamespacePrefix(const stratum::String& name);
 // Makes the function reachable from Lua under a plain or dotted name, behind the error boundary. The tables of a
 // dotted name are created when missing; a non-table along the path throws _LuaError.
 void registerFunction(lua_CFunction function, const stratum::String& name);
+// One row of a script table's list of functions: the function and its full dotted name.
+struct FunctionEntry
+{
+    lua_CFunction function;
+    const char* name;
+};
+// Registers every row with registerFunction, in order.
+void registerFunctions(std::initializer_list<FunctionEntry> functions);
 // A userdata class: methods in the global table of that name, metamethods in the registry metatable of that name;
 // both lists end with an empty entry. Every function runs behind the error boundary.
 void registerClass(const stratum::String& name, const luaL_Reg* methods, const luaL_Reg* metamethods,
@@ -222,5 +236,22 @@ bool argumentMatches(int luaType, char letter);
 void reportWarning(lua_State* L, const stratum::String& message);
 // The text the globals error and warning build from their arguments.
 stratum::String makeErrorText(lua_State* L);
+// The script error for an exception a binding caught: a script error already raised goes on as it is, any other
+// exception becomes raiseError with its message.
+[[noreturn]] void raiseCaught(lua_State* L, const stratum::_Exception& e);
+
+// Runs an engine operation inside a binding and gives its result; an exception out of it becomes the script's error
+// with the exception's message and the script position (raiseCaught).
+template <typename Operation> auto converting(lua_State* L, Operation&& operation) -> decltype(operation())
+{
+    try
+    {
+        return operation();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        raiseCaught(L, e);
+    }
+}
 
 } // namespace LuaInterface

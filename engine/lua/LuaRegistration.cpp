@@ -134,6 +134,14 @@ void registerFunction(lua_CFunction function, const stratum::String& name)
     }
 }
 
+void registerFunctions(std::initializer_list<FunctionEntry> functions)
+{
+    for (const FunctionEntry& entry : functions)
+    {
+        registerFunction(entry.function, entry.name);
+    }
+}
+
 void registerClass(const stratum::String& name, const luaL_Reg* methods, const luaL_Reg* metamethods,
                    bool indexToMethods, lua_CFunction constructor)
 {

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "engine/lua/LuaBoundary.h"
+#include "engine/lua/LuaError.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaState.h"
 #include "ui/PropertyDescription.h"
@@ -245,6 +246,23 @@ void* checkUserdata(lua_State* L, int index, const char* className)
         raiseTypeError(L, index, className);
     }
     return data;
+}
+
+bool isGlobalFunction(const stratum::String& name)
+{
+    lua_State* L = mainState;
+    const int top = lua_gettop(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_pushlstring(L, name.data(), name.size());
+    if (!protectedGetTable(L, -2))
+    {
+        const stratum::String text = getErrorText(L);
+        lua_settop(L, top);
+        throw _LuaError(text, "lua symbol '" + name + "'", __FILE__, __LINE__);
+    }
+    const bool found = lua_isfunction(L, -1);
+    lua_settop(L, top);
+    return found;
 }
 
 stratum::String valueToString(lua_State* L, int index)

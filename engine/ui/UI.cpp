@@ -458,13 +458,13 @@ int UI::getIdiom()
         try
         {
             // The look-up runs Lua code (the ui table's __index) and may fail too: an interruption meets it at
-            // any frame.
-            if (!LuaInterface::isFunction("ui.getUIIdiomOverride"))
+            // any frame. Called, not compiled: this runs every frame.
+            harray<stratum::String> results;
+            if (!LuaInterface::callFunction(LuaInterface::mainState, "ui.getUIIdiomOverride", {}, &results, "",
+                                            "ui.getUIIdiomOverride()"))
             {
                 return idiomFromSettings();
             }
-            harray<stratum::String> results;
-            LuaInterface::executeAndGetResults("return getUIIdiomOverride()", "ui", results);
             if (results.size() > 0)
             {
                 const stratum::String& value = results[0];

@@ -611,11 +611,12 @@ void UI::updateCursor()
     {
         wantedMode = "";
     }
-    else if (LuaInterface::isFunction("ui.getCursorMode"))
+    else
     {
-        // A failure here leaves the update: the frame shows it on the error screen.
+        // A failure here leaves the update: the frame shows it on the error screen. Called, not compiled: this
+        // runs every frame.
         harray<stratum::String> results;
-        LuaInterface::executeAndGetResults("return ui.getCursorMode()", "", results);
+        LuaInterface::callFunction(LuaInterface::mainState, "ui.getCursorMode", {}, &results);
         if (results.size() > 0)
         {
             wantedMode = results[0];

@@ -161,6 +161,51 @@ TEST_F(DirectoryTest, CreatesMissingLevels)
     EXPECT_TRUE(std::filesystem::is_directory(temp.path("a/c/e")));
 }
 
+TEST(PathTest, ConfinedNames)
+{
+    struct Case
+    {
+        String name;
+        bool confined;
+    };
+    const Case cases[] = {
+        {"notes.txt", true},  {"a/b/c.txt", true},      {"a/./b", true}, {"..x/y..", true},
+        {"", false},          {"/etc/hostname", false}, {"..", false},   {"../x", false},
+        {"a/../../x", false}, {"a/..", false},          {"a\\b", false}, {String("a\0b", 3), false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Path::isConfinedName(c.name), c.confined) << "'" << c.name << "'";
+    }
+}
+
+TEST_F(DirectoryTest, LiesInsideResolvesLinksOfWhatExists)
+{
+    temp.makeFolder("box/sub");
+    temp.makeFolder("outside");
+    std::filesystem::create_directory_symlink(temp.path("outside"), temp.path("box/away"));
+    std::filesystem::create_directory_symlink(temp.path("box/sub"), temp.path("box/near"));
+    struct Case
+    {
+        const char* path;
+        bool inside;
+    };
+    for (const Case& c : {
+             Case{"box/sub", true},
+             Case{"box/new/file.txt", true},
+             Case{"box/near/file.txt", true},
+             Case{"box/away/file.txt", false},
+             Case{"box/away/new/file.txt", false},
+             Case{"box", false},
+             Case{"boxed/file.txt", false},
+             Case{"box/../outside/file.txt", false},
+         })
+    {
+        EXPECT_EQ(Path::liesInside(at("box"), at(c.path)), c.inside) << c.path;
+    }
+    EXPECT_TRUE(Path::liesInside("/", at("box")));
+}
+
 TEST_F(DirectoryTest, CreateFailsUnderAFile)
 {
     temp.write("file", "x");

@@ -1,6 +1,8 @@
 // The state LuaInterface::init prepares: libraries, global tables, the engine's error and warning, the hooks.
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include "LuaFixture.h"
 
 namespace tarn::test
@@ -63,6 +65,34 @@ TEST_F(LuaStateTest, DestroyWithoutInitDoesNothing)
     LuaInterface::destroy();
     EXPECT_EQ(LuaInterface::mainState, nullptr);
     EXPECT_EQ(LogRecorder::lines().back(), "[tarn] destroying Lua interpreter");
+}
+
+// A termination signal sets its hook on the state it finds: a finaliser that runs while the state closes (as a
+// signal could arrive then) finds none, so nothing reaches a state that is going away.
+TEST_F(LuaStateTest, TheStateIsClearedBeforeItCloses)
+{
+    start();
+    static bool finalised;
+    static lua_State* seen;
+    finalised = false;
+    seen = LuaInterface::mainState;
+    lua_State* L = LuaInterface::mainState;
+    lua_newuserdata(L, 1);
+    lua_newtable(L);
+    lua_pushcfunction(L,
+                      [](lua_State*) -> int
+                      {
+                          finalised = true;
+                          seen = LuaInterface::mainState.load();
+                          LuaInterface::interruptScript();
+                          return 0;
+                      });
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "watched");
+    LuaInterface::destroy();
+    EXPECT_TRUE(finalised);
+    EXPECT_EQ(seen, nullptr);
 }
 
 // An error outside every protected call logs the panic text under "lua", shows the fatal box with the

@@ -264,6 +264,41 @@ TEST_F(Profiles, ListShowsOnlyProfilesThatNameTheirOwnFolder)
     EXPECT_EQ(Profile::readDisplayName("Nobody"), "<Nobody>");
 }
 
+// A profile whose save and backup both fail is left out of the list, but never silently: the log names its folder
+// and why, once however often the list is read, and nothing of it is touched.
+TEST_F(Profiles, AnUnreadableProfileIsLoggedOnceAndKeptOnDisk)
+{
+    Profile::create("Ann");
+    folder.write("user/Bad/vars.diff", "crc: 00000000\nprofile_dir: Bad\nprofile_name: 426164\n");
+    folder.write("user/Lost/vars.diff.backup", "profile_dir: Lost\n");
+    folder.makeFolder("user/Pictures");
+    // A backup alone still names its profile.
+    folder.write("user/Half/vars.diff.backup", "crc: ignore\nprofile_dir: Half\nprofile_name: 48616c66\n");
+    for (int reading = 0; reading < 3; ++reading)
+    {
+        EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Ann", "Half"}));
+    }
+    harray<stratum::String> reports;
+    for (const stratum::String& line : LogRecorder::lines())
+    {
+        if (line.contains("cannot be read"))
+        {
+            reports.add(line);
+        }
+    }
+    const std::string userFolder = folder.path("user/");
+    EXPECT_EQ(reports,
+              harray<stratum::String>(
+                  {"[tarn] Profile folder '" + userFolder +
+                       "Bad' cannot be read and is left out of the profile list; its "
+                       "files stay on disk. vars.diff: its checksum does not match; vars.diff.backup: not found",
+                   "[tarn] Profile folder '" + userFolder +
+                       "Lost' cannot be read and is left out of the profile list; its "
+                       "files stay on disk. vars.diff: not found; vars.diff.backup: its checksum does not match"}));
+    EXPECT_EQ(user("Bad/vars.diff"), "crc: 00000000\nprofile_dir: Bad\nprofile_name: 426164\n");
+    EXPECT_EQ(user("Lost/vars.diff.backup"), "profile_dir: Lost\n");
+}
+
 TEST_F(Profiles, FolderNamesOutsideTheUserFolderAreRefused)
 {
     play("Bob");

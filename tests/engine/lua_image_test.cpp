@@ -158,5 +158,39 @@ TEST_F(ImageTest, ImagesAndTexturesInUseAreNotDestroyed)
               "");
 }
 
+// A composite of another dataset and an object registered outside the live tree keep raw pointers to the image
+// too: both refuse its destroy, so the next frame draws a live image.
+TEST_F(ImageTest, ImagesUsedOutsideTheLiveTreeAreNotDestroyed)
+{
+    run("image.create({ dataset = 'intro', name = 'part', texture = '" TEXTURE "', w = 8, h = 8 }) "
+        "image.create({ dataset = 'intro', name = 'held', texture = '" TEXTURE "', w = 8, h = 8 }) "
+        "image.create({ type = 'CompositeImage', dataset = 'ui', name = 'canvas', w = 16, h = 16, "
+        "  references = { { image = 'intro.part', x = 0, y = 0, w = 8, h = 8 } } })");
+    auto* viewer = new lumenui::ImageBox("viewer");
+    ui->getChapter()->registerObjects(viewer);
+    ui->getRootObject()->addChild(viewer);
+    viewer->setRect(planar::Rectangle(0.0f, 0.0f, 16.0f, 16.0f));
+    viewer->setImageByName("ui.canvas");
+    auto* holder = new lumenui::ImageBox("holder");
+    ui->getChapter()->registerObjects(holder);
+    holder->setImageByName("intro.held");
+
+    EXPECT_EQ(failureOf("image.destroy('intro', 'part')"),
+              "Error destroying image 'intro.part', another object is using it: ui.canvas");
+    EXPECT_EQ(failureOf("image.destroy('intro', 'held')"),
+              "Error destroying image 'intro.held', another object is using it: ui.holder");
+    EXPECT_EQ(run("return image.exists('intro', 'part') and image.exists('intro', 'held')"), "true");
+    lumen::RenderSystem::waitForAsyncTextures(0.0f);
+    renderer.setup->log.clear();
+    ui->draw();
+    EXPECT_FALSE(renderer.setup->log.draws.empty());
+
+    // Released by both, the images go.
+    run("image.setProperty('ui.canvas', 'references', {})");
+    holder->setImage(nullptr);
+    EXPECT_EQ(failureOf("image.destroy('intro', 'part') image.destroy('intro', 'held')"), "");
+    EXPECT_EQ(run("return image.exists('intro', 'part') or image.exists('intro', 'held')"), "false");
+}
+
 } // namespace
 } // namespace tarn::test

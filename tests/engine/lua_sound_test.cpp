@@ -90,6 +90,9 @@ TEST_F(SoundNamespace, BareNamesAndSceneCallsWithoutAnActiveSceneAreScriptErrors
     }
     EXPECT_EQ(run("return sound.exists('intro.click')"), "true");
     EXPECT_EQ(run("return sound.exists('intro.none')"), "false");
+    // A dotted name needs no scene: there is simply no background sound to remove.
+    EXPECT_EQ(run("return sound.removeBackgroundSound('a.b')"), "0");
+    EXPECT_EQ(run("return sound.removeBackgroundSound('intro.theme')"), "0");
     tarn::activeScene = scene;
 }
 

@@ -1,5 +1,6 @@
 // The script table "sys": the live sys.info, the modal message box and its callbacks, reading game data and the
 // player's files, exporting into the documents folder, the desktop or the user folder, and the socket library.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,48 @@ TEST_F(SysTest, ExportFileCopiesExactlyIntoItsFolderOnly)
               "sys.exportFile(): refusing to write 'link/escaped.bin', it leads out of its folder.");
     EXPECT_FALSE(folders.folder.exists("home/escaped.bin"));
     EXPECT_TRUE(errorOf("sys.exportFile('data/missing.bin', 'x.bin')").contains("missing.bin"));
+}
+
+// The source is confined as sys.readFile confines it; nothing is made or replaced for a refused export.
+TEST_F(SysTest, ExportFileReadsOnlyWhatReadFileReads)
+{
+    folders.folder.write("outside.txt", "secret\n");
+    folders.folder.write("home/data/Vostra Games/Sys Test/player/notes.txt", "mine\n");
+    std::filesystem::create_symlink(folders.folder.path("outside.txt"), userFile("linked.txt"));
+    const std::string outside = folders.folder.path("outside.txt");
+    for (const std::string& source : {std::string("../../../../../../../../outside.txt"), outside,
+                                      std::string("data/../../outside.txt"), std::string("linked.txt")})
+    {
+        SCOPED_TRACE(source);
+        const stratum::String error = errorOf("sys.exportFile('" + source + "', 'copies/x.txt')");
+        EXPECT_TRUE(error.startsWith("sys.exportFile(): unable to open file '" + source + "'")) << error;
+        EXPECT_EQ(errorOf("return sys.readFile('" + source + "')").replaced("sys.readFile", "sys.exportFile"), error);
+        EXPECT_FALSE(folders.folder.exists("home/data/Vostra Games/Sys Test/player/copies"));
+    }
+    EXPECT_EQ(errorOf("sys.exportFile('notes.txt', '%documents%/notes.txt')"), "(no error)");
+}
+
+TEST_F(SysTest, ExportFileLeavesThePlayersOwnFilesAlone)
+{
+    run("profile.create('Player')");
+    const std::string save = userFile("Player/vars.diff");
+    ASSERT_TRUE(std::filesystem::exists(save));
+    folders.folder.write("home/data/Vostra Games/Sys Test/player/Old/vars.diff.backup", "old backup\n");
+    const std::string before = folders.folder.read("home/data/Vostra Games/Sys Test/player/Player/vars.diff");
+    for (const char* destination : {"Player/vars.diff", "Player/vars.diff.backup", "Player/./new.txt", "Old/vars.diff",
+                                    "tarn.cfg", "game.log", "game.log.hlog/0.log"})
+    {
+        SCOPED_TRACE(destination);
+        EXPECT_EQ(errorOf(stratum::String("sys.exportFile('data/readme.txt', '") + destination + "')"),
+                  stratum::String("sys.exportFile(): refusing to write '") + destination +
+                      "', the game keeps the player's own files there.");
+    }
+    EXPECT_EQ(folders.folder.read("home/data/Vostra Games/Sys Test/player/Player/vars.diff"), before);
+    EXPECT_FALSE(std::filesystem::exists(userFile("Player/vars.diff.backup")));
+    EXPECT_FALSE(std::filesystem::exists(userFile("Player/new.txt")));
+    EXPECT_FALSE(std::filesystem::exists(userFile("Old/vars.diff")));
+    // A folder of the player's own that holds no profile takes exports.
+    EXPECT_EQ(errorOf("sys.exportFile('data/readme.txt', 'exports/readme.txt')"), "(no error)");
 }
 
 TEST_F(SysTest, SmallFunctionsAndTheirChecks)

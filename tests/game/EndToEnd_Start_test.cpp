@@ -1,6 +1,6 @@
 // Starting the executable on the sample game: the landing page leads to the first scene and on to the second,
-// a second game started meanwhile is turned away, failures at start reach the player in words with exit code 1,
-// and a clean start logs the system it really runs on.
+// a second game started meanwhile is turned away (a driven one with exit code 3), failures at start reach the
+// player in words with exit code 1, and a clean start logs the system it really runs on.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,12 +25,15 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
                               "112 screenshot " + at + "island.png\n"
                               "113 hold " + at + "second.done\n"
                               "114 quit\n");
+    folder.write("driven.txt", "3 screenshot " + at + "driven.png\n"
+                               "4 quit\n");
     const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
     const std::string script =
         inHeadlessFolder(folder) +
         "{ TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc; } &\n"
         "i=0; while [ ! -e shore.png ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n" +
         game + " >second.log 2>&1; echo $? >second.rc\n"
+        "TARN_TEST_SCRIPT=driven.txt " + game + " >driven.log 2>driven.err; echo $? >driven.rc\n"
         "touch second.done\n"
         "wait\n";
     ASSERT_TRUE(runShell(script));
@@ -91,6 +94,12 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
     EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
     EXPECT_NE(second.find("Warning: Cannot launch 'TARN', already running!"), std::string::npos) << second;
     EXPECT_EQ(second.find("Initializing"), std::string::npos) << second;
+    // A test script that cannot run must not pass: the driven game turned away fails and says why.
+    EXPECT_EQ(folder.read("driven.rc"), "3\n") << folder.read("driven.log");
+    EXPECT_NE(folder.read("driven.err").find("TARN_TEST_SCRIPT not run: another tarn of this game is already running.\n"),
+              std::string::npos)
+        << folder.read("driven.err");
+    EXPECT_FALSE(folder.exists("driven.png"));
 }
 
 // Failures at start reach the player in words: the settings check's refusal of the title, a script that does not

@@ -24,10 +24,14 @@ protected:
         nimbra::registerLuaTable();
     }
 
-    // The error text a protected run of the call (Lua source) gives; "" when it succeeds.
+    // The error text a protected run of the call (Lua source) gives, without the calling line's position; "" when
+    // it succeeds.
     stratum::String errorOf(const stratum::String& call)
     {
-        return run("local ok, e = pcall(function() " + call + " end) return ok and '' or tostring(e)");
+        const stratum::String text =
+            run("local ok, e = pcall(function() " + call + " end) return ok and '' or tostring(e)");
+        const stratum::String position = "[string \"\"]:1: ";
+        return text.startsWith(position) ? text.substring(static_cast<int>(position.size()), -1) : text;
     }
 };
 
@@ -92,6 +96,23 @@ TEST_F(NimbraLuaTest, ObjectArgumentsThatNameNoObjectRaiseTheirErrors)
               "nimbra.createMoreGamesScreen(): 'intro.slide' is an animator, the More-Games screen needs an object as "
               "its parent");
     EXPECT_EQ(nimbra::moreGamesScreen, nullptr);
+}
+
+// Each error names the script line that called, as every binding's does: the argument checks, the object look-ups
+// and the library's own exceptions.
+TEST_F(NimbraLuaTest, ErrorsCarryTheCallingLinesPosition)
+{
+    game.write("data/nimbra/system/more-games/more_games.gui",
+               "<Dataset><Object type=\"ImageBox\" name=\"r\"/></Dataset>\n");
+    startTable();
+    for (const char* call : {"nimbra.createMoreGamesScreen()", "nimbra.createMoreGamesScreen('root')",
+                             "nimbra.createMoreGamesScreen('intro.slide')", "nimbra.createMoreGamesScreen('ui.root')"})
+    {
+        const stratum::String text = run(stratum::String("local ok, e = pcall(function()\n\n ") + call +
+                                         " end) return tostring(e)");
+        EXPECT_TRUE(text.startsWith("[string \"\"]:3: ")) << text;
+        EXPECT_TRUE(text.endsWith(errorOf(call))) << text;
+    }
 }
 
 TEST_F(NimbraLuaTest, TheRootByNameOrByItsObjectTableGetsTheScreen)

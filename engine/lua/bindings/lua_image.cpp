@@ -1,5 +1,6 @@
 #include "engine/lua/bindings/lua_image.h"
 
+#include <functional>
 #include <memory>
 
 #include <lua.hpp>
@@ -98,25 +99,6 @@ lumenui::BaseImage* findImage(lua_State* L, const stratum::String& name)
     LuaInterface::raiseError(L, failure);
 }
 
-// Runs a framework call, its exception becoming the script's error with the exception's message.
-template <typename Operation> auto converting(lua_State* L, Operation operation) -> decltype(operation())
-{
-    stratum::String failure;
-    try
-    {
-        return operation();
-    }
-    catch (const LuaInterface::RaisedError&)
-    {
-        throw;
-    }
-    catch (const stratum::_Exception& e)
-    {
-        failure = e.getMessage();
-    }
-    LuaInterface::raiseError(L, failure);
-}
-
 lumenui::CompositeImage* requireComposite(lua_State* L, lumenui::BaseImage* image, const char* verb)
 {
     auto* composite = dynamic_cast<lumenui::CompositeImage*>(image);
@@ -187,7 +169,7 @@ int getProperty(lua_State* L)
     {
         if (description.name == property)
         {
-            const stratum::String value = converting(L, [&] { return image->getProperty(property); });
+            const stratum::String value = LuaInterface::converting(L, [&] { return image->getProperty(property); });
             return LuaInterface::pushPropertyValue(L, value, description);
         }
     }
@@ -206,40 +188,24 @@ int setProperty(lua_State* L)
         return 0;
     }
     const stratum::String value = text(L, 3);
-    converting(L, [&] { return image->setProperty(property, value); });
+    LuaInterface::converting(L, [&] { return image->setProperty(property, value); });
     return 0;
 }
 
-// Names of texture files stay inside the game data: an absolute name, or one that climbs out of the game folder,
-// is refused, and the texture is made from game data without touching the process-wide working folder.
 stratum::String textureKey(Chapter* chapter, const stratum::String& name)
 {
     return name.startsWith("/") ? name : chapter->getFilePath() + "/" + name;
 }
 
-bool leavesGameData(const stratum::String& path)
-{
-    if (path.startsWith("/") || path.contains("\\"))
-    {
-        return true;
-    }
-    for (const stratum::String& segment : path.split("/"))
-    {
-        if (segment == "..")
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
+// Names of texture files stay inside the game data: an absolute name, or one that climbs out of the game folder,
+// is refused, and the texture is made from game data without touching the process-wide working folder.
 int createTexture(lua_State* L)
 {
     LuaInterface::checkArgumentCount(L, 2, "image.createTexture", "ss");
     Chapter* chapter = getChapter(L, text(L, 1));
     const stratum::String file = text(L, 2);
     const stratum::String path = stratum::Path::normalise(chapter->getFilePath() + "/" + file);
-    if (file.startsWith("/") || leavesGameData(path))
+    if (file.startsWith("/") || !stratum::Path::isConfinedName(path))
     {
         LuaInterface::raiseError(L, "Unable to create texture, '" + file + "' lies outside the game data");
     }
@@ -253,7 +219,7 @@ int createTexture(lua_State* L)
     }
     const stratum::String name = platformTexture->getFilename();
     auto texture = std::make_unique<lumenui::Texture>(name, platformTexture, false);
-    converting(L, [&] { chapter->registerTexture(texture.get()); });
+    LuaInterface::converting(L, [&] { chapter->registerTexture(texture.get()); });
     texture.release();
     return LuaInterface::pushString(L, name);
 }
@@ -276,7 +242,7 @@ int textureExists(lua_State* L)
 
 lumenui::Texture* fetchTexture(lua_State* L, Chapter* chapter, const stratum::String& name)
 {
-    return converting(L, [&] { return chapter->getTexture(name); });
+    return LuaInterface::converting(L, [&] { return chapter->getTexture(name); });
 }
 
 std::unique_ptr<lumenui::BaseImage> makeImage(lua_State* L, const stratum::String& type, lumenui::Texture* texture,
@@ -347,7 +313,7 @@ int create(lua_State* L)
             {
                 const stratum::String value = text(L, -1);
                 lumenui::BaseImage* made = image.get();
-                converting(L, [&] { return made->setProperty(key, value); });
+                LuaInterface::converting(L, [&] { return made->setProperty(key, value); });
             }
             lua_pop(L, 1);
         }
@@ -363,9 +329,103 @@ int create(lua_State* L)
     }
     const stratum::String name = image->getName();
     lumenui::BaseImage* made = image.get();
-    converting(L, [&] { chapter->registerImage(made); });
+    LuaInterface::converting(L, [&] { chapter->registerImage(made); });
     image.release();
     return LuaInterface::pushString(L, name);
+}
+
+// Whether the image draws from the texture, directly or through a composite's parts.
+bool usesTexture(lumenui::BaseImage* image, lumenui::Texture* texture)
+{
+    harray<lumenui::Texture*> textures;
+    tarn::collectObjectTextures(image, textures);
+    return textures.contains(texture);
+}
+
+bool usesImageIn(lumenui::Object* object, const std::function<bool(lumenui::BaseImage*)>& draws)
+{
+    for (lumenui::BaseImage* image : object->getUsedImages())
+    {
+        if (draws(image))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+lumenui::Object* findUserInTree(lumenui::Object* root, const std::function<bool(lumenui::BaseImage*)>& draws)
+{
+    if (root == nullptr)
+    {
+        return nullptr;
+    }
+    if (usesImageIn(root, draws))
+    {
+        return root;
+    }
+    for (lumenui::Object* child : root->getChildObjects())
+    {
+        if (lumenui::Object* user = findUserInTree(child, draws))
+        {
+            return user;
+        }
+    }
+    return nullptr;
+}
+
+// The full name of what still keeps a pointer into what is about to be freed: an image of any dataset other than
+// `self` that `draws` accepts (a composite referring to it), else an object under the UI root or registered in any
+// dataset that uses such an image; "" when nothing does. Objects outside the live tree and composites of other
+// datasets draw through their raw pointers all the same.
+stratum::String findUser(const lumenui::BaseImage* self, const std::function<bool(lumenui::BaseImage*)>& draws)
+{
+    for (const auto& [datasetName, dataset] : lumenui::datasets)
+    {
+        for (const auto& [name, image] : dataset->getImages())
+        {
+            if (image != self && draws(image))
+            {
+                return image->getFullName();
+            }
+        }
+    }
+    if (lumenui::Object* user = findUserInTree(tarn::ui != nullptr ? tarn::ui->getRootObject() : nullptr, draws))
+    {
+        return user->getFullName();
+    }
+    for (const auto& [datasetName, dataset] : lumenui::datasets)
+    {
+        for (const auto& [name, object] : dataset->getObjects())
+        {
+            if (usesImageIn(object, draws))
+            {
+                return object->getFullName();
+            }
+        }
+    }
+    return "";
+}
+
+bool refersTo(lumenui::BaseImage* candidate, lumenui::BaseImage* image)
+{
+    if (candidate == image)
+    {
+        return true;
+    }
+    auto* composite = dynamic_cast<lumenui::CompositeImage*>(candidate);
+    if (composite == nullptr)
+    {
+        return false;
+    }
+    for (const lumenui::CompositeImage::ImageRef& part : composite->getImageRefs())
+    {
+        if (part.image == image)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 int destroy(lua_State* L)
@@ -383,23 +443,15 @@ int destroy(lua_State* L)
         LuaInterface::reportWarning(L, e.getMessage());
         return 0;
     }
-    lumenui::Object* root = tarn::ui != nullptr ? tarn::ui->getRootObject() : nullptr;
-    if (lumenui::Object* user = findImageUser(root, image))
+    const stratum::String user = findUser(image, [image](lumenui::BaseImage* other) { return refersTo(other, image); });
+    if (!user.empty())
     {
         LuaInterface::raiseError(L, stratum::format("Error destroying image '%s', another object is using it: %s",
-                                                    image->getFullName().c_str(), user->getFullName().c_str()));
+                                                    image->getFullName().c_str(), user.c_str()));
     }
     chapter->unregisterImage(image);
     delete image;
     return 0;
-}
-
-// Whether the image draws from the texture, directly or through a composite's parts.
-bool usesTexture(lumenui::BaseImage* image, lumenui::Texture* texture)
-{
-    harray<lumenui::Texture*> textures;
-    tarn::collectObjectTextures(image, textures);
-    return textures.contains(texture);
 }
 
 // A texture images still draw from is refused: deleting it would leave them pointing at freed memory.
@@ -418,13 +470,11 @@ int destroyTexture(lua_State* L)
         LuaInterface::reportWarning(L, e.getMessage());
         return 0;
     }
-    for (const auto& entry : chapter->getImages())
+    const stratum::String user =
+        findUser(nullptr, [texture](lumenui::BaseImage* image) { return usesTexture(image, texture); });
+    if (!user.empty())
     {
-        if (usesTexture(entry.second, texture))
-        {
-            LuaInterface::raiseError(L, "Error destroying texture '" + name + "', image '" +
-                                            entry.second->getFullName() + "' is using it");
-        }
+        LuaInterface::raiseError(L, "Error destroying texture '" + name + "', image '" + user + "' is using it");
     }
     chapter->unregisterTexture(texture);
     delete texture;
@@ -461,34 +511,10 @@ int preload(lua_State* L)
 
 } // namespace
 
-lumenui::Object* findImageUser(lumenui::Object* root, lumenui::BaseImage* image)
-{
-    if (root == nullptr)
-    {
-        return nullptr;
-    }
-    if (root->getUsedImages().contains(image))
-    {
-        return root;
-    }
-    for (lumenui::Object* child : root->getChildObjects())
-    {
-        if (lumenui::Object* user = findImageUser(child, image))
-        {
-            return user;
-        }
-    }
-    return nullptr;
-}
-
 void registerNamespace()
 {
     LuaInterface::namespacePrefix = "";
-    const struct
-    {
-        lua_CFunction function;
-        const char* name;
-    } functions[] = {
+    LuaInterface::registerFunctions({
         {getProperty, "image.getProperty"},
         {setProperty, "image.setProperty"},
         {createTexture, "image.createTexture"},
@@ -498,11 +524,7 @@ void registerNamespace()
         {destroy, "image.destroy"},
         {destroyTexture, "image.destroyTexture"},
         {preload, "image.preload"},
-    };
-    for (const auto& entry : functions)
-    {
-        LuaInterface::registerFunction(entry.function, entry.name);
-    }
+    });
 }
 
 } // namespace lua_image

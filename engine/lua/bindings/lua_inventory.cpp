@@ -32,13 +32,9 @@ template <typename Operation> auto guarded(lua_State* L, Operation operation)
     {
         LuaInterface::raiseError(L, "Item image '" + e.itemName + "' not found!");
     }
-    catch (const LuaInterface::RaisedError&)
-    {
-        throw;
-    }
     catch (const stratum::_Exception& e)
     {
-        LuaInterface::raiseError(L, e.getMessage());
+        LuaInterface::raiseCaught(L, e);
     }
 }
 

@@ -65,23 +65,6 @@ protected:
 namespace
 {
 
-// Runs an engine operation, turning its exception into a script error with the exception's message.
-template <typename Operation> void converting(lua_State* L, Operation operation)
-{
-    try
-    {
-        operation();
-    }
-    catch (const LuaInterface::RaisedError&)
-    {
-        throw;
-    }
-    catch (const stratum::_Exception& e)
-    {
-        raiseError(L, e.getMessage());
-    }
-}
-
 Profile& current(lua_State* L)
 {
     if (tarn::currentProfile == nullptr)
@@ -106,7 +89,7 @@ int change(lua_State* L)
 {
     LuaInterface::checkArgumentCount(L, 1, "profile.change", "s");
     const stratum::String folder = getString(L, 1);
-    converting(L, [&] { Profile::change(folder); });
+    LuaInterface::converting(L, [&] { Profile::change(folder); });
     return pushBoolean(L, true);
 }
 
@@ -148,7 +131,7 @@ int load(lua_State* L)
 int remove(lua_State* L)
 {
     const stratum::String folder = getString(L, 1);
-    converting(L, [&] { Profile::remove(folder); });
+    LuaInterface::converting(L, [&] { Profile::remove(folder); });
     return 0;
 }
 
@@ -205,7 +188,7 @@ int loadDiff(lua_State* L)
 {
     LuaInterface::checkArgumentCount(L, 1, "profile.loadDiff", "s");
     const stratum::String path = getString(L, 1);
-    converting(L, [&] { Profile::loadDiffFile(path); });
+    LuaInterface::converting(L, [&] { Profile::loadDiffFile(path); });
     return 0;
 }
 
@@ -279,11 +262,7 @@ void registerNamespace()
     LuaInterface::registerFunction(LuaInterface::callBinding<unlockAchievement>,
                                    LuaInterface::namespacePrefix + "unlockAchievement");
     LuaInterface::namespacePrefix = "";
-    const struct
-    {
-        lua_CFunction function;
-        const char* name;
-    } functions[] = {
+    LuaInterface::registerFunctions({
         {create, "profile.create"},
         {change, "profile.change"},
         {load, "profile.load"},
@@ -301,11 +280,7 @@ void registerNamespace()
         {isLoggedInToAchievementService, "profile.isLoggedInToAchievementService"},
         {showNativeAchievementsUI, "profile.showNativeAchievementsUI"},
         {getAchievementServiceName, "profile.getAchievementServiceName"},
-    };
-    for (const auto& entry : functions)
-    {
-        LuaInterface::registerFunction(entry.function, entry.name);
-    }
+    });
 }
 
 } // namespace lua_profile

@@ -116,18 +116,7 @@ int play(lua_State* L)
     const stratum::String fullName = getFullSoundName(L, name);
     if (!immediate || (tarn::ui != nullptr && tarn::ui->isLoading()))
     {
-        try
-        {
-            deferPlay(L, name, fullName, fadeTime);
-        }
-        catch (const LuaInterface::RaisedError&)
-        {
-            throw;
-        }
-        catch (const stratum::_Exception& e)
-        {
-            LuaInterface::raiseError(L, e.getMessage());
-        }
+        LuaInterface::converting(L, [&] { deferPlay(L, name, fullName, fadeTime); });
         return 0;
     }
     const int pending = pendingSounds.indexOf(fullName);
@@ -306,10 +295,11 @@ int removeBackgroundSound(lua_State* L)
             names += sound->getName();
         }
     }
-    Chapter* chapter = tarn::activeScene->getChapter();
+    // Without an active scene (start-up, chapter loading, the console) there is no background sound to remove.
+    Chapter* chapter = tarn::activeScene != nullptr ? tarn::activeScene->getChapter() : nullptr;
     for (const stratum::String& name : names)
     {
-        if (lumenui::Object* object = chapter->tryGetObject(name))
+        if (lumenui::Object* object = chapter != nullptr ? chapter->tryGetObject(name) : nullptr)
         {
             chapter->destroyObjects(object);
         }

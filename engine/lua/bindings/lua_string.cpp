@@ -269,11 +269,7 @@ int utf8_substr(lua_State* L)
 void registerNamespace()
 {
     LuaInterface::namespacePrefix = "";
-    const struct
-    {
-        lua_CFunction function;
-        const char* name;
-    } functions[] = {
+    LuaInterface::registerFunctions({
         {starts_with, "string.starts_with"},
         {ends_with, "string.ends_with"},
         {contains, "string.contains"},
@@ -288,11 +284,7 @@ void registerNamespace()
         {utf8_randomize, "string.utf8_randomize"},
         {utf8_size, "string.utf8_size"},
         {utf8_substr, "string.utf8_substr"},
-    };
-    for (const auto& entry : functions)
-    {
-        LuaInterface::registerFunction(entry.function, entry.name);
-    }
+    });
 }
 
 } // namespace lua_string

@@ -1,10 +1,7 @@
 #include "engine/lua/bindings/lua_sys.h"
 
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include <lua.hpp>
 
@@ -16,6 +13,7 @@
 #include "base/hresource.h"
 #include "engine/Config.h"
 #include "engine/MemoryBudget.h"
+#include "engine/Profile.h"
 #include "engine/Session.h"
 #include "engine/lua/LuaCallbackEvent.h"
 #include "engine/lua/LuaCppFunction.h"
@@ -100,43 +98,6 @@ stratum::String checkText(lua_State* L, int index)
     size_t length = 0;
     const char* text = lua_tolstring(L, index, &length);
     return stratum::String(text, static_cast<int>(length));
-}
-
-// A path a script names inside a folder: relative, without "..", "\" or zero bytes.
-bool isConfinedName(const stratum::String& path)
-{
-    if (path.empty() || path.startsWith("/") || path.contains("\\") || path.size() != std::strlen(path.c_str()))
-    {
-        return false;
-    }
-    for (const stratum::String& segment : path.split("/"))
-    {
-        if (segment == "..")
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Whether the existing path, links resolved, lies inside the folder.
-bool liesInside(const stratum::String& folder, const stratum::String& path)
-{
-    std::error_code error;
-    const std::filesystem::path base = std::filesystem::weakly_canonical(folder.c_str(), error);
-    if (error)
-    {
-        return false;
-    }
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path.c_str(), error);
-    if (error)
-    {
-        return false;
-    }
-    const std::string baseText = base.string();
-    const std::string targetText = target.string();
-    return targetText.size() > baseText.size() && targetText.compare(0, baseText.size(), baseText) == 0 &&
-           targetText[baseText.size()] == '/';
 }
 
 // A special folder under the home, made when missing; "." when it cannot be.
@@ -342,35 +303,58 @@ int openUrl(lua_State* L)
     return 0;
 }
 
+// Where a file a script reads lies: the game data first, then the user folder, where no link may lead out; ""
+// when it is in neither. Refuses names that climb out, absolute ones and those with a zero byte or "\\".
+stratum::String findReadableFile(lua_State* L, const stratum::String& path, const char* function)
+{
+    if (!stratum::Path::isConfinedName(path))
+    {
+        LuaInterface::raiseError(L, stratum::String(function) + "(): unable to open file '" + path +
+                                        "', only game data and files of the user folder can be read.");
+    }
+    if (resourceFileExists(path))
+    {
+        return stratum::Resource::makeFullPath(path);
+    }
+    const stratum::String userPath = tarn::getUserFolder() + path;
+    if (stratum::File::exists(userPath) && stratum::Path::liesInside(tarn::getUserFolder(), userPath))
+    {
+        return userPath;
+    }
+    LuaInterface::raiseError(L, stratum::String(function) + "(): unable to open file '" + path + "', file not found.");
+}
+
+// Every byte of the file, zero bytes included.
+std::string readBytes(const stratum::String& path)
+{
+    std::string bytes;
+    stratum::File file;
+    file.open(path);
+    char block[BLOCK];
+    int read = 0;
+    do
+    {
+        read = file.readData(block, BLOCK);
+        bytes.append(block, static_cast<std::size_t>(read > 0 ? read : 0));
+    } while (read == BLOCK);
+    file.close();
+    return bytes;
+}
+
 // Game data first, then the player's files in the user folder; nothing outside those two.
 int readFile(lua_State* L)
 {
-    const stratum::String path = checkText(L, 1);
-    if (!isConfinedName(path))
-    {
-        LuaInterface::raiseError(L, "sys.readFile(): unable to open file '" + path +
-                                        "', only game data and files of the user folder can be read.");
-    }
+    const stratum::String path = findReadableFile(L, checkText(L, 1), "sys.readFile");
     stratum::String text;
     try
     {
-        if (resourceFileExists(path))
-        {
-            text = stratum::Resource::readText(path);
-            return pushText(L, text);
-        }
-        const stratum::String userPath = tarn::getUserFolder() + path;
-        if (stratum::File::exists(userPath) && liesInside(tarn::getUserFolder(), userPath))
-        {
-            text = stratum::File::readText(userPath);
-            return pushText(L, text);
-        }
+        text = stratum::File::readText(path);
     }
     catch (const stratum::_Exception& e)
     {
         LuaInterface::raiseError(L, e.getMessage());
     }
-    LuaInterface::raiseError(L, "sys.readFile(): unable to open file '" + path + "', file not found.");
+    return pushText(L, text);
 }
 
 int initLuaSocket(lua_State* L)
@@ -470,8 +454,18 @@ int infoNewIndex(lua_State* L)
     LuaInterface::raiseError(L, "Setting properties to sys.info is not allowed!");
 }
 
-// The destination is a file inside the documents folder ("%documents%/..."), the desktop ("%desktop%/...") or,
-// without a placeholder, the game's user folder. It is written as one step: a failed export leaves what was there.
+// Files the game keeps for the player in the user folder, which an export must never replace: the settings, the
+// log and its segments, and every profile's folder (its save and backup).
+bool isPlayersOwnFile(const stratum::String& nameInUserFolder)
+{
+    const stratum::String first = stratum::Path::splitSegments(stratum::Path::normalise(nameInUserFolder))[0];
+    const stratum::String log = tarn::logFileName;
+    return first == tarn::userConfigName || first == log || first == log + ".hlog" || Profile::holdsProfile(first);
+}
+
+// The source is read as sys.readFile reads it. The destination is a file inside the documents folder
+// ("%documents%/..."), the desktop ("%desktop%/...") or, without a placeholder, the game's user folder, where the
+// player's own files are refused. It is written as one step: a failed export leaves what was there.
 class exportFile : public LuaInterface::LuaCppFunction
 {
 public:
@@ -484,6 +478,7 @@ protected:
         const stratum::String destination = getStringArg(2);
         stratum::String folder;
         stratum::String rest = destination;
+        const bool inUserFolder = !destination.startsWith("%documents%/") && !destination.startsWith("%desktop%/");
         if (destination.startsWith("%documents%/"))
         {
             folder = getDocumentsFolder();
@@ -498,36 +493,31 @@ protected:
         {
             folder = tarn::getUserFolder();
         }
-        if (!isConfinedName(rest) || rest.contains("%documents%") || rest.contains("%desktop%"))
+        if (!stratum::Path::isConfinedName(rest) || rest.contains("%documents%") || rest.contains("%desktop%"))
         {
             LuaInterface::raiseError(state, "sys.exportFile(): refusing to write '" + destination +
                                                 "', only files inside the documents folder, the desktop or the user "
                                                 "folder can be written.");
         }
-        const stratum::String path = stratum::Path::join(folder, rest);
-        const stratum::String parent = stratum::Path::directoryOf(path);
-        if (!stratum::Directory::exists(parent))
+        if (inUserFolder && isPlayersOwnFile(rest))
         {
-            stratum::Directory::create(parent);
+            LuaInterface::raiseError(state, "sys.exportFile(): refusing to write '" + destination +
+                                                "', the game keeps the player's own files there.");
         }
-        if (!liesInside(folder, path))
+        const stratum::String path = stratum::Path::join(folder, rest);
+        // Checked before any folder is made: a link on the way must not get a folder made outside.
+        if (!stratum::Path::liesInside(folder, path))
         {
             LuaInterface::raiseError(state, "sys.exportFile(): refusing to write '" + destination +
                                                 "', it leads out of its folder.");
         }
-        stratum::Log::writeFormatted(LOG_TAG, "Exporting resource file '%s' to '%s'", source.c_str(), path.c_str());
-        std::string bytes;
+        const stratum::String sourcePath = findReadableFile(state, source, "sys.exportFile");
+        stratum::Log::writeFormatted(LOG_TAG, "Exporting file '%s' to '%s'", sourcePath.c_str(), path.c_str());
+        const std::string bytes = readBytes(sourcePath);
+        const stratum::String parent = stratum::Path::directoryOf(path);
+        if (!stratum::Directory::exists(parent))
         {
-            stratum::Resource file;
-            file.open(source);
-            char block[BLOCK];
-            int read = 0;
-            do
-            {
-                read = file.readData(block, BLOCK);
-                bytes.append(block, static_cast<std::size_t>(read > 0 ? read : 0));
-            } while (read == BLOCK);
-            file.close();
+            stratum::Directory::create(parent);
         }
         stratum::File::writeReplacing(path, stratum::String(bytes));
     }
@@ -548,11 +538,7 @@ stratum::String getDesktopFolder()
 void registerNamespace()
 {
     LuaInterface::namespacePrefix = "";
-    const struct
-    {
-        lua_CFunction function;
-        const char* name;
-    } functions[] = {
+    LuaInterface::registerFunctions({
         {listdir, "sys.listdir"},
         {resourceExists, "sys.resourceExists"},
         {setTextureExtensions, "sys.setTextureExtensions"},
@@ -568,11 +554,7 @@ void registerNamespace()
         {initLuaSocket, "sys.initLuaSocket"},
         {infoIndex, "sys._info_index"},
         {infoNewIndex, "sys._info_newindex"},
-    };
-    for (const auto& entry : functions)
-    {
-        LuaInterface::registerFunction(entry.function, entry.name);
-    }
+    });
     LuaInterface::setNamespacePrefix("sys");
     LuaInterface::registerBinding<exportFile>("exportFile");
     LuaInterface::namespacePrefix = "";
