@@ -54,7 +54,8 @@ bool VariableSlots::parseFileName(const stratum::String& fileName, Entry& entry)
     {
         return false;
     }
-    const stratum::String sceneName = fileName.substring(SCENE_START, size - SCENE_START - EXTENSION_LENGTH);
+    // The whole text: String::substring would stop at a NUL, and the name checked would not be the one kept.
+    const stratum::String sceneName = fileName.substr(SCENE_START, size - SCENE_START - EXTENSION_LENGTH);
     if (!isSafeSceneName(sceneName))
     {
         return false;

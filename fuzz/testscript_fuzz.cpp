@@ -1,4 +1,5 @@
 // Reading an end-to-end test script ("<frame> <command> <arguments>" lines).
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -20,10 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         std::abort();
     }
+    const auto commands = tarnplayer::TestDriver::commands();
     for (const tarnplayer::TestDriver::Step& step : steps)
     {
-        const std::size_t expected = step.command == "click" ? 2 : step.command == "quit" ? 0 : 1;
-        if (step.frame < 1 || step.arguments.size() != expected)
+        const auto command = std::find_if(commands.begin(), commands.end(),
+                                          [&](const auto& known) { return step.command == known.name; });
+        if (step.frame < 1 || command == commands.end() || step.arguments.size() != command->arguments)
         {
             std::abort();
         }

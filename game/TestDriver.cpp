@@ -71,13 +71,30 @@ std::unique_ptr<lumen::Image> takeFrame()
         lumen::mainRenderSystem != nullptr ? lumen::mainRenderSystem->takeScreenshot(lumen::Image::FORMAT_RGB) : nullptr);
 }
 
-// The point "x y" on a line (from 1) of a file the test wrote while the game waited; false when there is none.
+const TestDriver::Command COMMANDS[] = {
+    {"click", 2, 0},      {"click-from", 2, 1}, {"press", 2, 0}, {"release", 2, 0}, {"key", 1, 0},
+    {"screenshot", 1, 1}, {"hold", 1, 1},       {"quit", 0, 0},  {"stamp", 0, 0},
+};
+
+const TestDriver::Command* findCommand(const std::string& name)
+{
+    for (const TestDriver::Command& command : COMMANDS)
+    {
+        if (name == command.name)
+        {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
 // A press or a release of the left button on its own, with frames between them.
 bool isPointerStep(const std::string& command)
 {
     return command == "press" || command == "release";
 }
 
+// The point "x y" on a line (from 1) of a file the test wrote while the game waited; false when there is none.
 bool readPoint(const std::string& path, int line, float& x, float& y)
 {
     std::ifstream in(path);
@@ -109,7 +126,7 @@ std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::st
         Step step;
         char* end = nullptr;
         const long frame = std::strtol(first.c_str(), &end, 10);
-        std::size_t expected = 0;
+        const Command* command = nullptr;
         if (*end == '\0' && frame > 0 && frame < 1000000 && (words >> step.command))
         {
             step.frame = static_cast<int>(frame);
@@ -117,24 +134,15 @@ std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::st
             {
                 step.arguments.push_back(word);
             }
-            expected = step.command == "click" || step.command == "click-from" || isPointerStep(step.command) ? 2
-                       : step.command == "screenshot" || step.command == "hold" || step.command == "key" ? 1
-                       : step.command == "quit" || step.command == "stamp"      ? 0
-                                                                                : 99;
+            command = findCommand(step.command);
         }
-        bool numbers = true;
-        if (step.command == "click" || step.command == "key" || step.command == "click-from" ||
-            isPointerStep(step.command))
+        bool readable = command != nullptr && step.arguments.size() == command->arguments;
+        for (std::size_t i = readable ? command->firstNumber : step.arguments.size(); i < step.arguments.size(); ++i)
         {
-            // The file of a click-from is the one word that is not a number.
-            const std::size_t first = step.command == "click-from" ? 1 : 0;
-            for (std::size_t i = first; i < step.arguments.size(); ++i)
-            {
-                const std::string& word = step.arguments[i];
-                numbers = numbers && word.find_first_not_of("0123456789") == std::string::npos && word.size() < 7;
-            }
+            const std::string& word = step.arguments[i];
+            readable = readable && word.find_first_not_of("0123456789") == std::string::npos && word.size() < 7;
         }
-        if (step.frame == 0 || step.arguments.size() != expected || !numbers)
+        if (!readable)
         {
             error = "line " + std::to_string(number) + ": cannot read '" + line + "'";
             return {};
@@ -142,6 +150,11 @@ std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::st
         steps.push_back(step);
     }
     return steps;
+}
+
+std::span<const TestDriver::Command> TestDriver::commands()
+{
+    return COMMANDS;
 }
 
 void TestDriver::installFromEnvironment()

@@ -16,7 +16,9 @@
 // a script sees the same game at the same frame on any machine. Lines starting with "#" and empty lines are skipped.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,19 @@ public:
         std::vector<std::string> arguments;
     };
 
-    // Reads the steps; a line it cannot read is an error with its line number.
+    // A command a script may use: its word, how many arguments it takes, and from which one on they are whole
+    // numbers (arguments when none is).
+    struct Command
+    {
+        const char* name;
+        std::size_t arguments;
+        std::size_t firstNumber;
+    };
+    // Every command parse accepts.
+    static std::span<const Command> commands();
+
+    // Reads the steps; a line it cannot read (an unknown command, a wrong count of arguments) is an error with its
+    // line number.
     static std::vector<Step> parse(const std::string& text, std::string& error);
 
     // With TARN_TEST_SCRIPT set, wraps the main window's update delegate; a script that cannot be read ends the

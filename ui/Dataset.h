@@ -92,6 +92,12 @@ public:
     // A root-level Include: one file, or with "*" in the file name every file of its folder ending in the rest.
     void readIncludes(const stratum::String& path);
     void parseTexture(stratxml::Node* node);
+    // The steps of parseTexture: the texture with its load mode, filter and wrap; the image of the whole texture
+    // (a Texture element without children); one child image, and the deprecated Image with tile attributes.
+    std::unique_ptr<Texture> createTexture(stratxml::Node* node, const stratum::String& fullPath);
+    void addWholeTextureImage(Texture* texture, const stratum::String& file, const stratum::String& textureName);
+    void parseTextureImage(stratxml::Node* child, Texture* texture, const stratum::String& imageName);
+    void parseImageWithTiles(stratxml::Node* child, Texture* texture, const stratum::String& imageName);
     void parseCompositeImage(stratxml::Node* node);
     void parseTextureGroup(stratxml::Node* node);
     void parseObject(stratxml::Node* node);

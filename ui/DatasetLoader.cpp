@@ -127,6 +127,45 @@ harray<stratum::String> sortedFiles(const stratum::String& folder, bool prefixDi
     return files;
 }
 
+
+// The texture's "dynamic_load" (deprecated) and "load_mode" attributes over the defaults.
+void readTextureLoadMode(stratxml::Node* node, bool& managed, lumen::Texture::LoadMode& loadMode)
+{
+    if (hasAttribute(node, "dynamic_load"))
+    {
+        stratum::Log::warning(logTag, "'dynamic_load' is deprecated. Use 'managed' and 'load_mode' instead.");
+        const bool dynamicLoad = node->getPropertyBool("dynamic_load");
+        managed = dynamicLoad;
+        loadMode = dynamicLoad ? lumen::Texture::LOAD_ON_DEMAND : lumen::Texture::LOAD_ASYNC;
+    }
+    if (!hasAttribute(node, "load_mode"))
+    {
+        return;
+    }
+    const stratum::String mode = node->getPropertyString("load_mode");
+    if (mode == "immediate")
+    {
+        stratum::Log::warning(logTag, "'load_mode=\"immediate\"' is deprecated. Defaulting to 'load_mode=\"async\"'.");
+        loadMode = lumen::Texture::LOAD_ASYNC;
+    }
+    else if (mode == "on_demand")
+    {
+        loadMode = lumen::Texture::LOAD_ON_DEMAND;
+    }
+    else if (mode == "async")
+    {
+        loadMode = lumen::Texture::LOAD_ASYNC;
+    }
+    else if (mode == "async_on_demand")
+    {
+        loadMode = lumen::Texture::LOAD_ASYNC_ON_DEMAND;
+    }
+    else
+    {
+        throw stratum::_Exception("load_mode '" + mode + "' not supported", source, 305);
+    }
+}
+
 } // namespace
 
 void Dataset::parseExternalXmlNode(stratxml::Node* /*node*/) {}
@@ -315,41 +354,31 @@ void Dataset::parseTexture(stratxml::Node* node)
         throw _ObjectExistsException("Texture", textureName, name, source, 273);
     }
     const bool prefixImages = node->getPropertyBoolOr("prefix_images", true);
+    Texture* texture = createTexture(node, fullPath).release();
+    textures[textureName] = texture;
+    if (node->firstChild() == nullptr)
+    {
+        addWholeTextureImage(texture, file, textureName);
+        return;
+    }
+    for (stratxml::Node* child = node->firstChild(); child != nullptr; child = child->nextSibling())
+    {
+        located(child,
+                [&]
+                {
+                    const stratum::String imageName = prefixImages
+                                                          ? textureName + "/" + child->getPropertyString("name")
+                                                          : child->getPropertyString("name");
+                    parseTextureImage(child, texture, imageName);
+                });
+    }
+}
+
+std::unique_ptr<Texture> Dataset::createTexture(stratxml::Node* node, const stratum::String& fullPath)
+{
     bool managed = node->getPropertyBoolOr("managed", defaultManagedTextures);
     lumen::Texture::LoadMode loadMode = defaultTextureLoadMode;
-    if (hasAttribute(node, "dynamic_load"))
-    {
-        stratum::Log::warning(logTag, "'dynamic_load' is deprecated. Use 'managed' and 'load_mode' instead.");
-        const bool dynamicLoad = node->getPropertyBool("dynamic_load");
-        managed = dynamicLoad;
-        loadMode = dynamicLoad ? lumen::Texture::LOAD_ON_DEMAND : lumen::Texture::LOAD_ASYNC;
-    }
-    if (hasAttribute(node, "load_mode"))
-    {
-        const stratum::String mode = node->getPropertyString("load_mode");
-        if (mode == "immediate")
-        {
-            stratum::Log::warning(logTag,
-                                  "'load_mode=\"immediate\"' is deprecated. Defaulting to 'load_mode=\"async\"'.");
-            loadMode = lumen::Texture::LOAD_ASYNC;
-        }
-        else if (mode == "on_demand")
-        {
-            loadMode = lumen::Texture::LOAD_ON_DEMAND;
-        }
-        else if (mode == "async")
-        {
-            loadMode = lumen::Texture::LOAD_ASYNC;
-        }
-        else if (mode == "async_on_demand")
-        {
-            loadMode = lumen::Texture::LOAD_ASYNC_ON_DEMAND;
-        }
-        else
-        {
-            throw stratum::_Exception("load_mode '" + mode + "' not supported", source, 305);
-        }
-    }
+    readTextureLoadMode(node, managed, loadMode);
     const stratum::String localName = makeLocalizedTextureName(fullPath);
     lumen::Texture* platformTexture = lumen::mainRenderSystem != nullptr
                                           ? lumen::mainRenderSystem->createTexture(true, localName, loadMode)
@@ -358,134 +387,127 @@ void Dataset::parseTexture(stratxml::Node* node)
     {
         throw stratum::_FileCouldNotOpenException(localName, false, source, 311);
     }
-    std::unique_ptr<Texture> owned(new Texture(fullPath, platformTexture, managed));
+    std::unique_ptr<Texture> texture(new Texture(fullPath, platformTexture, managed));
     if (hasAttribute(node, "filter"))
     {
         const stratum::String filter = node->getPropertyString("filter");
         if (filter == "linear")
         {
-            owned->setFilter(lumen::Texture::FILTER_LINEAR);
+            texture->setFilter(lumen::Texture::FILTER_LINEAR);
         }
         else if (filter == "nearest")
         {
-            owned->setFilter(lumen::Texture::FILTER_NEAREST);
+            texture->setFilter(lumen::Texture::FILTER_NEAREST);
         }
         else
         {
             throw stratum::_Exception("texture filter '" + filter + "' not supported", source, 319);
         }
     }
-    owned->setAddressMode(node->getPropertyBoolOr("wrap", false) ? lumen::Texture::ADDRESS_WRAP
-                                                                 : lumen::Texture::ADDRESS_CLAMP);
-    Texture* texture = owned.release();
-    textures[textureName] = texture;
+    texture->setAddressMode(node->getPropertyBoolOr("wrap", false) ? lumen::Texture::ADDRESS_WRAP
+                                                                   : lumen::Texture::ADDRESS_CLAMP);
+    return texture;
+}
 
-    if (node->firstChild() == nullptr)
+void Dataset::addWholeTextureImage(Texture* texture, const stratum::String& file, const stratum::String& textureName)
+{
+    if (images.hasKey(textureName))
     {
-        if (images.hasKey(textureName))
-        {
-            throw _ObjectExistsException("Texture", file, name, source, 335);
-        }
-        // The whole picture needs its size, which a texture still waiting for its load does not know yet.
-        if (!platformTexture->isLoaded())
-        {
-            texture->load(true);
-        }
-        BaseImage* image =
-            new Image(texture, textureName,
-                      planar::Rectangle(0.0f, 0.0f, (float)texture->getWidth(), (float)texture->getHeight()));
-        images[textureName] = image;
-        image->setDataset(this);
+        throw _ObjectExistsException("Texture", file, name, source, 335);
+    }
+    // The whole picture needs its size, which a texture still waiting for its load does not know yet.
+    if (!texture->getTexture()->isLoaded())
+    {
+        texture->load(true);
+    }
+    BaseImage* image = new Image(texture, textureName,
+                                 planar::Rectangle(0.0f, 0.0f, (float)texture->getWidth(), (float)texture->getHeight()));
+    images[textureName] = image;
+    image->setDataset(this);
+}
+
+void Dataset::parseTextureImage(stratxml::Node* child, Texture* texture, const stratum::String& imageName)
+{
+    if (*child == "Image" &&
+        (hasAttribute(child, "tile") || hasAttribute(child, "tile_w") || hasAttribute(child, "tile_h")))
+    {
+        parseImageWithTiles(child, texture, imageName);
         return;
     }
-    for (stratxml::Node* child = node->firstChild(); child != nullptr; child = child->nextSibling())
+    if (images.hasKey(imageName))
     {
-        located(
-            child,
-            [&]
-            {
-                const stratum::String imageName = prefixImages ? textureName + "/" + child->getPropertyString("name")
-                                                               : child->getPropertyString("name");
-                if (*child == "Image" &&
-                    (hasAttribute(child, "tile") || hasAttribute(child, "tile_w") || hasAttribute(child, "tile_h")))
-                {
-                    stratum::Log::warning(
-                        logTag,
-                        "Using 'tile', 'tile_w' and 'tile_h' in an 'Image' is deprecated. Use 'TileImage' instead.");
-                    if (images.hasKey(imageName))
-                    {
-                        throw _ObjectExistsException("Image", imageName, name, source, 354);
-                    }
-                    const planar::Rectangle rect = readRectNode(child);
-                    planar::Vector2 tile;
-                    if (hasAttribute(child, "tile"))
-                    {
-                        tile = lumen::stringToVector2(child->getPropertyString("tile"));
-                    }
-                    else
-                    {
-                        tile.x = child->getPropertyFloatOr("tile_w", 0.0f);
-                        tile.y = child->getPropertyFloatOr("tile_h", 0.0f);
-                    }
-                    TileImage* image = new TileImage(texture, imageName, rect);
-                    images[imageName] = image;
-                    image->setDataset(this);
-                    planar::Vector2 size = image->getTile();
-                    if (tile.x < 0.0f)
-                        size.x = -tile.x;
-                    if (tile.y < 0.0f)
-                        size.y = -tile.y;
-                    if (tile.x > 0.0f)
-                        size.x = tile.x;
-                    if (tile.y > 0.0f)
-                        size.y = tile.y;
-                    image->setTile(size);
-                    if (tile.x > 0.0f || tile.y > 0.0f)
-                    {
-                        image->setUseTileCount(true);
-                    }
-                    auto sign = [](float v) { return v < 0.0f ? -1 : (v > 0.0f ? 1 : 0); };
-                    if (sign(tile.x) != sign(tile.y))
-                    {
-                        stratum::Log::warning(logTag,
-                                              "'tile_w' and 'tile_h' have to be either both positive or negative!");
-                    }
-                    applyAttributes(child, image,
-                                    [](const char* n)
-                                    {
-                                        return !isGeometryAttribute(n) && std::strcmp(n, "tile") != 0 &&
-                                               std::strcmp(n, "tile_w") != 0 && std::strcmp(n, "tile_h") != 0;
-                                    });
-                    return;
-                }
-                if (images.hasKey(imageName))
-                {
-                    throw _ObjectExistsException("Image", imageName, name, source, 407);
-                }
-                const planar::Rectangle rect = readRectNode(child);
-                BaseImage* image = nullptr;
-                if (*child == "Image")
-                {
-                    image = new Image(texture, imageName, rect);
-                }
-                else if (*child == "TileImage")
-                {
-                    image = new TileImage(texture, imageName, rect);
-                }
-                else if (*child == "SkinImage")
-                {
-                    image = new SkinImage(texture, imageName, rect);
-                }
-                else
-                {
-                    throw stratxml::_XMLException("Unknown class detected in XML file: " + child->getName(), child,
-                                                  source, 424);
-                }
-                images[imageName] = image;
-                image->setDataset(this);
-                applyAttributes(child, image, [](const char* n) { return !isGeometryAttribute(n); });
-            });
+        throw _ObjectExistsException("Image", imageName, name, source, 407);
     }
+    const planar::Rectangle rect = readRectNode(child);
+    BaseImage* image = nullptr;
+    if (*child == "Image")
+    {
+        image = new Image(texture, imageName, rect);
+    }
+    else if (*child == "TileImage")
+    {
+        image = new TileImage(texture, imageName, rect);
+    }
+    else if (*child == "SkinImage")
+    {
+        image = new SkinImage(texture, imageName, rect);
+    }
+    else
+    {
+        throw stratxml::_XMLException("Unknown class detected in XML file: " + child->getName(), child, source, 424);
+    }
+    images[imageName] = image;
+    image->setDataset(this);
+    applyAttributes(child, image, [](const char* n) { return !isGeometryAttribute(n); });
+}
+
+void Dataset::parseImageWithTiles(stratxml::Node* child, Texture* texture, const stratum::String& imageName)
+{
+    stratum::Log::warning(logTag,
+                          "Using 'tile', 'tile_w' and 'tile_h' in an 'Image' is deprecated. Use 'TileImage' instead.");
+    if (images.hasKey(imageName))
+    {
+        throw _ObjectExistsException("Image", imageName, name, source, 354);
+    }
+    const planar::Rectangle rect = readRectNode(child);
+    planar::Vector2 tile;
+    if (hasAttribute(child, "tile"))
+    {
+        tile = lumen::stringToVector2(child->getPropertyString("tile"));
+    }
+    else
+    {
+        tile.x = child->getPropertyFloatOr("tile_w", 0.0f);
+        tile.y = child->getPropertyFloatOr("tile_h", 0.0f);
+    }
+    TileImage* image = new TileImage(texture, imageName, rect);
+    images[imageName] = image;
+    image->setDataset(this);
+    planar::Vector2 size = image->getTile();
+    if (tile.x < 0.0f)
+        size.x = -tile.x;
+    if (tile.y < 0.0f)
+        size.y = -tile.y;
+    if (tile.x > 0.0f)
+        size.x = tile.x;
+    if (tile.y > 0.0f)
+        size.y = tile.y;
+    image->setTile(size);
+    if (tile.x > 0.0f || tile.y > 0.0f)
+    {
+        image->setUseTileCount(true);
+    }
+    auto sign = [](float v) { return v < 0.0f ? -1 : (v > 0.0f ? 1 : 0); };
+    if (sign(tile.x) != sign(tile.y))
+    {
+        stratum::Log::warning(logTag, "'tile_w' and 'tile_h' have to be either both positive or negative!");
+    }
+    applyAttributes(child, image,
+                    [](const char* n)
+                    {
+                        return !isGeometryAttribute(n) && std::strcmp(n, "tile") != 0 &&
+                               std::strcmp(n, "tile_w") != 0 && std::strcmp(n, "tile_h") != 0;
+                    });
 }
 
 void Dataset::parseCompositeImage(stratxml::Node* node)

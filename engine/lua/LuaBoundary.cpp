@@ -1,7 +1,11 @@
 #include "engine/lua/LuaBoundary.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string>
 
 #include <lua.hpp>
@@ -14,128 +18,196 @@
 namespace LuaInterface
 {
 
+// Everything the boundary keeps for one state. It is the state's allocator data, so the allocator has it at hand
+// and every thread of the state finds it through lua_getallocf; two states never share a flag or a count.
+struct BoundaryState
+{
+    LuaHeap heap;
+    // Who runs now: script code (the collector runs, allocation failures raise) or engine code.
+    bool scriptRunning = false;
+    // Bindings on the C++ stack.
+    int bindingDepth = 0;
+    // An allocation was refused while engine code ran and met all the same; the binding's boundary reports it.
+    bool memoryFailed = false;
+    // collectgarbage("stop") holds until collectgarbage("restart"); the switches between engine and script code
+    // must not restart the collector before that.
+    bool collectorStoppedByScript = false;
+    // Engine code allocated since the last binding began.
+    bool bindingAllocated = false;
+
+    // The collector's pace (see allocate).
+    // The state's heap in bytes, as Lua counts it (every allocation and free passes the allocator).
+    size_t heapBytes = 0;
+    // Where the collector's next step is due: Lua's threshold as its own pacing would have left it.
+    size_t collectAt = 0;
+    // The collector's pause in percent (collectgarbage("setpause")).
+    int pausePercent = 200;
+    // The state (any thread of it) whose collector is stopped until script code allocates up to collectAt, or null.
+    lua_State* restartPending = nullptr;
+
+    // Script code may not grow the heap past this (see setHeapLimit).
+    size_t heapLimit = DEFAULT_HEAP_LIMIT;
+    // Given back to the C heap when it refuses engine code (see allocate); taken again before script code runs.
+    std::unique_ptr<char[]> reserve;
+
+    // An error's text between the catch and the raise. It lives outside every frame, so the longjmp of lua_error
+    // skips no destructor.
+    std::string pendingError;
+
+    AllocationRefusal refuse = nullptr;
+    void* refusalData = nullptr;
+};
+
 namespace
 {
 
-// Holds an error's text between the catch and the raise. It lives outside every frame, so the longjmp of
-// lua_error skips no destructor.
-std::string pendingError;
-
-// Who runs now: script code (the collector runs, allocation failures raise) or engine code.
-bool scriptRunning = false;
-// Bindings on the C++ stack.
-int bindingDepth = 0;
-// An allocation was refused while engine code ran and met by the C heap instead.
-bool memoryFailed = false;
-// collectgarbage("stop") holds until collectgarbage("restart"); the switches between engine and script code
-// must not restart the collector before that.
-bool collectorStoppedByScript = false;
-// Lua 5.1 restarts the collector with its debt paid to the last byte and forgets its pause: restarting it on every
-// return from a binding would run a collection step at the next allocation and begin a new cycle as soon as the last
-// ended, so a script calling bindings would collect without rest. The boundary keeps Lua's pace itself instead: it
-// counts the state's heap as Lua does and restarts the collector only where Lua's own threshold would lie.
 // Lua's own step size (GCSTEPSIZE): a step is due after this much allocation within a cycle.
 constexpr size_t STEP_BYTES = 1024;
-// The state's heap in bytes, as Lua counts it (every allocation and free passes the allocator).
-size_t heapBytes = 0;
-// Where the collector's next step is due: Lua's threshold as its own pacing would have left it.
-size_t collectAt = 0;
-// The collector's pause in percent (collectgarbage("setpause")): a new cycle begins once the heap has grown to
-// this share of what the last cycle left.
-int pausePercent = 200;
-// The state (any thread of it) whose collector is stopped until script code allocates up to collectAt, or null.
-lua_State* restartPending = nullptr;
-// Engine code allocated since the last binding began.
-bool bindingAllocated = false;
+// What engine code may still take once the C heap has refused it: enough for a binding to finish its work and
+// report the failure.
+constexpr size_t RESERVE_BYTES = 256 * 1024;
 
-void restartCollector(lua_State* L)
+BoundaryState& stateOf(lua_State* L)
+{
+    void* data = nullptr;
+    lua_getallocf(L, &data);
+    return *static_cast<BoundaryState*>(data);
+}
+
+void keepReserve(BoundaryState& state)
+{
+    if (state.reserve == nullptr)
+    {
+        state.reserve.reset(new (std::nothrow) char[RESERVE_BYTES]);
+    }
+}
+
+void restartCollector(BoundaryState& state)
 {
     // Only sets the collector's threshold: safe inside the allocator too.
-    lua_gc(L, LUA_GCRESTART, 0);
-    restartPending = nullptr;
+    lua_gc(state.restartPending, LUA_GCRESTART, 0);
+    state.restartPending = nullptr;
 }
 
 // Where Lua's threshold lies after a step (or a full collection) that ended the cycle or did not.
-void paceAfterStep(bool cycleEnded)
+void paceAfterStep(BoundaryState& state, bool cycleEnded)
 {
-    collectAt = cycleEnded ? heapBytes / 100 * static_cast<size_t>(pausePercent) : heapBytes + STEP_BYTES;
+    state.collectAt =
+        cycleEnded ? state.heapBytes / 100 * static_cast<size_t>(state.pausePercent) : state.heapBytes + STEP_BYTES;
 }
 
-AllocationRefusal refuseAllocation = nullptr;
-void* refusalData = nullptr;
-// Never destroyed: a state may be closed while the program's statics are being destroyed.
-LuaHeap& heap = *new LuaHeap;
-
-void* allocate(void*, void* block, size_t oldSize, size_t newSize)
+// An allocation engine code asked for and the C heap (or the refusal hook, which stands for it) refused. Lua would
+// raise here, possibly past a binding's C++ objects: the reserve goes back to the C heap and the allocation is
+// tried again. Inside a binding, a refusal even then ends the process: a Lua error would longjmp through the
+// binding's frame. Outside every binding the library's own handling stands (a protected call's error, or the panic).
+void* meetInEngineCode(BoundaryState& state, void* block, size_t oldSize, size_t newSize)
 {
+    void* result = nullptr;
+    if (state.reserve != nullptr)
+    {
+        state.reserve.reset();
+        result = state.heap.resize(block, oldSize, newSize);
+    }
+    if (result == nullptr && state.bindingDepth > 0)
+    {
+        // stderr as well: the log may have no memory left to write with.
+        std::fprintf(stderr, "Out of memory in a binding: the C heap refused %zu bytes and the reserve is spent\n",
+                     newSize);
+        try
+        {
+            stratum::Log::error("scripting", stratum::format("Out of memory in a binding: the C heap refused %zu "
+                                                             "bytes and the reserve is spent",
+                                                             newSize));
+        }
+        catch (...)
+        {
+        }
+        std::abort();
+    }
+    state.memoryFailed = state.memoryFailed || result != nullptr;
+    return result;
+}
+
+// The collector's pace. Lua 5.1 collects in steps: once its heap count reaches a threshold it takes a step and
+// sets the next threshold a step's size (STEP_BYTES) on, or, when the step ended a cycle, at the pause (200 %:
+// a new cycle once the heap has doubled since the last one ended). The boundary stops the collector whenever
+// engine code runs (a finaliser may raise inside any API call), and Lua 5.1 restarts a stopped collector with its
+// threshold at the heap's size and its pause forgotten: restarting on every return from a binding would take a
+// step at the next allocation and begin a new cycle as soon as the last ended, so scripts calling bindings would
+// collect without rest. So the boundary keeps Lua's pace itself: it counts the heap as Lua does, keeps where
+// Lua's threshold would lie (collectAt, moved on by paceAfterStep after a step and by the switches of
+// collectGarbage), and leaves the collector stopped until script code allocates up to there; then it restarts it
+// and Lua takes the step. A binding that allocated up to there takes the step itself on its return
+// (startCollector): a loop of binding calls alone makes no script allocation, and its garbage (a handle per
+// object.getObject) would pile up for good. The end of a cycle in Lua's own steps goes unseen here: the
+// boundary's next step begins the next cycle a little early.
+void* allocate(void* data, void* block, size_t oldSize, size_t newSize)
+{
+    BoundaryState& state = *static_cast<BoundaryState*>(data);
     if (newSize == 0)
     {
-        heap.resize(block, oldSize, 0);
-        // A state closed after the next one began frees what this count never held.
-        heapBytes = heapBytes > oldSize ? heapBytes - oldSize : 0;
+        state.heap.resize(block, oldSize, 0);
+        state.heapBytes -= block != nullptr ? oldSize : 0;
         return nullptr;
     }
     if (newSize > oldSize)
     {
-        bindingAllocated = bindingAllocated || !scriptRunning;
-        if (scriptRunning && heapBytes + (newSize - oldSize) >= collectAt)
+        const size_t growth = newSize - oldSize;
+        state.bindingAllocated = state.bindingAllocated || !state.scriptRunning;
+        if (state.scriptRunning)
         {
-            if (restartPending != nullptr)
+            if (state.heapBytes + growth > state.heapLimit)
             {
-                restartCollector(restartPending);
+                // Lua raises "not enough memory" in the script.
+                return nullptr;
             }
-            // Lua takes its step at its next check and paces the next one a step's size on (the end of a cycle
-            // in its own steps goes unseen here: the boundary's next step starts the next cycle early).
-            collectAt = heapBytes + (newSize - oldSize) + STEP_BYTES;
+            if (state.heapBytes + growth >= state.collectAt)
+            {
+                if (state.restartPending != nullptr)
+                {
+                    restartCollector(state);
+                }
+                state.collectAt = state.heapBytes + growth + STEP_BYTES;
+            }
+        }
+        else if (state.heapBytes + growth > state.heapLimit)
+        {
+            // The limit binds script code; engine code gets the memory and its binding reports the failure.
+            state.memoryFailed = true;
         }
     }
-    const bool refused = refuseAllocation != nullptr && refuseAllocation(refusalData, newSize);
-    void* result = refused ? nullptr : heap.resize(block, oldSize, newSize);
-    if (result == nullptr && !scriptRunning)
+    const bool refused = state.refuse != nullptr && state.refuse(state.refusalData, newSize);
+    void* result = refused ? nullptr : state.heap.resize(block, oldSize, newSize);
+    if (result == nullptr && !state.scriptRunning)
     {
-        // The library would raise here, possibly past a binding's C++ objects: take the memory all the same and
-        // let the boundary raise the failure once the binding's frame is gone.
-        result = heap.resize(block, oldSize, newSize);
-        memoryFailed = memoryFailed || result != nullptr;
+        result = meetInEngineCode(state, block, oldSize, newSize);
     }
     if (result != nullptr)
     {
-        heapBytes = heapBytes - oldSize + newSize;
+        state.heapBytes = state.heapBytes - (block != nullptr ? oldSize : 0) + newSize;
     }
     return result;
 }
 
-void stopCollector(lua_State* L)
+void stopCollector(BoundaryState& state, lua_State* L)
 {
-    restartPending = nullptr;
+    state.restartPending = nullptr;
     lua_gc(L, LUA_GCSTOP, 0);
 }
 
-int stepCollector(lua_State* L)
+// Runs the collector as the option it is given (LUA_GCSTEP or LUA_GCCOLLECT) asks, in lua_cpcall.
+int runCollector(lua_State* L)
 {
-    paceAfterStep(lua_gc(L, LUA_GCSTEP, 0) != 0);
+    const int option = *static_cast<const int*>(lua_touserdata(L, 1));
+    const bool cycleEnded = lua_gc(L, option, 0) != 0 || option == LUA_GCCOLLECT;
+    paceAfterStep(stateOf(L), cycleEnded);
     return 0;
 }
 
-// Leaves the collector stopped until script code allocates up to where its next step is due. A binding that
-// allocated that far takes the step on its return: the step otherwise waits for script code's next allocation,
-// which a loop of binding calls alone never makes, and the garbage of its bindings (a handle per
-// object.getObject, say) piled up for good. The step runs protected: a finaliser's error is logged and fails no
-// binding. The step leaves Lua's threshold where its pacing wants it, so the collector runs on from there.
-void startCollector(lua_State* L)
+// A collection step or a full collection, protected: a finaliser's error is logged and fails no binding.
+void collect(lua_State* L, int option)
 {
-    if (collectorStoppedByScript)
-    {
-        return;
-    }
-    if (!bindingAllocated || heapBytes < collectAt)
-    {
-        restartPending = L;
-        return;
-    }
-    bindingAllocated = false;
-    restartPending = nullptr;
-    if (lua_cpcall(L, stepCollector, nullptr) != 0)
+    if (lua_cpcall(L, runCollector, &option) != 0)
     {
         try
         {
@@ -149,25 +221,44 @@ void startCollector(lua_State* L)
     }
 }
 
-// collectgarbage behind a note of its stop and restart switches. No C++ object lives here, so the library's
-// own errors may pass.
+// Back in script code: the collector stays stopped until script code allocates up to collectAt, or a binding that
+// allocated that far takes the step now.
+void startCollector(BoundaryState& state, lua_State* L)
+{
+    if (state.collectorStoppedByScript)
+    {
+        return;
+    }
+    if (!state.bindingAllocated || state.heapBytes < state.collectAt)
+    {
+        state.restartPending = L;
+        return;
+    }
+    state.bindingAllocated = false;
+    state.restartPending = nullptr;
+    collect(L, LUA_GCSTEP);
+}
+
+// collectgarbage behind a note of its stop and restart switches and of the pace it sets. No C++ object lives
+// here, so the library's own errors may pass.
 int collectGarbage(lua_State* L)
 {
+    BoundaryState& state = stateOf(L);
     // "collect" is the default option.
     const char* option = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : "collect";
     if (std::strcmp(option, "stop") == 0)
     {
-        collectorStoppedByScript = true;
+        state.collectorStoppedByScript = true;
     }
     else if (std::strcmp(option, "restart") == 0)
     {
-        collectorStoppedByScript = false;
+        state.collectorStoppedByScript = false;
     }
     const bool collects = std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0;
     // These leave the collector stopped or running, and a collection may free the thread a pending restart names.
     if (collects || std::strcmp(option, "stop") == 0 || std::strcmp(option, "restart") == 0)
     {
-        restartPending = nullptr;
+        state.restartPending = nullptr;
     }
     const bool setsPause = std::strcmp(option, "setpause") == 0;
     const int pause = setsPause && lua_isnumber(L, 2) ? static_cast<int>(lua_tointeger(L, 2)) : 0;
@@ -176,16 +267,16 @@ int collectGarbage(lua_State* L)
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
     if (setsPause)
     {
-        pausePercent = pause;
+        state.pausePercent = pause;
     }
     else if (std::strcmp(option, "restart") == 0)
     {
-        collectAt = heapBytes;
+        state.collectAt = state.heapBytes;
     }
     else if (collects)
     {
         // A full collection ends its cycle; a step says whether it did.
-        paceAfterStep(std::strcmp(option, "collect") == 0 || lua_toboolean(L, 1) != 0);
+        paceAfterStep(state, std::strcmp(option, "collect") == 0 || lua_toboolean(L, 1) != 0);
     }
     return lua_gettop(L);
 }
@@ -196,14 +287,15 @@ int collectGarbage(lua_State* L)
 int boundary(lua_State* L)
 {
     const lua_CFunction function = *static_cast<lua_CFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
-    const bool wasRunning = scriptRunning;
+    BoundaryState& state = stateOf(L);
+    const bool wasRunning = state.scriptRunning;
     if (wasRunning)
     {
-        scriptRunning = false;
-        bindingAllocated = false;
-        stopCollector(L);
+        state.scriptRunning = false;
+        state.bindingAllocated = false;
+        stopCollector(state, L);
     }
-    ++bindingDepth;
+    ++state.bindingDepth;
     int results = 0;
     bool failed = true;
     try
@@ -213,36 +305,44 @@ int boundary(lua_State* L)
     }
     catch (const RaisedError& e)
     {
-        pendingError = e.text;
+        state.pendingError = e.text;
     }
     catch (const stratum::_Exception& e)
     {
-        pendingError = "Lua Internal Error: " + e.getMessage();
+        state.pendingError = "Lua Internal Error: " + e.getMessage();
     }
     catch (const std::exception& e)
     {
-        pendingError = std::string("Lua Internal Error: ") + e.what();
+        state.pendingError = std::string("Lua Internal Error: ") + e.what();
     }
     catch (...)
     {
-        pendingError = "Lua Internal Error";
+        state.pendingError = "Lua Internal Error";
     }
-    --bindingDepth;
-    const bool raise = failed || memoryFailed;
+    --state.bindingDepth;
+    const bool raise = failed || state.memoryFailed;
     if (failed)
     {
-        lua_pushlstring(L, pendingError.data(), pendingError.size());
-        pendingError.clear();
+        lua_pushlstring(L, state.pendingError.data(), state.pendingError.size());
+        state.pendingError.clear();
     }
-    else if (memoryFailed)
+    else if (state.memoryFailed)
     {
         lua_pushliteral(L, "not enough memory");
     }
-    memoryFailed = false;
+    if (state.memoryFailed)
+    {
+        // The binding's frame is gone: what it left may be collected now, so that the script that meets the
+        // failure has room to handle it (Lua 5.1 does not collect before it refuses script code at the limit).
+        state.memoryFailed = false;
+        collect(L, LUA_GCCOLLECT);
+        stopCollector(state, L);
+        keepReserve(state);
+    }
     if (wasRunning)
     {
-        scriptRunning = true;
-        startCollector(L);
+        state.scriptRunning = true;
+        startCollector(state, L);
     }
     return raise ? lua_error(L) : results;
 }
@@ -305,28 +405,45 @@ bool protectedGetTable(lua_State* L, int index)
 
 lua_State* newState()
 {
-    scriptRunning = false;
-    bindingDepth = 0;
-    memoryFailed = false;
-    collectorStoppedByScript = false;
-    restartPending = nullptr;
-    bindingAllocated = false;
-    heapBytes = 0;
-    pausePercent = 200;
-    lua_State* L = lua_newstate(allocate, nullptr);
-    if (L != nullptr)
+    std::unique_ptr<BoundaryState> state(new (std::nothrow) BoundaryState);
+    if (state == nullptr)
     {
-        lua_gc(L, LUA_GCSTOP, 0);
-        // Lua's first threshold.
-        collectAt = 4 * heapBytes;
+        return nullptr;
     }
+    keepReserve(*state);
+    lua_State* L = lua_newstate(allocate, state.get());
+    if (L == nullptr)
+    {
+        return nullptr;
+    }
+    lua_gc(L, LUA_GCSTOP, 0);
+    // Lua's first threshold.
+    state->collectAt = 4 * state->heapBytes;
+    state.release();
     return L;
 }
 
-void setAllocationRefusal(AllocationRefusal refuse, void* data)
+void closeState(lua_State* L)
 {
-    refuseAllocation = refuse;
-    refusalData = data;
+    std::unique_ptr<BoundaryState> state(&stateOf(L));
+    lua_close(L);
+}
+
+void setHeapLimit(lua_State* L, size_t bytes)
+{
+    stateOf(L).heapLimit = bytes;
+}
+
+size_t getHeapBytes(lua_State* L)
+{
+    return stateOf(L).heapBytes;
+}
+
+void setAllocationRefusal(lua_State* L, AllocationRefusal refuse, void* data)
+{
+    BoundaryState& state = stateOf(L);
+    state.refuse = refuse;
+    state.refusalData = data;
 }
 
 void watchCollectorSwitches(lua_State* L)
@@ -343,14 +460,16 @@ void watchCollectorSwitches(lua_State* L)
     }
 }
 
-ScriptRun::ScriptRun(lua_State* L) : L(L), wasRunning(scriptRunning), hadFailure(memoryFailed)
+ScriptRun::ScriptRun(lua_State* L) : L(L), state(&stateOf(L)), wasRunning(state->scriptRunning),
+    hadFailure(state->memoryFailed)
 {
     // A failure deferred before the script starts belongs to the binding that runs it, not to the script.
-    memoryFailed = false;
+    state->memoryFailed = false;
+    keepReserve(*state);
     if (!wasRunning)
     {
-        scriptRunning = true;
-        startCollector(L);
+        state->scriptRunning = true;
+        startCollector(*state, L);
     }
 }
 
@@ -358,11 +477,11 @@ ScriptRun::~ScriptRun()
 {
     if (!wasRunning)
     {
-        scriptRunning = false;
-        stopCollector(L);
+        state->scriptRunning = false;
+        stopCollector(*state, L);
     }
     // Outside every binding nobody is left to report it to: the memory was found after all.
-    memoryFailed = hadFailure && bindingDepth > 0;
+    state->memoryFailed = hadFailure && state->bindingDepth > 0;
 }
 
 int protectedCall(lua_State* L, int arguments, int results, int handler)

@@ -11,6 +11,8 @@ typedef int (*lua_CFunction)(lua_State* L);
 namespace LuaInterface
 {
 
+struct BoundaryState;
+
 // A script error raised from inside a binding, with its complete error text. Thrown by raiseError and the
 // argument checks, caught by the boundary, which raises the text as a Lua error once the binding's frame is
 // gone. Engine code that calls a raising helper outside any binding catches it as a stratum::_Exception.
@@ -36,13 +38,21 @@ bool protectedGetTable(lua_State* L, int index);
 
 // A state whose allocator and collector follow the rule of LuaInterface.h: the collector runs and an allocation
 // may fail only while script code runs (ScriptRun); in engine code (bindings included) the collector is stopped
-// and a refused allocation is met by the C heap, reported by the binding's boundary as "not enough memory".
-// Null when even the C heap refuses the state.
+// and a refused allocation is met as LuaInterface.h says, reported by the binding's boundary as "not enough memory".
+// Its heap limit is DEFAULT_HEAP_LIMIT. Null when the C heap refuses the state. Closed with closeState.
 lua_State* newState();
-// Asked before every allocation or resize of the state's memory (not before a free): true refuses it. Null: none
-// is refused. A refusal in engine code is met all the same and reported as above.
+// lua_close, then frees what the boundary kept for the state.
+void closeState(lua_State* L);
+// Script code that would grow the state's heap past the limit fails with "not enough memory". Far above what a
+// game's scripts hold: it stops a runaway script where the engine can report it, before the machine refuses.
+constexpr size_t DEFAULT_HEAP_LIMIT = size_t(512) << 20;
+void setHeapLimit(lua_State* L, size_t bytes);
+// The state's heap as Lua counts it (collectgarbage("count") in bytes).
+size_t getHeapBytes(lua_State* L);
+// Asked before every allocation or resize of the state's memory (not before a free): true refuses it, as the C heap
+// would. Null: none is refused. Tests sweep allocation failures with it.
 using AllocationRefusal = bool (*)(void* data, size_t newSize);
-void setAllocationRefusal(AllocationRefusal refuse, void* data);
+void setAllocationRefusal(lua_State* L, AllocationRefusal refuse, void* data);
 
 // Lets collectgarbage("stop") hold across the switches between engine and script code; called once the base
 // library is open.
@@ -60,6 +70,7 @@ public:
 
 private:
     lua_State* L;
+    BoundaryState* state;
     bool wasRunning;
     bool hadFailure;
 };

@@ -130,7 +130,7 @@ void destroy()
         return;
     }
     stratum::Log::writePlain(LOG_TAG, "destroying Lua interpreter");
-    lua_close(L);
+    closeState(L);
 }
 
 stratum::String getLuaVersion()

@@ -8,9 +8,12 @@
 // - Any Lua API call may raise: an allocation failure, or a __gc finaliser the collector runs inside it. So the
 //   state only collects and only lets an allocation fail while script code runs: inside a protected call the
 //   engine makes through protectedCall (LuaBoundary.h) and outside every binding. While a binding or other engine
-//   code runs the collector is stopped, and an allocation the allocator refuses is taken from the C heap and
-//   remembered; the binding's boundary then raises "not enough memory" once the binding's frame is gone.
-//   Bindings may therefore push freely while C++ objects live in their frame.
+//   code runs the collector is stopped, and an allocation is met even where script code's would fail: past the
+//   state's heap limit (which binds script code only), and when the C heap refuses, from a reserve the state gives
+//   back to it (taken again before script code runs). The failure is remembered and the binding's boundary raises
+//   "not enough memory" once the binding's frame is gone. Bindings may therefore push freely while C++ objects live
+//   in their frame. What does not hold: a binding the C heap refuses again once the reserve is spent ends the
+//   process with a log line, since the library's error would longjmp through its frame.
 // - What still raises: metamethods (lua_gettable, lua_settable, lua_concat, ... on values scripts made), lua_error,
 //   the raising luaL_check* and lua_call. Bindings call none of them while a C++ object lives in their frame; they
 //   reach metamethods through protectedGetTable and run script code through protectedCall (execute, callFunction).

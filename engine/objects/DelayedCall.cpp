@@ -1,7 +1,6 @@
 #include "engine/objects/DelayedCall.h"
 
 #include "ui/Dataset.h"
-#include "ui/PropertyDescription.h"
 
 namespace
 {
@@ -15,9 +14,9 @@ lumenui::Object* DelayedCall::createInstance(const stratum::String& name)
     return new DelayedCall(name);
 }
 
-DelayedCall::DelayedCall(const stratum::String& name) : TarnObject(name) {}
+DelayedCall::DelayedCall(const stratum::String& name) : CountdownObject(name, 1.0f) {}
 
-DelayedCall::DelayedCall(const DelayedCall& other) : TarnObject(other), delay(other.delay) {}
+DelayedCall::DelayedCall(const DelayedCall& other) : CountdownObject(other) {}
 
 DelayedCall::~DelayedCall()
 {
@@ -34,43 +33,11 @@ stratum::String DelayedCall::getClassName() const
     return "tarn.DelayedCall";
 }
 
-harray<lumenui::PropertyDescription> DelayedCall::getPropertyDescriptions() const
-{
-    harray<lumenui::PropertyDescription> descriptions = TarnObject::getPropertyDescriptions();
-    descriptions += lumenui::PropertyDescription("delay", lumenui::PropertyDescription::FLOAT);
-    return descriptions;
-}
-
-stratum::String DelayedCall::getProperty(const stratum::String& name)
-{
-    if (name == "delay")
-    {
-        return stratum::format("%f", delay);
-    }
-    return TarnObject::getProperty(name);
-}
-
-bool DelayedCall::setProperty(const stratum::String& name, const stratum::String& value)
-{
-    if (name == "delay")
-    {
-        delay = value.toFloat();
-        return true;
-    }
-    return TarnObject::setProperty(name, value);
-}
-
 void DelayedCall::update(float timeDelta)
 {
     TarnObject::update(timeDelta);
-    lumenui::Dataset* owner = getDataset();
-    // A negative delay has fired already (or was set so); without a dataset there is no queue to fire through.
-    if (delay < 0.0f || owner == nullptr)
-    {
-        return;
-    }
-    delay -= timeDelta;
-    if (delay >= 0.0f)
+    // Without a dataset there is no queue to fire through.
+    if (getDataset() == nullptr || !countDown(timeDelta))
     {
         return;
     }

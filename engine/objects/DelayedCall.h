@@ -1,10 +1,10 @@
 // DelayedCall: an engine object that fires its "callback" handler once its delay has run out, then removes itself.
 #pragma once
 
+#include "engine/objects/CountdownObject.h"
 #include "engine/objects/ObjectDestructorEvent.h"
-#include "engine/objects/TarnObject.h"
 
-class DelayedCall : public TarnObject
+class DelayedCall : public CountdownObject
 {
 public:
     // The delay starts at 1 second.
@@ -19,18 +19,11 @@ public:
 
     DelayedCall* clone() const override;
     stratum::String getClassName() const override;
-    harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
-    stratum::String getProperty(const stratum::String& name) override;
-    bool setProperty(const stratum::String& name, const stratum::String& value) override;
     // Counts the delay down by the time step; when it drops below 0, queues the "callback" handler once and,
     // behind it, the call's own removal. A negative delay means it has fired.
     void update(float timeDelta) override;
 
-    float getDelay() const { return delay; }
-    void setDelay(float value) { delay = value; }
-
 private:
-    float delay = 1.0f;
     // This object's own removal once it has fired; owned here so the queue never outlives it.
     QueuedDestruction removal;
 };

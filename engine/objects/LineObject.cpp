@@ -1,6 +1,7 @@
 #include "engine/objects/LineObject.h"
 
 #include "base/hexception.h"
+#include "engine/objects/RenderOpWords.h"
 #include "engine/objects/VertexColor.h"
 #include "platform/lumen.h"
 #include "ui/PropertyDescription.h"
@@ -10,17 +11,6 @@ namespace
 
 const char* const POINTS = "points";
 const char* const RENDER_OP = "render_op";
-
-struct RenderOpWord
-{
-    const char* word;
-    lumen::RenderOperation op;
-};
-
-const RenderOpWord RENDER_OPS[] = {
-    {"line_list", lumen::RenderOperation::LineList},
-    {"line_strip", lumen::RenderOperation::LineStrip},
-};
 
 } // namespace
 
@@ -69,14 +59,7 @@ stratum::String LineObject::getProperty(const stratum::String& name)
     }
     if (name == RENDER_OP)
     {
-        for (const RenderOpWord& entry : RENDER_OPS)
-        {
-            if (entry.op == renderOp)
-            {
-                return entry.word;
-            }
-        }
-        return "";
+        return renderOpWord(renderOp);
     }
     return lumenui::Object::getProperty(name);
 }
@@ -90,15 +73,8 @@ bool LineObject::setProperty(const stratum::String& name, const stratum::String&
     }
     if (name == RENDER_OP)
     {
-        for (const RenderOpWord& entry : RENDER_OPS)
-        {
-            if (value == entry.word)
-            {
-                renderOp = entry.op;
-                return true;
-            }
-        }
-        throw stratum::_Exception("LineObject: invalid render op '" + value + "'", __FILE__, __LINE__);
+        renderOp = parseRenderOp(value, RenderOpSet::Lines, "LineObject");
+        return true;
     }
     return lumenui::Object::setProperty(name, value);
 }

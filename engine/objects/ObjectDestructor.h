@@ -2,10 +2,10 @@
 // dataset's event queue so that no tree is deleted while it is being updated.
 #pragma once
 
+#include "engine/objects/CountdownObject.h"
 #include "engine/objects/ObjectDestructorEvent.h"
-#include "engine/objects/TarnObject.h"
 
-class ObjectDestructor : public TarnObject
+class ObjectDestructor : public CountdownObject
 {
 public:
     explicit ObjectDestructor(const stratum::String& name);
@@ -16,19 +16,12 @@ public:
 
     ObjectDestructor* clone() const override;
     stratum::String getClassName() const override;
-    harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
-    stratum::String getProperty(const stratum::String& name) override;
-    bool setProperty(const stratum::String& name, const stratum::String& value) override;
     // Counts only while attached; once the delay drops below 0 the parent's destruction is queued on the
     // parent's dataset and the delay stays negative.
     void update(float timeDelta) override;
 
-    float getDelay() const { return delay; }
-    void setDelay(float value) { delay = value; }
-
     static lumenui::Object* createInstance(const stratum::String& name);
 
 private:
-    float delay = 0.0f;
     QueuedDestruction destruction;
 };

@@ -4,6 +4,7 @@
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "engine/objects/PolyImage.h"
+#include "engine/objects/RenderOpWords.h"
 #include "engine/objects/VertexColor.h"
 #include "platform/Texture.h"
 #include "platform/lumen.h"
@@ -15,20 +16,6 @@
 
 namespace
 {
-
-struct RenderOpWord
-{
-    const char* word;
-    lumen::RenderOperation op;
-};
-
-const RenderOpWord RENDER_OPS[] = {
-    {"line_list", lumen::RenderOperation::LineList},
-    {"line_strip", lumen::RenderOperation::LineStrip},
-    {"triangle_list", lumen::RenderOperation::TriangleList},
-    {"triangle_strip", lumen::RenderOperation::TriangleStrip},
-    {"triangle_fan", lumen::RenderOperation::TriangleFan},
-};
 
 // The dataset texture of the object's image, when it is a texture image.
 lumenui::Texture* imageTexture(lumenui::BaseImage* image)
@@ -112,14 +99,7 @@ stratum::String PolyObject::getProperty(const stratum::String& name)
     }
     if (name == "render_op")
     {
-        for (const RenderOpWord& entry : RENDER_OPS)
-        {
-            if (entry.op == renderOp)
-            {
-                return entry.word;
-            }
-        }
-        return "";
+        return renderOpWord(renderOp);
     }
     return lumenui::ImageBox::getProperty(name);
 }
@@ -145,15 +125,8 @@ bool PolyObject::setProperty(const stratum::String& name, const stratum::String&
     }
     if (name == "render_op")
     {
-        for (const RenderOpWord& entry : RENDER_OPS)
-        {
-            if (value == entry.word)
-            {
-                renderOp = entry.op;
-                return true;
-            }
-        }
-        throw stratum::_Exception("PolyObject: invalid render op '" + value + "'", __FILE__, __LINE__);
+        renderOp = parseRenderOp(value, RenderOpSet::LinesAndTriangles, "PolyObject");
+        return true;
     }
     return lumenui::ImageBox::setProperty(name, value);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 
 #include "base/hexception.h"
 #include "base/hresource.h"
@@ -19,7 +20,7 @@ TEST(VariableSlotsTest, FolderEntriesAreSlotFilesOnlyWithTwoDigitsAndASafeSceneN
 {
     struct Case
     {
-        const char* name;
+        std::string name;
         const char* slot;
         const char* scene;
     } cases[] = {
@@ -38,16 +39,20 @@ TEST(VariableSlotsTest, FolderEntriesAreSlotFilesOnlyWithTwoDigitsAndASafeSceneN
         // Only files the slots write count: another ".vars" file whose characters 5 and 6 are digits stays.
         {"level07_chapter2.library.vars", nullptr, nullptr},
         {"", nullptr, nullptr},
+        // The whole name is checked: a NUL in it is no file name.
+        {std::string("_slot03_c\0.vars", 15), nullptr, nullptr},
+        {std::string("_slot03_\0c.vars", 15), nullptr, nullptr},
     };
     for (const Case& c : cases)
     {
         VariableSlots::Entry entry;
         const bool parsed = VariableSlots::parseFileName(c.name, entry);
-        EXPECT_EQ(parsed, c.slot != nullptr) << c.name;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parsed, c.slot != nullptr);
         if (parsed && c.slot != nullptr)
         {
-            EXPECT_EQ(entry.slot, c.slot) << c.name;
-            EXPECT_EQ(entry.sceneName, c.scene) << c.name;
+            EXPECT_EQ(entry.slot, c.slot);
+            EXPECT_EQ(entry.sceneName, c.scene);
             EXPECT_EQ(VariableSlots::makeFileName(entry.slot, entry.sceneName), c.name);
         }
     }
@@ -105,7 +110,8 @@ TEST(VariableSlotsTest, ASceneNameThatIsNoFileNameIsRefusedBeforeAnythingIsDelet
     folder.makeFolder("sub");
     folder.write("_slot03_chapter1.hall.vars", "kept\n");
     VariableDictionary variables;
-    for (const char* scene : {"", "..", "../escape", "sub/inner", "a\nb"})
+    using namespace std::string_literals;
+    for (const std::string& scene : {""s, ".."s, "../escape"s, "sub/inner"s, "a\nb"s, "c\0"s})
     {
         EXPECT_THROW(VariableSlots::save(variables, folder.path("sub"), "03", scene), stratum::_Exception) << scene;
         EXPECT_THROW(VariableSlots::save(variables, folder.path(), "03", scene), stratum::_Exception) << scene;

@@ -1,5 +1,7 @@
-// The boundary under Lua errors raised inside API calls: allocation failures at every allocation, finalisers that
-// fail, and a binding that script code re-enters.
+// The boundary under Lua errors raised inside API calls: allocation failures at every allocation and past a real
+// heap limit, finalisers that fail, a binding that script code re-enters, and states that must not share a flag.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -88,9 +90,9 @@ TEST_F(LuaBoundaryTest, EveryAllocationOfEveryBindingFamilyMayFail)
         for (long n = 1;; ++n)
         {
             FailingAllocator allocator{n};
-            LuaInterface::setAllocationRefusal(refuseOnce, &allocator);
+            LuaInterface::setAllocationRefusal(LuaInterface::mainState, refuseOnce, &allocator);
             const std::string error = scriptError(family.script);
-            LuaInterface::setAllocationRefusal(nullptr, nullptr);
+            LuaInterface::setAllocationRefusal(LuaInterface::mainState, nullptr, nullptr);
             if (!allocator.failed)
             {
                 EXPECT_EQ(error, "");
@@ -227,6 +229,171 @@ TEST_F(LuaBoundaryTest, ABindingThatScriptCodeCallsAgainKeepsItsOwnResults)
     EXPECT_EQ(run("function inner(depth) innerResults = {reentrant(depth)} end\n"
                   "return table.concat({reentrant(1)}, ',') .. '|' .. table.concat(innerResults, ',')"),
               "before,after 1|before,after 0");
+}
+
+// A state of its own beside the engine's: the base library, the watched collectgarbage and one binding, make(n),
+// that returns a new table (garbage once dropped) and, given n, pushes a string of n bytes first while a C++ object
+// lives in its frame.
+class BareState
+{
+public:
+    BareState() : L(LuaInterface::newState())
+    {
+        lua_pushcfunction(L, luaopen_base);
+        lua_call(L, 0, 0);
+        LuaInterface::watchCollectorSwitches(L);
+        LuaInterface::pushBoundFunction(L, make);
+        lua_setglobal(L, "make");
+    }
+    ~BareState() { LuaInterface::closeState(L); }
+    BareState(const BareState&) = delete;
+    BareState& operator=(const BareState&) = delete;
+
+    // The script's first result as text, or its error.
+    std::string run(const char* code)
+    {
+        if (luaL_loadstring(L, code) != 0 || LuaInterface::protectedCall(L, 0, 1, 0) != 0)
+        {
+            std::string error = std::string("error: ") + lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return error;
+        }
+        const char* text = lua_tostring(L, -1);
+        std::string result = text != nullptr ? text : "";
+        lua_pop(L, 1);
+        return result;
+    }
+
+    // Lua's own count of the heap in bytes.
+    size_t luaCount() const { return size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L, LUA_GCCOUNTB, 0)); }
+
+    // Run by make while its frame holds a C++ object (set for one test at a time).
+    static inline std::function<void()> during;
+    // C++ objects of make's frames destroyed.
+    static inline int framesLeft = 0;
+
+    lua_State* const L;
+
+private:
+    struct FrameObject
+    {
+        std::string text = "a C++ object with a destructor";
+        ~FrameObject() { ++framesLeft; }
+    };
+
+    static int make(lua_State* L)
+    {
+        const FrameObject object;
+        const lua_Integer bytes = lua_tointeger(L, 1);
+        if (bytes > 0)
+        {
+            const std::string text(static_cast<size_t>(bytes), 'x');
+            lua_pushlstring(L, text.data(), text.size());
+            lua_pop(L, 1);
+        }
+        if (during)
+        {
+            during();
+        }
+        lua_newtable(L);
+        return 1;
+    }
+};
+
+class LuaBoundaryStates : public ::testing::Test
+{
+protected:
+    ~LuaBoundaryStates() override { BareState::during = nullptr; }
+};
+
+// A real limit refuses: script code past it fails in the script; a binding past it gets its memory, finishes, and
+// its boundary raises "not enough memory" once its frame is gone. The state runs on afterwards.
+TEST_F(LuaBoundaryStates, AHeapLimitFailsScriptCodeAndBindingsPastIt)
+{
+    BareState state;
+    LuaInterface::setHeapLimit(state.L, LuaInterface::getHeapBytes(state.L) + 256 * 1024);
+    EXPECT_EQ(state.run("local t = {} for i = 1, 1000000 do t[i] = i end return #t"),
+              "error: not enough memory");
+    EXPECT_EQ(state.run("collectgarbage() return 'again'"), "again");
+    BareState::framesLeft = 0;
+    const std::string error = state.run("local ok, e = pcall(make, 512 * 1024) return tostring(ok) .. ' ' .. e");
+    EXPECT_EQ(error, "false not enough memory");
+    EXPECT_EQ(BareState::framesLeft, 1);
+    EXPECT_EQ(state.run("return type(make(1000))"), "table");
+}
+
+// The counts and the failure flags belong to each state: a failure pending in one state's binding is neither
+// raised by another state's binding nor lost when a third state opens and closes meanwhile.
+TEST_F(LuaBoundaryStates, TwoStatesKeepTheirOwnFailureFlags)
+{
+    BareState first;
+    BareState second;
+    LuaInterface::setHeapLimit(first.L, LuaInterface::getHeapBytes(first.L) + 64 * 1024);
+    std::string secondCall;
+    std::string thirdRun;
+    bool once = true;
+    // Runs inside the first state's make, after it went past its limit.
+    BareState::during = [&] {
+        if (!once)
+        {
+            return;
+        }
+        once = false;
+        lua_getglobal(second.L, "make");
+        secondCall = lua_pcall(second.L, 0, 1, 0) == 0 ? luaL_typename(second.L, -1) : lua_tostring(second.L, -1);
+        lua_pop(second.L, 1);
+        BareState third;
+        thirdRun = third.run("return 'third'");
+    };
+    EXPECT_EQ(first.run("local ok, e = pcall(make, 128 * 1024) return e"), "not enough memory");
+    EXPECT_EQ(secondCall, "table");
+    EXPECT_EQ(thirdRun, "third");
+    EXPECT_EQ(second.run("return type(make(100))"), "table");
+    EXPECT_EQ(first.run("return type(make())"), "table");
+    EXPECT_EQ(LuaInterface::getHeapBytes(first.L), first.luaCount());
+    EXPECT_EQ(LuaInterface::getHeapBytes(second.L), second.luaCount());
+}
+
+// One state's pause does not pace the other's collector.
+TEST_F(LuaBoundaryStates, TwoStatesKeepTheirOwnCollectorPace)
+{
+    BareState first;
+    BareState second;
+    // A pause of 100 begins a new cycle as soon as the last ends.
+    EXPECT_EQ(first.run("collectgarbage('setpause', 100) for i = 1, 2000 do make() end return 'ok'"), "ok");
+    // After a collection the second state's collector rests until its heap has grown by its own pause (200 %).
+    EXPECT_EQ(second.run("collectgarbage('collect')\n"
+                         "local finalised = false\n"
+                         "local p = newproxy(true) getmetatable(p).__gc = function() finalised = true end p = nil\n"
+                         "local base, n = collectgarbage('count'), 0\n"
+                         "while collectgarbage('count') < base * 1.5 and n < 100000 do make() n = n + 1 end\n"
+                         "local rested = not finalised\n"
+                         "while not finalised and n < 1000000 do make() n = n + 1 end\n"
+                         "return tostring(rested) .. ' ' .. tostring(finalised)"),
+              "true true");
+    EXPECT_EQ(LuaInterface::getHeapBytes(first.L), first.luaCount());
+    EXPECT_EQ(LuaInterface::getHeapBytes(second.L), second.luaCount());
+}
+
+// Once the reserve is spent, a second refusal inside the same binding cannot be met: the process ends with the
+// cause on record instead of a Lua error jumping through the binding's frame.
+TEST_F(LuaBoundaryStates, ABindingRefusedAgainOnceTheReserveIsSpentEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            BareState state;
+            bool armed = false;
+            LuaInterface::setAllocationRefusal(
+                state.L, [](void* data, size_t) { return *static_cast<bool*>(data); }, &armed);
+            BareState::during = [&] {
+                armed = true;
+                lua_pushliteral(state.L, "the first refusal spends the reserve");
+                lua_pushliteral(state.L, "the second cannot be met");
+            };
+            state.run("make()");
+        },
+        "Out of memory in a binding: the C heap refused [0-9]+ bytes and the reserve is spent");
 }
 
 } // namespace

@@ -37,6 +37,12 @@ TEST(TestDriverScript, ReadsEveryStepWithItsFrameAndArguments)
 
 TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
 {
+    // An unknown command is refused whatever its count of arguments.
+    std::string UNKNOWN_WITH_99_ARGUMENTS = "3 jump";
+    for (int i = 0; i < 99; ++i)
+    {
+        UNKNOWN_WITH_99_ARGUMENTS += " 1";
+    }
     const struct
     {
         const char* line;
@@ -45,9 +51,11 @@ TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
                  {"3 click 1e3 5"}, {"3 quit now"},  {"3 screenshot"},  {"99999999999 quit"},
                  {"3 stamp now"},   {"3 key"},       {"3 key 9 9"},     {"3 key -9"},
                  {"3 key F1"},      {"3 click-from move.txt"}, {"3 click-from move.txt x"},
-                 {"3 click-from move.txt 1 2"}, {"3 press 5"}, {"3 release a 5"}};
+                 {"3 click-from move.txt 1 2"}, {"3 press 5"}, {"3 release a 5"},
+                 {UNKNOWN_WITH_99_ARGUMENTS.c_str()}};
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.line);
         std::string error;
         const std::vector<TestDriver::Step> steps = TestDriver::parse(std::string("1 quit\n") + c.line + "\n", error);
         EXPECT_TRUE(steps.empty()) << c.line;
@@ -56,3 +64,4 @@ TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
 }
 
 } // namespace
+
