@@ -17,7 +17,7 @@ lua_State* state()
     static lua_State* L = [] {
         LuaInterface::init();
         std::atexit(LuaInterface::destroy);
-        return LuaInterface::mainState;
+        return LuaInterface::mainState.load();
     }();
     return L;
 }
