@@ -279,7 +279,7 @@ TEST_F(Profiles, AnUnreadableProfileIsLoggedOnceAndKeptOnDisk)
         EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Ann", "Half"}));
     }
     harray<stratum::String> reports;
-    for (const stratum::String& line : LogRecorder::lines())
+    for (const stratum::String& line : tarn::test::LogRecorder::lines())
     {
         if (line.contains("cannot be read"))
         {
