@@ -289,10 +289,10 @@ TEST_F(Profiles, AnUnreadableProfileIsLoggedOnceAndKeptOnDisk)
     const std::string userFolder = folder.path("user/");
     EXPECT_EQ(reports,
               harray<stratum::String>(
-                  {"[tarn] Profile folder '" + userFolder +
+                  {"[tarn] ERROR: Profile folder '" + userFolder +
                        "Bad' cannot be read and is left out of the profile list; its "
                        "files stay on disk. vars.diff: its checksum does not match; vars.diff.backup: not found",
-                   "[tarn] Profile folder '" + userFolder +
+                   "[tarn] ERROR: Profile folder '" + userFolder +
                        "Lost' cannot be read and is left out of the profile list; its "
                        "files stay on disk. vars.diff: not found; vars.diff.backup: its checksum does not match"}));
     EXPECT_EQ(user("Bad/vars.diff"), "crc: 00000000\nprofile_dir: Bad\nprofile_name: 426164\n");
