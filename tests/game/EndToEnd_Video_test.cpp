@@ -93,17 +93,28 @@ class EndToEndBadClip : public testing::TestWithParam<BadClip>
 };
 
 // Past the landing page to the island, which shows the clip, for a while; the game ends with 0 and tells the clip's
-// fault once, drawing after drawing.
+// fault once, drawing after drawing. A clip cut short is found so only once its decoder has read to the cut, 1.2 s
+// into the clip; while the clip's sound plays, its clock keeps the sound's real time, and driven frames can pass much
+// faster (88 of them took under half a second in the sanitizer build). So the game holds for 2.5 s of real time once
+// the clip plays, and stays on the island for 300 frames more.
 TEST_P(EndToEndBadClip, IsToldOnceAndTheGameGoesOn)
 {
     const BadClip& c = GetParam();
     const std::string path = "data/chapters/lake/video/ripples.ogv";
     GameFolder folder;
     folder.write("clip.ogv", c.bytes);
-    folder.write("steps.txt", "4 key 27\n16 click 700 550\n72 click 400 415\n160 quit\n");
+    const std::string& at = folder.at;
+    folder.write("steps.txt", "4 key 27\n16 click 700 550\n72 click 400 415\n"
+                              "100 screenshot " + at + "playing.png\n"
+                              "101 hold " + at + "waited\n"
+                              "400 quit\n");
     const std::string replace = c.present ? "cp clip.ogv game/" + path : "rm game/" + path;
-    const std::string script = copiedSampleGame(folder, replace) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
-                               quoted(TARN_EXECUTABLE) + " game >game.log 2>&1; echo $? >game.rc\n";
+    // Gives up after 20 s, as the hold step does.
+    const std::string waiter = "(i=0; while [ ! -s " + quoted(at + "playing.png") +
+                               " ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; sleep 2.5; : >" +
+                               quoted(at + "waited") + ") &\n";
+    const std::string script = copiedSampleGame(folder, replace) + waiter + "TARN_TEST_SCRIPT=steps.txt " +
+                               leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1; echo $? >game.rc; wait\n";
     ASSERT_TRUE(runShell(script));
     const std::string log = folder.read("game.log");
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
