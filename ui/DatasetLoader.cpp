@@ -420,8 +420,13 @@ void Dataset::addWholeTextureImage(Texture* texture, const stratum::String& file
     {
         texture->load(true);
     }
-    BaseImage* image = new Image(texture, textureName,
-                                 planar::Rectangle(0.0f, 0.0f, (float)texture->getWidth(), (float)texture->getHeight()));
+    Image* image = new Image(texture, textureName,
+                             planar::Rectangle(0.0f, 0.0f, (float)texture->getWidth(), (float)texture->getHeight()));
+    if (texture->getWidth() <= 0 || texture->getHeight() <= 0)
+    {
+        // Its file failed to load: drawn from a region of no size, a mended file would show stretched from one pixel.
+        image->coverTextureOnceSized();
+    }
     images[textureName] = image;
     image->setDataset(this);
 }

@@ -335,6 +335,12 @@ bool Image::bindTexture()
     texture->load(false);
     if (!texture->hasTexture())
         return false;
+    float width = 0.0f, height = 0.0f;
+    if (coversTexture && !(srcRect != planar::Rectangle()) && textureSize(width, height))
+    {
+        coversTexture = false;
+        setSrcRect(planar::Rectangle(0.0f, 0.0f, width, height));
+    }
     rs->setTexture(texture->getTexture());
     updateTexCoords();
     return texCoordsValid;

@@ -58,6 +58,9 @@ public:
     // Recomputes the corner texture coordinates when an input changed; they stay invalid while the texture has
     // no size.
     void updateTexCoords();
+    // For an image of a whole texture made while the texture had no size (its file failed to load): the region
+    // becomes the whole texture when it is first drawn with a size, unless a region was set meanwhile.
+    void coverTextureOnceSized() { coversTexture = true; }
 
 protected:
     Texture* texture = nullptr;
@@ -69,6 +72,7 @@ protected:
     bool rotated = false;
     bool invertX = false;
     bool invertY = false;
+    bool coversTexture = false;
     lumen::TexturedVertex vertices[4] = {};
 
     // The draw colour tinted by color; false when nothing is to be drawn (alpha 0).

@@ -12,7 +12,7 @@ namespace
 {
 
 // A picture cut short in a copy of the sample: the shore draws it every frame, but its failure is told once, as a
-// truncated file, and the texture is not read again until its file changes; put back whole, it shows.
+// truncated file, and the texture is not read again until its file changes; put back whole, it shows whole.
 TEST(EndToEnd, ABrokenPictureIsToldOnceAndShowsOnceItsFileIsMended)
 {
     GameFolder folder;
@@ -52,12 +52,16 @@ TEST(EndToEnd, ABrokenPictureIsToldOnceAndShowsOnceItsFileIsMended)
     // Read when the scene starts, once more when the file changed.
     EXPECT_EQ(count("[lumen] Loading texture: 'data/chapters/lake/shore.png'"), 2) << log;
     // The shore's picture is missing until the file is whole again: then its sky shows in the top left corner, left
-    // of the list of finds.
+    // of the list of finds, and its hills further in; the picture drawn from the region it had while broken (none)
+    // would be its first pixel stretched over the screen, sky there too.
     const Picture painted(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png");
     const int area = 10 * 10;
     EXPECT_LT(pixelsLike(Picture(at + "broken.png"), painted, 0, 0, 10, 10), area / 10);
     EXPECT_LT(pixelsLike(Picture(at + "held.png"), painted, 0, 0, 10, 10), area / 10);
-    EXPECT_GT(pixelsLike(Picture(at + "mended.png"), painted, 0, 0, 10, 10), area * 9 / 10);
+    const Picture mended(at + "mended.png");
+    EXPECT_GT(pixelsLike(mended, painted, 0, 0, 10, 10), area * 9 / 10);
+    EXPECT_GT(pixelsLike(mended, painted, 140, 222, 10, 10), area * 9 / 10);
+    EXPECT_GT(pixelsLike(mended, painted, 340, 400, 10, 10), area * 9 / 10);
 }
 
 // A copy of the sample whose font file holds a text: the ui script's font.create fails with a script error that

@@ -66,7 +66,7 @@ function findList.celebrate(name, x, y, w, h)
     end
     object.move(flight, 40, 20 + line * 26, 1.2)
     object.scale(flight, 0.4, 1.2)
-    object.fade(flight, 0, 255, 0.6)
+    object.fade(flight, 0, 4, 0.6)
     local burstName, flightName = burst.__name, flight.__name
     tarn.delayedCall(function()
         for _, made in ipairs({ burstName, flightName }) do
