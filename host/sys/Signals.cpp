@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <pthread.h>
+
 #include <SDL.h>
 
 namespace host::sys
@@ -12,9 +14,18 @@ namespace
 
 volatile std::sig_atomic_t received = 0;
 InterruptFunction interruptFunction = nullptr;
+// The thread that installed the handlers: the game's main thread, the one the interrupt function is for.
+pthread_t handlingThread;
 
 extern "C" void onTerminationSignal(int number)
 {
+    // A signal sent to the process lands on any thread that does not block it, a library's sound or rendering
+    // thread too; the interruption arms a hook on the main thread's script state, so it is handled there.
+    if (!pthread_equal(pthread_self(), handlingThread))
+    {
+        pthread_kill(handlingThread, number);
+        return;
+    }
     if (received != 0)
     {
         // The game did not end after the first request (a script that swallows its interruption, a stuck call):
@@ -36,6 +47,7 @@ extern "C" void onTerminationSignal(int number)
 void handleTerminationSignals(InterruptFunction interrupt)
 {
     interruptFunction = interrupt;
+    handlingThread = pthread_self();
     // The window library would otherwise turn these signals into a close request the game may cancel.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction action = {};

@@ -55,17 +55,18 @@ TEST(EndToEnd, TheTutorialGardensGateOpensOnceTheKeyIsFound)
     EXPECT_EQ(pixelAt(at + "found.png", 201, 300), (Rgb{255, 255, 255}));
     EXPECT_NE(pixelAt(at + "found.png", 620, 510), pixelAt(at + "locked.png", 620, 510));
     // Behind the gate: the evening sky over the blue pond, the white way back at the top left. Fireflies glow over
-    // the pond, so the water is told by most of a patch of it.
+    // the pond's middle (their box ends at y 450 and they drift up), so the water is told by most of a patch of it
+    // below them; a patch among them failed when a few flew together.
     const Rgb pond{50, 110, 180};
     EXPECT_EQ(pixelAt(at + "pond.png", 400, 100), (Rgb{200, 170, 230}));
-    EXPECT_GT(pixelsNear(Picture(at + "pond.png"), 380, 400, 40, 40, pond), 40 * 40 * 3 / 4);
+    EXPECT_GT(pixelsNear(Picture(at + "pond.png"), 380, 480, 40, 30, pond), 40 * 30 * 3 / 4);
     EXPECT_EQ(pixelAt(at + "pond.png", 50, 50), (Rgb{255, 255, 255}));
 
     // The second run: the key stays found, so the grass is bare and the door opens on the pond.
     EXPECT_EQ(second.find("[scripting] Found the key"), std::string::npos) << second;
     EXPECT_EQ(pixelAt(at + "again.png", 620, 510), grass);
     EXPECT_NE(second.find("[scripting] The pond"), std::string::npos) << second;
-    EXPECT_GT(pixelsNear(Picture(at + "open.png"), 380, 400, 40, 40, pond), 40 * 40 * 3 / 4);
+    EXPECT_GT(pixelsNear(Picture(at + "open.png"), 380, 480, 40, 30, pond), 40 * 30 * 3 / 4);
 }
 
 } // namespace

@@ -10,4 +10,5 @@ list(APPEND HOST_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sys/Thread_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sys/MessageBox_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sys/SingleInstance_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sys/Signals_test.cpp
 )
