@@ -13,6 +13,7 @@
 #include "base/xml/Node.h"
 #include "base/xml/Property.h"
 #include "base/xml/XMLException.h"
+#include "tests/TestPaths.h"
 #include "tests/base/TempFolder.h"
 
 using stratxml::Document;
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         previous = stratum::Resource::getWorkingDirectory();
-        stratum::Resource::setWorkingDirectory(TARN_TEST_FIXTURES);
+        stratum::Resource::setWorkingDirectory(testpaths::fixtures());
     }
     void TearDown() override { stratum::Resource::setWorkingDirectory(previous); }
 
@@ -176,7 +177,8 @@ TEST_F(XmlTest, NestingTooDeepIsRefusedBeforeParsing)
     } cases[] = {
         {"unclosed.xml", repeated("<a>", 40000)},
         {"closed.xml", nested(Document::kMaxNesting + 1)},
-        {"selfclosed.xml", repeated("<a>", Document::kMaxNesting) + "<b><c/></b>" + repeated("</a>", Document::kMaxNesting)},
+        {"selfclosed.xml",
+         repeated("<a>", Document::kMaxNesting) + "<b><c/></b>" + repeated("</a>", Document::kMaxNesting)},
         // A quote in a tag the parser does not take for an element must not hide the elements after it.
         {"strayquote.xml", "<r><'a>" + repeated("<a>", 1000)},
         {"quotedlt.xml", "<r v='" + repeated("<a>", 1000) + "'/>"},
@@ -340,7 +342,8 @@ TEST_F(XmlTest, TreesAreTinyXmlsForEveryDocument)
 {
     const std::string seeds[] = {
         "<r a=\"1\" b='two'><c x=\"&amp;&lt;&gt;&quot;&apos;\"/>\n  <d>text &amp; more</d><!-- c --></r>",
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<r v=\"&#233;&#x4E2D;&#65;\">caf\xC3\xA9<e n=\"\xE4\xB8\xAD\"/></r>",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<r v=\"&#233;&#x4E2D;&#65;\">caf\xC3\xA9<e "
+        "n=\"\xE4\xB8\xAD\"/></r>",
         "<r v=\"&#233;&#x41;\"/>",
         "\xEF\xBB\xBF<r>\n\r<a/>\r\n<b/>\r<c/>\n\n<d/></r>",
         "<?xml version='1.0'?><!-- first --><r><a b = \"1\"\tc\n=\n'2'/></r><s/>\n",

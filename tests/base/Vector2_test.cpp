@@ -12,7 +12,7 @@ using planar::Vector2;
 namespace
 {
 
-void expectNear(const Vector2& actual, const Vector2& expected, float tolerance = 1e-6f)
+void expectVectorNear(const Vector2& actual, const Vector2& expected, float tolerance = 1e-6f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -73,8 +73,8 @@ TEST(Vector2Test, EqualityComparesBothComponents)
 
 TEST(Vector2Test, NormalizedHasUnitLengthAndLeavesZeroAlone)
 {
-    expectNear(Vector2(3.0f, 4.0f).normalized(), Vector2(0.6f, 0.8f));
-    expectNear(Vector2(0.0f, -5.0f).normalized(), Vector2(0.0f, -1.0f));
+    expectVectorNear(Vector2(3.0f, 4.0f).normalized(), Vector2(0.6f, 0.8f));
+    expectVectorNear(Vector2(0.0f, -5.0f).normalized(), Vector2(0.0f, -1.0f));
     EXPECT_EQ(Vector2(0.0f, 0.0f).normalized(), Vector2(0.0f, 0.0f));
 }
 
@@ -97,7 +97,7 @@ TEST(Vector2Test, PositiveAnglesTurnXTowardsY)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.degrees);
-        expectNear(c.start.rotated(c.degrees), c.expected);
+        expectVectorNear(c.start.rotated(c.degrees), c.expected);
         Vector2 inPlace = c.start;
         inPlace.rotate(c.degrees);
         EXPECT_EQ(inPlace, c.start.rotated(c.degrees));

@@ -18,6 +18,35 @@
 namespace tarn::test
 {
 
+// The window key codes the overlay's tests press.
+enum Key
+{
+    BACKSPACE = 8,
+    TAB = 9,
+    ENTER = 13,
+    SHIFT = 16,
+    CTRL = 17,
+    ALT = 18,
+    SPACE = 32,
+    END = 35,
+    HOME = 36,
+    LEFT = 37,
+    UP = 38,
+    RIGHT = 39,
+    DOWN = 40,
+    DELETE = 46,
+    A = 65,
+    C = 67,
+    Q = 81,
+    F1 = 112,
+    F2 = 113,
+    F5 = 116,
+    F6 = 117,
+    F8 = 119,
+    LEFT_CTRL = 162,
+    RIGHT_CTRL = 163,
+};
+
 // A tab whose contents are one panel named after the tab; counts its calls.
 class RecordingTab : public DebugTab
 {

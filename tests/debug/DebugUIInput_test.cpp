@@ -8,10 +8,10 @@
 
 #include "debug/MultiTouchDebugCursor.h"
 #include "engine/Scene.h"
+#include "engine/lua/LuaInterface.h"
 #include "engine/objects/ActionMap.h"
 #include "engine/objects/ActionMapObject.h"
 #include "engine/objects/LineObject.h"
-#include "engine/lua/LuaInterface.h"
 #include "host/sys/Clipboard.h"
 #include "tests/debug/DebugFixture.h"
 #include "tests/engine/AmpFile.h"
@@ -22,34 +22,6 @@ namespace tarn::test
 {
 namespace
 {
-
-enum Key
-{
-    BACKSPACE = 8,
-    TAB = 9,
-    ENTER = 13,
-    SHIFT = 16,
-    CTRL = 17,
-    ALT = 18,
-    SPACE = 32,
-    END = 35,
-    HOME = 36,
-    LEFT = 37,
-    UP = 38,
-    RIGHT = 39,
-    DOWN = 40,
-    DELETE = 46,
-    A = 65,
-    C = 67,
-    Q = 81,
-    F1 = 112,
-    F2 = 113,
-    F5 = 116,
-    F6 = 117,
-    F8 = 119,
-    LEFT_CTRL = 162,
-    RIGHT_CTRL = 163,
-};
 
 class DebugInputTest : public DebugFixture
 {
@@ -128,11 +100,11 @@ TEST_F(DebugInputTest, ModifierKeysSetAndClearTheirFlags)
         int key;
         bool DebugUI::*flag;
     };
-    for (const Case& c : {Case{SHIFT, &DebugUI::shiftHeld}, Case{160, &DebugUI::shiftHeld},
-                          Case{161, &DebugUI::shiftHeld}, Case{CTRL, &DebugUI::ctrlHeld},
-                          Case{LEFT_CTRL, &DebugUI::ctrlHeld}, Case{RIGHT_CTRL, &DebugUI::ctrlHeld},
-                          Case{1117, &DebugUI::ctrlHeld}, Case{1118, &DebugUI::ctrlHeld}, Case{ALT, &DebugUI::altHeld},
-                          Case{164, &DebugUI::altHeld}, Case{165, &DebugUI::altHeld}, Case{SPACE, &DebugUI::spaceHeld}})
+    for (const Case& c :
+         {Case{SHIFT, &DebugUI::shiftHeld}, Case{160, &DebugUI::shiftHeld}, Case{161, &DebugUI::shiftHeld},
+          Case{CTRL, &DebugUI::ctrlHeld}, Case{LEFT_CTRL, &DebugUI::ctrlHeld}, Case{RIGHT_CTRL, &DebugUI::ctrlHeld},
+          Case{1117, &DebugUI::ctrlHeld}, Case{1118, &DebugUI::ctrlHeld}, Case{ALT, &DebugUI::altHeld},
+          Case{164, &DebugUI::altHeld}, Case{165, &DebugUI::altHeld}, Case{SPACE, &DebugUI::spaceHeld}})
     {
         SCOPED_TRACE(c.key);
         EXPECT_TRUE(ui->onKeyDown(c.key)) << "modifiers go on to the game";
@@ -200,10 +172,10 @@ TEST_F(DebugInputTest, OpenConsoleTakesKeysExceptThoseItsEditBoxNeeds)
         int key;
         bool passes;
     };
-    for (const Case& c : {Case{ENTER, false}, Case{A, false}, Case{F2, false}, Case{UP, false}, Case{DOWN, false},
-                          Case{BACKSPACE, true}, Case{DELETE, true}, Case{HOME, true}, Case{END, true},
-                          Case{LEFT, true}, Case{RIGHT, true}, Case{SHIFT, true}, Case{CTRL, true},
-                          Case{LEFT_CTRL, true}, Case{RIGHT_CTRL, true}})
+    for (const Case& c :
+         {Case{ENTER, false}, Case{A, false}, Case{F2, false}, Case{UP, false}, Case{DOWN, false},
+          Case{BACKSPACE, true}, Case{DELETE, true}, Case{HOME, true}, Case{END, true}, Case{LEFT, true},
+          Case{RIGHT, true}, Case{SHIFT, true}, Case{CTRL, true}, Case{LEFT_CTRL, true}, Case{RIGHT_CTRL, true}})
     {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(ui->onKeyDown(c.key), c.passes);

@@ -27,10 +27,6 @@ namespace tarn::test
 namespace
 {
 
-const int SPACE = 32;
-const int CTRL = 17;
-const int F1 = 112;
-
 class DebugUITest : public DebugFixture
 {
 protected:
@@ -256,7 +252,8 @@ TEST_F(DebugUITest, AGameObjectHoldingTheLinesNameLeavesTheTabButtons)
         EXPECT_EQ(button->getParent(), debugUI->root);
     }
     const harray<stratum::String>& lines = LogRecorder::lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const stratum::String& line)
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const stratum::String& line)
                             { return line.contains("goes without its line") && line.contains("debugui_line"); }))
         << lines.joined("\n");
 }

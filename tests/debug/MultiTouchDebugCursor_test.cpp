@@ -18,10 +18,6 @@ namespace tarn::test
 namespace
 {
 
-const int CTRL = 17;
-const int ALT = 18;
-const int SHIFT = 16;
-
 class MultiTouchTest : public DebugFixture
 {
 protected:

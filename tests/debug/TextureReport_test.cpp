@@ -7,6 +7,7 @@
 
 #include "platform/Texture.h"
 #include "platform/TextureAsync.h"
+#include "tests/TestPaths.h"
 #include "tests/debug/DebugTabFixture.h"
 #include "tests/platform/HeldTexture.h"
 #include "text/Font.h"
@@ -83,7 +84,7 @@ protected:
 
     stratum::String picture(const std::string& name)
     {
-        std::filesystem::copy_file(std::filesystem::path(TARN_TEST_DATA) / "pngsuite" / "basn6a08.png",
+        std::filesystem::copy_file(std::filesystem::path(testpaths::data) / "pngsuite" / "basn6a08.png",
                                    game.path(name));
         return game.path(name).c_str();
     }
@@ -194,12 +195,9 @@ TEST_F(TextureReportTest, TheRamFigureTurnsFromGreenToRedAndBlinksOverTheBudget)
         lumen::Color color;
     };
     const Case cases[] = {
-        {0.0f, lumen::Color(0, 255, 0, 255)},
-        {85.0f, lumen::Color(0, 255, 0, 255)},
-        {96.0f, lumen::Color(115, 255, 0, 255)},
-        {110.0f, lumen::Color(255, 239, 0, 255)},
-        {118.4f, lumen::Color(255, 127, 0, 255)},
-        {128.0f, lumen::Color(255, 0, 0, 255)},
+        {0.0f, lumen::Color(0, 255, 0, 255)},     {85.0f, lumen::Color(0, 255, 0, 255)},
+        {96.0f, lumen::Color(115, 255, 0, 255)},  {110.0f, lumen::Color(255, 239, 0, 255)},
+        {118.4f, lumen::Color(255, 127, 0, 255)}, {128.0f, lumen::Color(255, 0, 0, 255)},
     };
     int blink = 0;
     for (const Case& c : cases)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/hresource.h"
+#include "tests/TestPaths.h"
 #include "tests/base/LogRecorder.h"
 #include "tests/ui/UiFramework.h"
 #include "ui/Animator.h"
@@ -58,7 +59,7 @@ TEST(DatasetTree, LoadsToTheRecordedTree)
     LogRecorder log;
     SizedWindow window{64, 48};
     const stratum::String previous = stratum::Resource::getWorkingDirectory();
-    stratum::Resource::setWorkingDirectory(TARN_TEST_FIXTURES "/dataset-tree");
+    stratum::Resource::setWorkingDirectory(testpaths::fixtures() + "/dataset-tree");
     lumenui::init();
     std::string loaded;
     {
@@ -69,7 +70,7 @@ TEST(DatasetTree, LoadsToTheRecordedTree)
     lumenui::destroy();
     stratum::Resource::setWorkingDirectory(previous);
 
-    std::ifstream in(TARN_TEST_FIXTURES "/dataset-tree.dump", std::ios::binary);
+    std::ifstream in(testpaths::fixtures() + "/dataset-tree.dump", std::ios::binary);
     const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(recorded.empty());
     // The first line that differs, for a readable failure.

@@ -8,6 +8,7 @@
 #include "engine/objects/InventoryPane.h"
 #include "platform/Image.h"
 #include "platform/Texture.h"
+#include "tests/ui/TestColors.h"
 #include "tests/ui/UiGLWindow.h"
 #include "tests/ui/WidgetScene.h"
 #include "ui/Image.h"
@@ -18,7 +19,7 @@ namespace
 
 const int Width = 160;
 const int Height = 80;
-const lumen::Color Black(0, 0, 0), Red(255, 0, 0), Green(0, 255, 0), Blue(0, 0, 255);
+using namespace lumenui_test::colors;
 
 class InventoryPaneGLTest : public ::testing::Test
 {
@@ -82,7 +83,7 @@ TEST_F(InventoryPaneGLTest, EachSlotShowsItsItemsPictureInStripOrder)
     {
         int x, y;
         lumen::Color color;
-    } expected[] = {{30, 40, Green}, {70, 40, Red},  {110, 40, Blue}, {11, 21, Green}, {128, 58, Blue},
+    } expected[] = {{30, 40, Green}, {70, 40, Red},    {110, 40, Blue}, {11, 21, Green}, {128, 58, Blue},
                     {5, 40, Black},  {145, 40, Black}, {70, 10, Black}, {70, 70, Black}};
     for (const auto& e : expected)
     {

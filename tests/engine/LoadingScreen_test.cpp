@@ -10,6 +10,7 @@
 #include "host/sys/Clock.h"
 #include "platform/Texture.h"
 #include "platform/TextureAsync.h"
+#include "tests/TestPaths.h"
 #include "tests/engine/GameFixture.h"
 #include "tests/engine/RecordingRenderer.h"
 #include "tests/platform/HeldTexture.h"
@@ -49,7 +50,7 @@ protected:
 // A copy of a small test picture at the game folder's relative path.
 void copyPicture(TempFolder& game, const std::string& path)
 {
-    std::filesystem::copy_file(std::filesystem::path(TARN_TEST_DATA) / "pngsuite" / "basn2c08.png", game.path(path));
+    std::filesystem::copy_file(std::filesystem::path(testpaths::data) / "pngsuite" / "basn2c08.png", game.path(path));
 }
 
 // Hangs an object of the UI dataset under the UI root, as a game's UI script does.
@@ -176,7 +177,7 @@ TEST_F(LoadingScreenTest, TheUIsTexturesAreWaitedForBeforeTheFirstScene)
                                  "</Texture>\n"
                                  "<Object type=\"ImageBox\" name=\"badge\" image=\"badge/face\" rect=\"0,0,32,32\"/>\n"
                                  "</Dataset>\n");
-    std::filesystem::copy_file(std::filesystem::path(TARN_TEST_DATA) / "pngsuite" / "basn2c08.png",
+    std::filesystem::copy_file(std::filesystem::path(testpaths::data) / "pngsuite" / "basn2c08.png",
                                game.path("data/ui/badge.png"));
     lumenui::init();
     LuaInterface::init();

@@ -11,6 +11,7 @@
 #include "particles/ui/ParticleObjects.h"
 #include "particles/ui/lumenuiparticle.h"
 #include "platform/Texture.h"
+#include "tests/TestPaths.h"
 #include "tests/engine/GameFixture.h"
 #include "tests/engine/RecordingRenderer.h"
 
@@ -28,7 +29,7 @@ protected:
         game.write("data/chapters/intro/particles/glow.xml",
                    "<S><Space name=\"s\"><Emitter emission_rate=\"20\" limit=\"5\">"
                    "<Texture filename=\"dot.png\"/></Emitter></Space></S>");
-        std::filesystem::copy_file(std::filesystem::path(TARN_TEST_DATA) / "pngsuite/basn6a08.png",
+        std::filesystem::copy_file(std::filesystem::path(testpaths::data) / "pngsuite/basn6a08.png",
                                    game.path("data/chapters/intro/particles/dot.png"));
         start();
         lumenparticle::init();

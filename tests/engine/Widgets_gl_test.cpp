@@ -9,6 +9,7 @@
 #include "engine/objects/PolyObject.h"
 #include "platform/Image.h"
 #include "platform/Texture.h"
+#include "tests/ui/TestColors.h"
 #include "tests/ui/UiGLWindow.h"
 #include "tests/ui/WidgetScene.h"
 #include "ui/Dataset.h"
@@ -22,8 +23,7 @@ namespace
 {
 
 const int Size = 80;
-const lumen::Color Black(0, 0, 0), Red(255, 0, 0), Green(0, 255, 0), Blue(0, 0, 255), Grey(128, 128, 128),
-    Yellow(255, 255, 0);
+using namespace lumenui_test::colors;
 
 // One expected area of the reference image.
 struct Area
@@ -39,12 +39,11 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(gl.create(Size, Size, "widgets test"));
         dataset = new tarn::test::SceneDataset("window");
-        for (const auto& [name, color] : {std::pair<const char*, lumen::Color>{"red", Red}, {"green", Green},
-                                          {"blue", Blue}, {"grey", Grey}})
+        for (const auto& [name, color] :
+             {std::pair<const char*, lumen::Color>{"red", Red}, {"green", Green}, {"blue", Blue}, {"grey", Grey}})
         {
             lumen::Texture* platform = gl.rs->newTexture(false);
-            ASSERT_TRUE(
-                platform->create(8, 8, color, lumen::Image::FORMAT_RGBA, lumen::Texture::TYPE_MANAGED));
+            ASSERT_TRUE(platform->create(8, 8, color, lumen::Image::FORMAT_RGBA, lumen::Texture::TYPE_MANAGED));
             auto* texture = new lumenui::Texture(name, platform, false);
             texture->setFilter(lumen::Texture::FILTER_NEAREST);
             dataset->registerTexture(texture);
@@ -123,7 +122,8 @@ TEST_F(WidgetsGLTest, FourWidgetsMatchTheReferenceImage)
         {
             const unsigned char* p = screen->data + (y * screen->width + x) * 4;
             const lumen::Color& want = expected[y * Size + x];
-            const bool same = std::abs(p[0] - want.r) <= 2 && std::abs(p[1] - want.g) <= 2 && std::abs(p[2] - want.b) <= 2;
+            const bool same =
+                std::abs(p[0] - want.r) <= 2 && std::abs(p[1] - want.g) <= 2 && std::abs(p[2] - want.b) <= 2;
             if (!same && !edge[y * Size + x])
             {
                 if (++mismatches <= 5)

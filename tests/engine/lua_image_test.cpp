@@ -6,6 +6,7 @@
 
 #include "BindingFixture.h"
 #include "base/hresource.h"
+#include "tests/TestPaths.h"
 #include "tests/engine/RecordingRenderer.h"
 #include "ui/objects/ImageBox.h"
 
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         BindingFixture::SetUp();
-        std::filesystem::copy_file(std::filesystem::path(TARN_TEST_DATA) / "pngsuite" / "basn2c08.png",
+        std::filesystem::copy_file(std::filesystem::path(testpaths::data) / "pngsuite" / "basn2c08.png",
                                    game.path("data/chapters/intro/pic.png"));
         start();
         texture = run("return image.createTexture('intro', 'pic.png')");
@@ -81,8 +82,7 @@ TEST_F(ImageTest, CreateMakesEveryKindAndLeavesNothingWhenRefused)
                   ""},
              Case{"image.create({ type = 'SkinImage', dataset = 'intro', name = 'skin', texture = '" TEXTURE "' })",
                   ""},
-             Case{"image.create({ type = 'CompositeImage', dataset = 'intro', name = 'canvas', w = 100, h = 50 })",
-                  ""},
+             Case{"image.create({ type = 'CompositeImage', dataset = 'intro', name = 'canvas', w = 100, h = 50 })", ""},
              Case{"image.create('intro', '" TEXTURE "', 'positional', 0, 0, 8, 8)", ""},
              Case{"image.create()", "image.create expects at least 1 argument"},
              Case{"image.create({ dataset = 'intro', name = 'bare' })", "Unable to create Image, invalid texture"},

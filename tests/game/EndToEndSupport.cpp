@@ -1,5 +1,6 @@
 // What the end-to-end tests share: game folders, shell lines and screenshots read back.
 #include "tests/game/EndToEndSupport.h"
+#include "tests/TestPaths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,13 +29,12 @@ std::string quoted(const std::string& text)
 
 std::string leakChecked()
 {
-#ifdef TARN_KEEP_LIBRARIES_LOADED
+    if (*testpaths::keepLibrariesLoaded == '\0')
+        return "";
     // Dynamic TLS goes untracked: the runtime misreads the driver's blocks and its leak check crashes.
-    return "LD_PRELOAD=" + quoted(TARN_KEEP_LIBRARIES_LOADED) + " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+    return "LD_PRELOAD=" + quoted(testpaths::keepLibrariesLoaded) +
+           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
            "detect_leaks=1:verify_asan_link_order=0:intercept_tls_get_addr=0\" ";
-#else
-    return "";
-#endif
 }
 
 GameFolder::GameFolder()
@@ -46,14 +46,16 @@ GameFolder::GameFolder()
 std::string inHeadlessFolder(const GameFolder& folder)
 {
     const std::string& at = folder.at;
-    return "cd " + quoted(folder.path()) + " || exit 9\n"
-           "export HOME=" + quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
+    return "cd " + quoted(folder.path()) +
+           " || exit 9\n"
+           "export HOME=" +
+           quoted(at + "home") + " XDG_DATA_HOME=" + quoted(at + "home/data") +
            " XDG_RUNTIME_DIR=" + quoted(at + "run") + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy\n";
 }
 
 std::string copiedSampleGame(const GameFolder& folder, const std::string& changeSettings)
 {
-    return inHeadlessFolder(folder) + "cp -RL " + quoted(TARN_SAMPLE_GAME) + " game || exit 8\n" + changeSettings +
+    return inHeadlessFolder(folder) + "cp -RL " + quoted(testpaths::sampleGame) + " game || exit 8\n" + changeSettings +
            " || exit 7\n";
 }
 
@@ -139,7 +141,7 @@ const ShoreFind SHORE_FINDS[3] = {
 
 int paintedShare(const Picture& shot, const ShoreFind& find)
 {
-    static const Picture painted(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png");
+    static const Picture painted(std::string(testpaths::sampleGame) + "/data/chapters/lake/shore.png");
     const int like = pixelsLike(shot, painted, find.left, find.top, find.width, find.height);
     return like * 100 / (find.width * find.height);
 }
@@ -232,8 +234,7 @@ Swap findSwap(const BoardColours& board, const std::vector<Rgb>& wanted)
     return Swap();
 }
 
-void writeMove(const GameFolder& folder, const std::string& name, std::pair<int, int> first,
-               std::pair<int, int> second)
+void writeMove(const GameFolder& folder, const std::string& name, std::pair<int, int> first, std::pair<int, int> second)
 {
     folder.write(name + ".tmp", std::to_string(first.first) + " " + std::to_string(first.second) + "\n" +
                                     std::to_string(second.first) + " " + std::to_string(second.second) + "\n");
@@ -266,11 +267,11 @@ int whitePixelsIn(const std::string& path, int left, int top, int width, int hei
 
 void playTwice(const GameFolder& folder, const std::string& gameFolder)
 {
-    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(gameFolder);
-    const std::string script =
-        inHeadlessFolder(folder) +
-        "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc\n"
-        "TARN_TEST_SCRIPT=second.txt " + game + " >second.log 2>&1; echo $? >second.rc\n";
+    const std::string game = leakChecked() + quoted(testpaths::game) + " " + quoted(gameFolder);
+    const std::string script = inHeadlessFolder(folder) + "TARN_TEST_SCRIPT=first.txt " + game +
+                               " >first.log 2>&1; echo $? >first.rc\n"
+                               "TARN_TEST_SCRIPT=second.txt " +
+                               game + " >second.log 2>&1; echo $? >second.rc\n";
     ASSERT_TRUE(runShell(script));
 }
 

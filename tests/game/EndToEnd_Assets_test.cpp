@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -18,18 +19,28 @@ TEST(EndToEnd, ABrokenPictureIsToldOnceAndShowsOnceItsFileIsMended)
     GameFolder folder;
     const std::string& at = folder.at;
     folder.write("steps.txt", "4 key 27\n"
-                              "15 screenshot " + at + "broken.png\n"
-                              "200 screenshot " + at + "held.png\n"
-                              "201 hold " + at + "mended.txt\n"
-                              "210 screenshot " + at + "mended.png\n"
-                              "211 quit\n");
+                              "15 screenshot " +
+                                  at +
+                                  "broken.png\n"
+                                  "200 screenshot " +
+                                  at +
+                                  "held.png\n"
+                                  "201 hold " +
+                                  at +
+                                  "mended.txt\n"
+                                  "210 screenshot " +
+                                  at +
+                                  "mended.png\n"
+                                  "211 quit\n");
     const std::string shore = "game/data/chapters/lake/shore.png";
     const std::string script =
         copiedSampleGame(folder, "cp " + shore + " whole.png && head -c 1000 whole.png >" + shore) +
-        "{ TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) +
+        "{ TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) +
         " game >game.log 2>&1; echo $? >game.rc; } &\n"
         "i=0; while [ ! -e held.png ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
-        "cp whole.png " + shore + "; touch mended.txt\n"
+        "cp whole.png " +
+        shore +
+        "; touch mended.txt\n"
         "wait\n";
     ASSERT_TRUE(runShell(script));
 
@@ -54,7 +65,7 @@ TEST(EndToEnd, ABrokenPictureIsToldOnceAndShowsOnceItsFileIsMended)
     // The shore's picture is missing until the file is whole again: then its sky shows in the top left corner, left
     // of the list of finds, and its hills further in; the picture drawn from the region it had while broken (none)
     // would be its first pixel stretched over the screen, sky there too.
-    const Picture painted(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png");
+    const Picture painted(std::string(testpaths::sampleGame) + "/data/chapters/lake/shore.png");
     const int area = 10 * 10;
     EXPECT_LT(pixelsLike(Picture(at + "broken.png"), painted, 0, 0, 10, 10), area / 10);
     EXPECT_LT(pixelsLike(Picture(at + "held.png"), painted, 0, 0, 10, 10), area / 10);
@@ -72,13 +83,14 @@ TEST(EndToEnd, AFontFileThatIsNoFontIsAScriptErrorNamingIt)
     folder.write("steps.txt", "4 key 27\n40 quit\n");
     const std::string script =
         copiedSampleGame(folder, "printf 'These are no glyphs.\\n' >game/data/ui/fonts/DejaVuSans.ttf") +
-        "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1\n"
+        "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) +
+        " game >game.log 2>&1\n"
         "echo $? >game.rc\n";
     ASSERT_TRUE(runShell(script));
     const std::string log = folder.read("game.log");
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
     // Told once, naming the line of ui.lua that creates the font.
-    std::ifstream uiScript(std::string(TARN_SAMPLE_GAME) + "/data/lib/ui.lua");
+    std::ifstream uiScript(std::string(testpaths::sampleGame) + "/data/lib/ui.lua");
     int lineNumber = 0;
     int fontLine = 0;
     for (std::string line; fontLine == 0 && std::getline(uiScript, line);)

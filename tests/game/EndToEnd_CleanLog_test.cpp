@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -60,7 +61,7 @@ TEST(EndToEnd, ACleanRunOfTheSampleLogsNoWarningOrError)
                               "130 click 700 550\n"
                               "200 quit\n");
     folder.write("second.txt", "4 key 27\n60 quit\n");
-    ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_SAMPLE_GAME));
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, testpaths::sampleGame));
     for (const char* run : {"first", "second"})
     {
         SCOPED_TRACE(run);
@@ -90,7 +91,7 @@ TEST(EndToEnd, TheDebugOverlayOverThePlayingIslandLogsNoWarningOrError)
                               "130 key 112\n"
                               "140 quit\n");
     ASSERT_TRUE(runShell(copiedSampleGame(folder, "printf '\\ndebug_mode: 1\\nfps_counter: 1\\n' >>game/cfg/tarn.cfg") +
-                         "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) +
+                         "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) +
                          " game >game.log 2>&1\necho $? >game.rc\n"));
     const std::string log = folder.read("game.log");
     ASSERT_EQ(folder.read("game.rc"), "0\n") << log;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -12,25 +13,33 @@ namespace
 {
 
 // A copy of the sample game whose settings turn debug mode on: past the landing page, F1 opens the overlay panel
-// (the scene dimmed, the tab row under its yellow line, the scene tab whole inside the window), F1 closes it, Tab slides the console's half-dark panel
-// down from the top.
+// (the scene dimmed, the tab row under its yellow line, the scene tab whole inside the window), F1 closes it, Tab
+// slides the console's half-dark panel down from the top.
 TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
 {
     GameFolder folder;
     const std::string& at = folder.at;
     folder.write("steps.txt", "3 key 27\n"
-                              "15 screenshot " + at + "game.png\n"
-                              "16 key 112\n"
-                              "20 screenshot " + at + "overlay.png\n"
-                              "21 key 112\n"
-                              "24 screenshot " + at + "closed.png\n"
-                              "25 key 9\n"
-                              "52 screenshot " + at + "console.png\n"
-                              "53 quit\n");
-    const std::string script =
-        copiedSampleGame(folder, "printf '\\ndebug_mode: 1\\n' >>game/cfg/tarn.cfg") +
-        "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1\n"
-        "echo $? >game.rc\n";
+                              "15 screenshot " +
+                                  at +
+                                  "game.png\n"
+                                  "16 key 112\n"
+                                  "20 screenshot " +
+                                  at +
+                                  "overlay.png\n"
+                                  "21 key 112\n"
+                                  "24 screenshot " +
+                                  at +
+                                  "closed.png\n"
+                                  "25 key 9\n"
+                                  "52 screenshot " +
+                                  at +
+                                  "console.png\n"
+                                  "53 quit\n");
+    const std::string script = copiedSampleGame(folder, "printf '\\ndebug_mode: 1\\n' >>game/cfg/tarn.cfg") +
+                               "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) +
+                               " game >game.log 2>&1\n"
+                               "echo $? >game.rc\n";
     ASSERT_TRUE(runShell(script));
     const std::string log = folder.read("game.log");
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -24,12 +25,20 @@ TEST(EndToEnd, TheIslandsRipplesPlay)
     folder.write("steps.txt", "4 key 27\n"
                               "16 click 700 550\n"
                               "72 click 400 415\n"
-                              "90 screenshot " + at + "early.png\n"
-                              "91 hold " + at + "waited\n"
-                              "105 screenshot " + at + "later.png\n"
-                              "120 screenshot " + at + "last.png\n"
-                              "121 quit\n");
-    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
+                              "90 screenshot " +
+                                  at +
+                                  "early.png\n"
+                                  "91 hold " +
+                                  at +
+                                  "waited\n"
+                                  "105 screenshot " +
+                                  at +
+                                  "later.png\n"
+                                  "120 screenshot " +
+                                  at +
+                                  "last.png\n"
+                                  "121 quit\n");
+    const std::string game = leakChecked() + quoted(testpaths::game) + " " + quoted(testpaths::sampleGame);
     // Gives up after 20 s, as the hold step does.
     const std::string waiter = "(i=0; while [ ! -s " + quoted(at + "early.png") +
                                " ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; sleep 0.7; : >" +
@@ -47,7 +56,7 @@ TEST(EndToEnd, TheIslandsRipplesPlay)
     ASSERT_GT(later.width, 0) << log;
     ASSERT_GT(last.width, 0) << log;
     // The clip's frame has a wooden back in the island's painting: the clip covers it.
-    const Picture painted(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/island.png");
+    const Picture painted(std::string(testpaths::sampleGame) + "/data/chapters/lake/island.png");
     int covered = 0;
     int changed = 0;
     int changedLast = 0;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -27,17 +28,29 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     const std::string& at = folder.at;
     folder.write("steps.txt", "3 key 27\n"
                               "12 click 400 415\n"
-                              "80 screenshot " + at + "board.png\n"
-                              "81 hold " + at + "move.txt\n"
-                              "82 click-from " + at + "move.txt 1\n"
-                              "90 click-from " + at + "move.txt 2\n"
-                              "180 screenshot " + at + "after.png\n"
-                              "181 click 700 550\n"
-                              "220 screenshot " + at + "shore.png\n"
-                              "221 quit\n");
+                              "80 screenshot " +
+                                  at +
+                                  "board.png\n"
+                                  "81 hold " +
+                                  at +
+                                  "move.txt\n"
+                                  "82 click-from " +
+                                  at +
+                                  "move.txt 1\n"
+                                  "90 click-from " +
+                                  at +
+                                  "move.txt 2\n"
+                                  "180 screenshot " +
+                                  at +
+                                  "after.png\n"
+                                  "181 click 700 550\n"
+                                  "220 screenshot " +
+                                  at +
+                                  "shore.png\n"
+                                  "221 quit\n");
     const std::string script =
         copiedSampleGame(folder, "sed -i 's/^scene: .*/scene: puzzle.board/' game/cfg/tarn.cfg") +
-        inBackground("TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game");
+        inBackground("TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) + " game");
     ASSERT_TRUE(runShell(script));
 
     // Cells are 70 pixels apart from (190, 110); each picture shows its kind's colour at its centre.
@@ -90,7 +103,8 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     }
     // The button leads back to the lake shore.
     EXPECT_GT(pixelsLike(Picture(at + "shore.png"),
-                         Picture(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png"), 220, 150, 340, 80),
+                         Picture(std::string(testpaths::sampleGame) + "/data/chapters/lake/shore.png"), 220, 150, 340,
+                         80),
               340 * 80 * 95 / 100);
 }
 
@@ -101,19 +115,28 @@ TEST(EndToEnd, TheBoardExplainsItselfMarksTheSelectionAndTellsThePlayerWhenTheTi
     GameFolder folder;
     const std::string& at = folder.at;
     folder.write("steps.txt", "3 key 27\n"
-                              "30 screenshot " + at + "rules.png\n"
-                              "32 click 400 415\n"
-                              "85 click 222 142\n"
-                              "95 screenshot " + at + "selected.png\n"
-                              "220 screenshot " + at + "timeup.png\n"
-                              "222 click 400 415\n"
-                              "330 screenshot " + at + "again.png\n"
-                              "331 quit\n");
+                              "30 screenshot " +
+                                  at +
+                                  "rules.png\n"
+                                  "32 click 400 415\n"
+                                  "85 click 222 142\n"
+                                  "95 screenshot " +
+                                  at +
+                                  "selected.png\n"
+                                  "220 screenshot " +
+                                  at +
+                                  "timeup.png\n"
+                                  "222 click 400 415\n"
+                                  "330 screenshot " +
+                                  at +
+                                  "again.png\n"
+                                  "331 quit\n");
     const std::string script =
         copiedSampleGame(folder, "sed -i 's/^scene: .*/scene: puzzle.board/' game/cfg/tarn.cfg && "
                                  "sed -i 's/^_match3_time = 180$/_match3_time = 4/' "
                                  "game/data/chapters/puzzle/scenes/board.match3.scene") +
-        "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1; echo $? >game.rc\n";
+        "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) +
+        " game >game.log 2>&1; echo $? >game.rc\n";
     ASSERT_TRUE(runShell(script));
 
     const std::string log = folder.read("game.log");
@@ -124,7 +147,7 @@ TEST(EndToEnd, TheBoardExplainsItselfMarksTheSelectionAndTellsThePlayerWhenTheTi
     EXPECT_EQ(log.find("[scripting] Time is up!", told + 1), std::string::npos) << "told once\n" << log;
 
     // The rules: the game's parchment note over the board (at 180, 170), its top margin free of text.
-    const Picture note(std::string(TARN_SAMPLE_GAME) + "/data/ui/note.png");
+    const Picture note(std::string(testpaths::sampleGame) + "/data/ui/note.png");
     ASSERT_GT(note.width, 0);
     auto noteShown = [&](const std::string& shot)
     { return pixelsLike(Picture(at + shot), note, 190, 176, 420, 20, -180, -170) > 420 * 20 * 9 / 10; };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -37,7 +38,7 @@ TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
                                   "shut.png\n"
                                   "39 quit\n");
     const std::string script = inHeadlessFolder(folder) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
-                               quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME) +
+                               quoted(testpaths::game) + " " + quoted(testpaths::sampleGame) +
                                " >game.log 2>&1\n"
                                "echo $? >game.rc\n";
     ASSERT_TRUE(runShell(script));
@@ -47,10 +48,10 @@ TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
     EXPECT_NE(log.find("[scripting] Scene fades off"), std::string::npos) << log;
     EXPECT_NE(log.find("[scripting] Volume 25%"), std::string::npos) << log;
 
-    const Picture painted(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/shore.png");
+    const Picture painted(std::string(testpaths::sampleGame) + "/data/chapters/lake/shore.png");
     const int panelTop = 40 * 320;
     EXPECT_GT(pixelsLike(Picture(at + "closed.png"), painted, 240, 150, 320, 40), panelTop * 9 / 10);
-    const Picture button(std::string(TARN_SAMPLE_GAME) + "/data/ui/options.png");
+    const Picture button(std::string(testpaths::sampleGame) + "/data/ui/options.png");
     EXPECT_GT(pixelsLike(Picture(at + "closed.png"), button, 700, 10, 90, 40, -700, -10), 3200);
     const Rgb on{40, 200, 80}, off{90, 90, 90}, chosen{250, 210, 60}, fill{60, 120, 230}, empty{50, 50, 70};
     struct Probe

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -17,7 +18,7 @@ using namespace tarn::test;
 namespace
 {
 
-const std::string SAMPLE = TARN_SAMPLE_GAME;
+const std::string SAMPLE = testpaths::sampleGame;
 const char* const SCREENS[] = {"landing", "shore",  "options", "found",   "combined",
                                "note",    "island", "board",   "resumed", "options-kept"};
 
@@ -85,7 +86,7 @@ protected:
                                         "options-kept.png\n"
                                         "70 quit\n");
         const std::string log = quoted(at + "home/data/Vostra Games/Tarn Sample/game.log");
-        const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(SAMPLE);
+        const std::string game = leakChecked() + quoted(testpaths::game) + " " + quoted(SAMPLE);
         ASSERT_TRUE(runShell(inHeadlessFolder(*folder) + "TARN_TEST_SCRIPT=first.txt " + game +
                              " >first.log 2>&1; echo $? >first.rc\n"
                              "cp " +
@@ -97,7 +98,7 @@ protected:
                              "cp " +
                              log + " second.game.log\n"));
         // The screens as a player saw them, kept after the folder goes.
-        const std::filesystem::path kept = std::filesystem::path(TARN_TEST_ARTEFACTS) / "play-through";
+        const std::filesystem::path kept = std::filesystem::path(testpaths::testArtefacts) / "play-through";
         std::filesystem::create_directories(kept);
         for (const char* screen : SCREENS)
         {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -32,7 +33,7 @@ TEST(EndToEnd, ARunStoppedOnAnySceneResumesOnIt)
         GameFolder folder;
         folder.write("first.txt", "4 key 27\n" + std::string(c.steps) + "200 quit\n");
         folder.write("second.txt", "4 key 27\n60 quit\n");
-        ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_SAMPLE_GAME));
+        ASSERT_NO_FATAL_FAILURE(playTwice(folder, testpaths::sampleGame));
         const std::string first = folder.read("first.log");
         const std::string second = folder.read("second.log");
         ASSERT_EQ(folder.read("first.rc"), "0\n") << first;
@@ -43,8 +44,8 @@ TEST(EndToEnd, ARunStoppedOnAnySceneResumesOnIt)
         EXPECT_EQ(first.rfind(activating), first.rfind(stopped)) << "the first run ends elsewhere\n" << first;
         for (const std::string scene : {"shore", "island", "board"})
         {
-            EXPECT_EQ(second.find(activating + scene + "\n") != std::string::npos, scene == c.scene)
-                << scene << "\n" << second;
+            EXPECT_EQ(second.find(activating + scene + "\n") != std::string::npos, scene == c.scene) << scene << "\n"
+                                                                                                     << second;
         }
     }
 }

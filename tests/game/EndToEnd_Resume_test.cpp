@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -23,27 +24,30 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
         folder.write("first.txt", "4 key 27\n"
                                   "16 click 700 550\n"
                                   "72 click 400 415\n"
-                                  "112 screenshot " + at + "first.png\n" +
-                                  (killed ? "113 hold " + at + "never.txt\n" : "113 quit\n"));
+                                  "112 screenshot " +
+                                      at + "first.png\n" + (killed ? "113 hold " + at + "never.txt\n" : "113 quit\n"));
         folder.write("second.txt", "4 key 27\n"
-                                   "72 screenshot " + at + "second.png\n"
-                                   "73 quit\n");
+                                   "72 screenshot " +
+                                       at +
+                                       "second.png\n"
+                                       "73 quit\n");
         if (killed)
         {
             // The first run holds after its screenshot until it is killed; the second plays as usual.
-            const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
+            const std::string game = leakChecked() + quoted(testpaths::game) + " " + quoted(testpaths::sampleGame);
             const std::string script =
-                inHeadlessFolder(folder) +
-                "TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1 &\n"
+                inHeadlessFolder(folder) + "TARN_TEST_SCRIPT=first.txt " + game +
+                " >first.log 2>&1 &\n"
                 "game=$!\n"
                 "i=0; while [ ! -e first.png ] && [ $i -lt 1200 ]; do i=$((i+1)); sleep 0.05; done\n"
                 "kill -KILL $game; wait $game; echo killed >first.rc\n"
-                "TARN_TEST_SCRIPT=second.txt " + game + " >second.log 2>&1; echo $? >second.rc\n";
+                "TARN_TEST_SCRIPT=second.txt " +
+                game + " >second.log 2>&1; echo $? >second.rc\n";
             ASSERT_TRUE(runShell(script));
         }
         else
         {
-            ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_SAMPLE_GAME));
+            ASSERT_NO_FATAL_FAILURE(playTwice(folder, testpaths::sampleGame));
         }
 
         const std::string first = folder.read("first.log");
@@ -51,7 +55,7 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
         EXPECT_EQ(folder.read("first.rc"), killed ? "killed\n" : "0\n") << first;
         EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
         EXPECT_NE(first.find("[scripting] The island at dusk"), std::string::npos) << first;
-        const Picture island(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/island.png");
+        const Picture island(std::string(testpaths::sampleGame) + "/data/chapters/lake/island.png");
         EXPECT_GT(pixelsLike(Picture(at + "first.png"), island, 0, 0, 600, 280), 600 * 280 * 9 / 10);
 
         // The second run never shows the shore and opens on the island's evening sky, with no note over it.

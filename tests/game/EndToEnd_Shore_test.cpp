@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -18,17 +19,23 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
     GameFolder folder;
     const std::string& at = folder.at;
     folder.write("first.txt", "4 key 27\n"
-                              "15 screenshot " + at + "hidden.png\n"
-                              "16 click 482 462\n"
-                              "22 click 482 462\n"
-                              "28 click 135 377\n"
-                              "34 click 626 126\n"
-                              "80 screenshot " + at + "found.png\n"
-                              "81 quit\n");
+                              "15 screenshot " +
+                                  at +
+                                  "hidden.png\n"
+                                  "16 click 482 462\n"
+                                  "22 click 482 462\n"
+                                  "28 click 135 377\n"
+                                  "34 click 626 126\n"
+                                  "80 screenshot " +
+                                  at +
+                                  "found.png\n"
+                                  "81 quit\n");
     folder.write("second.txt", "4 key 27\n"
-                               "15 screenshot " + at + "again.png\n"
-                               "16 quit\n");
-    ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_SAMPLE_GAME));
+                               "15 screenshot " +
+                                   at +
+                                   "again.png\n"
+                                   "16 quit\n");
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, testpaths::sampleGame));
 
     const std::string first = folder.read("first.log");
     EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
@@ -68,18 +75,24 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
                               "16 click 482 462\n"
                               "22 click 135 377\n"
                               "28 click 626 126\n"
-                              "34 screenshot " + at + "found.png\n"
-                              "40 click 125 555\n"
-                              "46 press 55 555\n"
-                              "48 release 55 555\n"
-                              "52 screenshot " + at + "combined.png\n"
-                              "58 click 118 555\n"
-                              "64 click 418 398\n"
-                              "90 click 400 415\n"
-                              "100 screenshot " + at + "island.png\n"
-                              "101 quit\n");
+                              "34 screenshot " +
+                                  at +
+                                  "found.png\n"
+                                  "40 click 125 555\n"
+                                  "46 press 55 555\n"
+                                  "48 release 55 555\n"
+                                  "52 screenshot " +
+                                  at +
+                                  "combined.png\n"
+                                  "58 click 118 555\n"
+                                  "64 click 418 398\n"
+                                  "90 click 400 415\n"
+                                  "100 screenshot " +
+                                  at +
+                                  "island.png\n"
+                                  "101 quit\n");
     const std::string script = copiedSampleGame(folder, ":") + "TARN_TEST_SCRIPT=first.txt " + leakChecked() +
-                               quoted(TARN_EXECUTABLE) + " game >first.log 2>&1; echo $? >first.rc\n";
+                               quoted(testpaths::game) + " game >first.log 2>&1; echo $? >first.rc\n";
     ASSERT_TRUE(runShell(script));
 
     const std::string log = folder.read("first.log");
@@ -108,8 +121,8 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
     EXPECT_GT(pixelsNear(Picture(at + "combined.png"), 90, 520, 70, 70, key), 150);
     // The island, its note closed, with the kite still in the inventory.
     const Picture island(at + "island.png");
-    EXPECT_GT(pixelsLike(island, Picture(std::string(TARN_SAMPLE_GAME) + "/data/chapters/lake/island.png"), 190, 180,
-                         420, 100),
+    EXPECT_GT(pixelsLike(island, Picture(std::string(testpaths::sampleGame) + "/data/chapters/lake/island.png"), 190,
+                         180, 420, 100),
               40000);
     EXPECT_GT(pixelsNear(island, 20, 520, 70, 70, kite), 150);
 }

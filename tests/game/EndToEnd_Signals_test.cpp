@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -20,7 +21,7 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
         const char* name;
         const char* afterMark; // Lua run in the frame that wrote the mark
         int signal;
-        bool second;       // a second signal once the script has swallowed the first
+        bool second; // a second signal once the script has swallowed the first
         const char* rc;
         const char* logged; // for a clean end: the line before the quit path
     };
@@ -51,14 +52,15 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
         const std::string signal = std::to_string(c.signal);
         const std::string script =
             copiedSampleGame(folder, "cp zz_signal.lua game/data/lib/") + "export TARN_MARK_DIR=" + quoted(at) + "\n" +
-            leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1 &\n"
+            leakChecked() + quoted(testpaths::game) +
+            " game >game.log 2>&1 &\n"
             "game=$!\n"
             // Waits for the game to write the mark; a game that never does is killed.
             "await() { i=0; while [ ! -e \"$1\" ]; do i=$((i+1)); "
             "if [ $i -gt 1200 ]; then kill -KILL $game; echo timeout >game.rc; exit 0; fi; sleep 0.05; done; }\n"
             "await running\n"
-            "kill -" + signal + " $game\n" +
-            (c.second ? "await swallowed\nkill -" + signal + " $game\n" : std::string()) +
+            "kill -" +
+            signal + " $game\n" + (c.second ? "await swallowed\nkill -" + signal + " $game\n" : std::string()) +
             "wait $game\n"
             "echo $? >game.rc\n";
         ASSERT_TRUE(runShell(script));

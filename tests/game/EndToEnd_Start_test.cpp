@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -16,26 +17,38 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
 {
     GameFolder folder;
     const std::string& at = folder.at;
-    folder.write("first.txt", "3 screenshot " + at + "landing.png\n"
-                              "4 key 27\n"
-                              "15 screenshot " + at + "shore.png\n"
-                              "16 click 700 550\n"
-                              "72 screenshot " + at + "box.png\n"
-                              "73 click 400 415\n"
-                              "112 screenshot " + at + "island.png\n"
-                              "113 hold " + at + "second.done\n"
-                              "114 quit\n");
-    folder.write("driven.txt", "3 screenshot " + at + "driven.png\n"
-                               "4 quit\n");
-    const std::string game = leakChecked() + quoted(TARN_EXECUTABLE) + " " + quoted(TARN_SAMPLE_GAME);
-    const std::string script =
-        inHeadlessFolder(folder) +
-        "{ TARN_TEST_SCRIPT=first.txt " + game + " >first.log 2>&1; echo $? >first.rc; } &\n"
-        "i=0; while [ ! -e shore.png ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n" +
-        game + " >second.log 2>&1; echo $? >second.rc\n"
-        "TARN_TEST_SCRIPT=driven.txt " + game + " >driven.log 2>driven.err; echo $? >driven.rc\n"
-        "touch second.done\n"
-        "wait\n";
+    folder.write("first.txt", "3 screenshot " + at +
+                                  "landing.png\n"
+                                  "4 key 27\n"
+                                  "15 screenshot " +
+                                  at +
+                                  "shore.png\n"
+                                  "16 click 700 550\n"
+                                  "72 screenshot " +
+                                  at +
+                                  "box.png\n"
+                                  "73 click 400 415\n"
+                                  "112 screenshot " +
+                                  at +
+                                  "island.png\n"
+                                  "113 hold " +
+                                  at +
+                                  "second.done\n"
+                                  "114 quit\n");
+    folder.write("driven.txt", "3 screenshot " + at +
+                                   "driven.png\n"
+                                   "4 quit\n");
+    const std::string game = leakChecked() + quoted(testpaths::game) + " " + quoted(testpaths::sampleGame);
+    const std::string script = inHeadlessFolder(folder) + "{ TARN_TEST_SCRIPT=first.txt " + game +
+                               " >first.log 2>&1; echo $? >first.rc; } &\n"
+                               "i=0; while [ ! -e shore.png ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n" +
+                               game +
+                               " >second.log 2>&1; echo $? >second.rc\n"
+                               "TARN_TEST_SCRIPT=driven.txt " +
+                               game +
+                               " >driven.log 2>driven.err; echo $? >driven.rc\n"
+                               "touch second.done\n"
+                               "wait\n";
     ASSERT_TRUE(runShell(script));
 
     const std::string first = folder.read("first.log");
@@ -51,7 +64,7 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
     // The landing page: the more-games screen's backdrop, the running game's logo at the top left over the splash
     // picture and the play button, and the thumbnails of the two other games in either order on the right (their
     // pictures above the captions); the first scene's next button is not shown over it.
-    const std::string sample = TARN_SAMPLE_GAME;
+    const std::string sample = testpaths::sampleGame;
     const std::string moreGames = sample + "/data/nimbra/system/more-games/";
     const std::string catalogue = sample + "/data/nimbra/games/sample/games/";
     const Picture landing(at + "landing.png");
@@ -96,8 +109,9 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
     EXPECT_EQ(second.find("Initializing"), std::string::npos) << second;
     // A test script that cannot run must not pass: the driven game turned away fails and says why.
     EXPECT_EQ(folder.read("driven.rc"), "3\n") << folder.read("driven.log");
-    EXPECT_NE(folder.read("driven.err").find("TARN_TEST_SCRIPT not run: another tarn of this game is already running.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        folder.read("driven.err").find("TARN_TEST_SCRIPT not run: another tarn of this game is already running.\n"),
+        std::string::npos)
         << folder.read("driven.err");
     EXPECT_FALSE(folder.exists("driven.png"));
 }
@@ -118,14 +132,14 @@ TEST(EndToEnd, FailuresAtStartAreToldOnceAndEndWithExitCodeOne)
     struct Case
     {
         const char* name;
-        std::string change; // shell lines run in the folder after the copy
-        const char* box;    // how the box the player sees begins
-        std::string cause;  // in one log line and in the box
+        std::string change;  // shell lines run in the folder after the copy
+        const char* box;     // how the box the player sees begins
+        std::string cause;   // in one log line and in the box
         const char* userLog; // the user folder's game.log afterwards ("" when it has none)
     };
     const Case cases[] = {
-        {"title with an apostrophe", "sed -i \"s/^title: .*/title: Bob's Lake/\" game/cfg/tarn.cfg", "TARN ERROR: ",
-         refused, ""},
+        {"title with an apostrophe", "sed -i \"s/^title: .*/title: Bob's Lake/\" game/cfg/tarn.cfg",
+         "TARN ERROR: ", refused, ""},
         {"title with a colon", "sed -i 's/^title: .*/title: Lake: Dawn/' game/cfg/tarn.cfg", "TARN ERROR: ", refused,
          ""},
         {"title with bytes that are not UTF-8",
@@ -134,23 +148,23 @@ TEST(EndToEnd, FailuresAtStartAreToldOnceAndEndWithExitCodeOne)
         {"title of 300 characters", "sed -i \"s/^title: .*/title: $(printf '%0300d' 0)/\" game/cfg/tarn.cfg",
          "TARN ERROR: ", "' cannot be made! System error: File name too long", ""},
         {"script that does not compile", "printf 'function broken(\\n' >game/data/lib/zz_broken.lua",
-         "Scripting Error!: ", "Syntax Error: <data/lib/zz_broken.lua>:2:", "Syntax Error: <data/lib/zz_broken.lua>:2:"},
+         "Scripting Error!: ", "Syntax Error: <data/lib/zz_broken.lua>:2:",
+         "Syntax Error: <data/lib/zz_broken.lua>:2:"},
         {"user folder that cannot be made", "printf 'a file' >datafile && export XDG_DATA_HOME=\"$PWD/datafile\"",
          "TARN ERROR: ", "datafile/Vostra Games' cannot be made! System error: Not a directory", ""},
-        {"user folder that cannot be written", readOnlyUserFolder, "TARN ERROR: ",
-         "game.log.hlog' cannot be made! System error: Permission denied", "earlier run\n"},
+        {"user folder that cannot be written", readOnlyUserFolder,
+         "TARN ERROR: ", "game.log.hlog' cannot be made! System error: Permission denied", "earlier run\n"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         GameFolder folder;
         folder.write("steps.txt", "3 key 27\n40 quit\n");
-        const std::string script =
-            copiedSampleGame(folder, "true") + "runAs=\n" + c.change + " || exit 6\n" +
-            "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + "$runAs " + quoted(TARN_EXECUTABLE) +
-            " game >game.log 2>&1\n"
-            "echo $? >game.rc\n"
-            "find home -name game.log -exec cat {} + >user.log\n";
+        const std::string script = copiedSampleGame(folder, "true") + "runAs=\n" + c.change + " || exit 6\n" +
+                                   "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + "$runAs " + quoted(testpaths::game) +
+                                   " game >game.log 2>&1\n"
+                                   "echo $? >game.rc\n"
+                                   "find home -name game.log -exec cat {} + >user.log\n";
         ASSERT_TRUE(runShell(script));
         const std::string log = folder.read("game.log");
         EXPECT_EQ(folder.read("game.rc"), "1\n") << log;
@@ -184,7 +198,8 @@ TEST(EndToEnd, ACleanStartLogsTheSystemItReallyRunsOn)
     GameFolder folder;
     folder.write("steps.txt", "3 key 27\n10 quit\n");
     const std::string script = copiedSampleGame(folder, "true") + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
-                               quoted(TARN_EXECUTABLE) + " game >game.log 2>&1\necho $? >game.rc\n"
+                               quoted(testpaths::game) +
+                               " game >game.log 2>&1\necho $? >game.rc\n"
                                "uname -r >release.txt && uname -m >machine.txt\n";
     ASSERT_TRUE(runShell(script));
     const std::string log = folder.read("game.log");
@@ -202,8 +217,9 @@ TEST(EndToEnd, ACleanStartLogsTheSystemItReallyRunsOn)
          {"[lumen] Initializing LUMEN. (Platform: Linux " + machine + ", " + bits + " bit)\n",
           "[lumen] OS Version: " + release + "\n", "\nname: Linux (OS version: " + release + ")\n",
           std::string("[lumen] Using: OpenGL 3.3 core, SDL 2."), std::string("[vox] Initializing DirectSound.\n"),
-          std::string("[vox] Sound output: software mixer at "), std::string(" Hz, stereo 16-bit, through SDL audio "
-                                                                             "driver dummy\n"),
+          std::string("[vox] Sound output: software mixer at "),
+          std::string(" Hz, stereo 16-bit, through SDL audio "
+                      "driver dummy\n"),
           std::string("[vox] Audio system created: DirectSound\n")})
     {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;

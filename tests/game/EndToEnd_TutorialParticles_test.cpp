@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -72,13 +73,19 @@ TEST(EndToEnd, TheTutorialsPondHasFirefliesFromItsParticleFile)
                               "70 click 620 510\n"
                               "102 click 400 415\n"
                               "130 click 400 350\n"
-                              "170 screenshot " + at + "pond.png\n"
-                              "200 screenshot " + at + "later.png\n"
-                              "202 quit\n");
+                              "170 screenshot " +
+                                  at +
+                                  "pond.png\n"
+                                  "200 screenshot " +
+                                  at +
+                                  "later.png\n"
+                                  "202 quit\n");
     folder.write("second.txt", "12 click 400 350\n"
-                               "50 screenshot " + at + "again.png\n"
-                               "52 quit\n");
-    ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_TUTORIAL_GAME));
+                               "50 screenshot " +
+                                   at +
+                                   "again.png\n"
+                                   "52 quit\n");
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, testpaths::tutorialGame));
 
     const std::string first = folder.read("first.log");
     const std::string second = folder.read("second.log");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -21,19 +22,33 @@ TEST(EndToEnd, TheTutorialsStonesAreSolvedByOneRunAndLeadBackToThePond)
     BackgroundGame game(folder);
     const std::string& at = folder.at;
     folder.write("steps.txt", "10 click 720 520\n"
-                              "90 screenshot " + at + "board.png\n"
-                              "91 hold " + at + "move.txt\n"
-                              "92 click-from " + at + "move.txt 1\n"
-                              "100 screenshot " + at + "selected.png\n"
-                              "102 click-from " + at + "move.txt 2\n"
-                              "160 screenshot " + at + "solved.png\n"
-                              "162 click 400 415\n"
-                              "200 screenshot " + at + "pond.png\n"
-                              "201 quit\n");
+                              "90 screenshot " +
+                                  at +
+                                  "board.png\n"
+                                  "91 hold " +
+                                  at +
+                                  "move.txt\n"
+                                  "92 click-from " +
+                                  at +
+                                  "move.txt 1\n"
+                                  "100 screenshot " +
+                                  at +
+                                  "selected.png\n"
+                                  "102 click-from " +
+                                  at +
+                                  "move.txt 2\n"
+                                  "160 screenshot " +
+                                  at +
+                                  "solved.png\n"
+                                  "162 click 400 415\n"
+                                  "200 screenshot " +
+                                  at +
+                                  "pond.png\n"
+                                  "201 quit\n");
     const std::string script =
-        inHeadlessFolder(folder) + "cp -r " + quoted(TARN_TUTORIAL_GAME) + " game\n" +
+        inHeadlessFolder(folder) + "cp -r " + quoted(testpaths::tutorialGame) + " game\n" +
         "sed -i 's/^scene: .*/scene: garden.pond/' game/cfg/tarn.cfg\n" +
-        inBackground("TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(TARN_EXECUTABLE) + " game");
+        inBackground("TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) + " game");
     ASSERT_TRUE(runShell(script));
 
     // Cells 60 pixels apart from (250, 180), 44-pixel tiles: the centres are 22 pixels in.

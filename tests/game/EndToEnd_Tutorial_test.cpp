@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
 using namespace tarn::test;
@@ -16,21 +17,31 @@ TEST(EndToEnd, TheTutorialGardensGateOpensOnceTheKeyIsFound)
 {
     GameFolder folder;
     const std::string& at = folder.at;
-    folder.write("first.txt", "10 screenshot " + at + "gate.png\n"
-                              "12 click 400 350\n"
-                              "40 screenshot " + at + "locked.png\n"
-                              "42 click 400 415\n"
-                              "70 click 620 510\n"
-                              "100 screenshot " + at + "found.png\n"
-                              "102 click 400 415\n"
-                              "130 click 400 350\n"
-                              "170 screenshot " + at + "pond.png\n"
-                              "172 quit\n");
-    folder.write("second.txt", "10 screenshot " + at + "again.png\n"
-                               "12 click 400 350\n"
-                               "50 screenshot " + at + "open.png\n"
-                               "52 quit\n");
-    ASSERT_NO_FATAL_FAILURE(playTwice(folder, TARN_TUTORIAL_GAME));
+    folder.write("first.txt", "10 screenshot " + at +
+                                  "gate.png\n"
+                                  "12 click 400 350\n"
+                                  "40 screenshot " +
+                                  at +
+                                  "locked.png\n"
+                                  "42 click 400 415\n"
+                                  "70 click 620 510\n"
+                                  "100 screenshot " +
+                                  at +
+                                  "found.png\n"
+                                  "102 click 400 415\n"
+                                  "130 click 400 350\n"
+                                  "170 screenshot " +
+                                  at +
+                                  "pond.png\n"
+                                  "172 quit\n");
+    folder.write("second.txt", "10 screenshot " + at +
+                                   "again.png\n"
+                                   "12 click 400 350\n"
+                                   "50 screenshot " +
+                                   at +
+                                   "open.png\n"
+                                   "52 quit\n");
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, testpaths::tutorialGame));
 
     const std::string first = folder.read("first.log");
     const std::string second = folder.read("second.log");

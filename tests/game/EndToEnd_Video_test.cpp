@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 #include "video/tools/OgvClipEncoder.h"
 
@@ -105,16 +106,21 @@ TEST_P(EndToEndBadClip, IsToldOnceAndTheGameGoesOn)
     folder.write("clip.ogv", c.bytes);
     const std::string& at = folder.at;
     folder.write("steps.txt", "4 key 27\n16 click 700 550\n72 click 400 415\n"
-                              "100 screenshot " + at + "playing.png\n"
-                              "101 hold " + at + "waited\n"
-                              "400 quit\n");
+                              "100 screenshot " +
+                                  at +
+                                  "playing.png\n"
+                                  "101 hold " +
+                                  at +
+                                  "waited\n"
+                                  "400 quit\n");
     const std::string replace = c.present ? "cp clip.ogv game/" + path : "rm game/" + path;
     // Gives up after 20 s, as the hold step does.
     const std::string waiter = "(i=0; while [ ! -s " + quoted(at + "playing.png") +
                                " ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; sleep 2.5; : >" +
                                quoted(at + "waited") + ") &\n";
     const std::string script = copiedSampleGame(folder, replace) + waiter + "TARN_TEST_SCRIPT=steps.txt " +
-                               leakChecked() + quoted(TARN_EXECUTABLE) + " game >game.log 2>&1; echo $? >game.rc; wait\n";
+                               leakChecked() + quoted(testpaths::game) +
+                               " game >game.log 2>&1; echo $? >game.rc; wait\n";
     ASSERT_TRUE(runShell(script));
     const std::string log = folder.read("game.log");
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
@@ -130,7 +136,8 @@ TEST_P(EndToEndBadClip, IsToldOnceAndTheGameGoesOn)
 std::vector<BadClip> badClips()
 {
     const std::string whole = clip(25);
-    const std::string refused = "[lumenvideo] ERROR: Unable to play video file 'data/chapters/lake/video/ripples.ogv': ";
+    const std::string refused =
+        "[lumenvideo] ERROR: Unable to play video file 'data/chapters/lake/video/ripples.ogv': ";
     return {
         {"missing", false, "", "[scripting] Scripting Error: <data/chapters/lake/scenes/island.scene>:", false},
         {"sound only", true, oggPage(7, 0, true, std::string("\x01vorbis", 7) + std::string(23, 'x')),
@@ -149,7 +156,8 @@ std::vector<BadClip> badClips()
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, EndToEndBadClip, testing::ValuesIn(badClips()),
-                         [](const testing::TestParamInfo<BadClip>& info) {
+                         [](const testing::TestParamInfo<BadClip>& info)
+                         {
                              std::string name = info.param.label;
                              for (char& ch : name)
                              {

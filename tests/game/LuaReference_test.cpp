@@ -15,13 +15,14 @@
 #include <lua.hpp>
 
 #include "engine/Config.h"
-#include "engine/tarn.h"
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
+#include "engine/tarn.h"
 #include "game/NimbraLua.h"
 #include "host/gfx/Device.h"
 #include "host/gfx/RecordingDevice.h"
 #include "host/window/NullPlatform.h"
+#include "tests/TestPaths.h"
 #include "tests/engine/EngineFolders.h"
 #include "ui/Animator.h"
 #include "ui/lumenui.h"
@@ -216,23 +217,40 @@ std::string typeName(lumenui::PropertyDescription::Type type)
     using Type = lumenui::PropertyDescription::Type;
     switch (type)
     {
-    case Type::INT: return "int";
-    case Type::FLOAT: return "float";
-    case Type::CHAR: return "char";
-    case Type::UCHAR: return "byte";
-    case Type::BOOL: return "bool";
-    case Type::STRING: return "string";
-    case Type::ENUM: return "enum";
-    case Type::RECT: return "rect";
-    case Type::VECTOR2: return "vector";
-    case Type::COLOR: return "colour";
-    case Type::PARTICLE_COLOR: return "colour";
-    case Type::RANGE_FLOAT: return "float range";
-    case Type::RANGE_VECTOR2: return "vector range";
-    case Type::RANGE_VECTOR3: return "vector3 range";
-    case Type::TIMED_COLOR: return "timed colours";
-    case Type::TIMED_FLOAT: return "timed floats";
-    case Type::TIMED_VECTOR2: return "timed vectors";
+    case Type::INT:
+        return "int";
+    case Type::FLOAT:
+        return "float";
+    case Type::CHAR:
+        return "char";
+    case Type::UCHAR:
+        return "byte";
+    case Type::BOOL:
+        return "bool";
+    case Type::STRING:
+        return "string";
+    case Type::ENUM:
+        return "enum";
+    case Type::RECT:
+        return "rect";
+    case Type::VECTOR2:
+        return "vector";
+    case Type::COLOR:
+        return "colour";
+    case Type::PARTICLE_COLOR:
+        return "colour";
+    case Type::RANGE_FLOAT:
+        return "float range";
+    case Type::RANGE_VECTOR2:
+        return "vector range";
+    case Type::RANGE_VECTOR3:
+        return "vector3 range";
+    case Type::TIMED_COLOR:
+        return "timed colours";
+    case Type::TIMED_FLOAT:
+        return "timed floats";
+    case Type::TIMED_VECTOR2:
+        return "timed vectors";
     }
     return "?";
 }
@@ -314,8 +332,9 @@ std::string compareClasses(const Classes& engine, const Classes& reference, cons
     const Names missing = missingFrom(keysOf(engine), keysOf(reference));
     if (!missing.empty())
     {
-        text += "Classes missing from docs/lua-api.md (add a \"### `Name`\" entry with its properties' table under \"## " +
-                section + "\"):\n" + listed(missing);
+        text +=
+            "Classes missing from docs/lua-api.md (add a \"### `Name`\" entry with its properties' table under \"## " +
+            section + "\"):\n" + listed(missing);
     }
     const Names extra = missingFrom(keysOf(reference), keysOf(engine));
     if (!extra.empty())
@@ -402,8 +421,7 @@ protected:
     {
         previousPlatform = host::window::installPlatform(std::make_unique<host::window::NullPlatform>());
         host::gfx::Adapter::setFactory(
-            [](void* context)
-            {
+            [](void* context) {
                 return host::gfx::createRecordingAdapter(
                     *static_cast<std::shared_ptr<host::gfx::RecordingSetup>*>(context));
             },
@@ -428,7 +446,7 @@ protected:
 
 TEST_F(LuaReference, NamesEveryRegisteredFunctionAndClassAndNothingElse)
 {
-    const Reference reference = readReference(TARN_LUA_REFERENCE);
+    const Reference reference = readReference(testpaths::luaReference);
     const Names registered = Walker(LuaInterface::mainState).walkGlobals();
     // The walk itself must see the engine's tables, or an empty reference would pass.
     ASSERT_EQ(registered.count("cfg.save"), 1u);
@@ -449,13 +467,15 @@ TEST_F(LuaReference, NamesEveryRegisteredFunctionAndClassAndNothingElse)
     }
 
     lumenui::Object plainObject("made");
-    const Classes objects = classesOf(
-        &plainObject, "Object", lumenui::objectFactories,
-        [](const stratum::String& type) { return std::unique_ptr<lumenui::Object>(lumenui::createObject(type, "made")); });
+    const Classes objects = classesOf(&plainObject, "Object", lumenui::objectFactories,
+                                      [](const stratum::String& type) {
+                                          return std::unique_ptr<lumenui::Object>(lumenui::createObject(type, "made"));
+                                      });
     PlainAnimator plainAnimator;
-    const Classes animators = classesOf(
-        &plainAnimator, "Animator", lumenui::animatorFactories, [](const stratum::String& type)
-        { return std::unique_ptr<lumenui::Animator>(lumenui::createAnimator(type, "made")); });
+    const Classes animators =
+        classesOf(&plainAnimator, "Animator", lumenui::animatorFactories,
+                  [](const stratum::String& type)
+                  { return std::unique_ptr<lumenui::Animator>(lumenui::createAnimator(type, "made")); });
     ASSERT_EQ(objects.count("ImageBox"), 1u);
     text += compareClasses(objects, reference.objects, "Object classes");
     text += compareClasses(animators, reference.animators, "Animator classes");

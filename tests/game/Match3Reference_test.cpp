@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/Match3Scene.h"
+#include "tests/TestPaths.h"
 
 namespace tarnplayer
 {
@@ -17,7 +18,7 @@ namespace
 
 std::string readPage()
 {
-    std::ifstream file(TARN_MATCH3_REFERENCE);
+    std::ifstream file(testpaths::match3Reference);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
@@ -80,7 +81,7 @@ std::set<std::string> boardValues()
 TEST(Match3Reference, EveryValueTheBoardReadsHasItsRow)
 {
     const std::vector<std::string> rows = tableRows(readPage());
-    ASSERT_FALSE(rows.empty()) << TARN_MATCH3_REFERENCE;
+    ASSERT_FALSE(rows.empty()) << testpaths::match3Reference;
     for (const std::string& key : boardValues())
     {
         EXPECT_TRUE(hasRow(rows, "| `" + key + "` |")) << key << " is read by the board but has no row";

@@ -18,6 +18,7 @@
 #include "platform/Win32_Window.h"
 #include "platform/lumen.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+#include "tests/TestPaths.h"
 #include "tests/ui/ResourceFolder.h"
 
 namespace particles_test
@@ -79,7 +80,7 @@ protected:
         lumen::mainRenderSystem = renderSystem.get();
         ASSERT_TRUE(renderSystem->create(lumen::RenderSystem::Options()));
         renderSystem->assignWindow(window.get());
-        std::filesystem::copy_file(std::filesystem::path(TARN_TEST_DATA) / "pngsuite/basn6a08.png",
+        std::filesystem::copy_file(std::filesystem::path(testpaths::data) / "pngsuite/basn6a08.png",
                                    folder.path("dot.png"));
         stratum::seedRand15(1);
         lumenparticle::init();

@@ -18,6 +18,7 @@
 #include "particles/FileFormat.h"
 #include "particles/Space.h"
 #include "particles/lumenparticle.h"
+#include "tests/TestPaths.h"
 
 namespace
 {
@@ -169,7 +170,7 @@ TEST(ParticleFormatDoc, ThePageDocumentsWhatTheLoaderReadsAndNothingElse)
     const Sections expected = readByLoader();
     lumenparticle::destroy();
     ASSERT_GT(expected.size(), 12u) << "the loader's tables were read";
-    const Sections documented = readPage(TARN_PARTICLE_FORMAT);
+    const Sections documented = readPage(testpaths::particleFormat);
 
     for (const auto& [section, names] : expected)
     {
@@ -178,10 +179,9 @@ TEST(ParticleFormatDoc, ThePageDocumentsWhatTheLoaderReadsAndNothingElse)
         {
             const std::size_t slash = section.find('/');
             ADD_FAILURE() << "docs/particles.md has no section for " << section << ": add "
-                          << (slash == std::string::npos
-                                  ? "\"## `" + section + "`\""
-                                  : "\"### `" + section.substr(slash + 1) + "`\" under \"## `" +
-                                        section.substr(0, slash) + "`\"")
+                          << (slash == std::string::npos ? "\"## `" + section + "`\""
+                                                         : "\"### `" + section.substr(slash + 1) + "`\" under \"## `" +
+                                                               section.substr(0, slash) + "`\"")
                           << " with a row for each of: " << listed(names);
             continue;
         }
@@ -201,8 +201,8 @@ TEST(ParticleFormatDoc, ThePageDocumentsWhatTheLoaderReadsAndNothingElse)
                 extra.insert(name);
             }
         }
-        EXPECT_TRUE(missing.empty()) << "docs/particles.md, section " << section << ": add a row \"| `name` | ...\" for "
-                                     << listed(missing);
+        EXPECT_TRUE(missing.empty()) << "docs/particles.md, section " << section
+                                     << ": add a row \"| `name` | ...\" for " << listed(missing);
         EXPECT_TRUE(extra.empty()) << "docs/particles.md, section " << section
                                    << ": the loader reads no such name (remove the row): " << listed(extra);
     }
@@ -240,10 +240,10 @@ std::string codeAfter(const std::string& path, const std::string& heading)
 
 TEST(ParticleFormatDoc, TheWorkedExampleIsTheTutorialsEffect)
 {
-    std::ifstream in(TARN_TUTORIAL_FIREFLIES);
+    std::ifstream in(testpaths::tutorialFireflies);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(file.empty());
-    EXPECT_EQ(codeAfter(TARN_PARTICLE_FORMAT, "## A worked example"), file);
+    EXPECT_EQ(codeAfter(testpaths::particleFormat, "## A worked example"), file);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "host/sys/SingleInstance.h"
 #include "platform/Application.h"
 #include "platform/GameShell.h"
+#include "tests/TestPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -200,7 +201,7 @@ TEST_F(ApplicationTest, SecondProcessExitsWithTheWarningWhileTheFirstHoldsTheLoc
 {
     const std::string name = uniqueName("process");
     const std::string out = ::testing::TempDir() + name + ".out";
-    const std::string command = std::string(LUMEN_INSTANCE_PROBE) + " " + name + " > " + out + " 2>&1";
+    const std::string command = std::string(testpaths::instanceProbe) + " " + name + " > " + out + " 2>&1";
     auto run = [&](std::string& output)
     {
         const int status = std::system(command.c_str());

@@ -7,6 +7,7 @@
 #include "platform/Win32_Window.h"
 #include "platform/lumen.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+#include "tests/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -186,9 +187,9 @@ TEST_F(RenderGLTest, ShaderThatCannotLinkIsLoggedOnceWithTheLinkersMessage)
 {
     LogCapture log;
     // The vertex stage hands over vec4 vColor; a vec3 input makes the link fail.
-    std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("tarn-mismatch-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                  ".glsl");
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("tarn-mismatch-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".glsl");
     std::ofstream(file) << "#version 330 core\nin vec3 vColor;\nout vec4 fragColor;\n"
                            "void main() { fragColor = vec4(vColor, 1.0); }\n";
     std::unique_ptr<lumen::PixelShader> shader(rs->createPixelShader());
@@ -239,7 +240,7 @@ TEST_F(RenderGLTest, ResizingTheWindowKeepsTexturesAndDrawsThemOnTheNewBackBuffe
 {
     LogCapture log;
     lumen::Texture* texture = rs->newTexture(false);
-    ASSERT_TRUE(texture->create(TARN_TEST_DATA "/pngsuite/basn2c08.png", lumen::Texture::TYPE_IMMUTABLE,
+    ASSERT_TRUE(texture->create(std::string(testpaths::data) + "/pngsuite/basn2c08.png", lumen::Texture::TYPE_IMMUTABLE,
                                 lumen::Texture::LOAD_IMMEDIATE));
     ASSERT_TRUE(texture->load());
     ASSERT_EQ(log.count("lumen", "Loading texture"), 1);
@@ -261,7 +262,8 @@ TEST_F(RenderGLTest, ResizingTheWindowKeepsTexturesAndDrawsThemOnTheNewBackBuffe
     EXPECT_EQ(image->width, 60);
     EXPECT_EQ(log.count("lumen", "Loading texture"), 1);
     // The file's pixels land at (20, 4) onwards; black stays around them.
-    lumen::Image* file = lumen::Image::createFromFile(TARN_TEST_DATA "/pngsuite/basn2c08.png", lumen::Image::FORMAT_RGBA);
+    lumen::Image* file = lumen::Image::createFromFile(std::string(testpaths::data) + "/pngsuite/basn2c08.png",
+                                                      lumen::Image::FORMAT_RGBA);
     ASSERT_NE(file, nullptr);
     for (auto [x, y] : {std::pair{0, 0}, std::pair{5, 3}, std::pair{29, 19}})
     {

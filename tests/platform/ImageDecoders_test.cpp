@@ -19,6 +19,7 @@
 
 #include "LogCapture.h"
 #include "platform/Image.h"
+#include "tests/TestPaths.h"
 
 using lumen::Image;
 using Bytes = std::vector<unsigned char>;
@@ -43,7 +44,7 @@ Bytes readFile(const fs::path& path)
 std::vector<fs::path> pngFiles(const char* folder)
 {
     std::vector<fs::path> files;
-    const fs::path root = fs::path(TARN_TEST_DATA) / folder;
+    const fs::path root = fs::path(testpaths::data) / folder;
     std::error_code error;
     for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
     {
@@ -322,7 +323,7 @@ TEST(ImageDecoders, TruncatedPngsAreRefusedAtEveryLength)
 {
     for (const char* name : {"basn0g01.png", "basn3p02.png", "ibasn6a16.png"})
     {
-        const Bytes whole = readFile(fs::path(TARN_TEST_DATA) / "pngsuite" / name);
+        const Bytes whole = readFile(fs::path(testpaths::data) / "pngsuite" / name);
         ASSERT_GT(whole.size(), 100u);
         for (size_t length = 0; length < whole.size(); ++length)
         {
@@ -349,7 +350,7 @@ TEST(ImageDecoders, PngFailuresSayWhetherTheFileIsCutShort)
     // and the start of the picture.
     const Bytes plain = encodePng(2000, 2000, PNG_FORMAT_RGB, Bytes(2000 * 2000 * 3, 90));
     ASSERT_GT(plain.size(), 4000u);
-    const Bytes small = readFile(fs::path(TARN_TEST_DATA) / "pngsuite" / "basn2c08.png");
+    const Bytes small = readFile(fs::path(testpaths::data) / "pngsuite" / "basn2c08.png");
     ASSERT_GT(small.size(), 100u);
     Bytes lying = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     appendChunk(lying, "IHDR", {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 6, 0, 0, 0});
@@ -391,7 +392,7 @@ TEST(ImageDecoders, NotAPng)
 
 TEST(ImageDecoders, CorruptPngDataIsRefused)
 {
-    const Bytes whole = readFile(fs::path(TARN_TEST_DATA) / "pngsuite" / "basn2c08.png");
+    const Bytes whole = readFile(fs::path(testpaths::data) / "pngsuite" / "basn2c08.png");
     ASSERT_GT(whole.size(), 100u);
     // Flip one byte of the image data: its checksum no longer matches.
     Bytes flipped = whole;
@@ -580,7 +581,8 @@ TEST(ImageDecoders, AGreyAndAlphaPngIsToldOncePerFileAsReadAsAnAlphaMask)
     EXPECT_EQ(image->format, Image::FORMAT_ALPHA);
     EXPECT_EQ(pixelsOf(*image), Bytes(4, 255));
     EXPECT_EQ(log.count("lumen", told), 1) << log.all();
-    EXPECT_TRUE(log.contains("lumen", ("WARNING: PNG '" + glow + "': grey with alpha is read as an alpha mask").c_str()))
+    EXPECT_TRUE(
+        log.contains("lumen", ("WARNING: PNG '" + glow + "': grey with alpha is read as an alpha mask").c_str()))
         << log.all();
     EXPECT_TRUE(log.contains("lumen", "save sprites as RGBA")) << log.all();
 

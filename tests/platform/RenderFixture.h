@@ -10,6 +10,7 @@
 #include "platform/Win32_Window.h"
 #include "platform/lumen.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+#include "tests/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ protected:
     stratum::String copyPng(const char* suiteName, const std::string& name)
     {
         std::filesystem::path target = folder / name;
-        const std::filesystem::path source = std::filesystem::path(TARN_TEST_DATA) / "pngsuite" / suiteName;
+        const std::filesystem::path source = std::filesystem::path(testpaths::data) / "pngsuite" / suiteName;
         std::error_code error;
         std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
         if (error)

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "TestFont.h"
 #include "platform/Texture.h"
+#include "tests/text/SystemFonts.h"
 #include "text/ttf/FontTtf.h"
 #include "text/ttf/GlyphBitmap.h"
 
@@ -16,8 +17,6 @@ using scrib::Vertical;
 
 namespace
 {
-
-const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Total coverage of a glyph rendered by FreeType directly, at the size the font requests.
 long freeTypeCoverage(unsigned int code, int pixels)
@@ -246,19 +245,19 @@ TEST_F(PixelGrid, FilterMarginIsLeftOutOnlyWhereTexelsMeetPixelsOneToOne)
     struct Case
     {
         const char* text;
-        float left;               // x of the text's rectangle
-        planar::Vector2 shadow;   // the renderer's shadow offset
-        float border;             // the renderer's border offset
-        float x, y, w, h;         // the text quad
+        float left;             // x of the text's rectangle
+        planar::Vector2 shadow; // the renderer's shadow offset
+        float border;           // the renderer's border offset
+        float x, y, w, h;       // the text quad
     };
     const Case cases[] = {
-        {"a", 0.0f, {2, 3}, 1.0f, 2, 4, 6, 16},          // whole pixels: both blank texels left out
-        {"a", 0.5f, {2, 3}, 1.0f, 1.5f, 3, 8, 18},       // fractional position: the filter texel stays
-        {"[x:2]a", 0.0f, {2, 3}, 1.0f, 2, -8, 16, 36},    // scaled: stays (doubled, centred on the line)
-        {"[s]a", 0.0f, {2, 3}, 1.0f, 2, 4, 6, 16},       // a shadow on whole pixels too
-        {"[s]a", 0.0f, {1.5f, 1}, 1.0f, 1, 3, 8, 18},    // a shadow between pixels
-        {"[b]a", 0.0f, {2, 3}, 1.0f, 2, 4, 6, 16},       // a border on whole pixels
-        {"[b]a", 0.0f, {2, 3}, 0.5f, 1, 3, 8, 18},       // a border between pixels
+        {"a", 0.0f, {2, 3}, 1.0f, 2, 4, 6, 16},        // whole pixels: both blank texels left out
+        {"a", 0.5f, {2, 3}, 1.0f, 1.5f, 3, 8, 18},     // fractional position: the filter texel stays
+        {"[x:2]a", 0.0f, {2, 3}, 1.0f, 2, -8, 16, 36}, // scaled: stays (doubled, centred on the line)
+        {"[s]a", 0.0f, {2, 3}, 1.0f, 2, 4, 6, 16},     // a shadow on whole pixels too
+        {"[s]a", 0.0f, {1.5f, 1}, 1.0f, 1, 3, 8, 18},  // a shadow between pixels
+        {"[b]a", 0.0f, {2, 3}, 1.0f, 2, 4, 6, 16},     // a border on whole pixels
+        {"[b]a", 0.0f, {2, 3}, 0.5f, 1, 3, 8, 18},     // a border between pixels
     };
     for (const Case& c : cases)
     {
@@ -294,9 +293,10 @@ TEST_F(PixelGrid, FilterMarginStaysWhereUnitsAreNotPixels)
         void (*change)(lumen::RenderSystem* rs);
     };
     const Case cases[] = {
-        {"a projection of half the window", [](lumen::RenderSystem* rs)
-         { rs->setOrthoProjection(planar::Rectangle(0, 0, 512, 384)); }},
-        {"a modelview moving by half a unit", [](lumen::RenderSystem* rs)
+        {"a projection of half the window",
+         [](lumen::RenderSystem* rs) { rs->setOrthoProjection(planar::Rectangle(0, 0, 512, 384)); }},
+        {"a modelview moving by half a unit",
+         [](lumen::RenderSystem* rs)
          {
              planar::Matrix4x4 moved;
              moved.translate(0.5f, 0.0f, 0.0f);

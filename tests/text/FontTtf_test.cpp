@@ -13,6 +13,8 @@
 #include "base/hfile.h"
 #include "base/hstream.h"
 #include "host/sys/Environment.h"
+#include "tests/TestPaths.h"
+#include "tests/text/SystemFonts.h"
 #include "text/Renderer.h"
 #include "text/ttf/FontTtf.h"
 #include "text/ttf/scribttf.h"
@@ -20,10 +22,8 @@
 namespace
 {
 
-const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 // The system font table is read once per process: point fontconfig at the fixture before anything asks.
-const bool fontConfigSet = host::sys::setEnvironmentVariable("FONTCONFIG_FILE", TARN_TEST_FIXTURES "/fonts.conf");
+const bool fontConfigSet = host::sys::setEnvironmentVariable("FONTCONFIG_FILE", testpaths::fixtures() + "/fonts.conf");
 
 class FontTtf : public ::testing::Test
 {
@@ -151,7 +151,7 @@ TEST_F(FontTtf, FailuresLeaveAnEmptyFont)
         EXPECT_FALSE(missing.isLoaded());
         EXPECT_FALSE(missing.hasChar('a'));
         EXPECT_EQ(nullptr, missing.getTexture('a'));
-        scribttf::FontTtf garbage(TARN_TEST_FIXTURES "/not-a-font.ttf", "garbage", 16.0f, 1.0f, 0.0f);
+        scribttf::FontTtf garbage(testpaths::fixtures() + "/not-a-font.ttf", "garbage", 16.0f, 1.0f, 0.0f);
         EXPECT_FALSE(garbage.isLoaded());
         EXPECT_FALSE(garbage.isReadAsFont());
         // A font cut short after its header is recognised but cannot be read.
@@ -168,7 +168,7 @@ TEST_F(FontTtf, FailuresLeaveAnEmptyFont)
     const auto errors = log.texts(LogCapture::Error);
     ASSERT_EQ(3u, errors.size());
     EXPECT_EQ(std::string("Could not find: /nonexistent/font.ttf"), std::string(errors[0]));
-    EXPECT_EQ(std::string("Format not supported in: " TARN_TEST_FIXTURES "/not-a-font.ttf"), std::string(errors[1]));
+    EXPECT_EQ("Format not supported in: " + testpaths::fixtures() + "/not-a-font.ttf", std::string(errors[1]));
     EXPECT_TRUE(errors[2].startsWith("Could not read face 0 in: ; Error code: ")) << errors[2];
     EXPECT_EQ(std::string("scribttf"), std::string(log.lines[0].tag));
 }
@@ -178,7 +178,7 @@ TEST_F(FontTtf, FailuresLeaveAnEmptyFont)
 // height from a script that is not a number or lies beyond FreeType's 26.6 range.
 TEST_F(FontTtf, SizesTheFontCannotTakeLeaveAnEmptyFontAndSayWhy)
 {
-    const std::string fixed = TARN_TEST_FIXTURES "/fixed-8px.bdf";
+    const std::string fixed = testpaths::fixtures() + "/fixed-8px.bdf";
     const struct
     {
         std::string file;
@@ -272,8 +272,8 @@ TEST(FontTtfModule, FontsDeletedAfterTheModuleLeaveWithoutAWarning)
         bool moduleFirst;
         bool warned;
     };
-    for (const Case& c : {Case{dejaVuSans, true, false}, Case{dejaVuSans, false, false},
-                          Case{"/nonexistent/missing.ttf", false, true}})
+    for (const Case& c :
+         {Case{dejaVuSans, true, false}, Case{dejaVuSans, false, false}, Case{"/nonexistent/missing.ttf", false, true}})
     {
         SCOPED_TRACE(std::string(c.file) + (c.moduleFirst ? ", module first" : ", font first"));
         scribttf::init();

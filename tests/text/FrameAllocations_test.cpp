@@ -7,6 +7,7 @@
 #include <new>
 
 #include "DeviceFixture.h"
+#include "tests/text/SystemFonts.h"
 #include "text/ttf/FontTtf.h"
 
 namespace
@@ -48,8 +49,6 @@ namespace
 
 using scrib::Horizontal;
 using scrib::Vertical;
-
-const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class FrameAllocations : public DeviceFixture
 {

@@ -4,12 +4,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "tests/text/SystemFonts.h"
 #include "text/ttf/GlyphBitmap.h"
 
 namespace
 {
-
-const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 FT_Bitmap makeBitmap(unsigned char* buffer, unsigned int width, unsigned int rows, int pitch, unsigned char mode)
 {

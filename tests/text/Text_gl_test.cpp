@@ -11,14 +11,13 @@
 #include "platform/Win32_Window.h"
 #include "platform/lumen.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+#include "tests/text/SystemFonts.h"
 #include "text/Renderer.h"
 #include "text/ttf/FontTtf.h"
 #include "text/ttf/scribttf.h"
 
 namespace
 {
-
-const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Width and height of the pixels of a glyph covered more than half, as FreeType renders it.
 void freeTypeExtent(unsigned int code, int pixels, int& width, int& height)

@@ -4,6 +4,7 @@
 #include "base/hresource.h"
 #include "base/xml/Document.h"
 #include "base/xml/Node.h"
+#include "tests/TestPaths.h"
 #include "ui/CompositeImage.h"
 #include "ui/Image.h"
 
@@ -101,8 +102,8 @@ TEST_F(CompositeImageTest, NothingIsDrawnForTransparencyEmptyCanvasOrVertices)
     empty.draw(Rect(0, 0, 100, 20), lumen::Color::White);
     bar.draw(harray<lumen::TexturedVertex>({{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}}), lumen::Color::White);
     EXPECT_TRUE(takeDraws().empty());
-    EXPECT_TRUE(log.contains("lumenui",
-                             "CompositeImage::draw(harray<lumen::TexturedVertex>, lumen::Color) is not supported!"));
+    EXPECT_TRUE(
+        log.contains("lumenui", "CompositeImage::draw(harray<lumen::TexturedVertex>, lumen::Color) is not supported!"));
 }
 
 TEST_F(CompositeImageTest, SourceSizeIsTheCanvasAndCloneSharesTheParts)
@@ -122,7 +123,7 @@ TEST_F(CompositeImageTest, SourceSizeIsTheCanvasAndCloneSharesTheParts)
 TEST(ReadRectNode, RectWinsThenPositionOrXYAndSizeOrWH)
 {
     stratum::String previous = stratum::Resource::getWorkingDirectory();
-    stratum::Resource::setWorkingDirectory(TARN_TEST_FIXTURES);
+    stratum::Resource::setWorkingDirectory(testpaths::fixtures());
     {
         stratxml::Document document("rects.xml");
         const Rect expected[] = {Rect(1, 2, 3, 4), Rect(5, 0, 7, 8), Rect(1, 2, 3, 4), Rect(0, 0, 0, 2.5f), Rect()};

@@ -11,6 +11,7 @@
 #include "base/xml/Node.h"
 #include "platform/Texture.h"
 #include "platform/lumenUtil.h"
+#include "tests/TestPaths.h"
 #include "tests/base/LogRecorder.h"
 #include "tests/ui/ResourceFolder.h"
 #include "tests/ui/UiDeviceFixture.h"
@@ -37,7 +38,7 @@ namespace
 
 std::string fixtureBytes(const char* name)
 {
-    std::ifstream in(std::string(TARN_TEST_FIXTURES) + "/" + name, std::ios::binary);
+    std::ifstream in(testpaths::fixtures() + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

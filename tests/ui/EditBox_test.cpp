@@ -40,10 +40,10 @@ public:
     Lines* lines;
 };
 
-class TextDataset : public lumenui::Dataset
+class EditBoxDataset : public lumenui::Dataset
 {
 public:
-    TextDataset() : Dataset("data/ui/ui.dts")
+    EditBoxDataset() : Dataset("data/ui/ui.dts")
     {
         loaded = true;
         loadTexts(getTextsPath());
@@ -53,9 +53,9 @@ public:
 // Key names of the typing scripts: "{name}" presses a key, "{/name}" releases it, any other character is typed.
 int keyCode(const stratum::String& name)
 {
-    const std::pair<const char*, int> keys[] = {{"bksp", 8}, {"ret", 13},  {"shift", 16}, {"ctrl", 17}, {"alt", 18},
-                                                {"end", 35},  {"home", 36}, {"left", 37},  {"up", 38},
-                                                {"right", 39}, {"down", 40}, {"del", 46},   {"A", 65}};
+    const std::pair<const char*, int> keys[] = {{"bksp", 8},  {"ret", 13},  {"shift", 16}, {"ctrl", 17}, {"alt", 18},
+                                                {"end", 35},  {"home", 36}, {"left", 37},  {"up", 38},   {"right", 39},
+                                                {"down", 40}, {"del", 46},  {"A", 65}};
     for (const auto& [key, code] : keys)
     {
         if (name == key)
@@ -78,7 +78,7 @@ Lines texts(const harray<planar::Rectangle>& rects)
     return result;
 }
 
-stratum::String text(const planar::Rectangle& rect)
+stratum::String rectText(const planar::Rectangle& rect)
 {
     return texts(harray<planar::Rectangle>({rect}))[0];
 }
@@ -118,7 +118,7 @@ protected:
         scrib::mainRenderer->registerFont(font, true);
         folder.write("data/ui/texts/main.txt", "greet\n{\nHello\n}\nhint\n{\nName\n}\n");
         folder.write("data/ui/texts/de/main.txt", "greet\n{\nHallo\n}\nhint\n{\nVorname\n}\n");
-        dataset = new TextDataset();
+        dataset = new EditBoxDataset();
         box = makeBox("box", 200, 40);
         dataset->focus(box);
     }
@@ -169,7 +169,7 @@ protected:
     }
 
     tarn::test::ResourceFolder folder;
-    TextDataset* dataset = nullptr;
+    EditBoxDataset* dataset = nullptr;
     EditBox* box = nullptr;
     Lines events;
 };
@@ -183,11 +183,20 @@ TEST_F(EditBoxTest, NewBoxIsEmptyLeftAlignedOnBlackAndReadsItsDefaults)
     EXPECT_EQ(created->getText(), "");
     EXPECT_FALSE(created->isTextFormatting());
     const std::pair<const char*, const char*> defaults[] = {
-        {"horz_formatting", "left"},     {"vert_formatting", "center"},   {"background_color", "000000FF"},
-        {"background_border", "1"},      {"empty_text_color", "FFFFFFFF"}, {"max_length", "0"},
-        {"password_char", ""},           {"caret_index", "0"},            {"caret_offset", "0.000000,0.000000"},
-        {"multi_line", "0"},             {"selectable", "0"},             {"selection_count", "0"},
-        {"selection_color", "7F7F7FFF"}, {"disabled_offset", "0"},
+        {"horz_formatting", "left"},
+        {"vert_formatting", "center"},
+        {"background_color", "000000FF"},
+        {"background_border", "1"},
+        {"empty_text_color", "FFFFFFFF"},
+        {"max_length", "0"},
+        {"password_char", ""},
+        {"caret_index", "0"},
+        {"caret_offset", "0.000000,0.000000"},
+        {"multi_line", "0"},
+        {"selectable", "0"},
+        {"selection_count", "0"},
+        {"selection_color", "7F7F7FFF"},
+        {"disabled_offset", "0"},
     };
     for (const auto& [name, value] : defaults)
     {
@@ -205,11 +214,8 @@ TEST_F(EditBoxTest, SetTextFiltersCutsToTheLimitAndFiresTextChangedOnlyForANewTe
         const char* value;
         const char* expected;
     } cases[] = {
-        {"0123456789", 0, "a1b2\nc3", "12\n3"},
-        {"", 3, "abcdef", "abc"},
-        {"", 2, "h\xc3\xa9llo", "h\xc3\xa9"},
-        {"\xc3\xa9l", 0, "h\xc3\xa9llo", "\xc3\xa9ll"},
-        {"", 0, "plain", "plain"},
+        {"0123456789", 0, "a1b2\nc3", "12\n3"},         {"", 3, "abcdef", "abc"},  {"", 2, "h\xc3\xa9llo", "h\xc3\xa9"},
+        {"\xc3\xa9l", 0, "h\xc3\xa9llo", "\xc3\xa9ll"}, {"", 0, "plain", "plain"},
     };
     for (const auto& c : cases)
     {
@@ -261,16 +267,16 @@ TEST_F(EditBoxTest, KeysAndCharactersEditTheTextAndMoveTheCaret)
         {"delete", "abcd", 2, false, false, 0, "{del}", "abd", 2, 0},
         {"backspace at the start", "abcd", 0, false, false, 0, "{bksp}", "abcd", 0, 0},
         {"delete at the end", "abcd", 4, false, false, 0, "{del}", "abcd", 4, 0},
-        {"control+backspace after a word and two spaces", "one two  ", 9, false, false, 0, "{ctrl}{bksp}", "one ",
-         4, 0},
-        {"control+delete before a word and a space", "one two three", 4, false, false, 0, "{ctrl}{del}",
-         "one three", 4, 0},
-        {"control released deletes one character", "one two", 7, false, false, 0, "{ctrl}{/ctrl}{bksp}", "one tw",
-         6, 0},
+        {"control+backspace after a word and two spaces", "one two  ", 9, false, false, 0, "{ctrl}{bksp}", "one ", 4,
+         0},
+        {"control+delete before a word and a space", "one two three", 4, false, false, 0, "{ctrl}{del}", "one three", 4,
+         0},
+        {"control released deletes one character", "one two", 7, false, false, 0, "{ctrl}{/ctrl}{bksp}", "one tw", 6,
+         0},
         {"alt release also ends control", "one two", 7, false, false, 0, "{ctrl}{/alt}{bksp}", "one tw", 6, 0},
         {"a sixth character past a limit of five", "abcde", 5, false, false, 5, "f", "abcde", 5, 0},
-        {"typing over a selection at the limit", "abcde", 5, true, false, 5, "{shift}{left}{left}{/shift}x",
-         "abcx", 4, 0},
+        {"typing over a selection at the limit", "abcde", 5, true, false, 5, "{shift}{left}{left}{/shift}x", "abcx", 4,
+         0},
         {"backspace deletes the selection only", "abcdef", 1, true, false, 0, "{shift}{right}{right}{/shift}{bksp}",
          "adef", 1, 0},
         {"delete deletes a backward selection only", "abcdef", 4, true, false, 0, "{shift}{left}{left}{/shift}{del}",
@@ -290,13 +296,12 @@ TEST_F(EditBoxTest, KeysAndCharactersEditTheTextAndMoveTheCaret)
         {"end", "ab\ncd\nef", 4, false, true, 0, "{end}", "ab\ncd\nef", 8, 0},
         {"control+right over a word and its spaces", "one two  three", 0, false, false, 0, "{ctrl}{right}{right}",
          "one two  three", 9, 0},
-        {"control+left over spaces and a word", "one two  three", 9, false, false, 0, "{ctrl}{left}",
-         "one two  three", 4, 0},
+        {"control+left over spaces and a word", "one two  three", 9, false, false, 0, "{ctrl}{left}", "one two  three",
+         4, 0},
         {"control+left steps over a line break", "ab\ncd", 3, false, true, 0, "{ctrl}{left}", "ab\ncd", 2, 0},
-        {"control+left stops after spaces before a break", "ab\n  cd", 5, false, true, 0, "{ctrl}{left}",
-         "ab\n  cd", 3, 0},
-        {"control+right steps over a first line break", "ab\ncd", 2, false, true, 0, "{ctrl}{right}", "ab\ncd", 3,
+        {"control+left stops after spaces before a break", "ab\n  cd", 5, false, true, 0, "{ctrl}{left}", "ab\n  cd", 3,
          0},
+        {"control+right steps over a first line break", "ab\ncd", 2, false, true, 0, "{ctrl}{right}", "ab\ncd", 3, 0},
         {"control+right stops before a later break", "ab\ncd", 0, false, true, 0, "{ctrl}{right}", "ab\ncd", 2, 0},
         {"a character the font lacks", "ab", 2, false, false, 0, "\x7f", "ab", 2, 0},
     };
@@ -461,9 +466,9 @@ TEST_F(EditBoxTest, CaretRectangleFollowsTheAlignment)
         int caret;
         float x;
     } cases[] = {
-        {"left", "abc", 3, 30.0f},    {"left", "abc", 0, 0.0f},      {"left", "", 0, 0.0f},
-        {"right", "abc", 3, 199.0f},  {"right", "abc", 0, 169.0f},   {"right", "", 0, 199.0f},
-        {"center", "abcd", 2, 100.0f}, {"center", "", 0, 100.0f},    {"left_wrapped", "ab cd", 4, 40.0f},
+        {"left", "abc", 3, 30.0f},     {"left", "abc", 0, 0.0f},    {"left", "", 0, 0.0f},
+        {"right", "abc", 3, 199.0f},   {"right", "abc", 0, 169.0f}, {"right", "", 0, 199.0f},
+        {"center", "abcd", 2, 100.0f}, {"center", "", 0, 100.0f},   {"left_wrapped", "ab cd", 4, 40.0f},
         {"left", "ab ", 3, 30.0f},
     };
     for (const auto& c : cases)
@@ -473,7 +478,7 @@ TEST_F(EditBoxTest, CaretRectangleFollowsTheAlignment)
         box->setText(c.text);
         box->setCaretIndex(c.caret);
         box->update(0.0f);
-        EXPECT_EQ(text(box->getCaretRect()), text(planar::Rectangle(c.x, 6.0f, 1.0f, 24.0f)));
+        EXPECT_EQ(rectText(box->getCaretRect()), rectText(planar::Rectangle(c.x, 6.0f, 1.0f, 24.0f)));
         EXPECT_EQ(box->getScrollStepX(), 0);
     }
 }
@@ -484,8 +489,7 @@ TEST_F(EditBoxTest, MultiLineCaretStandsOnTheLineOfItsCharacter)
     box->setMultiLine(true);
     box->setProperty("vert_formatting", "top");
     box->setText("ab\ncd");
-    const std::pair<int, planar::Vector2> cases[] = {
-        {2, {20, 0}}, {3, {0, 24}}, {5, {20, 24}}, {0, {0, 0}}};
+    const std::pair<int, planar::Vector2> cases[] = {{2, {20, 0}}, {3, {0, 24}}, {5, {20, 24}}, {0, {0, 0}}};
     for (const auto& [caret, position] : cases)
     {
         box->setCaretIndex(caret);

@@ -12,17 +12,18 @@
 #include "platform/Win32_Window.h"
 #include "platform/lumen.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+#include "tests/ui/TestColors.h"
+#include "tests/ui/UiGLWindow.h"
 #include "ui/Dataset.h"
 #include "ui/Image.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
 #include "ui/objects/ImageButton.h"
-#include "tests/ui/UiGLWindow.h"
 
 namespace
 {
 
-const lumen::Color Red(255, 0, 0), Green(0, 255, 0), Blue(0, 0, 255), Black(0, 0, 0);
+using namespace lumenui_test::colors;
 
 class WindowDataset : public lumenui::Dataset
 {

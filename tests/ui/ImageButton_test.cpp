@@ -47,11 +47,11 @@ public:
 };
 
 // Journals "<event>" followed by the key code or the text the event carries.
-class JournalEvent : public lumenui::Event
+class ButtonEvent : public lumenui::Event
 {
 public:
-    explicit JournalEvent(const stratum::String& type) : type(type) {}
-    JournalEvent* clone() const override { return new JournalEvent(*this); }
+    explicit ButtonEvent(const stratum::String& type) : type(type) {}
+    ButtonEvent* clone() const override { return new ButtonEvent(*this); }
     void execute(lumenui::EventArgs* args) override
     {
         stratum::String detail = args->keyCode != 0 ? stratum::String(args->keyCode) : args->string;
@@ -97,7 +97,7 @@ protected:
               lumenui::Event::ButtonUp, lumenui::Event::ButtonTrigger, lumenui::Event::HoverStarted,
               lumenui::Event::HoverFinished})
         {
-            button->registerEvent(type, new JournalEvent(type));
+            button->registerEvent(type, new ButtonEvent(type));
         }
     }
 
@@ -122,7 +122,10 @@ protected:
         button->setProperty("pushed_image", "pushed");
         button->setProperty("disabled_image", "disabled");
     }
-    stratum::String shown() { return button->ImageBox::getImage() != nullptr ? button->ImageBox::getImage()->getName() : ""; }
+    stratum::String shown()
+    {
+        return button->ImageBox::getImage() != nullptr ? button->ImageBox::getImage()->getName() : "";
+    }
 
     TestDataset* dataset = nullptr;
     Object* root = nullptr;
@@ -156,14 +159,38 @@ TEST_P(ButtonStates, RaiseTheseEvents)
 }
 
 void nothing(Object&, ImageButton&) {}
-void leftDown(Object& root, ImageButton&) { root.onMouseDown(1); }
-void leftUp(Object& root, ImageButton&) { root.onMouseUp(1); }
-void rightDown(Object& root, ImageButton&) { root.onMouseDown(3); }
-void rightUp(Object& root, ImageButton&) { root.onMouseUp(3); }
-void padDown(Object& root, ImageButton&) { root.onButtonDown(11); }
-void padUp(Object& root, ImageButton&) { root.onButtonUp(11); }
-void cancel(Object& root, ImageButton&) { root.onMouseCancel(1); }
-void disable(Object&, ImageButton& button) { button.setEnabled(false); }
+void leftDown(Object& root, ImageButton&)
+{
+    root.onMouseDown(1);
+}
+void leftUp(Object& root, ImageButton&)
+{
+    root.onMouseUp(1);
+}
+void rightDown(Object& root, ImageButton&)
+{
+    root.onMouseDown(3);
+}
+void rightUp(Object& root, ImageButton&)
+{
+    root.onMouseUp(3);
+}
+void padDown(Object& root, ImageButton&)
+{
+    root.onButtonDown(11);
+}
+void padUp(Object& root, ImageButton&)
+{
+    root.onButtonUp(11);
+}
+void cancel(Object& root, ImageButton&)
+{
+    root.onMouseCancel(1);
+}
+void disable(Object&, ImageButton& button)
+{
+    button.setEnabled(false);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ButtonStates,
@@ -184,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{nothing, inside}, {leftDown, outside}, {nothing, inside}, {leftUp, inside}},
                   {"HoverStarted", "MouseDown 1", "HoverFinished", "HoverStarted", "MouseUp 1", "Click 1"},
                   false},
-        StateCase{"PressedOutside", {{nothing, outside}, {leftDown, outside}, {leftUp, inside}}, {"HoverStarted"}, false},
+        StateCase{
+            "PressedOutside", {{nothing, outside}, {leftDown, outside}, {leftUp, inside}}, {"HoverStarted"}, false},
         StateCase{"StillPushed", {{nothing, inside}, {leftDown, inside}}, {"HoverStarted", "MouseDown 1"}, true},
         StateCase{"CancelEndsThePress",
                   {{nothing, inside}, {leftDown, inside}, {cancel, inside}, {leftUp, inside}},

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/hresource.h"
+#include "tests/TestPaths.h"
 #include "tests/platform/RenderFixture.h"
 #include "ui/Texture.h"
 
@@ -26,7 +27,7 @@ protected:
     {
         RenderFixture::SetUp();
         previousResources = stratum::Resource::getWorkingDirectory();
-        stratum::Resource::setWorkingDirectory(TARN_TEST_FIXTURES);
+        stratum::Resource::setWorkingDirectory(testpaths::fixtures());
         setup->log.clear();
     }
 

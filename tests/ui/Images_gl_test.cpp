@@ -4,6 +4,7 @@
 #include "platform/Win32_Window.h"
 #include "platform/lumen.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+#include "tests/ui/TestColors.h"
 #include "ui/CompositeImage.h"
 #include "ui/Image.h"
 #include "ui/SkinImage.h"
@@ -21,7 +22,7 @@ namespace
 
 using Rect = planar::Rectangle;
 
-const lumen::Color Red(255, 0, 0), Green(0, 255, 0), Blue(0, 0, 255), White(255, 255, 255), Black(0, 0, 0);
+using namespace lumenui_test::colors;
 
 class ImagesGLTest : public ::testing::Test
 {
@@ -109,17 +110,28 @@ TEST_F(ImagesGLTest, EachImageKindLandsOnTheExpectedPixels)
     };
     const lumen::Color halfWhite(128, 128, 128);
     const Probe probes[] = {
-        {"image top-left", 4, 4, Red},           {"image top-right", 12, 4, Green},
-        {"image bottom-left", 4, 12, Blue},      {"image bottom-right", 12, 12, White},
-        {"mirrored left", 24, 4, Green},         {"mirrored right", 32, 4, Red},
-        {"tile 1 left", 41, 2, Red},             {"tile 1 right", 45, 2, Green},
-        {"tile 2 left", 49, 2, Red},             {"tile 3 right", 61, 2, Green},
-        {"beyond the tiles", 66, 2, Black},      {"skin corner top-left", 0, 20, Red},
-        {"skin corner top-right", 19, 20, Green}, {"skin corner bottom-left", 0, 39, Blue},
-        {"skin corner bottom-right", 19, 39, White}, {"skin centre, upper left", 5, 25, Red},
-        {"skin centre, lower right", 15, 35, White}, {"skin right border", 19, 25, Green},
-        {"composite first part", 45, 30, Red},   {"composite second part", 65, 30, White},
-        {"composite clipped away", 75, 30, Black}, {"half transparent", 24, 48, lumen::Color(128, 0, 0)},
+        {"image top-left", 4, 4, Red},
+        {"image top-right", 12, 4, Green},
+        {"image bottom-left", 4, 12, Blue},
+        {"image bottom-right", 12, 12, White},
+        {"mirrored left", 24, 4, Green},
+        {"mirrored right", 32, 4, Red},
+        {"tile 1 left", 41, 2, Red},
+        {"tile 1 right", 45, 2, Green},
+        {"tile 2 left", 49, 2, Red},
+        {"tile 3 right", 61, 2, Green},
+        {"beyond the tiles", 66, 2, Black},
+        {"skin corner top-left", 0, 20, Red},
+        {"skin corner top-right", 19, 20, Green},
+        {"skin corner bottom-left", 0, 39, Blue},
+        {"skin corner bottom-right", 19, 39, White},
+        {"skin centre, upper left", 5, 25, Red},
+        {"skin centre, lower right", 15, 35, White},
+        {"skin right border", 19, 25, Green},
+        {"composite first part", 45, 30, Red},
+        {"composite second part", 65, 30, White},
+        {"composite clipped away", 75, 30, Black},
+        {"half transparent", 24, 48, lumen::Color(128, 0, 0)},
         {"half transparent white", 32, 56, halfWhite},
     };
     lumen::Image* screen = rs->takeScreenshot(lumen::Image::FORMAT_RGBA);

@@ -6,6 +6,7 @@
 
 #include "platform/Image.h"
 #include "platform/lumen.h"
+#include "tests/ui/TestColors.h"
 #include "tests/ui/UiGLWindow.h"
 #include "tests/ui/WidgetScene.h"
 #include "ui/Dataset.h"
@@ -16,7 +17,7 @@
 namespace
 {
 
-const lumen::Color Red(255, 0, 0), Green(0, 255, 0), Blue(0, 0, 255), Black(0, 0, 0);
+using namespace lumenui_test::colors;
 
 // An 80 x 40 list box at the window's top-left with three rows 20 high and no texts: red even rows, green odd
 // rows, blue selected row, all opaque.

@@ -8,7 +8,6 @@
 #include "ui/widgets/LumenuiListBox.h"
 #include "ui/widgets/ScrollArea.h"
 
-using lumenui::ListBox;
 using lumenui::ListBoxItem;
 using tarn::test::LogRecorder;
 
@@ -26,7 +25,7 @@ protected:
     void SetUp() override
     {
         WidgetScene::SetUp();
-        list = new ListBox("list");
+        list = new lumenui::ListBox("list");
         list->setRect(0, 0, 200, 300);
         add(list);
         listen(list, "SelectedChanged");
@@ -62,18 +61,21 @@ protected:
         journal.clear();
     }
 
-    ListBox* list = nullptr;
+    lumenui::ListBox* list = nullptr;
 };
 
 TEST_F(ListBoxWidget, ANewListBoxAndItsScrollArea)
 {
-    ListBox loose("loose");
+    lumenui::ListBox loose("loose");
     EXPECT_EQ(loose.getSelectedIndex(), -1);
     EXPECT_EQ(loose.getItemHeight(), 32.0f);
     EXPECT_EQ(loose.getScrollArea(), nullptr);
-    const char* colors[][2] = {{"hover_color", "FFFFFFC0"},          {"pushed_color", "BFBFBFC0"},
-                               {"selected_color", "007FFFC0"},       {"selected_hover_color", "7FBFFFC0"},
-                               {"selected_pushed_color", "003F7FC0"}, {"even_color", "00000080"},
+    const char* colors[][2] = {{"hover_color", "FFFFFFC0"},
+                               {"pushed_color", "BFBFBFC0"},
+                               {"selected_color", "007FFFC0"},
+                               {"selected_hover_color", "7FBFFFC0"},
+                               {"selected_pushed_color", "003F7FC0"},
+                               {"even_color", "00000080"},
                                {"odd_color", "3F3F3F80"}};
     for (const auto& entry : colors)
     {
@@ -107,9 +109,8 @@ TEST_F(ListBoxWidget, SelectedIndexProperty)
         const char* fired;
     };
     const Case cases[] = {
-        {"2", 2, "list SelectedChanged 2"},  {"2", 2, nullptr},
-        {"0", 0, "list SelectedChanged 0"},  {"3", -1, "list SelectedChanged -1"},
-        {"99", -1, nullptr},                 {"many", 0, "list SelectedChanged 0"},
+        {"2", 2, "list SelectedChanged 2"},   {"2", 2, nullptr},   {"0", 0, "list SelectedChanged 0"},
+        {"3", -1, "list SelectedChanged -1"}, {"99", -1, nullptr}, {"many", 0, "list SelectedChanged 0"},
     };
     for (const Case& c : cases)
     {
@@ -230,8 +231,7 @@ TEST_F(ListBoxWidget, AClickSelectsBetweenTheItemsMouseUpAndClick)
         dataset->processEvents();
         if (round == 0)
         {
-            EXPECT_EQ(journal,
-                      harray<stratum::String>({"item4 MouseUp", "list SelectedChanged 4", "item4 Click"}));
+            EXPECT_EQ(journal, harray<stratum::String>({"item4 MouseUp", "list SelectedChanged 4", "item4 Click"}));
         }
         else
         {
@@ -279,8 +279,9 @@ TEST_F(ListBoxWidget, ItemsOutsideAListBoxOrWithoutItsAreaLogAndJoinNothing)
     };
     const Case cases[] = {
         {"Container", "[lumenui] ERROR: ListBoxItem 'stray' not attached to object of class ListBox!"},
-        {"ListBox", "[lumenui] ERROR: ListBoxItem 'stray' cannot be reattached to ScrollArea of ListBox 'unregistered', "
-                    "ScrollArea does not exist!"},
+        {"ListBox",
+         "[lumenui] ERROR: ListBoxItem 'stray' cannot be reattached to ScrollArea of ListBox 'unregistered', "
+         "ScrollArea does not exist!"},
     };
     for (const Case& c : cases)
     {
@@ -292,7 +293,7 @@ TEST_F(ListBoxWidget, ItemsOutsideAListBoxOrWithoutItsAreaLogAndJoinNothing)
         EXPECT_EQ(stray.getParent(), parent.get());
         EXPECT_FALSE(stray.isSelected());
         parent->removeChild(&stray);
-        if (ListBox* box = dynamic_cast<ListBox*>(parent.get()))
+        if (lumenui::ListBox* box = dynamic_cast<lumenui::ListBox*>(parent.get()))
         {
             EXPECT_EQ(box->getItemCount(), 0);
             LogRecorder refusal;
@@ -325,7 +326,7 @@ TEST_F(ListBoxWidget, ACopyHasTheSettingsButNoItems)
     fill(2);
     list->setProperty("even_color", "11223344");
     selectQuietly(1);
-    std::unique_ptr<ListBox> copy(list->clone());
+    std::unique_ptr<lumenui::ListBox> copy(list->clone());
     EXPECT_EQ(copy->getItemCount(), 0);
     EXPECT_EQ(copy->getScrollArea(), nullptr);
     EXPECT_EQ(copy->getSelectedIndex(), 1);

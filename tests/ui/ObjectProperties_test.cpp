@@ -15,7 +15,7 @@ namespace
 
 using Notified = tarn::test::NotifiedObject;
 
-struct PropertyCase
+struct ObjectPropertyCase
 {
     const char* key;
     const char* defaultText;
@@ -23,13 +23,13 @@ struct PropertyCase
     const char* readBack;
 };
 
-class ObjectProperties : public testing::TestWithParam<PropertyCase>
+class ObjectProperties : public testing::TestWithParam<ObjectPropertyCase>
 {
 };
 
 TEST_P(ObjectProperties, DefaultAndRoundTrip)
 {
-    const PropertyCase& c = GetParam();
+    const ObjectPropertyCase& c = GetParam();
     Object object("o");
     LogRecorder log;
     EXPECT_EQ(object.getProperty(c.key), c.defaultText);
@@ -40,30 +40,31 @@ TEST_P(ObjectProperties, DefaultAndRoundTrip)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ObjectProperties,
-    testing::Values(PropertyCase{"rect", "0.000000,0.000000,0.000000,0.000000", "1,2,3,4",
-                                 "1.000000,2.000000,3.000000,4.000000"},
-                    PropertyCase{"position", "0.000000,0.000000", "5,-6", "5.000000,-6.000000"},
-                    PropertyCase{"size", "0.000000,0.000000", "7,8", "7.000000,8.000000"},
-                    PropertyCase{"x", "0.000000", "1.5", "1.500000"}, PropertyCase{"y", "0.000000", "x", "0.000000"},
-                    PropertyCase{"w", "0.000000", "10", "10.000000"}, PropertyCase{"h", "0.000000", "20", "20.000000"},
-                    PropertyCase{"visible", "1", "false", "0"},
-                    PropertyCase{"hit_test", "enabled", "disabled_recursive", "disabled_recursive"},
-                    PropertyCase{"inherit_alpha", "1", "0", "0"}, PropertyCase{"red", "255", "12", "12"},
-                    PropertyCase{"green", "255", "0", "0"}, PropertyCase{"blue", "255", "254", "254"},
-                    PropertyCase{"alpha", "255", "128", "128"},
-                    PropertyCase{"color", "FFFFFFFF", "0xff000080", "FF000080"},
-                    PropertyCase{"angle", "0.000000", "45", "45.000000"},
-                    PropertyCase{"scale", "1.000000,1.000000", "2,3", "2.000000,3.000000"},
-                    PropertyCase{"scale_x", "1.000000", "0.5", "0.500000"},
-                    PropertyCase{"scale_y", "1.000000", "-1", "-1.000000"},
-                    PropertyCase{"pivot", "0.000000,0.000000", "3,4", "3.000000,4.000000"},
-                    PropertyCase{"pivot_x", "0.000000", "3", "3.000000"},
-                    PropertyCase{"pivot_y", "0.000000", "4", "4.000000"},
-                    PropertyCase{"anchor_left", "1", "0", "0"}, PropertyCase{"anchor_right", "0", "1", "1"},
-                    PropertyCase{"anchor_top", "1", "0", "0"}, PropertyCase{"anchor_bottom", "0", "yes", "1"},
-                    PropertyCase{"retain_anchor_aspect", "0", "1", "1"}, PropertyCase{"clip", "0", "1", "1"},
-                    PropertyCase{"use_disabled_alpha", "1", "0", "0"}, PropertyCase{"focus_index", "-1", "3", "3"}),
-    [](const testing::TestParamInfo<PropertyCase>& info) { return stratum::String(info.param.key); });
+    testing::Values(
+        ObjectPropertyCase{"rect", "0.000000,0.000000,0.000000,0.000000", "1,2,3,4",
+                           "1.000000,2.000000,3.000000,4.000000"},
+        ObjectPropertyCase{"position", "0.000000,0.000000", "5,-6", "5.000000,-6.000000"},
+        ObjectPropertyCase{"size", "0.000000,0.000000", "7,8", "7.000000,8.000000"},
+        ObjectPropertyCase{"x", "0.000000", "1.5", "1.500000"}, ObjectPropertyCase{"y", "0.000000", "x", "0.000000"},
+        ObjectPropertyCase{"w", "0.000000", "10", "10.000000"}, ObjectPropertyCase{"h", "0.000000", "20", "20.000000"},
+        ObjectPropertyCase{"visible", "1", "false", "0"},
+        ObjectPropertyCase{"hit_test", "enabled", "disabled_recursive", "disabled_recursive"},
+        ObjectPropertyCase{"inherit_alpha", "1", "0", "0"}, ObjectPropertyCase{"red", "255", "12", "12"},
+        ObjectPropertyCase{"green", "255", "0", "0"}, ObjectPropertyCase{"blue", "255", "254", "254"},
+        ObjectPropertyCase{"alpha", "255", "128", "128"},
+        ObjectPropertyCase{"color", "FFFFFFFF", "0xff000080", "FF000080"},
+        ObjectPropertyCase{"angle", "0.000000", "45", "45.000000"},
+        ObjectPropertyCase{"scale", "1.000000,1.000000", "2,3", "2.000000,3.000000"},
+        ObjectPropertyCase{"scale_x", "1.000000", "0.5", "0.500000"},
+        ObjectPropertyCase{"scale_y", "1.000000", "-1", "-1.000000"},
+        ObjectPropertyCase{"pivot", "0.000000,0.000000", "3,4", "3.000000,4.000000"},
+        ObjectPropertyCase{"pivot_x", "0.000000", "3", "3.000000"},
+        ObjectPropertyCase{"pivot_y", "0.000000", "4", "4.000000"}, ObjectPropertyCase{"anchor_left", "1", "0", "0"},
+        ObjectPropertyCase{"anchor_right", "0", "1", "1"}, ObjectPropertyCase{"anchor_top", "1", "0", "0"},
+        ObjectPropertyCase{"anchor_bottom", "0", "yes", "1"}, ObjectPropertyCase{"retain_anchor_aspect", "0", "1", "1"},
+        ObjectPropertyCase{"clip", "0", "1", "1"}, ObjectPropertyCase{"use_disabled_alpha", "1", "0", "0"},
+        ObjectPropertyCase{"focus_index", "-1", "3", "3"}),
+    [](const testing::TestParamInfo<ObjectPropertyCase>& info) { return stratum::String(info.param.key); });
 
 // Channels saturate instead of wrapping: 256 would otherwise become 0.
 TEST(ObjectPropertyRules, ChannelsAreClampedToAByte)
@@ -117,21 +118,22 @@ TEST(ObjectPropertyRules, EnumerationAndAnchorWords)
     EXPECT_FALSE(object.setProperty("hit_test", "none"));
     EXPECT_EQ(object.getProperty("hit_test"), "enabled");
     EXPECT_TRUE(object.setProperty("anchors", "Right, BOTTOM"));
-    EXPECT_EQ(object.getProperty("anchor_left") + object.getProperty("anchor_right") + object.getProperty("anchor_top") +
-                  object.getProperty("anchor_bottom"),
+    EXPECT_EQ(object.getProperty("anchor_left") + object.getProperty("anchor_right") +
+                  object.getProperty("anchor_top") + object.getProperty("anchor_bottom"),
               "0101");
     EXPECT_TRUE(object.setProperty("anchors", "all"));
     EXPECT_EQ(object.getProperty("anchor_left") + object.getProperty("anchor_top"), "11");
     EXPECT_FALSE(object.setProperty("anchors", "left,middle,,up"));
-    EXPECT_EQ(object.getProperty("anchor_left") + object.getProperty("anchor_right") + object.getProperty("anchor_top") +
-                  object.getProperty("anchor_bottom"),
+    EXPECT_EQ(object.getProperty("anchor_left") + object.getProperty("anchor_right") +
+                  object.getProperty("anchor_top") + object.getProperty("anchor_bottom"),
               "1000");
     EXPECT_TRUE(object.setProperty("anchors", "none"));
     EXPECT_EQ(object.getProperty("anchor_left"), "0");
     EXPECT_EQ(object.getProperty("anchors"), "");
-    EXPECT_EQ(log.lines(), harray<stratum::String>({"[lumenui] WARNING: 'hit_test=' does not support value 'none'.",
-                                                    "[lumenui] WARNING: 'anchors=' does not support values 'middle,up'.",
-                                                    "[lumenui] ERROR: Could not get property 'anchors' in 'o'!"}));
+    EXPECT_EQ(log.lines(),
+              harray<stratum::String>({"[lumenui] WARNING: 'hit_test=' does not support value 'none'.",
+                                       "[lumenui] WARNING: 'anchors=' does not support values 'middle,up'.",
+                                       "[lumenui] ERROR: Could not get property 'anchors' in 'o'!"}));
 }
 
 TEST(ObjectPropertyRules, DeprecatedKeysWarnAndForward)
@@ -150,17 +152,18 @@ TEST(ObjectPropertyRules, DeprecatedKeysWarnAndForward)
     EXPECT_EQ(object.getProperty("center"), "3.000000,4.000000");
     EXPECT_EQ(object.getProperty("center_x"), "3.000000");
     EXPECT_EQ(object.getProperty("center_y"), "4.000000");
-    EXPECT_EQ(log.lines(),
-              harray<stratum::String>(
-                  {"[lumenui] WARNING: 'click_through=\"1\"' is deprecated. Use 'hit_test=\"disabled_recursive\"' instead.",
-                   "[lumenui] WARNING: 'click_through' is deprecated. Use 'hit_test' instead.",
-                   "[lumenui] WARNING: 'click_through=\"0\"' is deprecated. Use 'hit_test=\"enabled\"' instead.",
-                   "[lumenui] WARNING: 'center=' is deprecated. Use 'pivot=' instead.",
-                   "[lumenui] WARNING: 'center_x=' is deprecated. Use 'pivot_x=' instead.",
-                   "[lumenui] WARNING: 'center_y=' is deprecated. Use 'pivot_y=' instead.",
-                   "[lumenui] WARNING: 'center' is deprecated. Use 'pivot' instead.",
-                   "[lumenui] WARNING: 'center_x' is deprecated. Use 'pivot_x' instead.",
-                   "[lumenui] WARNING: 'center_y' is deprecated. Use 'pivot_y' instead."}));
+    EXPECT_EQ(
+        log.lines(),
+        harray<stratum::String>(
+            {"[lumenui] WARNING: 'click_through=\"1\"' is deprecated. Use 'hit_test=\"disabled_recursive\"' instead.",
+             "[lumenui] WARNING: 'click_through' is deprecated. Use 'hit_test' instead.",
+             "[lumenui] WARNING: 'click_through=\"0\"' is deprecated. Use 'hit_test=\"enabled\"' instead.",
+             "[lumenui] WARNING: 'center=' is deprecated. Use 'pivot=' instead.",
+             "[lumenui] WARNING: 'center_x=' is deprecated. Use 'pivot_x=' instead.",
+             "[lumenui] WARNING: 'center_y=' is deprecated. Use 'pivot_y=' instead.",
+             "[lumenui] WARNING: 'center' is deprecated. Use 'pivot' instead.",
+             "[lumenui] WARNING: 'center_x' is deprecated. Use 'pivot_x' instead.",
+             "[lumenui] WARNING: 'center_y' is deprecated. Use 'pivot_y' instead."}));
 }
 
 TEST(ObjectPropertyRules, UnknownAndReadOnlyKeys)

@@ -19,7 +19,7 @@ using tarn::test::ValueAnimator;
 
 namespace
 {
-harray<stratum::String> journal;
+harray<stratum::String> treeJournal;
 
 // Journals its updates and notifications; runs an action inside its update.
 class Probe : public Object
@@ -29,7 +29,7 @@ public:
     Probe* clone() const override { return new Probe(*this); }
     void update(float timeDelta) override
     {
-        journal.add("update " + name);
+        treeJournal.add("update " + name);
         if (onUpdate)
         {
             onUpdate();
@@ -38,7 +38,7 @@ public:
     }
     void notifyEvent(const stratum::String& type, EventArgs* args) override
     {
-        journal.add(type + " " + name + (parent != nullptr ? " attached" : " loose"));
+        treeJournal.add(type + " " + name + (parent != nullptr ? " attached" : " loose"));
         Object::notifyEvent(type, args);
     }
     void registerIn(Dataset* owner) { dataset = owner; }
@@ -52,7 +52,7 @@ public:
     using ValueAnimator::ValueAnimator;
     void update(float timeDelta) override
     {
-        journal.add("update " + name);
+        treeJournal.add("update " + name);
         ValueAnimator::update(timeDelta);
         if (onUpdate)
         {
@@ -66,7 +66,7 @@ public:
 harray<stratum::String> updates()
 {
     harray<stratum::String> result;
-    for (const stratum::String& line : journal)
+    for (const stratum::String& line : treeJournal)
     {
         if (line.startsWith("update "))
         {
@@ -89,7 +89,7 @@ harray<stratum::String> names(const harray<Object*>& nodes)
 class ObjectTree : public ::testing::Test
 {
 protected:
-    void SetUp() override { journal.clear(); }
+    void SetUp() override { treeJournal.clear(); }
 };
 
 TEST_F(ObjectTree, ChildObjectsStaySortedByZOrderStably)
@@ -178,7 +178,8 @@ TEST_F(ObjectTree, AttachAndDetachNotifyTheChild)
     EXPECT_THROW(root.removeChild(&stranger), _ObjectNotChildException);
     root.removeChild(&child);
     root.removeChild(&animator);
-    EXPECT_EQ(journal, harray<stratum::String>({"AttachedToObject child attached", "DetachedFromObject child attached"}));
+    EXPECT_EQ(treeJournal,
+              harray<stratum::String>({"AttachedToObject child attached", "DetachedFromObject child attached"}));
     EXPECT_EQ(child.getParent(), nullptr);
     EXPECT_TRUE(root.getChildren().empty());
 }
@@ -206,8 +207,9 @@ TEST_F(ObjectTree, LookUpsAndNames)
     LogRecorder log;
     ok.setName("renamed");
     EXPECT_EQ(ok.getName(), "ok");
-    EXPECT_EQ(log.lines(), harray<stratum::String>(
-                               {"[lumenui] ERROR: Cannot set name of object 'ok', it is already registered in a dataset!"}));
+    EXPECT_EQ(log.lines(),
+              harray<stratum::String>(
+                  {"[lumenui] ERROR: Cannot set name of object 'ok', it is already registered in a dataset!"}));
     ok.registerIn(nullptr);
     a1.removeChild(&deepN);
     a.removeChild(&a1);
@@ -228,13 +230,14 @@ TEST_F(ObjectTree, UpdateVisitsAwakeObjectsBeforeAnimators)
     sleeper.setAwake(false);
     Probe late("late");
     a.onUpdate = [&] { root.addChild(&late); };
-    journal.clear();
+    treeJournal.clear();
     root.update(0.1f);
     EXPECT_EQ(updates(), harray<stratum::String>({"update root", "update a", "update b", "update spin"}));
     a.onUpdate = nullptr;
-    journal.clear();
+    treeJournal.clear();
     root.update(0.1f);
-    EXPECT_EQ(updates(), harray<stratum::String>({"update root", "update a", "update b", "update late", "update spin"}));
+    EXPECT_EQ(updates(),
+              harray<stratum::String>({"update root", "update a", "update b", "update late", "update spin"}));
     sleeper.removeChild(&below);
     for (BaseObject* child : root.getChildren())
     {
@@ -257,11 +260,13 @@ TEST_F(ObjectTree, ANodeDeletedDuringTheUpdatePassIsNotVisited)
     middle->addChild(nested);
     // As the dataset destroys nodes: detach, then delete. A sibling goes from the same pass, and a node of
     // the outer pass goes from inside a nested one.
-    first->onUpdate = [&] {
+    first->onUpdate = [&]
+    {
         root.removeChild(animator);
         delete animator;
     };
-    nested->onUpdate = [&] {
+    nested->onUpdate = [&]
+    {
         root.removeChild(doomed);
         delete doomed;
     };
@@ -289,7 +294,7 @@ TEST_F(ObjectTree, AnObjectDeletedByItsOwnChildDuringItsUpdateIsNotTouchedAgain)
     };
     for (const Case& test : cases)
     {
-        journal.clear();
+        treeJournal.clear();
         Probe root("root");
         Probe* doomed = new Probe("doomed");
         Probe* child = new Probe(test.animatorDeletes ? "child" : "deleter");
@@ -300,7 +305,8 @@ TEST_F(ObjectTree, AnObjectDeletedByItsOwnChildDuringItsUpdateIsNotTouchedAgain)
         doomed->addChild(child);
         doomed->addChild(animator);
         doomed->moveX(100.0f, 10.0f);
-        const std::function<void()> deleteDoomed = [&] {
+        const std::function<void()> deleteDoomed = [&]
+        {
             root.removeChild(doomed);
             delete doomed;
         };
@@ -368,11 +374,11 @@ TEST_F(ObjectTree, BaseProperties)
     EXPECT_EQ(node.getProperty("full_name"), "menu.node");
     EXPECT_EQ(node.getProperty("enabled"), "1");
     EXPECT_TRUE(node.setProperty("enabled", "1"));
-    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(treeJournal.empty());
     EXPECT_TRUE(node.setProperty("enabled", "FALSE"));
     EXPECT_EQ(node.getProperty("enabled"), "0");
     EXPECT_TRUE(node.setProperty("awake", "0"));
-    EXPECT_EQ(journal, harray<stratum::String>({"EnabledChanged node loose", "AwakeChanged node loose"}));
+    EXPECT_EQ(treeJournal, harray<stratum::String>({"EnabledChanged node loose", "AwakeChanged node loose"}));
     EXPECT_TRUE(node.setProperty("zorder", "7"));
     EXPECT_EQ(node.getProperty("zorder"), "7");
     EXPECT_TRUE(node.setProperty("tag", "hero"));

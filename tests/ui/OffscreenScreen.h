@@ -12,6 +12,7 @@
 #include "platform/Win32_Window.h"
 #include "platform/lumen.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+#include "tests/TestPaths.h"
 #include "tests/ui/ReferencePicture.h"
 #include "ui/Dataset.h"
 #include "ui/lumenui.h"
@@ -34,7 +35,7 @@ protected:
             lumen::textureExtensions = harray<stratum::String>({".jpt", ".png", ".jpg"});
         }
         previousResources = stratum::Resource::getWorkingDirectory();
-        stratum::Resource::setWorkingDirectory(TARN_TEST_FIXTURES);
+        stratum::Resource::setWorkingDirectory(testpaths::fixtures());
         window = std::make_unique<lumen::Win32_Window>();
         lumen::mainWindow = window.get();
         ASSERT_TRUE(window->create(WIDTH, HEIGHT, false, "screen test", lumen::Window::Options()));
@@ -81,7 +82,7 @@ protected:
     void expectLikeReference(const lumen::Image& picture, const stratum::String& referencePath)
     {
         std::unique_ptr<lumen::Image> reference(lumen::Image::createFromFile(
-            stratum::String(TARN_TEST_FIXTURES) + "/" + referencePath, lumen::Image::FORMAT_RGBA));
+            stratum::String(testpaths::fixtures()) + "/" + referencePath, lumen::Image::FORMAT_RGBA));
         ASSERT_NE(reference, nullptr);
         ASSERT_EQ(reference->width, WIDTH);
         ASSERT_EQ(reference->height, HEIGHT);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/TestPaths.h"
 #include "tests/ui/ResourceFolder.h"
 #include "tests/ui/UiDeviceFixture.h"
 #include "tests/ui/WidgetScene.h"
@@ -77,13 +78,13 @@ protected:
     void registerSkin()
     {
         const std::pair<const char*, planar::Vector2> images[] = {
-            {"v_background", {20, 10}}, {"v_slider_normal", {20, 40}}, {"v_slider_hover", {20, 40}},
-            {"v_slider_pushed", {20, 40}}, {"down_normal", {20, 30}}, {"down_hover", {20, 30}},
-            {"down_pushed", {20, 30}},   {"up_normal", {20, 20}},       {"up_hover", {20, 20}},
-            {"up_pushed", {20, 20}},     {"h_background", {10, 20}},    {"h_slider_normal", {40, 20}},
-            {"h_slider_hover", {40, 20}}, {"h_slider_pushed", {40, 20}}, {"right_normal", {30, 20}},
-            {"right_hover", {30, 20}},   {"right_pushed", {30, 20}},    {"left_normal", {20, 20}},
-            {"left_hover", {20, 20}},    {"left_pushed", {20, 20}},
+            {"v_background", {20, 10}},    {"v_slider_normal", {20, 40}}, {"v_slider_hover", {20, 40}},
+            {"v_slider_pushed", {20, 40}}, {"down_normal", {20, 30}},     {"down_hover", {20, 30}},
+            {"down_pushed", {20, 30}},     {"up_normal", {20, 20}},       {"up_hover", {20, 20}},
+            {"up_pushed", {20, 20}},       {"h_background", {10, 20}},    {"h_slider_normal", {40, 20}},
+            {"h_slider_hover", {40, 20}},  {"h_slider_pushed", {40, 20}}, {"right_normal", {30, 20}},
+            {"right_hover", {30, 20}},     {"right_pushed", {30, 20}},    {"left_normal", {20, 20}},
+            {"left_hover", {20, 20}},      {"left_pushed", {20, 20}},
         };
         for (const auto& [name, size] : images)
         {
@@ -192,8 +193,7 @@ TEST_F(ScrollBarScene, BarsRegisterWithTheirContainerAndWarnUnderAnythingElse)
     auto* plain = add(new lumenui::Object("plain"), root);
     auto* stray = add(new lumenui::ScrollBarV("stray"), plain);
     stray->setRect(0, 0, 20, 200);
-    EXPECT_TRUE(log.contains("lumenui", "ScrollBar 'stray' not attached to object of class Container!"))
-        << log.all();
+    EXPECT_TRUE(log.contains("lumenui", "ScrollBar 'stray' not attached to object of class Container!")) << log.all();
     area->setInertia(0.0f);
     stray->addScrollValue(50.0f);
     EXPECT_EQ(offset(), 0.0f);
@@ -207,8 +207,8 @@ TEST_F(ScrollBarScene, BarsRegisterWithTheirContainerAndWarnUnderAnythingElse)
 TEST_F(ScrollBarScene, PropertiesReadBackAndACopyKeepsThemWithoutButtons)
 {
     const std::pair<const char*, const char*> defaults[] = {
-        {"skin", ""},          {"grid_size", "0.000000"},           {"use_fading", "1"},
-        {"height_hide", "1"},  {"use_stretched_slider", "1"},       {"disabled_while_scrolling", "0"},
+        {"skin", ""},         {"grid_size", "0.000000"},     {"use_fading", "1"},
+        {"height_hide", "1"}, {"use_stretched_slider", "1"}, {"disabled_while_scrolling", "0"},
     };
     for (const auto& [name, value] : defaults)
     {
@@ -232,10 +232,8 @@ TEST_F(ScrollBarScene, PropertiesReadBackAndACopyKeepsThemWithoutButtons)
     EXPECT_EQ(bar->getHeight(), 120.0f);
     const harray<lumenui::PropertyDescription> descriptions = bar->getPropertyDescriptions();
     EXPECT_TRUE(descriptions.contains(lumenui::PropertyDescription("skin", lumenui::PropertyDescription::STRING)));
-    EXPECT_TRUE(
-        descriptions.contains(lumenui::PropertyDescription("grid_size", lumenui::PropertyDescription::FLOAT)));
-    EXPECT_TRUE(
-        descriptions.contains(lumenui::PropertyDescription("height_hide", lumenui::PropertyDescription::BOOL)));
+    EXPECT_TRUE(descriptions.contains(lumenui::PropertyDescription("grid_size", lumenui::PropertyDescription::FLOAT)));
+    EXPECT_TRUE(descriptions.contains(lumenui::PropertyDescription("height_hide", lumenui::PropertyDescription::BOOL)));
 
     registerSkin();
     ASSERT_TRUE(bar->setProperty("skin", "sb"));
@@ -244,8 +242,8 @@ TEST_F(ScrollBarScene, PropertiesReadBackAndACopyKeepsThemWithoutButtons)
     EXPECT_EQ(copy->getProperty("skin"), "sb");
     EXPECT_EQ(copy->getProperty("disabled_while_scrolling"), "1");
     EXPECT_EQ(copy->getGridSize(), 0.0f);
-    for (ScrollBar::ButtonRole role : {ScrollBar::Background, ScrollBar::Slider, ScrollBar::Forward,
-                                       ScrollBar::Backward})
+    for (ScrollBar::ButtonRole role :
+         {ScrollBar::Background, ScrollBar::Slider, ScrollBar::Forward, ScrollBar::Backward})
     {
         EXPECT_EQ(copy->getButton(role), nullptr) << role;
     }
@@ -324,8 +322,7 @@ TEST_F(ScrollBarScene, TheSkinlessSliderShowsWhileTheAreaMovesAndFadesAfterwards
             continue;
         }
         ASSERT_EQ(drawn.size(), 1u) << bar->getRetainTime();
-        EXPECT_EQ(drawn[0].color, rs->getNativeColorUInt(lumen::Color(255, 255, 255, alpha)))
-            << bar->getRetainTime();
+        EXPECT_EQ(drawn[0].color, rs->getNativeColorUInt(lumen::Color(255, 255, 255, alpha))) << bar->getRetainTime();
     }
 
     // Without fading the slider stays; height_hide hides it only while everything fits.
@@ -354,14 +351,34 @@ TEST_F(ScrollBarScene, TheSkinBuildsFourButtonsLaidOutAlongTheBarAndTheEmptySkin
     };
     // The stretched slider shows the visible quarter of the 150 pixel track.
     const Expected expected[] = {
-        {ScrollBar::Background, "lumenui::ScrollButtonBackground", "ScrollBarButtonBackground", "ui.sb/v_background",
-         {0, 20, 20, 150}, true, true},
-        {ScrollBar::Slider, "lumenui::ScrollButtonSlider", "ScrollBarButtonSlider", "ui.sb/v_slider_normal",
-         {0, 20, 20, 37.5f}, true, false},
-        {ScrollBar::Forward, "lumenui::ScrollButtonForward", "ScrollBarButtonForward", "ui.sb/down_normal",
-         {0, 170, 20, 30}, false, true},
-        {ScrollBar::Backward, "lumenui::ScrollButtonBackward", "ScrollBarButtonBackward", "ui.sb/up_normal",
-         {0, 0, 20, 20}, true, false},
+        {ScrollBar::Background,
+         "lumenui::ScrollButtonBackground",
+         "ScrollBarButtonBackground",
+         "ui.sb/v_background",
+         {0, 20, 20, 150},
+         true,
+         true},
+        {ScrollBar::Slider,
+         "lumenui::ScrollButtonSlider",
+         "ScrollBarButtonSlider",
+         "ui.sb/v_slider_normal",
+         {0, 20, 20, 37.5f},
+         true,
+         false},
+        {ScrollBar::Forward,
+         "lumenui::ScrollButtonForward",
+         "ScrollBarButtonForward",
+         "ui.sb/down_normal",
+         {0, 170, 20, 30},
+         false,
+         true},
+        {ScrollBar::Backward,
+         "lumenui::ScrollButtonBackward",
+         "ScrollBarButtonBackward",
+         "ui.sb/up_normal",
+         {0, 0, 20, 20},
+         true,
+         false},
     };
     harray<stratum::String> names;
     for (const Expected& e : expected)
@@ -398,8 +415,8 @@ TEST_F(ScrollBarScene, TheSkinBuildsFourButtonsLaidOutAlongTheBarAndTheEmptySkin
     {
         EXPECT_EQ(dataset->tryGetObject(name), nullptr) << name;
     }
-    for (ScrollBar::ButtonRole role : {ScrollBar::Background, ScrollBar::Slider, ScrollBar::Forward,
-                                       ScrollBar::Backward})
+    for (ScrollBar::ButtonRole role :
+         {ScrollBar::Background, ScrollBar::Slider, ScrollBar::Forward, ScrollBar::Backward})
     {
         EXPECT_EQ(bar->getButton(role), nullptr) << role;
     }
@@ -447,12 +464,9 @@ TEST_F(ScrollBarScene, TheBuiltSliderFollowsTheOffset)
         float y, length;
     };
     const Case cases[] = {
-        {"stretched, half way", 1000, 375, true, 76, 37.5f},
-        {"stretched, at the end", 1000, 750, true, 133, 37.5f},
-        {"image length, half way", 1000, 375, false, 75, 40},
-        {"stretched, held at 8", 25000, 0, true, 20, 8},
-        {"stretched, content fits", 200, 0, true, 20, 150},
-        {"image length, content fits", 200, 0, false, 20, 40},
+        {"stretched, half way", 1000, 375, true, 76, 37.5f},  {"stretched, at the end", 1000, 750, true, 133, 37.5f},
+        {"image length, half way", 1000, 375, false, 75, 40}, {"stretched, held at 8", 25000, 0, true, 20, 8},
+        {"stretched, content fits", 200, 0, true, 20, 150},   {"image length, content fits", 200, 0, false, 20, 40},
     };
     for (const Case& c : cases)
     {
@@ -723,7 +737,7 @@ protected:
 
 TEST_F(ScrollBarDataset, TheSkinIsBuiltWhileLoadingAndADeclaredSliderTakesItsPlace)
 {
-    std::ifstream picture(std::string(TARN_TEST_FIXTURES) + "/halves.png", std::ios::binary);
+    std::ifstream picture(testpaths::fixtures() + "/halves.png", std::ios::binary);
     folder.write("data/sb.png", std::string(std::istreambuf_iterator<char>(picture), {}));
     folder.write("data/ui.dts", R"(<Dataset>
   <Texture filename="sb">

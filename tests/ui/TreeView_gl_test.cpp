@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Image.h"
+#include "tests/ui/TestColors.h"
 #include "tests/ui/UiGLWindow.h"
 #include "tests/ui/WidgetScene.h"
 #include "ui/widgets/TreeView.h"
@@ -12,7 +13,7 @@
 namespace
 {
 
-const lumen::Color Red(255, 0, 0), Black(0, 0, 0);
+using namespace lumenui_test::colors;
 
 TEST(TreeViewGLTest, ExpandedNodeDrawsAStubPerChildAndOneVerticalLine)
 {
@@ -53,7 +54,7 @@ TEST(TreeViewGLTest, ExpandedNodeDrawsAStubPerChildAndOneVerticalLine)
         int x, y;
         lumen::Color color;
     };
-    const Probe probes[] = {{24, 52, Red},   {24, 88, Red},   {16, 40, Red},   {16, 80, Red},  {16, 88, Red},
+    const Probe probes[] = {{24, 52, Red},   {24, 88, Red},   {16, 40, Red},   {16, 80, Red},   {16, 88, Red},
                             {24, 60, Black}, {16, 95, Black}, {16, 30, Black}, {12, 60, Black}, {40, 52, Black}};
     for (const Probe& probe : probes)
     {
