@@ -28,12 +28,12 @@ namespace vox
 namespace
 {
 const char* const sourceName = "AudioManager";
+} // namespace
 
 bool hasAudioExtension(const stratum::String& filename)
 {
     return filename.endsWith(".flac") || filename.endsWith(".ogg") || filename.endsWith(".wav");
 }
-} // namespace
 
 AudioManager::AudioManager(void* backendHandle, float updateTime, const stratum::String& deviceName)
     : backendHandle(backendHandle), deviceName(deviceName), updateTime(updateTime)

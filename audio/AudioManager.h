@@ -138,4 +138,8 @@ protected:
     bool threadRunning = false;
     stratum::Mutex mutex;
 };
+
+// Whether the file name ends in an extension the sources read (.flac, .ogg, .wav).
+bool hasAudioExtension(const stratum::String& filename);
+
 } // namespace vox

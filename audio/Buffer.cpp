@@ -15,11 +15,6 @@ namespace vox
 {
 namespace
 {
-bool hasAudioExtension(const stratum::String& filename)
-{
-    return filename.endsWith(".flac") || filename.endsWith(".ogg") || filename.endsWith(".wav");
-}
-
 bool managerEnabled()
 {
     return mainAudioManager != nullptr && mainAudioManager->isEnabled();

@@ -99,6 +99,11 @@ float max(float a, float b)
     return a > b ? a : b;
 }
 
+float sign(float x)
+{
+    return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
+}
+
 String getEnv(const String& name)
 {
     // The environment holds UTF-8 bytes here, so no conversion is needed.

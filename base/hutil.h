@@ -18,6 +18,8 @@ int ceilInt(float x);
 int roundInt(float x);
 // a when a > b, else b (so b when either is NaN).
 float max(float a, float b);
+// 1 above zero, -1 below, else 0 (NaN too).
+float sign(float x);
 
 // The variable's value as UTF-8; '' when it is not set.
 String getEnv(const String& name);

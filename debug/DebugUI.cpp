@@ -11,6 +11,7 @@
 #include "base/hresource.h"
 #include "base/hstream.h"
 #include "debug/DebugFontData.h"
+#include "debug/DebugShared.h"
 #include "debug/DebugTab.h"
 #include "debug/DebugTabLayout.h"
 #include "debug/DebugTab_Audio.h"
@@ -43,7 +44,6 @@
 namespace
 {
 
-const char* const LOG_TAG = "DebugUI";
 const char* const ROOT_NAME = "debugui_root";
 const char* const LINE_NAME = "debugui_line";
 const int PANEL_Z_ORDER = 10000;
@@ -58,20 +58,12 @@ const int DEFAULT_TAB_INDEX = 1;
 stratum::String baseTitle;
 float statusCountdown = 0.0f;
 
-bool isDebugMode()
-{
-    return tarn::ui != nullptr && tarn::ui->isDebugModeEnabled();
-}
-
 Chapter* uiDataset()
 {
     return tarn::ui != nullptr ? tarn::ui->getChapter() : nullptr;
 }
 
-lumenui::Object* uiRoot()
-{
-    return tarn::ui != nullptr ? tarn::ui->getRootObject() : nullptr;
-}
+using tarn::uiRoot;
 
 float displayDpi()
 {
@@ -97,6 +89,11 @@ planar::Vector2 panelScale(const lumenui::Object* parent)
 }
 
 } // namespace
+
+bool isDebugMode()
+{
+    return tarn::ui != nullptr && tarn::ui->isDebugModeEnabled();
+}
 
 DebugUI::DebugUI() : console(std::make_unique<DebugUI_Console>())
 {
@@ -308,7 +305,7 @@ void DebugUI::openOverlay()
     }
     catch (const lumenui::_ObjectExistsException& e)
     {
-        stratum::Log::error(LOG_TAG, "The overlay cannot open: " + e.getMessage());
+        stratum::Log::error(DEBUG_LOG_TAG, "The overlay cannot open: " + e.getMessage());
         return;
     }
     panel->setImageByName("0x00000060");
@@ -336,7 +333,7 @@ void DebugUI::openOverlay()
     }
     catch (const lumenui::_ObjectExistsException& e)
     {
-        stratum::Log::error(LOG_TAG, "The overlay goes without its line: " + e.getMessage());
+        stratum::Log::error(DEBUG_LOG_TAG, "The overlay goes without its line: " + e.getMessage());
     }
 
     float x = 5.0f;
@@ -349,7 +346,7 @@ void DebugUI::openOverlay()
         }
         catch (const lumenui::_ObjectExistsException& e)
         {
-            stratum::Log::error(LOG_TAG, "The overlay goes without a tab button: " + e.getMessage());
+            stratum::Log::error(DEBUG_LOG_TAG, "The overlay goes without a tab button: " + e.getMessage());
             continue;
         }
         x += button->getWidth() + 5.0f;
@@ -459,7 +456,7 @@ void DebugUI::onTabButtonClicked(lumenui::EventArgs* args)
 
 void DebugUI::log(const stratum::String& text)
 {
-    stratum::Log::writePlain(LOG_TAG, text);
+    stratum::Log::writePlain(DEBUG_LOG_TAG, text);
 }
 
 planar::Vector2 getDebugOverlayScale()

@@ -8,10 +8,10 @@
 #include <lua.hpp>
 
 #include "base/hexception.h"
-#include "base/hlog.h"
 #include "base/hfile.h"
 #include "base/hlog.h"
 #include "base/hmutex.h"
+#include "debug/DebugShared.h"
 #include "debug/DebugUI.h"
 #include "engine/Chapter.h"
 #include "engine/Scene.h"
@@ -38,8 +38,6 @@ DebugUI_Console* DebugUI_Console::instance = nullptr;
 namespace
 {
 
-const char* const LOG_TAG = "DebugUI";
-
 const char* const rootName = DebugUI_Console::ROOT_NAME;
 const char* const tagColors[] = {"FF0000", "FF7F00", "FFFF00", "7FFF00", "00FF00",
                                  "00FF7F", "00FFFF", "00AAFF", "00CCFF", "CCAA00"};
@@ -52,11 +50,6 @@ stratum::Mutex& pendingLock()
 {
     static stratum::Mutex* mutex = new stratum::Mutex("DebugUI_Console");
     return *mutex;
-}
-
-bool isDebugMode()
-{
-    return tarn::ui != nullptr && tarn::ui->isDebugModeEnabled();
 }
 
 // Square brackets are the text renderer's tags: shown text must not open or close one.
@@ -595,7 +588,7 @@ void DebugUI_Console::open()
     }
     catch (const lumenui::_ObjectExistsException& e)
     {
-        stratum::Log::error(LOG_TAG, "The console cannot open: " + e.getMessage());
+        stratum::Log::error(DEBUG_LOG_TAG, "The console cannot open: " + e.getMessage());
         if (root != nullptr)
         {
             tarn::ui->getChapter()->destroyObjects(root);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "debug/DebugShared.h"
 #include "debug/DebugTab.h"
 #include "debug/DebugUI.h"
 #include "debug/DebugUI_Console.h"
@@ -78,11 +79,6 @@ bool isCtrl(int key)
 bool isAlt(int key)
 {
     return key == KEY_ALT || key == KEY_LEFT_ALT || key == KEY_RIGHT_ALT;
-}
-
-bool isDebugMode()
-{
-    return tarn::ui != nullptr && tarn::ui->isDebugModeEnabled();
 }
 
 // Shows a line through the game's own debug print when the script has one, else in the log.

@@ -4,13 +4,7 @@
 #include "audio/MemoryWalk.h"
 #include "audio/vox.h"
 #include "base/hsbase.h"
-
-namespace
-{
-
-const float BYTES_TO_MB = 1.0f / 1048576.0f;
-
-} // namespace
+#include "debug/DebugShared.h"
 
 SoundReport SoundReport::collect()
 {

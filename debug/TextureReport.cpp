@@ -1,6 +1,7 @@
 #include "debug/TextureReport.h"
 
 #include "base/hlog.h"
+#include "debug/DebugShared.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
 #include "particles/System.h"
@@ -20,8 +21,6 @@
 
 namespace
 {
-
-const float BYTES_TO_MB = 1.0f / 1048576.0f;
 
 struct TextureEntry
 {

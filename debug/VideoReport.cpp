@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/hstring.h"
+#include "debug/DebugShared.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
 #include "platform/Texture.h"
@@ -15,8 +16,6 @@
 
 namespace
 {
-
-const float BYTES_TO_MB = 1.0f / 1048576.0f;
 
 // The text of a property the object has, "" for one it does not list (asking would log a warning).
 stratum::String propertyOf(lumenui::Object* object, const char* name)

@@ -10,6 +10,7 @@
 #include "base/hmap.h"
 #include "base/hresource.h"
 #include "engine/Config.h"
+#include "engine/EngineLog.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
 
@@ -21,7 +22,7 @@ std::unique_ptr<AchievementDelegate> achievementDelegate;
 namespace
 {
 
-const char* const logTag = "tarn";
+using tarn::LOG_TAG;
 const std::size_t oldHeaderSize = 6;
 // The smallest entry: an id length of 0 and the percent.
 const std::size_t smallestOldEntry = 8;
@@ -41,7 +42,7 @@ void askDisplayNames(const harray<stratum::String>& ids)
         }
         catch (const stratum::_Exception& e)
         {
-            stratum::Log::error(logTag,
+            stratum::Log::error(LOG_TAG,
                                 "Failed getting full achievement name via ui.getFullAchievementName(). error text: " +
                                     e.getMessage());
             break;
@@ -54,7 +55,7 @@ void askDisplayNames(const harray<stratum::String>& ids)
 // the file is refused.
 bool importOldFile(const stratum::String& folder, const stratum::String& path)
 {
-    stratum::Log::writePlain(logTag, "Found old VASK achievements file '" + path + "', importing it to kudosys.");
+    stratum::Log::writePlain(LOG_TAG, "Found old VASK achievements file '" + path + "', importing it to kudosys.");
     std::string bytes;
     std::vector<std::pair<stratum::String, int32_t>> entries;
     stratum::String error;
@@ -62,13 +63,13 @@ bool importOldFile(const stratum::String& folder, const stratum::String& path)
     {
         if (!kudosys::readFile(path, bytes, error) || !decodeOldAchievements(bytes, entries, error))
         {
-            stratum::Log::error(logTag, "Old achievements file '" + path + "' refused and kept: " + error + ".");
+            stratum::Log::error(LOG_TAG, "Old achievements file '" + path + "' refused and kept: " + error + ".");
             return false;
         }
     }
     catch (const stratum::_Exception& e)
     {
-        stratum::Log::error(logTag, "Old achievements file '" + path + "' refused and kept: " + e.getMessage());
+        stratum::Log::error(LOG_TAG, "Old achievements file '" + path + "' refused and kept: " + e.getMessage());
         return false;
     }
     stratum::Map<stratum::String, float> progress;
@@ -82,7 +83,7 @@ bool importOldFile(const stratum::String& folder, const stratum::String& path)
     {
         text += "None";
     }
-    stratum::Log::writePlain(logTag, text);
+    stratum::Log::writePlain(LOG_TAG, text);
     if (kudosys::hasProfile(folder))
     {
         kudosys::selectProfile(folder);
@@ -91,21 +92,21 @@ bool importOldFile(const stratum::String& folder, const stratum::String& path)
     {
         kudosys::createProfile(folder);
     }
-    stratum::Log::writePlain(logTag, "Porting old profile: " + folder);
+    stratum::Log::writePlain(LOG_TAG, "Porting old profile: " + folder);
     for (const auto& entry : progress)
     {
         // Looked up by the id the file stores; display names are for people, not for lookups.
-        stratum::Log::writeFormatted(logTag, "Getting achievement '%s'.", entry.first.c_str());
+        stratum::Log::writeFormatted(LOG_TAG, "Getting achievement '%s'.", entry.first.c_str());
         if (kudosys::Achievement* achievement = kudosys::getAchievement(entry.first))
         {
             achievement->setProgress(entry.second);
         }
         else
         {
-            stratum::Log::writePlain(logTag, "WARNING: Could not get that achievement!");
+            stratum::Log::writePlain(LOG_TAG, "WARNING: Could not get that achievement!");
         }
     }
-    stratum::Log::writePlain(logTag, "Finished porting profile: " + folder);
+    stratum::Log::writePlain(LOG_TAG, "Finished porting profile: " + folder);
     return true;
 }
 
@@ -127,7 +128,7 @@ void importOldAchievements(const stratum::String& userFolder)
     // The old files go only once what they held is safely in the new ones.
     if (kudosys::manager == nullptr || !kudosys::manager->save())
     {
-        stratum::Log::error(logTag, "Imported achievements could not be saved; the old files are kept.");
+        stratum::Log::error(LOG_TAG, "Imported achievements could not be saved; the old files are kept.");
         return;
     }
     for (const stratum::String& path : imported)
@@ -220,8 +221,8 @@ void initAchievements(const stratum::String& userFolder)
     catch (const stratum::_Exception& e)
     {
         // The old files go only after a successful save, so they are still there for the next start.
-        stratum::Log::error(logTag, "Old achievements could not be imported; the old files are kept: " +
-                                        e.getMessage());
+        stratum::Log::error(LOG_TAG,
+                            "Old achievements could not be imported; the old files are kept: " + e.getMessage());
     }
 }
 

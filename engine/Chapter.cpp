@@ -6,6 +6,7 @@
 #include "base/hlog.h"
 #include "base/hrdir.h"
 #include "base/hresource.h"
+#include "engine/EngineLog.h"
 #include "engine/Scene.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
@@ -22,7 +23,7 @@
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 
 stratum::String chapterNameOf(const stratum::String& path)
 {

@@ -8,6 +8,7 @@
 #include "base/hfile.h"
 #include "base/hlog.h"
 #include "base/hresource.h"
+#include "engine/EngineLog.h"
 #include "engine/tarnUtil.h"
 #include "platform/Application.h"
 #include "ui/Dataset.h"
@@ -26,7 +27,7 @@ const char* const logFileName = "game.log";
 namespace
 {
 
-const char* const logTag = "tarn";
+using tarn::LOG_TAG;
 const char* const gameConfigPath = "cfg/tarn.cfg";
 const char* const localConfigPath = "cfg/tarn.cfg.local";
 // The setting whose Lua text LuaInterface::init runs.
@@ -46,7 +47,7 @@ bool isTitleCharacter(unsigned char c)
 // Logs a failure to read a settings file; with showErrors the player sees it and the process ends.
 bool failReading(const stratum::_Exception& e, bool showErrors)
 {
-    stratum::Log::writePlain(logTag, e.getMessage());
+    stratum::Log::writePlain(LOG_TAG, e.getMessage());
     if (showErrors)
     {
         lumen::showMessageBox("TARN ERROR", e.getMessage(), lumen::MessageBoxButton::OK, 0);
@@ -245,7 +246,8 @@ bool loadConfig(bool showErrors)
     const stratum::String mergedCodeLine = getConfigValue(codeLineKey);
     if (mergedCodeLine != (codeLine ? *codeLine : stratum::String()))
     {
-        stratum::Log::warning(logTag, "'-e' is taken from the game's settings only; the player's settings cannot set it");
+        stratum::Log::warning(LOG_TAG,
+                              "'-e' is taken from the game's settings only; the player's settings cannot set it");
     }
     if (codeLine)
     {
@@ -264,7 +266,7 @@ bool loadConfig(bool showErrors)
         catch (const stratum::_Exception& e)
         {
             // The defaults are written again at the next start.
-            stratum::Log::error(logTag, "The player's settings could not be written: " + e.getMessage());
+            stratum::Log::error(LOG_TAG, "The player's settings could not be written: " + e.getMessage());
         }
     }
     return true;

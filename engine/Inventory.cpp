@@ -2,6 +2,7 @@
 
 #include "base/hlog.h"
 #include "engine/Chapter.h"
+#include "engine/EngineLog.h"
 #include "engine/VariableDictionary.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaInterface.h"
@@ -12,7 +13,7 @@ namespace
 {
 
 const char* const VARIABLE = "items";
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 
 VariableDictionary::Variable& itemsVariable()
 {

@@ -8,6 +8,7 @@
 #include "base/hsbase.h"
 #include "base/hstream.h"
 #include "engine/Chapter.h"
+#include "engine/EngineLog.h"
 #include "engine/objects/TarnVideoObject.h"
 #include "engine/tarn.h"
 #include "engine/tarnUtil.h"
@@ -29,7 +30,7 @@ namespace tarn
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 const float BYTES_TO_MB = 1.0f / 1048576.0f;
 const float WARNING_COOLDOWN = 10.0f;
 

@@ -6,6 +6,7 @@
 #include "base/hexception.h"
 #include "base/hfile.h"
 #include "base/hlog.h"
+#include "engine/EngineLog.h"
 #include "engine/kudosys/kudosys.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/tarnUtil.h"
@@ -43,7 +44,7 @@ ProfileController* getProfileController()
 namespace
 {
 
-const char* const logTag = "tarn";
+using tarn::LOG_TAG;
 const char* const diffName = "vars.diff";
 const char* const backupName = "vars.diff.backup";
 const int maximumFolderLetters = 10;
@@ -104,10 +105,10 @@ void reportUnreadable(const stratum::String& path, const stratum::String& failur
     static std::set<std::string> reported;
     if (reported.insert(path).second)
     {
-        stratum::Log::error(logTag, "Profile folder '" + path +
-                                        "' cannot be read and is left out of the profile "
-                                        "list; its files stay on disk. " +
-                                        failures);
+        stratum::Log::error(LOG_TAG, "Profile folder '" + path +
+                                         "' cannot be read and is left out of the profile "
+                                         "list; its files stay on disk. " +
+                                         failures);
     }
 }
 
@@ -239,7 +240,7 @@ Profile::~Profile()
     }
     catch (const stratum::_Exception& e)
     {
-        stratum::Log::error(logTag, "Profile '" + folder + "' could not be saved: " + e.getMessage());
+        stratum::Log::error(LOG_TAG, "Profile '" + folder + "' could not be saved: " + e.getMessage());
     }
 }
 
@@ -293,12 +294,12 @@ bool Profile::writeSnapshot()
     {
         return false;
     }
-    stratum::Log::writePlain(logTag, "Saving profile " + folder);
+    stratum::Log::writePlain(LOG_TAG, "Saving profile " + folder);
     const stratum::String text = snapshot.makeDiff();
     const stratum::String path = getFolderPath() + diffName;
     if (stratum::File::exists(path))
     {
-        stratum::Log::writePlain(logTag, "Backing up profile");
+        stratum::Log::writePlain(LOG_TAG, "Backing up profile");
         // Replaced as one step too: an interrupted backup keeps the previous one.
         std::string bytes;
         stratum::String error;
@@ -309,7 +310,7 @@ bool Profile::writeSnapshot()
         stratum::File::writeReplacing(getFolderPath() + backupName, bytes);
     }
     stratum::File::writeReplacing(path, text);
-    stratum::Log::writePlain(logTag, "Profile saved!");
+    stratum::Log::writePlain(LOG_TAG, "Profile saved!");
     dirty = false;
     return true;
 }
@@ -324,11 +325,11 @@ void Profile::loadFromFile()
     }
     catch (const stratum::_Exception& e)
     {
-        stratum::Log::writePlain(logTag, "Profile '" + path + "' could not be read: " + e.getMessage());
+        stratum::Log::writePlain(LOG_TAG, "Profile '" + path + "' could not be read: " + e.getMessage());
     }
     if (!loaded)
     {
-        stratum::Log::writePlain(logTag, "WARNING: profile '" + path + "' is corrupt, attempting to load from backup");
+        stratum::Log::writePlain(LOG_TAG, "WARNING: profile '" + path + "' is corrupt, attempting to load from backup");
         const stratum::String backup = getFolderPath() + backupName;
         if (!stratum::File::exists(backup))
         {
@@ -345,7 +346,7 @@ void Profile::loadFromFile()
     }
     sync();
     dirty = false;
-    stratum::Log::writePlain(logTag, "Instantiating achievement service");
+    stratum::Log::writePlain(LOG_TAG, "Instantiating achievement service");
     const stratum::String name = valueOf(snapshot, "profile_dir");
     if (kudosys::hasProfile(name))
     {
@@ -419,7 +420,7 @@ void Profile::syncVar(const stratum::String& name)
 
 void Profile::revert()
 {
-    stratum::Log::writePlain(logTag, "Reverting system state variables to last profile sync.");
+    stratum::Log::writePlain(LOG_TAG, "Reverting system state variables to last profile sync.");
     for (const auto& entry : snapshot.variables)
     {
         VariableDictionary::Variable& live = tarn::variables.get(entry.first);
@@ -458,7 +459,7 @@ DummyProfile::~DummyProfile()
 bool DummyProfile::saveToFile()
 {
     periodicSync();
-    stratum::Log::writePlain(logTag, "DummyProfile::saveToFile() called.");
+    stratum::Log::writePlain(LOG_TAG, "DummyProfile::saveToFile() called.");
     return true;
 }
 
@@ -564,7 +565,7 @@ stratum::String Profile::create(const stratum::String& displayName)
         // refuses an existing one), so nothing else is lost with it.
         if (!stratum::Directory::remove(path))
         {
-            stratum::Log::error(logTag,
+            stratum::Log::error(LOG_TAG,
                                 "Unable to remove the folder of a profile that could not be created: '" + path + "'.");
         }
         throw;
@@ -686,7 +687,7 @@ void Profile::loadDiffFile(const stratum::String& path)
 void Profile::resetState()
 {
     const stratum::String dirName = tarn::currentProfile != nullptr ? tarn::currentProfile->getDirName() : "";
-    stratum::Log::writePlain(logTag, "Resetting profile '" + dirName + "'");
+    stratum::Log::writePlain(LOG_TAG, "Resetting profile '" + dirName + "'");
     const char* const kept[] = {"profile_name", "profile_dir", "active_scene", "prev_scene"};
     stratum::String values[4];
     for (int i = 0; i < 4; ++i)
@@ -809,7 +810,7 @@ void Profile::updateAchievementProgress()
 
 void Profile::clearAchievements()
 {
-    stratum::Log::writePlain(logTag, "Clearing achievements");
+    stratum::Log::writePlain(LOG_TAG, "Clearing achievements");
     const auto before = rememberProgress();
     if (kudosys::manager != nullptr)
     {

@@ -4,6 +4,7 @@
 
 #include "base/hlog.h"
 #include "engine/Chapter.h"
+#include "engine/EngineLog.h"
 #include "engine/Session.h"
 #include "engine/VariableDictionary.h"
 #include "engine/lua/LuaInterface.h"
@@ -23,7 +24,7 @@
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 const char* const EMPTY_SCRIPT = "<empty>";
 const char* const RETAIN_SUFFIX = "__retain";
 

@@ -6,6 +6,7 @@
 #include "base/hrdir.h"
 #include "engine/Chapter.h"
 #include "engine/DialogManager.h"
+#include "engine/EngineLog.h"
 #include "engine/MemoryBudget.h"
 #include "engine/Profile.h"
 #include "engine/Scene.h"
@@ -33,7 +34,7 @@ harray<stratum::String> queuedLuaCalls;
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 // Time since the last one-second tick, and the ticks since the last autosave attempt.
 float secondAccumulator = 0.0f;
 int autosaveCounter = 0;

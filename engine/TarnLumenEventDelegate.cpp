@@ -5,6 +5,7 @@
 
 #include "base/hexception.h"
 #include "base/hlog.h"
+#include "engine/EngineLog.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
@@ -24,7 +25,7 @@ TarnLumenEventDelegate eventDelegate;
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 
 // Runs the forwarding; an engine failure that leaves the UI controller is fatal. False when it threw.
 template <typename Action> bool guarded(Action&& action)

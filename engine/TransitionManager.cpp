@@ -9,6 +9,7 @@
 #include "base/hlog.h"
 #include "base/hrdir.h"
 #include "engine/Chapter.h"
+#include "engine/EngineLog.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/VariableDictionary.h"
@@ -32,7 +33,7 @@
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 const char* const OVERLAY_NAME = "tarn_fade_transition_overlay";
 
 void splitSceneName(const stratum::String& fullName, stratum::String& chapterName, stratum::String& sceneName)

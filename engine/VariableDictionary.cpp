@@ -6,6 +6,7 @@
 #include "base/hlog.h"
 #include "base/hresource.h"
 #include "base/hutil.h"
+#include "engine/EngineLog.h"
 #include "engine/GenericException.h"
 
 #include <climits>
@@ -19,7 +20,7 @@ VariableDictionary variables;
 namespace
 {
 
-const char* const logTag = "tarn";
+using tarn::LOG_TAG;
 const char* const crcPrefix = "crc: ";
 
 bool hasLineBreak(const stratum::String& text)
@@ -58,7 +59,7 @@ void VariableDictionary::Variable::setValue(const stratum::String& newValue, boo
     }
     if (!silent)
     {
-        stratum::Log::writePlain(logTag, "$" + name + ": '" + newValue + "' (was '" + value + "')");
+        stratum::Log::writePlain(LOG_TAG, "$" + name + ": '" + newValue + "' (was '" + value + "')");
     }
     // Listeners may add or remove listeners; walk a copy so each one present now is asked once.
     const harray<Listener> current = listeners;
@@ -123,7 +124,7 @@ void VariableDictionary::create(const stratum::String& name, const stratum::Stri
     variables[name].init(name, defaultValue);
     if (!silent)
     {
-        stratum::Log::writePlain(logTag, "Created user variable '" + name + "'");
+        stratum::Log::writePlain(LOG_TAG, "Created user variable '" + name + "'");
     }
 }
 
@@ -141,7 +142,7 @@ void VariableDictionary::reset(bool silent)
 {
     if (!silent)
     {
-        stratum::Log::writePlain(logTag, "resetting vars");
+        stratum::Log::writePlain(LOG_TAG, "resetting vars");
     }
     for (auto& entry : variables)
     {
@@ -206,7 +207,7 @@ bool VariableDictionary::loadDiff(const stratum::String& path, bool reset, bool 
 {
     if (!silent)
     {
-        stratum::Log::writePlain(logTag, "loading variables diff from " + path);
+        stratum::Log::writePlain(LOG_TAG, "loading variables diff from " + path);
     }
     const stratum::String filePath = fromResource ? stratum::Resource::makeFullPath(path) : path;
     if (!stratum::File::exists(filePath))
@@ -249,7 +250,7 @@ bool VariableDictionary::loadDiff(const stratum::String& path, bool reset, bool 
     }
     if (!silent)
     {
-        stratum::Log::writePlain(logTag, stratum::format("loaded %d variables from diff file", applied));
+        stratum::Log::writePlain(LOG_TAG, stratum::format("loaded %d variables from diff file", applied));
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "engine/Achievements.h"
 #include "engine/Config.h"
 #include "engine/DialogManager.h"
+#include "engine/EngineLog.h"
 #include "engine/MemoryBudget.h"
 #include "engine/Profile.h"
 #include "engine/Scene.h"
@@ -26,9 +27,9 @@
 #include "engine/objects/ItemReceiver.h"
 #include "engine/objects/LineObject.h"
 #include "engine/objects/LoopSound.h"
-#include "engine/objects/PolyObject.h"
 #include "engine/objects/ObjectDestructor.h"
 #include "engine/objects/PausableObject.h"
+#include "engine/objects/PolyObject.h"
 #include "engine/objects/SceneSwitchDestructor.h"
 #include "engine/objects/TarnImageBox.h"
 #include "engine/objects/TarnVideoObject.h"
@@ -66,7 +67,7 @@ UI* (*createUIHook)() = nullptr;
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 const char* const VERSION = "3.7.4";
 
 // What the current start has brought up, so that a stop after a failed start releases only that.

@@ -4,6 +4,7 @@
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "engine/Config.h"
+#include "engine/EngineLog.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
 #include "engine/vask.h"
@@ -35,7 +36,7 @@ void (*exitHook)() = nullptr;
 namespace
 {
 
-const char* const logTag = "tarn";
+using tarn::LOG_TAG;
 const char* const companyName = "Vostra Games";
 
 stratum::String fatalBoxText(const stratum::String& message)
@@ -71,8 +72,8 @@ void reportFatalException(const stratum::_Exception& e)
 {
     try
     {
-        stratum::Log::error(logTag, "\n----------------------\nEXCEPTION: " + e.getMessage() +
-                                        "\n----------------------\n");
+        stratum::Log::error(LOG_TAG,
+                            "\n----------------------\nEXCEPTION: " + e.getMessage() + "\n----------------------\n");
         if (lumen::mainWindow != nullptr)
         {
             lumen::mainWindow->setMouseDelegate(nullptr);

@@ -15,7 +15,6 @@ namespace tarnplayer
 namespace
 {
 
-const int REST_ZORDER = 9001;
 // How often a tile's kind is drawn again while it would complete a run as it is dealt.
 const int DEAL_REDRAWS = 8;
 

@@ -30,7 +30,6 @@ namespace tarnplayer
 namespace
 {
 
-const int REST_ZORDER = 9001;
 // The selection object draws behind the resting tiles.
 const int SELECTION_ZORDER = 9000;
 const float SOLVED_LOCK_TIME = 2.0f;

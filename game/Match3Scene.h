@@ -33,6 +33,8 @@ public:
     static constexpr int MAX_REFILLS = 100;
     // The longest clock a board may have, in seconds: a day. Icon mode shows one icon per negativeEffect seconds.
     static constexpr int MAX_TIME = 86400;
+    // The draw order of a tile at rest, in front of the selection.
+    static constexpr int REST_ZORDER = 9001;
     // The state variable that counts the boards dealt, the sound of a win and the script's handler for it.
     static constexpr const char* BOARD_COUNTER = "inn_templar_count";
     static constexpr const char* SOLVED_SOUND = "ui.minigame_solved";

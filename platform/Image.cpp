@@ -8,14 +8,13 @@
 
 #include "base/hlog.h"
 #include "platform/ImageDecoders.h"
+#include "platform/lumen.h"
 
 namespace lumen
 {
 
 namespace
 {
-
-const char* const kLogTag = "lumen";
 
 // Where the channels of a format sit. s is the special byte (alpha or X); one-byte formats keep their one
 // byte at 0 and have none.
@@ -80,7 +79,7 @@ bool canConvert(Image::Format from, Image::Format to)
 
 void logUnsupported(Image::Format from, Image::Format to)
 {
-    stratum::Log::errorFormatted(kLogTag, "Conversion from %d BPP to %d BPP is not supported!",
+    stratum::Log::errorFormatted(lumen::logTag, "Conversion from %d BPP to %d BPP is not supported!",
                                  Image::getFormatBpp(from), Image::getFormatBpp(to));
 }
 
@@ -225,7 +224,7 @@ bool Image::convertToFormat(int w, int h, const unsigned char* src, Format srcFo
 {
     if (srcFormat == dstFormat && warnSame)
     {
-        stratum::Log::warning(kLogTag, "The source's and destination's formats are the same!");
+        stratum::Log::warning(lumen::logTag, "The source's and destination's formats are the same!");
         return false;
     }
     if (!canConvert(srcFormat, dstFormat))

@@ -13,6 +13,7 @@
 #include "base/hlog.h"
 #include "platform/Image.h"
 #include "platform/ImageDecoders.h"
+#include "platform/lumen.h"
 
 namespace lumen
 {
@@ -22,7 +23,6 @@ namespace decoders
 namespace
 {
 
-const char* const kLogTag = "lumen";
 // 64 pixels a block, at least one bit a block in the scan that codes it.
 const size_t kMaxJpegPixelsPerByte = 8 * 64;
 // Small pictures whose coded data is tinier still, like a one-colour square.
@@ -146,7 +146,7 @@ Image* decodeJpeg(const unsigned char* bytes, size_t size, const stratum::String
     if (empty || !decode(bytes, size, state.get(), &picture))
     {
         // Decoder threads log at once, so the file has to be in the line itself.
-        stratum::Log::error(kLogTag, "JPEG '" + name + "': " + (empty ? "no data" : state->error));
+        stratum::Log::error(lumen::logTag, "JPEG '" + name + "': " + (empty ? "no data" : state->error));
         return nullptr;
     }
     Image* image = new Image();

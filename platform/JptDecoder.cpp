@@ -5,6 +5,7 @@
 #include "base/hlog.h"
 #include "platform/Image.h"
 #include "platform/ImageDecoders.h"
+#include "platform/lumen.h"
 
 namespace lumen
 {
@@ -13,8 +14,6 @@ namespace decoders
 
 namespace
 {
-
-const char* const kLogTag = "lumen";
 
 uint32_t readUint32(const unsigned char* bytes)
 {
@@ -28,13 +27,14 @@ Image* decodeJpt(const unsigned char* bytes, size_t size, const stratum::String&
     // Layout: 4 bytes header (not interpreted), jpegSize, the JPEG, pngSize, the PNG.
     if (bytes == nullptr || size < 8)
     {
-        stratum::Log::error(kLogTag, "JPT '" + name + "': the file is too short!");
+        stratum::Log::error(lumen::logTag, "JPT '" + name + "': the file is too short!");
         return nullptr;
     }
     const size_t jpegSize = readUint32(bytes + 4);
     if (jpegSize > size - 8 || size - 8 - jpegSize < 4)
     {
-        stratum::Log::errorFormatted(kLogTag, "JPT '%s': colour part of %zu bytes does not fit the file of %zu bytes!",
+        stratum::Log::errorFormatted(lumen::logTag,
+                                     "JPT '%s': colour part of %zu bytes does not fit the file of %zu bytes!",
                                      name.c_str(), jpegSize, size);
         return nullptr;
     }
@@ -44,7 +44,8 @@ Image* decodeJpt(const unsigned char* bytes, size_t size, const stratum::String&
     const size_t left = size - 8 - jpegSize - 4;
     if (pngSize > left)
     {
-        stratum::Log::errorFormatted(kLogTag, "JPT '%s': alpha part of %zu bytes does not fit the file of %zu bytes!",
+        stratum::Log::errorFormatted(lumen::logTag,
+                                     "JPT '%s': alpha part of %zu bytes does not fit the file of %zu bytes!",
                                      name.c_str(), pngSize, size);
         return nullptr;
     }
@@ -73,8 +74,8 @@ Image* decodeJpt(const unsigned char* bytes, size_t size, const stratum::String&
     }
     if (mask->width != color->width || mask->height != color->height)
     {
-        stratum::Log::warningFormatted(kLogTag, "JPT '%s': alpha mask is %d x %d, its picture %d x %d!", name.c_str(),
-                                       mask->width, mask->height, color->width, color->height);
+        stratum::Log::warningFormatted(lumen::logTag, "JPT '%s': alpha mask is %d x %d, its picture %d x %d!",
+                                       name.c_str(), mask->width, mask->height, color->width, color->height);
     }
     Image* result = Image::create(color->width, color->height, Color(0, 0, 0, 0));
     result->write(0, 0, color.get());

@@ -13,6 +13,7 @@
 #include "base/hstring.h"
 #include "platform/Image.h"
 #include "platform/ImageDecoders.h"
+#include "platform/lumen.h"
 
 namespace lumen
 {
@@ -22,7 +23,6 @@ namespace decoders
 namespace
 {
 
-const char* const kLogTag = "lumen";
 const int kMaxWarnings = 4;
 const char* const kTruncated = "the file is truncated (it ends early)";
 
@@ -62,9 +62,9 @@ void tellGreyAlphaOnce(const stratum::String& name)
             return;
         }
     }
-    stratum::Log::warning(kLogTag, "PNG '" + name +
-                                       "': grey with alpha is read as an alpha mask (its grey values become the "
-                                       "alpha, its own alpha is dropped); save sprites as RGBA");
+    stratum::Log::warning(lumen::logTag, "PNG '" + name +
+                                             "': grey with alpha is read as an alpha mask (its grey values become the "
+                                             "alpha, its own alpha is dropped); save sprites as RGBA");
 }
 
 void readBytes(png_structp png, png_bytep out, size_t count)
@@ -228,7 +228,7 @@ Image* decodePngPicture(const unsigned char* bytes, size_t size, const stratum::
 {
     if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0)
     {
-        stratum::Log::error(kLogTag, "Not a PNG file!");
+        stratum::Log::error(lumen::logTag, "Not a PNG file!");
         return nullptr;
     }
     PngState* state = new PngState();
@@ -238,11 +238,11 @@ Image* decodePngPicture(const unsigned char* bytes, size_t size, const stratum::
     const bool decoded = decode(state, &picture);
     for (int i = 0; i < state->warningCount && i < kMaxWarnings; ++i)
     {
-        stratum::Log::warning(kLogTag, "PNG '" + name + "': " + state->warnings[i]);
+        stratum::Log::warning(lumen::logTag, "PNG '" + name + "': " + state->warnings[i]);
     }
     if (!decoded)
     {
-        stratum::Log::error(kLogTag, "PNG '" + name + "': " + state->error);
+        stratum::Log::error(lumen::logTag, "PNG '" + name + "': " + state->error);
         delete state;
         return nullptr;
     }

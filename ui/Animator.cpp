@@ -5,6 +5,7 @@
 
 #include "base/hlog.h"
 #include "ui/Event.h"
+#include "ui/PropertyText.h"
 #include "ui/lumenui.h"
 
 namespace lumenui
@@ -32,10 +33,6 @@ float fraction(float x)
     return std::fmod(1.0f - std::fmod(-x, 1.0f), 1.0f);
 }
 
-stratum::String boolText(bool value)
-{
-    return value ? "1" : "0";
-}
 } // namespace
 
 Animator::Animator(const stratum::String& name) : BaseObject(name)

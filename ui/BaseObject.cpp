@@ -8,6 +8,7 @@
 #include "ui/Animator.h"
 #include "ui/Dataset.h"
 #include "ui/Event.h"
+#include "ui/PropertyText.h"
 #include "ui/lumenui.h"
 #include "ui/objects/Object.h"
 
@@ -57,10 +58,6 @@ void updateAwake(const harray<BaseObject*>& nodes, const UpdatePass& pass, float
     }
 }
 
-stratum::String boolText(bool value)
-{
-    return value ? "1" : "0";
-}
 } // namespace
 
 BaseObject::BaseObject(const stratum::String& name) : name(name)

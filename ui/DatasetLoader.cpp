@@ -34,7 +34,7 @@ namespace lumenui
 namespace
 {
 
-const char source[] = "Dataset";
+const char loaderSource[] = "Dataset";
 
 // A failure inside one element of a dataset file, told with the element, its file and its line.
 class _LocatedException : public stratum::_Exception
@@ -162,7 +162,7 @@ void readTextureLoadMode(stratxml::Node* node, bool& managed, lumen::Texture::Lo
     }
     else
     {
-        throw stratum::_Exception("load_mode '" + mode + "' not supported", source, 305);
+        throw stratum::_Exception("load_mode '" + mode + "' not supported", loaderSource, 305);
     }
 }
 
@@ -275,7 +275,7 @@ void Dataset::_enterFile(const stratum::String& path)
         {
             text += " -> " + file;
         }
-        throw stratum::_Exception("File includes itself: " + text, source, __LINE__);
+        throw stratum::_Exception("File includes itself: " + text, loaderSource, __LINE__);
     }
     readingFiles.add(path);
 }
@@ -351,7 +351,7 @@ void Dataset::parseTexture(stratxml::Node* node)
     const stratum::String textureName = stratum::Path::fileNameOf(file);
     if (textures.hasKey(textureName))
     {
-        throw _ObjectExistsException("Texture", textureName, name, source, 273);
+        throw _ObjectExistsException("Texture", textureName, name, loaderSource, 273);
     }
     const bool prefixImages = node->getPropertyBoolOr("prefix_images", true);
     Texture* texture = createTexture(node, fullPath).release();
@@ -385,7 +385,7 @@ std::unique_ptr<Texture> Dataset::createTexture(stratxml::Node* node, const stra
                                           : nullptr;
     if (platformTexture == nullptr)
     {
-        throw stratum::_FileCouldNotOpenException(localName, false, source, 311);
+        throw stratum::_FileCouldNotOpenException(localName, false, loaderSource, 311);
     }
     std::unique_ptr<Texture> texture(new Texture(fullPath, platformTexture, managed));
     if (hasAttribute(node, "filter"))
@@ -401,7 +401,7 @@ std::unique_ptr<Texture> Dataset::createTexture(stratxml::Node* node, const stra
         }
         else
         {
-            throw stratum::_Exception("texture filter '" + filter + "' not supported", source, 319);
+            throw stratum::_Exception("texture filter '" + filter + "' not supported", loaderSource, 319);
         }
     }
     texture->setAddressMode(node->getPropertyBoolOr("wrap", false) ? lumen::Texture::ADDRESS_WRAP
@@ -413,7 +413,7 @@ void Dataset::addWholeTextureImage(Texture* texture, const stratum::String& file
 {
     if (images.hasKey(textureName))
     {
-        throw _ObjectExistsException("Texture", file, name, source, 335);
+        throw _ObjectExistsException("Texture", file, name, loaderSource, 335);
     }
     // The whole picture needs its size, which a texture still waiting for its load does not know yet.
     if (!texture->getTexture()->isLoaded())
@@ -441,7 +441,7 @@ void Dataset::parseTextureImage(stratxml::Node* child, Texture* texture, const s
     }
     if (images.hasKey(imageName))
     {
-        throw _ObjectExistsException("Image", imageName, name, source, 407);
+        throw _ObjectExistsException("Image", imageName, name, loaderSource, 407);
     }
     const planar::Rectangle rect = readRectNode(child);
     BaseImage* image = nullptr;
@@ -459,7 +459,8 @@ void Dataset::parseTextureImage(stratxml::Node* child, Texture* texture, const s
     }
     else
     {
-        throw stratxml::_XMLException("Unknown class detected in XML file: " + child->getName(), child, source, 424);
+        throw stratxml::_XMLException("Unknown class detected in XML file: " + child->getName(), child, loaderSource,
+                                      424);
     }
     images[imageName] = image;
     image->setDataset(this);
@@ -472,7 +473,7 @@ void Dataset::parseImageWithTiles(stratxml::Node* child, Texture* texture, const
                           "Using 'tile', 'tile_w' and 'tile_h' in an 'Image' is deprecated. Use 'TileImage' instead.");
     if (images.hasKey(imageName))
     {
-        throw _ObjectExistsException("Image", imageName, name, source, 354);
+        throw _ObjectExistsException("Image", imageName, name, loaderSource, 354);
     }
     const planar::Rectangle rect = readRectNode(child);
     planar::Vector2 tile;
@@ -520,7 +521,7 @@ void Dataset::parseCompositeImage(stratxml::Node* node)
     const stratum::String imageName = node->getPropertyString("name");
     if (images.hasKey(imageName))
     {
-        throw _ObjectExistsException("CompositeImage", imageName, name, source, 448);
+        throw _ObjectExistsException("CompositeImage", imageName, name, loaderSource, 448);
     }
     planar::Vector2 size;
     if (hasAttribute(node, "size"))
@@ -666,7 +667,7 @@ BaseObject* Dataset::recursiveObjectParse(stratxml::Node* node, Object* parent, 
             // Objects and animators share one name space.
             if (objects.hasKey(objectName) || animators.hasKey(objectName))
             {
-                throw _ObjectExistsException("Object", objectName, name, source, 611);
+                throw _ObjectExistsException("Object", objectName, name, loaderSource, 611);
             }
             std::unique_ptr<BaseObject> owned(isObject ? static_cast<BaseObject*>(createObject(type, objectName))
                                                        : static_cast<BaseObject*>(createAnimator(type, objectName)));
@@ -675,7 +676,8 @@ BaseObject* Dataset::recursiveObjectParse(stratxml::Node* node, Object* parent, 
                 owned.reset(parseExternalObjectClass(node, objectName, rect));
                 if (owned == nullptr)
                 {
-                    throw stratxml::_XMLException("Unknown class detected in XML file: " + type, node, source, 638);
+                    throw stratxml::_XMLException("Unknown class detected in XML file: " + type, node, loaderSource,
+                                                  638);
                 }
             }
             Object* object = dynamic_cast<Object*>(owned.get());

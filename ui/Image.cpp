@@ -8,14 +8,13 @@
 #include "platform/lumen.h"
 #include "platform/lumenUtil.h"
 #include "ui/Texture.h"
+#include "ui/lumenui.h"
 
 namespace lumenui
 {
 
 namespace
 {
-
-const char* logTag = "lumenui";
 
 // Enumeration words of the mode properties; the setters accept every word, the getters answer one per value.
 struct ModeWord

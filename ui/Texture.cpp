@@ -6,6 +6,7 @@
 #include "base/hmap.h"
 #include "platform/RenderSystem.h"
 #include "platform/lumen.h"
+#include "ui/lumenui.h"
 
 namespace lumenui
 {
@@ -14,8 +15,6 @@ float textureIdleUnloadTime = 0.0f;
 
 namespace
 {
-
-const char* logTag = "lumenui";
 
 stratum::Map<stratum::String, float>& extensionScales()
 {

@@ -7,6 +7,7 @@
 
 #include "base/hlog.h"
 #include "engine/Config.h"
+#include "engine/EngineLog.h"
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaCppFunction.h"
 #include "engine/lua/LuaError.h"
@@ -24,7 +25,7 @@ static_assert(std::atomic<lua_State*>::is_always_lock_free, "a signal handler re
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 
 Controller* controller = nullptr;
 

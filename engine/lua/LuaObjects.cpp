@@ -11,6 +11,7 @@
 
 #include "base/hlog.h"
 #include "engine/Chapter.h"
+#include "engine/EngineLog.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/lua/LuaHandles.h"
@@ -30,7 +31,7 @@ namespace LuaInterface
 namespace
 {
 
-const char* const logTag = "tarn";
+using tarn::LOG_TAG;
 
 lumenui::BaseObject* findIn(lumenui::Dataset* dataset, const stratum::String& name)
 {
@@ -524,7 +525,7 @@ int pushObjectProperty(lua_State* L, lumenui::BaseObject* object, const stratum:
         const stratum::String className = object->getClassName();
         if (className == "")
         {
-            stratum::Log::error(logTag, "Object reporting empty class name!");
+            stratum::Log::error(LOG_TAG, "Object reporting empty class name!");
             return pushString(L, "UNKNOWN");
         }
         return pushString(L, className);

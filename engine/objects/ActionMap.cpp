@@ -7,11 +7,12 @@
 #include "base/hfile.h"
 #include "base/hlog.h"
 #include "base/hresource.h"
+#include "engine/EngineLog.h"
 
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 const char* const MAGIC = "VostraAMPv3";
 const int MAGIC_SIZE = 11;
 const int HEADER_SIZE = MAGIC_SIZE + 4 * 4;

@@ -9,6 +9,7 @@
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "engine/Chapter.h"
+#include "engine/EngineLog.h"
 #include "engine/Inventory.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
@@ -33,7 +34,7 @@ bool& ActionMapObject::debugViewEnabled = ActionMapObject::debugDraw;
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 const char* const ACTION_EVENT = "Action";
 const float DOUBLE_CLICK_TIME = 0.5f;
 const char* const SHAPE_WORDS[] = {"none", "rect", "ellipse"};

@@ -14,10 +14,7 @@ const char* const BEGIN_DRAG = "BeginDrag";
 const char* const END_DRAG = "EndDrag";
 const char* const UPDATE_POSITION = "UpdatePosition";
 
-lumenui::Object* uiRoot()
-{
-    return tarn::ui != nullptr ? tarn::ui->getRootObject() : nullptr;
-}
+using tarn::uiRoot;
 
 } // namespace
 

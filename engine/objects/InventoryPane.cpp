@@ -13,10 +13,12 @@
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "engine/Chapter.h"
+#include "engine/EngineLog.h"
 #include "engine/Inventory.h"
 #include "engine/Session.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
+#include "engine/objects/InventoryPane_Shared.h"
 #include "engine/objects/TarnImageBox.h"
 #include "engine/ui/UI.h"
 #include "ui/Dataset.h"
@@ -32,10 +34,10 @@
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 const char* const ITEMS_VARIABLE = "items";
-const char* const USE_ITEM = "UseItem";
-const char* const COMBINE_ITEMS = "CombineItems";
+using tarn::inventorypane::COMBINE_ITEMS;
+using tarn::inventorypane::USE_ITEM;
 const char* const ITEM_IMAGE_PREFIX = "items/";
 
 using PaneEvent = lumenui::MemberCallbackEvent<InventoryPane>;

@@ -4,18 +4,19 @@
 
 #include "base/hexception.h"
 #include "engine/objects/InventoryPane.h"
+#include "engine/objects/InventoryPane_Shared.h"
 #include "engine/ui/UI.h"
 #include "ui/Dataset.h"
 #include "ui/Event.h"
 #include "ui/MemberCallbackEvent.h"
 #include "ui/objects/ImageButton.h"
-#include "ui/widgets/ScrollArea.h"
 #include "ui/widgets/Container.h"
+#include "ui/widgets/ScrollArea.h"
 
 namespace
 {
 
-const int IDIOM_PC = 1;
+using tarn::inventorypane::IDIOM_PC;
 
 using PaneEvent = lumenui::MemberCallbackEvent<InventoryPane>;
 

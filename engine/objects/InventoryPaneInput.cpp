@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/objects/InventoryPane.h"
+#include "engine/objects/InventoryPane_Shared.h"
 #include "engine/objects/TarnImageBox.h"
 #include "engine/objects/TarnViewportObject.h"
 #include "engine/ui/CameraState.h"
@@ -26,11 +27,11 @@
 namespace
 {
 
-const char* const USE_ITEM = "UseItem";
-const char* const COMBINE_ITEMS = "CombineItems";
+using tarn::inventorypane::COMBINE_ITEMS;
+using tarn::inventorypane::USE_ITEM;
 const char* const USE_ICON = "InventoryPane/use_item_icon";
 const char* const COMBINE_ICON = "InventoryPane/combine_item_icon";
-const int IDIOM_PC = 1;
+using tarn::inventorypane::IDIOM_PC;
 const int LEFT_KEY = 1;
 
 stratum::String selectedItem()
@@ -51,10 +52,7 @@ bool pointerHeld()
     return tarn::ui != nullptr && tarn::ui->isPrimaryPointerDown();
 }
 
-lumenui::Object* uiRoot()
-{
-    return tarn::ui != nullptr ? tarn::ui->getRootObject() : nullptr;
-}
+using tarn::uiRoot;
 
 // The dataset's text of the key, or the key itself when the pane has no dataset.
 stratum::String textOf(lumenui::Dataset* dataset, const stratum::String& key)

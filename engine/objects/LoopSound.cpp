@@ -15,6 +15,7 @@
 #include "base/hlog.h"
 #include "base/hmutex.h"
 #include "base/hthread.h"
+#include "engine/EngineLog.h"
 #include "engine/Session.h"
 #include "engine/ui/UI.h"
 #include "host/sys/Clock.h"
@@ -24,7 +25,7 @@
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 // A pausable sound fades in half a second when the game pauses or unpauses, as does a script's gain change.
 const float PAUSE_FADE_SPEED = 2.0f;
 

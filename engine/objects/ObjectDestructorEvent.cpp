@@ -2,6 +2,7 @@
 
 #include "base/hexception.h"
 #include "base/hlog.h"
+#include "engine/EngineLog.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/objects/TarnViewportObject.h"
@@ -14,7 +15,7 @@
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 
 void refuseProtected(const lumenui::EventArgs* args)
 {

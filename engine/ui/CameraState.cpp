@@ -6,6 +6,7 @@
 
 #include "base/hexception.h"
 #include "base/hlog.h"
+#include "engine/EngineLog.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/lua/LuaInterface.h"
@@ -21,7 +22,7 @@ namespace tarn
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 // Share of the viewport diagonal a pointer must travel before a press turns into a pan.
 const float PAN_THRESHOLD = 0.01f;
 // Share of the window width or height at each edge where the zoomed scene pans by itself.
@@ -44,11 +45,6 @@ float clampScale(float scale, float maxZoom)
 lumenui::Object* sceneRoot()
 {
     return activeScene != nullptr ? activeScene->getRoot() : nullptr;
-}
-
-lumenui::Object* uiRoot()
-{
-    return ui != nullptr ? ui->getRootObject() : nullptr;
 }
 
 bool isPcIdiom()

@@ -303,4 +303,9 @@ namespace tarn
 {
 // The UI controller while it exists.
 extern UI* ui;
+// The UI's root object; null while there is no UI.
+inline lumenui::Object* uiRoot()
+{
+    return ui != nullptr ? ui->getRootObject() : nullptr;
+}
 } // namespace tarn

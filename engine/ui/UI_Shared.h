@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/hstring.h"
+#include "engine/EngineLog.h"
 #include "engine/lua/LuaLiteral.h"
 
 namespace tarn
@@ -9,7 +10,7 @@ namespace tarn
 namespace uishared
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 
 inline stratum::String quoted(const stratum::String& text)
 {

@@ -11,7 +11,7 @@ namespace host::sys
 namespace
 {
 
-Hook<ClipboardHook>& installedHook()
+Hook<ClipboardHook>& clipboardHook()
 {
     static Hook<ClipboardHook> hook;
     return hook;
@@ -30,13 +30,13 @@ bool systemClipboard(const std::string& text)
 
 bool setClipboardText(const std::string& text)
 {
-    ClipboardHook hook = installedHook().get();
+    ClipboardHook hook = clipboardHook().get();
     return hook ? hook(text) : systemClipboard(text);
 }
 
 ClipboardHook setClipboardHook(ClipboardHook hook)
 {
-    return installedHook().replace(std::move(hook));
+    return clipboardHook().replace(std::move(hook));
 }
 
 } // namespace host::sys

@@ -15,7 +15,7 @@ namespace host::sys
 namespace
 {
 
-Hook<MessageBoxHook>& installedHook()
+Hook<MessageBoxHook>& messageBoxHook()
 {
     static Hook<MessageBoxHook> hook;
     return hook;
@@ -104,13 +104,13 @@ BoxAnswer systemMessageBox(const BoxRequest& request)
 
 BoxAnswer showMessageBox(const BoxRequest& request)
 {
-    MessageBoxHook hook = installedHook().get();
+    MessageBoxHook hook = messageBoxHook().get();
     return hook ? hook(request) : systemMessageBox(request);
 }
 
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook)
 {
-    return installedHook().replace(std::move(hook));
+    return messageBoxHook().replace(std::move(hook));
 }
 
 } // namespace host::sys

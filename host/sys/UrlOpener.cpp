@@ -15,7 +15,7 @@ namespace host::sys
 namespace
 {
 
-Hook<UrlOpenerHook>& installedHook()
+Hook<UrlOpenerHook>& urlOpenerHook()
 {
     static Hook<UrlOpenerHook> hook;
     return hook;
@@ -86,13 +86,13 @@ bool openUrl(const std::string& url)
     {
         return false;
     }
-    UrlOpenerHook hook = installedHook().get();
+    UrlOpenerHook hook = urlOpenerHook().get();
     return hook ? hook(url) : systemUrlOpener(url);
 }
 
 UrlOpenerHook setUrlOpenerHook(UrlOpenerHook hook)
 {
-    return installedHook().replace(std::move(hook));
+    return urlOpenerHook().replace(std::move(hook));
 }
 
 } // namespace host::sys

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
@@ -138,7 +139,11 @@ void sleepForever(Thread*)
     stuckStarted = true;
     for (int i = 0; i < 100000; ++i)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // libc's sleep, called from this frame: the forced unwind skips the epilogue of every frame it passes, and
+        // an instrumented frame between here and the cancellation point (sleep_for's, the library's sleep) is left
+        // poisoned for ASan to trip on when the unwind reaches its handler.
+        const timespec pause{0, 5000000};
+        nanosleep(&pause, nullptr);
     }
     stuckFinished = true;
 }

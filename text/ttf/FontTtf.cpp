@@ -22,8 +22,6 @@ namespace scribttf
 namespace
 {
 
-const char* const logTag = "scribttf";
-
 int roundUpPixels(FT_Pos value)
 {
     return static_cast<int>((value + 63) >> 6);

@@ -24,7 +24,6 @@ namespace scribttf
 namespace
 {
 
-const char* const logTag = "scribttf";
 constexpr int glyphTextureSize = 1024;
 
 FT_Library library = nullptr;

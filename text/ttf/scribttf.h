@@ -20,6 +20,9 @@ class Font;
 namespace scribttf
 {
 
+// The tag of the module's log lines.
+inline constexpr const char* logTag = "scribttf";
+
 void init();
 void destroy();
 // Throws when init has not run or failed.

@@ -7,6 +7,7 @@
 
 #include "base/hlog.h"
 #include "platform/lumenUtil.h"
+#include "ui/PropertyText.h"
 #include "ui/lumenui.h"
 
 namespace lumenui
@@ -26,11 +27,6 @@ const HitTestWord hitTestWords[] = {
     {"disabled", Object::Disabled},
     {"disabled_recursive", Object::DisabledRecursive},
 };
-
-stratum::String boolText(bool value)
-{
-    return value ? "1" : "0";
-}
 
 stratum::String hitTestWord(Object::HitTest mode)
 {

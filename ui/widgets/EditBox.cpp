@@ -14,6 +14,7 @@
 #include "text/scrib.h"
 #include "ui/Dataset.h"
 #include "ui/Event.h"
+#include "ui/PropertyText.h"
 #include "ui/lumenui.h"
 
 namespace lumenui
@@ -44,11 +45,6 @@ constexpr unsigned int Space = 32;
 constexpr unsigned int LineBreak = 10;
 // The layout height: tall enough that no line is ever cut off.
 constexpr float LayoutHeight = 100000.0f;
-
-stratum::String floatText(float value)
-{
-    return stratum::format("%f", value);
-}
 
 stratum::String fromCharacters(const stratum::UnicodeString& characters)
 {

@@ -8,6 +8,7 @@
 #include "text/scrib.h"
 #include "ui/Dataset.h"
 #include "ui/Event.h"
+#include "ui/PropertyText.h"
 #include "ui/lumenui.h"
 
 namespace lumenui
@@ -17,11 +18,6 @@ namespace
 {
 
 const char* const effectWords[] = {"none", "shadow", "border"};
-
-stratum::String floatText(float value)
-{
-    return stratum::format("%f", value);
-}
 
 void warnUnsupported(const char* property, const stratum::String& value)
 {

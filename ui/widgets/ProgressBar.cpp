@@ -12,12 +12,6 @@ namespace lumenui
 namespace
 {
 
-struct DirectionWord
-{
-    const char* word;
-    int code;
-};
-
 const DirectionWord barDirections[] = {{"right", 6}, {"left", 4}, {"down", 2}, {"up", 8}};
 
 } // namespace

@@ -9,6 +9,13 @@
 namespace lumenui
 {
 
+// A direction as a property word and the code it stands for.
+struct DirectionWord
+{
+    const char* word;
+    int code;
+};
+
 class BaseImage;
 class Dataset;
 

@@ -14,12 +14,6 @@ namespace lumenui
 namespace
 {
 
-struct DirectionWord
-{
-    const char* word;
-    int code;
-};
-
 const DirectionWord circleDirections[] = {
     {"clockwise", 6},         {"clockwise90", 8},         {"clockwise180", 4},         {"clockwise270", 2},
     {"counterclockwise", 60}, {"counterclockwise90", 80}, {"counterclockwise180", 40}, {"counterclockwise270", 20}};

@@ -7,6 +7,7 @@
 #include "platform/Window.h"
 #include "platform/lumen.h"
 #include "ui/Event.h"
+#include "ui/PropertyText.h"
 #include "ui/lumenui.h"
 #include "ui/widgets/Container.h"
 #include "ui/widgets/ScrollBar.h"
@@ -18,11 +19,6 @@ float ScrollArea::defaultDragMaxSpeed = 0.0f;
 
 namespace
 {
-
-float sign(float value)
-{
-    return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f);
-}
 
 // The offset's value on one axis inside [min(parent - own, 0), 0], lower bound first.
 float clampPosition(float position, float parentSize, float ownSize)
@@ -40,11 +36,6 @@ bool isScrollableArea(Object* object)
 {
     ScrollArea* area = dynamic_cast<ScrollArea*>(object);
     return area != nullptr && area->isScrollable();
-}
-
-stratum::String boolText(bool value)
-{
-    return value ? "1" : "0";
 }
 
 } // namespace
@@ -439,12 +430,12 @@ void ScrollArea::_updateCoasting(float timeDelta)
         const float stopTime = std::fabs(v) / inertia;
         if (stopTime > t)
         {
-            displacement[axis] = v * t - sign(v) * inertia * t * t * 0.5f;
+            displacement[axis] = v * t - stratum::sign(v) * inertia * t * t * 0.5f;
         }
         else
         {
             // Stopped: the start moves by the whole braking distance.
-            *starts[axis] -= sign(v) * inertia * stopTime * stopTime * 0.5f;
+            *starts[axis] -= stratum::sign(v) * inertia * stopTime * stopTime * 0.5f;
             v = 0.0f;
             t = 0.0f;
         }

@@ -59,11 +59,6 @@ void setLengthOf(Object* object, int axis, float value)
     axis == 0 ? object->setWidth(value) : object->setHeight(value);
 }
 
-float sign(float value)
-{
-    return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f);
-}
-
 // The length of a slider showing the visible part of the content, never shorter than 8 nor longer than its track.
 float sliderLength(float ratio, float track)
 {
@@ -331,15 +326,16 @@ void ScrollBar::_addScrollValue(int axis, float value)
         // Adds what the running motion still has to travel, so that both requests are kept.
         const float t = along(area->dragTimer, axis);
         const float stop = std::fabs(speed) / inertia;
-        const float remaining = static_cast<float>(stratum::roundInt(
-            sign(speed) * inertia * stop * stop / 2.0f - (t * speed - sign(speed) * inertia * t * t / 2.0f)));
+        const float remaining =
+            static_cast<float>(stratum::roundInt(stratum::sign(speed) * inertia * stop * stop / 2.0f -
+                                                 (t * speed - stratum::sign(speed) * inertia * t * t / 2.0f)));
         distance = value - remaining;
     }
     else if (gridSize > 0.0f && std::fabs(value) < gridSize)
     {
-        distance = sign(value) * gridSize;
+        distance = stratum::sign(value) * gridSize;
     }
-    along(area->dragSpeed, axis) = -sign(distance) * std::sqrt(std::fabs(distance) * 2.0f * inertia);
+    along(area->dragSpeed, axis) = -stratum::sign(distance) * std::sqrt(std::fabs(distance) * 2.0f * inertia);
     snapToGrid();
     updateBar();
 }
@@ -516,7 +512,7 @@ void ScrollBar::_snapToGrid(int axis)
     const float inertia = area->getInertia();
     const float speed = along(area->dragSpeed, axis);
     // What the motion would still move the offset from its start, and how far that start lies off the grid.
-    const float travel = -sign(speed) * speed * speed / (2.0f * inertia);
+    const float travel = -stratum::sign(speed) * speed * speed / (2.0f * inertia);
     const float start = along(area->lastScrollOffset, axis);
     const float offGrid = start - grid * stratum::roundInt(start / grid);
     float distance = 0.0f;
@@ -526,17 +522,17 @@ void ScrollBar::_snapToGrid(int axis)
     }
     else if (offGrid == 0.0f)
     {
-        distance = sign(travel) * grid;
+        distance = stratum::sign(travel) * grid;
     }
-    else if (std::fabs(offGrid) > std::fabs(travel) || sign(travel) != sign(offGrid))
+    else if (std::fabs(offGrid) > std::fabs(travel) || stratum::sign(travel) != stratum::sign(offGrid))
     {
         distance = -offGrid;
     }
     else
     {
-        distance = sign(travel) * (grid - std::fabs(offGrid));
+        distance = stratum::sign(travel) * (grid - std::fabs(offGrid));
     }
-    along(area->dragSpeed, axis) = -sign(distance) * std::sqrt(2.0f * inertia * std::fabs(distance));
+    along(area->dragSpeed, axis) = -stratum::sign(distance) * std::sqrt(2.0f * inertia * std::fabs(distance));
 }
 
 bool ScrollBar::_isScrollable(int axis)

@@ -12,6 +12,7 @@
 #include "base/hrdir.h"
 #include "base/hresource.h"
 #include "engine/Config.h"
+#include "engine/EngineLog.h"
 #include "engine/MemoryBudget.h"
 #include "engine/Profile.h"
 #include "engine/Session.h"
@@ -33,7 +34,7 @@ namespace lua_sys
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 const int BLOCK = 2048;
 
 // The button codes of the system box and the names scripts give them.

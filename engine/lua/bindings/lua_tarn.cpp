@@ -7,6 +7,7 @@
 #include "base/hcontainer.h"
 #include "base/hexception.h"
 #include "base/hlog.h"
+#include "engine/EngineLog.h"
 #include "engine/Session.h"
 #include "engine/lua/LuaCallbackEvent.h"
 #include "engine/lua/LuaCppFunction.h"
@@ -31,7 +32,7 @@ stratum::String loadingScreenName;
 namespace
 {
 
-const char* const LOG_TAG = "tarn";
+using tarn::LOG_TAG;
 const char* const DELAYED_CALL_USAGE = "error calling delayedCall(), must be called with either a string or a "
                                        "function argument, folowed by a float delay";
 

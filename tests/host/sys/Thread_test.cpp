@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -127,7 +128,11 @@ TEST(Thread, CancelEndsAThreadWaitingAtACancellationPointAndWaitsForIt)
             started = true;
             for (int i = 0; i < 10000; ++i)
             {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                // libc's sleep, called from this frame: the forced unwind skips the epilogue of every frame it
+                // passes, and an instrumented frame between here and the cancellation point (sleep_for's, the
+                // library's sleep) is left poisoned for ASan to trip on when the unwind reaches its handler.
+                const timespec pause{0, 10000000};
+                nanosleep(&pause, nullptr);
             }
             finished = true;
         },
