@@ -5,7 +5,12 @@ namespace
 
 stratum::String reducePath(const stratum::String& path)
 {
-    // Our sources sit under "video/"; a path from a tree laid out under "src" is cut the same way.
+    // Our sources sit under "video/", named from the tree's root in a build that maps the root away; a path from a
+    // tree laid out under "src" is cut the same way.
+    if (path.startsWith("video/"))
+    {
+        return path.substr(6, 1000);
+    }
     size_t position = path.rfind("/video/");
     if (position != std::string::npos)
     {
