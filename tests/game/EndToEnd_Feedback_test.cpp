@@ -15,44 +15,39 @@ using namespace tarn::test;
 namespace
 {
 
-const std::string SAMPLE = testpaths::sampleGame;
+const std::string SAMPLE_FOLDER = testpaths::sampleGame;
 
-void keep(const GameFolder& folder, const std::string& shot, const std::string& as)
+void keepShot(const GameFolder& folder, const std::string& shot, const std::string& as)
 {
     const std::filesystem::path kept = std::filesystem::path(testpaths::testArtefacts) / "feedback";
     std::filesystem::create_directories(kept);
     std::error_code ignored;
-    std::filesystem::copy_file(folder.at + shot, kept / as, std::filesystem::copy_options::overwrite_existing,
-                               ignored);
+    std::filesystem::copy_file(folder.at + shot, kept / as, std::filesystem::copy_options::overwrite_existing, ignored);
 }
 
 // Pixels of the rectangle that are light (the captions' cream text) and dark (their plate over any scene).
-int lightPixels(const Picture& shot, int left, int top, int width, int height)
+int pixelsWhere(const Picture& shot, int left, int top, int width, int height, bool (*wanted)(const Rgb&))
 {
-    int light = 0;
+    int count = 0;
     for (int y = top; y < top + height; ++y)
     {
         for (int x = left; x < left + width; ++x)
         {
-            const Rgb c = shot.at(x, y);
-            light += c.r > 170 && c.g > 160 && c.b > 130 ? 1 : 0;
+            count += wanted(shot.at(x, y)) ? 1 : 0;
         }
     }
-    return light;
+    return count;
+}
+
+int lightPixels(const Picture& shot, int left, int top, int width, int height)
+{
+    return pixelsWhere(shot, left, top, width, height,
+                       [](const Rgb& c) { return c.r > 170 && c.g > 160 && c.b > 130; });
 }
 
 int darkPixels(const Picture& shot, int left, int top, int width, int height)
 {
-    int dark = 0;
-    for (int y = top; y < top + height; ++y)
-    {
-        for (int x = left; x < left + width; ++x)
-        {
-            const Rgb c = shot.at(x, y);
-            dark += std::max({c.r, c.g, c.b}) < 70 ? 1 : 0;
-        }
-    }
-    return dark;
+    return pixelsWhere(shot, left, top, width, height, [](const Rgb& c) { return std::max({c.r, c.g, c.b}) < 70; });
 }
 
 // The landing page's menu button at the top right opens the options over the landing page, whose choices work
@@ -78,28 +73,29 @@ TEST(EndToEnd, TheLandingPagesMenuButtonOpensTheOptions)
                                   "shore.png\n"
                                   "61 quit\n");
     ASSERT_TRUE(runShell(inHeadlessFolder(folder) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
-                         quoted(testpaths::game) + " " + quoted(SAMPLE) + " >game.log 2>&1\necho $? >game.rc\n"));
-    keep(folder, "menu.png", "landing-menu.png");
+                         quoted(testpaths::game) + " " + quoted(SAMPLE_FOLDER) +
+                         " >game.log 2>&1\necho $? >game.rc\n"));
+    keepShot(folder, "menu.png", "landing-menu.png");
     const std::string log = folder.read("game.log");
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
 
     // The panel's wood covers the landing page's middle, then the landing page shows there again.
-    const Picture panel(SAMPLE + "/data/ui/options_panel.png");
-    const Picture backdrop(SAMPLE + "/data/nimbra/system/more-games/panel.png");
+    const Picture panel(SAMPLE_FOLDER + "/data/ui/options_panel.png");
+    const Picture backdrop(SAMPLE_FOLDER + "/data/nimbra/system/more-games/panel.png");
     const Picture landing(at + "landing.png");
     const Picture menu(at + "menu.png");
     const Picture closed(at + "closed.png");
     EXPECT_LT(pixelsLike(landing, panel, 210, 200, 140, 30, -200, -140), 400) << "no panel before the click";
     EXPECT_GT(pixelsLike(menu, panel, 210, 200, 140, 30, -200, -140), 140 * 30 * 9 / 10) << "the panel opened";
-    EXPECT_GT(pixelsLike(menu, Picture(SAMPLE + "/data/ui/options.png"), 700, 10, 90, 40, -700, -10), 3200)
+    EXPECT_GT(pixelsLike(menu, Picture(SAMPLE_FOLDER + "/data/ui/options.png"), 700, 10, 90, 40, -700, -10), 3200)
         << "the button stays shown";
     EXPECT_LT(pixelsLike(closed, panel, 210, 200, 140, 30, -200, -140), 400) << "the cross closed it";
     EXPECT_GT(pixelsLike(closed, backdrop, 380, 250, 40, 100), 40 * 100 * 9 / 10) << "the landing page shows again";
     // The music switch works on the landing page, and Play still leads on.
     EXPECT_NE(log.find("[scripting] Music off"), std::string::npos) << log;
     EXPECT_NE(log.find("[scripting] At the lake shore"), std::string::npos) << log;
-    EXPECT_GT(pixelsLike(Picture(at + "shore.png"), Picture(SAMPLE + "/data/chapters/lake/shore.png"), 220, 240, 340,
-                         40),
+    EXPECT_GT(pixelsLike(Picture(at + "shore.png"), Picture(SAMPLE_FOLDER + "/data/chapters/lake/shore.png"), 220, 240,
+                         340, 40),
               340 * 40 * 9 / 10)
         << "the panel stays closed over the shore";
 }
@@ -119,7 +115,8 @@ TEST(EndToEnd, CaptionsTellThePlayerWhatHappensInEitherLanguage)
     };
     const Case cases[] = {
         {"en", "The boat is chained to the jetty", "Nothing happens with the shell", "The bottle held a key"},
-        {"de", "Das Boot ist am Steg angekettet", "Mit der Muschel passiert nichts", "In der Flasche lag ein Schlüssel"},
+        {"de", "Das Boot ist am Steg angekettet", "Mit der Muschel passiert nichts",
+         "In der Flasche lag ein Schlüssel"},
     };
     for (const Case& c : cases)
     {
@@ -133,6 +130,9 @@ TEST(EndToEnd, CaptionsTellThePlayerWhatHappensInEitherLanguage)
                                       "chained.png\n"
                                       "30 click 482 462\n"
                                       "36 click 135 377\n"
+                                      "60 screenshot " +
+                                      at +
+                                      "reset.png\n"
                                       "110 screenshot " +
                                       at +
                                       "faded.png\n"
@@ -162,13 +162,13 @@ TEST(EndToEnd, CaptionsTellThePlayerWhatHappensInEitherLanguage)
         }
         EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
         EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-        keep(folder, "chained.png", std::string("caption-") + c.locale + ".png");
-        keep(folder, "held.png", std::string("item-in-hand-") + c.locale + ".png");
+        keepShot(folder, "chained.png", std::string("caption-") + c.locale + ".png");
+        keepShot(folder, "held.png", std::string("item-in-hand-") + c.locale + ".png");
 
-        // Each caption: cream text on the dark plate across the middle of the band at y 150 to 194, which the sky
-        // shows again once it has faded.
-        const Picture shore(SAMPLE + "/data/chapters/lake/shore.png");
-        for (const char* shot : {"chained.png", "nothing.png", "key.png"})
+        // Each caption: cream text on the dark plate across the middle of the band at y 150 to 194; the first one
+        // outlasts the shore's reset after the two finds, and the sky shows again once it has faded.
+        const Picture shore(SAMPLE_FOLDER + "/data/chapters/lake/shore.png");
+        for (const char* shot : {"chained.png", "reset.png", "nothing.png", "key.png"})
         {
             const Picture caption(at + shot);
             EXPECT_GT(darkPixels(caption, 300, 156, 200, 32), 4000) << shot << ": its plate";
@@ -203,8 +203,7 @@ TEST(EndToEnd, TheIslandsNoteIsReadWhenClosedNotWhenShown)
         const std::string& at = folder.at;
         folder.write("first.txt", std::string("4 key 27\n"
                                               "16 click 700 550\n") +
-                                      (closed ? "72 click 400 415\n" : "") +
-                                      "110 screenshot " + at +
+                                      (closed ? "72 click 400 415\n" : "") + "110 screenshot " + at +
                                       "first.png\n"
                                       "111 quit\n");
         folder.write("second.txt", "4 key 27\n"
@@ -212,14 +211,14 @@ TEST(EndToEnd, TheIslandsNoteIsReadWhenClosedNotWhenShown)
                                        at +
                                        "second.png\n"
                                        "73 quit\n");
-        ASSERT_NO_FATAL_FAILURE(playTwice(folder, SAMPLE));
+        ASSERT_NO_FATAL_FAILURE(playTwice(folder, SAMPLE_FOLDER));
         EXPECT_EQ(folder.read("first.rc"), "0\n") << folder.read("first.log");
         EXPECT_EQ(folder.read("second.rc"), "0\n") << folder.read("second.log");
         const std::string saved = folder.read("home/data/Vostra Games/Tarn Sample/Player/vars.diff");
         EXPECT_NE(saved.find("scene_reached: lake.island\n"), std::string::npos) << saved;
         EXPECT_EQ(saved.find("island_note_read: 1\n") != std::string::npos, closed) << saved;
 
-        const Picture parchment(SAMPLE + "/data/ui/note.png");
+        const Picture parchment(SAMPLE_FOLDER + "/data/ui/note.png");
         const int note = 420 * 30;
         const int firstNote = pixelsLike(Picture(at + "first.png"), parchment, 190, 180, 420, 30, -180, -170);
         const int secondNote = pixelsLike(Picture(at + "second.png"), parchment, 190, 180, 420, 30, -180, -170);

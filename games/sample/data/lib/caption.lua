@@ -9,13 +9,22 @@ local FADE = 0.6   -- seconds of fading out
 local WIDEST = 440 -- the plate's widest, in pixels; longer texts wrap to two lines
 
 local current = nil
+local sceneShown = nil
 
--- Takes the caption showing away: it told of the scene the player leaves.
-function caption.clear()
+local function clear()
     if current ~= nil and object.exists(current) then
         object.destroy(current)
     end
     current = nil
+end
+
+-- A caption tells of the scene the player leaves: another scene takes it away, the reset of the same scene after a
+-- find does not.
+function caption.sceneActivated(name)
+    if name ~= sceneShown then
+        sceneShown = name
+        clear()
+    end
 end
 
 -- Shows the text of the key ("ui.<key>", or "<chapter>.<key>"), formatted with the further arguments as
@@ -26,7 +35,7 @@ function caption.show(key, ...)
         shown = string.format(shown, ...)
     end
     tarn.log(shown)
-    caption.clear()
+    clear()
     local width = math.min(WIDEST, font.getTextWidth("small", shown) + 48)
     local height = width == WIDEST and 70 or 44
     local plate = object.create("ImageBox", "", "ui.root",

@@ -151,7 +151,7 @@ function ui.OnSceneActivated(name)
     inventoryPane.show(string.sub(name, 1, 5) == "lake.")
     findList.show(name == "lake.shore")
     optionsScreen.raise(string.sub(name, 1, 5) == "menu.")
-    caption.clear()
+    caption.sceneActivated(name)
     if string.sub(name, 1, 5) == "menu." then
         nameCatalogueGames()
     end
