@@ -484,6 +484,7 @@ const DebugOverlayHooks overlayHooks = {
     [](DebugUI* overlay, int key) { return overlay->onKeyUp(key); },
     [](DebugUI* overlay, int button) { return overlay->onPointerReleased(button); },
     [](DebugUI* overlay) { return overlay->isOverlayOpen(); },
+    [](DebugUI* overlay) { return overlay->holdsPointer(); },
     []() { return MultiTouchDebugCursor::instance != nullptr; },
     []()
     {

@@ -49,6 +49,8 @@ public:
     bool onKeyDown(int key);
     bool onKeyUp(int key);
     bool onPointerReleased(int button);
+    // The open panel (lifted on top first) is the topmost object under the pointer.
+    bool holdsPointer();
 
     // Used by the overlay's own parts.
     float getTimeFactor() const;
