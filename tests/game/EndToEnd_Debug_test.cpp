@@ -14,6 +14,20 @@ using namespace tarn::test;
 namespace
 {
 
+// Plays a copy of the sample game with debug mode on through the folder's "steps.txt"; its log, the exit code
+// checked.
+std::string playInDebugMode(const GameFolder& folder)
+{
+    const std::string script = copiedSampleGame(folder, "printf '\\ndebug_mode: 1\\n' >>game/cfg/tarn.cfg") +
+                               "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) +
+                               " game >game.log 2>&1\n"
+                               "echo $? >game.rc\n";
+    EXPECT_TRUE(runShell(script));
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    return log;
+}
+
 // A copy of the sample game whose settings turn debug mode on: past the landing page, F1 opens the overlay panel
 // (the scene dimmed, the tab row under its yellow line, the scene tab whole inside the window), F1 closes it, Tab
 // slides the console's half-dark panel down from the top.
@@ -38,13 +52,7 @@ TEST(EndToEnd, InDebugModeTheOverlayAndTheConsoleOpenOverTheGame)
                                   at +
                                   "console.png\n"
                                   "53 quit\n");
-    const std::string script = copiedSampleGame(folder, "printf '\\ndebug_mode: 1\\n' >>game/cfg/tarn.cfg") +
-                               "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) +
-                               " game >game.log 2>&1\n"
-                               "echo $? >game.rc\n";
-    ASSERT_TRUE(runShell(script));
-    const std::string log = folder.read("game.log");
-    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    const std::string log = playInDebugMode(folder);
     EXPECT_NE(log.find("Initializing DebugUI"), std::string::npos) << log;
 
     // Each screenshot is held against the game's own frame: the scene is painted, so the overlay shows as what it
@@ -160,13 +168,7 @@ TEST(EndToEnd, InDebugModeTheOverlayIsDrawnOverThePlayingClipAndTheGameButtons)
                                   at +
                                   "closed.png\n"
                                   "125 quit\n");
-    const std::string script = copiedSampleGame(folder, "printf '\\ndebug_mode: 1\\n' >>game/cfg/tarn.cfg") +
-                               "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) +
-                               " game >game.log 2>&1\n"
-                               "echo $? >game.rc\n";
-    ASSERT_TRUE(runShell(script));
-    const std::string log = folder.read("game.log");
-    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    const std::string log = playInDebugMode(folder);
     EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     const std::filesystem::path kept = std::filesystem::path(testpaths::testArtefacts) / "debug-overlay";
