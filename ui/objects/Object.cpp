@@ -664,14 +664,17 @@ void Object::draw()
         savedOrtho = renderSystem->getOrthoProjection();
         savedViewport = renderSystem->getViewport();
         const planar::Vector2 ratio = savedViewport.getSize() / savedOrtho.getSize();
+        // The parent's area in units from the current viewport's corner; inside another clipped object that
+        // corner is not the window's, so the pixels are counted from it too.
+        const planar::Vector2 corner = savedViewport.getPosition();
         planar::Rectangle area = parent->getBoundingRect(nullptr) + savedOrtho.getPosition();
-        planar::Rectangle pixels(area.getPosition() * ratio, area.getSize() * ratio);
+        planar::Rectangle pixels(corner + area.getPosition() * ratio, area.getSize() * ratio);
         pixels.clip(savedViewport);
         if (pixels.w <= 0.0f || pixels.h <= 0.0f)
         {
             return;
         }
-        area.clip(planar::Rectangle(pixels.getPosition() / ratio, pixels.getSize() / ratio));
+        area.clip(planar::Rectangle((pixels.getPosition() - corner) / ratio, pixels.getSize() / ratio));
         renderSystem->setOrthoProjection(
             planar::Rectangle(savedOrtho.getPosition() - area.getPosition(), area.getSize()));
         renderSystem->setViewport(pixels);
