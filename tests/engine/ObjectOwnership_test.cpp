@@ -132,6 +132,8 @@ TEST_F(ObjectOwnershipTest, ACustomFunctionMayDestroyWhatItAnimates)
         {"its object", "object.destroy('intro.box')", ""},
         {"the object's parent", "object.destroy('intro.holder')", ""},
         {"its animator, then fails", "object.destroy(name) error('after')", "after"},
+        {"its animator, returning nothing", "object.destroy(name) do return end",
+         "Custom animator function must return exactly one value!, animator: wob"},
     };
     Chapter* intro = chapter("intro");
     for (const Case& c : cases)

@@ -353,6 +353,8 @@ float callCustomFunction(lumenui::Animator* animator, float time)
                                       animator->getName(),
                                   __FILE__, __LINE__);
     }
+    // The call may destroy the animator: nothing of it is read afterwards.
+    const stratum::String name = animator->getName();
     lumenui::Dataset* dataset = animator->getDataset();
     const stratum::String datasetName = dataset != nullptr ? dataset->getName() : stratum::String();
     const stratum::String function = named->first;
@@ -361,7 +363,7 @@ float callCustomFunction(lumenui::Animator* animator, float time)
     {
         if (tarn::activeScene == nullptr)
         {
-            throw stratum::_Exception("Custom animator function of '" + animator->getName() +
+            throw stratum::_Exception("Custom animator function of '" + name +
                                           "' has no active scene to run in.",
                                       __FILE__, __LINE__);
         }
@@ -370,17 +372,17 @@ float callCustomFunction(lumenui::Animator* animator, float time)
     }
     harray<stratum::String> results;
     if (!LuaInterface::callFunction(LuaInterface::mainState, function,
-                                    {datasetName + "." + animator->getName(), static_cast<double>(time)},
+                                    {datasetName + "." + name, static_cast<double>(time)},
                                     &results, environment))
     {
-        throw stratum::_Exception("Custom animator function '" + function + "' of '" + animator->getName() +
+        throw stratum::_Exception("Custom animator function '" + function + "' of '" + name +
                                       "' is not a function.",
                                   __FILE__, __LINE__);
     }
     if (results.size() != 1)
     {
         throw stratum::_Exception("Custom animator function must return exactly one value!, animator: " +
-                                      animator->getName(),
+                                      name,
                                   __FILE__, __LINE__);
     }
     return results[0].toFloat();
