@@ -116,8 +116,8 @@ TEST_F(ObjectOwnershipTest, ADatasetsFirstObjectMayBeDestroyed)
     intro->update(0.1f);
 }
 
-// A custom function may destroy its animator, the animated object or that object's parent: the animator returns
-// without touching either, and the game goes on.
+// A custom function may destroy its animator, the animated object or that object's parent, or leave the chapter:
+// the animator returns without touching either, and the game goes on.
 TEST_F(ObjectOwnershipTest, ACustomFunctionMayDestroyWhatItAnimates)
 {
     start();
@@ -164,6 +164,15 @@ TEST_F(ObjectOwnershipTest, ACustomFunctionMayDestroyWhatItAnimates)
     EXPECT_EQ(failureOf("object.create('MoverX', 'gone', 'holder', {custom_func = 'selfish'})"),
               "Custom animator function of 'gone' destroyed the animator while object.create made it");
     EXPECT_EQ(intro->tryGetAnimator("gone"), nullptr);
+
+    // Leaving the chapter at once unloads the animator with its chapter.
+    run("function leave(name, t) if t > 0 then scene._queued_switchScene('my-chapter.room', 0, '') end return 1 end "
+        "object.create('MoverX', 'leaver', 'holder', {custom_func = 'leave', periods = -1})");
+    lumenui::update(0.1f);
+    EXPECT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
+    lumenui::Dataset* left = lumenui::findDataset("intro");
+    EXPECT_TRUE(left == nullptr || left->tryGetAnimator("leaver") == nullptr);
+    ui->update(0.1f);
 }
 
 // A retained object that a script destroys while the scene resets (in OnDeactivate) is not destroyed again; taken
