@@ -56,6 +56,14 @@ struct Failure
     const char* message;
 };
 
+// The value a custom animator's function gives, which must leave the animator in place.
+float customValue(lumenui::Animator* animator, float time)
+{
+    float value = 0.0f;
+    EXPECT_TRUE(lua_object::customAnimatorFunction(animator, time, value));
+    return value;
+}
+
 TEST_F(ObjectNamespaceTest, CreateDefaultsToTheSceneRootAndGeneratesTheName)
 {
     start();
@@ -231,11 +239,11 @@ TEST_F(ObjectNamespaceTest, CustomAnimatorsCallTheirScriptFunction)
     ASSERT_NE(wobble, nullptr);
     EXPECT_EQ(wobble->getProperty("func"), "custom");
     EXPECT_EQ(run("return calls"), "intro.wobble@0;");
-    EXPECT_FLOAT_EQ(lua_object::customAnimatorFunction(wobble, 0.5f), 2.5f);
+    EXPECT_FLOAT_EQ(customValue(wobble, 0.5f), 2.5f);
     EXPECT_EQ(run("return calls"), "intro.wobble@0;intro.wobble@0.5;");
     // The first event name in byte order is the function.
     wobble->registerEvent("AnimationExpired", new lumenui::CallbackEvent(nullptr));
-    EXPECT_FLOAT_EQ(lua_object::customAnimatorFunction(wobble, 0.5f), 7.0f);
+    EXPECT_FLOAT_EQ(customValue(wobble, 0.5f), 7.0f);
 
     const stratum::String failure = failureOf("object.create('MoverX', 'twin', 'door', {custom_func = 'twice'})");
     EXPECT_TRUE(failure.endsWith("] Custom animator function must return exactly one value!, animator: twin"))
@@ -253,7 +261,7 @@ TEST_F(ObjectNamespaceTest, ACustomAnimatorsFunctionNameIsLookedUpAndGetsTheExac
     lumenui::Animator* keeper = chapter("intro")->tryGetAnimator("keeper");
     ASSERT_NE(keeper, nullptr);
     const float third = 1.0f / 3.0f;
-    EXPECT_FLOAT_EQ(lua_object::customAnimatorFunction(keeper, third), 1.0f);
+    EXPECT_FLOAT_EQ(customValue(keeper, third), 1.0f);
     // The text is prefixed: a numeric text would come back through "%f".
     EXPECT_EQ(run("return 't=' .. string.format('%.17g', kept)"),
               "t=" + stratum::format("%.17g", static_cast<double>(third)));
@@ -290,7 +298,9 @@ TEST_F(ObjectNamespaceTest, CustomAnimatorWithoutAFunctionNameStops)
     Scene::attachObject(chapter("intro")->getObject("door"));
     lumenui::Animator* slide = chapter("intro")->getAnimator("slide");
     slide->setCustomFunction(lua_object::customAnimatorFunction);
-    EXPECT_FLOAT_EQ(lua_object::customAnimatorFunction(slide, 0.0f), 0.0f);
+    float value = 1.0f;
+    EXPECT_TRUE(lua_object::customAnimatorFunction(slide, 0.0f, value));
+    EXPECT_FLOAT_EQ(value, 0.0f);
     EXPECT_FALSE(slide->isEnabled());
     EXPECT_NE(ui->getScriptErrorMessage().find("Animator with custom Lua function needs to have one event assigned: "
                                                "slide"),

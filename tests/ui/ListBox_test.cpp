@@ -361,6 +361,21 @@ TEST_F(ListBoxTest, InsertionIsRefusedWithoutADatasetOrAFont)
     }
 }
 
+// A copy of a row's button (a script's object.clone) keeps no way into the list: clicked once the list is gone,
+// it does nothing.
+TEST_F(ListBoxTest, ACopiedRowButtonClickedAfterItsListIsGoneDoesNothing)
+{
+    fill(2);
+    lumenui::ImageButton* copy = row(1)->clone();
+    copy->setName("copy");
+    dataset->registerObjects(copy);
+    dataset->destroyObjects(list);
+    list = nullptr;
+    ASSERT_TRUE(copy->triggerEvent(lumenui::Event::Click));
+    dataset->processEvents();
+    EXPECT_EQ(dataset->tryGetObject("copy"), copy);
+}
+
 TEST_F(ListBoxTest, RegisteredAsAPlugInTypeWhoseCopyIsAPlainContainer)
 {
     uiextras::init();

@@ -82,7 +82,12 @@ void FrameAnimation::showFrame()
         stratum::Log::error(logTag, "Animators::FrameAnimation: parent object not a subclass of Objects::ImageBox!");
         return;
     }
-    value = _calculateValue(timeDelta);
+    float v = 0.0f;
+    if (!_calculateValue(timeDelta, v))
+    {
+        return;
+    }
+    value = v;
     int frame = static_cast<int>(value);
     if (frame < 0)
     {

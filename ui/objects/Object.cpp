@@ -26,6 +26,7 @@ template <typename T> void removeOnce(harray<T*>& children, T* child)
 {
     auto front = children.begin();
     auto back = children.end();
+    // The ends step towards each other one at a time, so they meet at every length, odd or even.
     while (front != back)
     {
         if (*front == child)
@@ -33,13 +34,17 @@ template <typename T> void removeOnce(harray<T*>& children, T* child)
             children.erase(front);
             return;
         }
+        ++front;
+        if (front == back)
+        {
+            break;
+        }
         --back;
         if (*back == child)
         {
             children.erase(back);
             return;
         }
-        ++front;
     }
     stratum::detail::throwContainerElementNotFound(__LINE__);
 }
