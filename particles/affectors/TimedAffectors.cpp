@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "base/hlog.h"
 #include "particles/ActiveObject.h"
 #include "particles/Particle.h"
 #include "particles/lumenparticle.h"

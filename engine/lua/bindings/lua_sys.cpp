@@ -18,11 +18,11 @@
 #include "engine/MemoryBudget.h"
 #include "engine/Profile.h"
 #include "engine/Session.h"
+#include "engine/kudosys/kudosys.h"
 #include "engine/lua/LuaCallbackEvent.h"
 #include "engine/lua/LuaCppFunction.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/tarnUtil.h"
-#include "engine/kudosys/kudosys.h"
 #include "engine/vask.h"
 #include "host/sys/Environment.h"
 #include "host/sys/Files.h"
@@ -535,8 +535,9 @@ protected:
         std::string bytes;
         if (!readBytes(sourcePath, bytes))
         {
+            const int error = errno;
             LuaInterface::raiseError(state, "sys.exportFile(): unable to read '" + source + "', " +
-                                                std::strerror(errno) + "; nothing was written.");
+                                                std::strerror(error) + "; nothing was written.");
         }
         const stratum::String parent = stratum::Path::directoryOf(path);
         if (!stratum::Directory::exists(parent))
@@ -546,8 +547,9 @@ protected:
         // replaceFile leaves no part of the new file behind when it fails.
         if (!host::sys::replaceFile(stratum::Path::normalise(path), bytes.data(), bytes.size()))
         {
+            const int error = errno;
             LuaInterface::raiseError(state, "sys.exportFile(): unable to write '" + path + "', " +
-                                                std::strerror(errno) + "; what was there is kept.");
+                                                std::strerror(error) + "; what was there is kept.");
         }
     }
 };
