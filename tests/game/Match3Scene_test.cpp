@@ -173,6 +173,18 @@ protected:
         frame();
     }
 
+    // The CASCADE swap on a board whose one run wins (an effect of 1000), played until the enemy's health is 0.
+    void winWithTheCascadeSwap()
+    {
+        setBoard(CASCADE);
+        click(2, 2);
+        click(2, 3);
+        while (board()->getEnemyHealth() > 0)
+        {
+            frame();
+        }
+    }
+
     std::string errorShown() { return ui->isScriptErrorScreenShown() ? ui->getScriptErrorMessage() : ""; }
 
     lumenui::Object* object(const char* name) { return chapter("intro")->getObject(name); }
@@ -364,13 +376,7 @@ TEST_F(Match3SceneTest, WinRunsOnSolvedOnceAndFreezesTheBoard)
     run("local solved = intro.board.OnSolved\n"
         "intro.board.OnSolved = function() intro.board.bar = object.getProperty('intro.enemy_bar_progress', "
         "'scale_y') solved() end");
-    setBoard(CASCADE);
-    click(2, 2);
-    click(2, 3);
-    while (board()->getEnemyHealth() > 0)
-    {
-        frame();
-    }
+    winWithTheCascadeSwap();
     // The win comes in the frame of the resolution.
     EXPECT_EQ(run("return intro.board.solved"), "1");
     EXPECT_EQ(run("return intro.board.bar"), "0");
@@ -537,13 +543,7 @@ TEST_F(Match3SceneTest, TheSoundPathsOfTheReferenceAreTheSoundsThatPlay)
         EXPECT_EQ(audio.hasSound(Match3Scene::SOLVED_SOUND), withWinSound == 1);
         EXPECT_TRUE(audio.hasSound("intro.click"));
         ASSERT_TRUE(settle());
-        setBoard(CASCADE);
-        click(2, 2);
-        click(2, 3);
-        while (board()->getEnemyHealth() > 0)
-        {
-            frame();
-        }
+        winWithTheCascadeSwap();
         EXPECT_EQ(run("return intro.board.solved"), "1");
         EXPECT_EQ(errorsLogged("'intro.click' does not exist"), 0);
         EXPECT_EQ(errorsLogged("minigame_solved' does not exist"), 0);
