@@ -73,6 +73,8 @@ protected:
     // Lines of the elements that made each reference, for the errors of resolution; empty in copies.
     stratum::Map<Space*, harray<int>> affectorReferenceLines;
     stratum::Map<Emitter*, int> textureReferenceLines;
+    // The path of each texture whose picture file was not found, named in the error of a reference to it.
+    stratum::Map<stratum::String, stratum::String> missingPictures;
 };
 
 } // namespace lumenparticle

@@ -302,6 +302,33 @@ TEST_F(InventoryPaneTest, BulletsShowThePagesAndTheArrowsWhereTheStripCanGo)
     EXPECT_EQ(object("bullets/right")->getAlpha(), 120);
 }
 
+// A bullet pane without its children is refused with what it needs and what is missing, and nothing is kept.
+TEST_F(InventoryPaneTest, ABulletPaneWithoutItsChildrenSaysWhatItNeeds)
+{
+    startPane(4 * S);
+    makeBullets();
+    Chapter* uiChapter = ui->getChapter();
+    uiChapter->destroyObjects(uiChapter->getObject("bullets/left"));
+    uiChapter->destroyObjects(uiChapter->getObject("bullets/bullet7"));
+    std::string message;
+    try
+    {
+        pane->setProperty("bullet_pane", "bullets");
+    }
+    catch (const stratum::_Exception& e)
+    {
+        message = e.getMessage();
+    }
+    EXPECT_NE(message.find("InventoryPane 'inv': its bullet pane 'bullets' needs the objects 'bullets/left' and "
+                           "'bullets/right' (the arrows) and the image buttons 'bullets/bullet0' to "
+                           "'bullets/bullet9'"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("missing: 'bullets/left', 'bullets/bullet7'"), std::string::npos) << message;
+    EXPECT_EQ(pane->getProperty("bullet_pane"), "");
+    EXPECT_THROW(pane->setProperty("bullet_pane", "nothing"), stratum::_Exception);
+}
+
 TEST_F(InventoryPaneTest, PropertyWritesAreCheckedAndRoundTrip)
 {
     startPane(4 * S);

@@ -106,7 +106,7 @@ TEST_F(ParticleSystemTest, ErrorsNameTheirTextTheFileAndTheLine)
         {"dangling texture reference", "<S><Space><Emitter>\n<Texture reference=\"spark\"/></Emitter></Space></S>",
          "Texture reference 'spark' does not exist!", "line 2"},
         {"texture file that cannot be made", "<S><Space><Emitter><Texture filename=\"missing.png\"/></Emitter></Space></S>",
-         "Texture reference 'missing.png' does not exist!", "line 1"},
+         "/missing.png' of texture 'missing.png' is missing!", "line 1"},
         {"second name of a registered file",
          "<S><Texture filename=\"dot.png\" name=\"one\"/><Texture filename=\"dot.png\" name=\"two\"/>"
          "<Space><Emitter><Texture reference=\"two\"/></Emitter></Space></S>",
@@ -193,6 +193,21 @@ TEST_F(ParticleSystemTest, TextsThatAreNotNumbersAreWarnedAboutAndReadAsBefore)
         EXPECT_EQ(log.count(text.c_str()), 1) << text;
     }
     EXPECT_EQ(log.count("' is not a"), 8) << "numbers, ranges of numbers, vectors and colours pass";
+}
+
+// Timings with fewer than two keys are warned about once, where the file has them, however many copies are made.
+TEST_F(ParticleSystemTest, TimingsWithoutACurveAreWarnedAboutOnceWithTheirPlace)
+{
+    particles_test::LogLines log;
+    const stratum::String file = write("timing.xml", "<S><Space>\n<Affector type=\"Scaler\" name=\"one\" "
+                                                     "timings=\"0:1\"/></Space></S>");
+    std::unique_ptr<System> first(lumenparticle::loadSystem(file));
+    std::unique_ptr<System> second(lumenparticle::loadSystem(file));
+    System third(*first);
+    EXPECT_EQ(log.count("Incorrect usage of 'timings' for Affector 'one': '0:1' needs at least two 'time:value' "
+                        "keys of different times, in file timing.xml, line 2"),
+              1);
+    EXPECT_EQ(log.count("Incorrect usage of 'timings'"), 1);
 }
 
 TEST_F(ParticleSystemTest, SystemNamesComeFromTheRootOrThePath)
