@@ -463,6 +463,8 @@ void Match3Scene::clockStep(float timeDelta)
     if (enemyHealth == 0)
     {
         busy = true;
+        // The script's OnSolved reads the gauges for its last read-out: they show the empty health first.
+        updateGauges();
         onSolved();
     }
     else if (!timeUp && !restartPending && time > 0.0f)
