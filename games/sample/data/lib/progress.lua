@@ -38,8 +38,8 @@ function progress.showOnLanding()
     if not progress.isFinished() or not object.exists(splash) or object.exists("more_games.finished_band") then
         return
     end
-    local band = object.create("ImageBox", "finished_band", splash,
-        { x = 0, y = 150, w = 320, h = 76, image = "0x0C1420", alpha = 210, hit_test = "disabled_recursive" })
+    local band = object.create("Label", "finished_band", splash,
+        { x = 0, y = 150, w = 320, h = 76, text = "", background_color = "0C1420D8", hit_test = "disabled_recursive" })
     object.create("Label", "finished_text", band,
         { x = 12, y = 4, w = 296, h = 68, text_key = "finished", font = "small", text_color = "FFE8B0FF",
           horz_formatting = "left_wrapped", hit_test = "disabled_recursive" })
