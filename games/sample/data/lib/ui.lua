@@ -29,6 +29,7 @@ function ui.saveSoon()
 end
 
 function ui.update(dt)
+    inventoryPane.update()
     if saveWanted and not scene.isTransitionActive() and not scene.isLocked() then
         saveWanted = false
         profile.save()
@@ -163,6 +164,8 @@ function ui.OnSceneActivated(name)
     object.setProperty("ui.next", "visible", string.sub(name, 1, 5) == "lake." or string.sub(name, 1, 7) == "puzzle.")
     inventoryPane.show(string.sub(name, 1, 5) == "lake.")
     findList.show(name == "lake.shore")
+    optionsScreen.raise(string.sub(name, 1, 5) == "menu.")
+    caption.sceneActivated(name)
     if string.sub(name, 1, 5) == "menu." then
         nameCatalogueGames()
         progress.showOnLanding()
