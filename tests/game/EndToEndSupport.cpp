@@ -359,7 +359,9 @@ std::vector<Turn> playTurns(const GameFolder& folder, const std::string& prefix,
         }
         if (settled(cells))
         {
+            // Stones before skulls, which cost time.
             swap = findSwap(cells, hurting);
+            swap = swap.found() ? swap : findSwap(cells, {colours[HURTING_KINDS]});
             swap = swap.found() ? swap : findSwap(cells, colours);
         }
         if (!swap.found())

@@ -119,7 +119,7 @@ constexpr int TURN_FRAMES = 70;
 // Driver steps for the turns, from the frame on; screenshots "<prefix><turn>.png", moves "<prefix><turn>.txt".
 std::string turnSteps(const GameFolder& folder, const std::string& prefix, int from, int turns);
 // Plays the turns as their screenshots come, each time the swap of a run that hurts the guardian if there is
-// one, else of any run.
+// one, else of stones, else of skulls.
 std::vector<Turn> playTurns(const GameFolder& folder, const std::string& prefix, int turns);
 } // namespace sampleboard
 
