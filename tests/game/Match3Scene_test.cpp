@@ -94,7 +94,8 @@ protected:
             values[change.first] = change.second;
         }
         std::string script = "function OnActivate() activated = true end\n"
-                             "function OnSolved() solved = (solved or 0) + 1 end\n"
+                             "function OnSolved() solved = (solved or 0) + 1\n"
+                             "    health_shown = object.getProperty('intro.enemy_bar_progress', 'scale_y') end\n"
                              "function OnPointerPressed() pressed = (pressed or 0) + 1 end\n";
         for (const auto& value : values)
         {
@@ -372,14 +373,10 @@ TEST_F(Match3SceneTest, WinRunsOnSolvedOnceAndFreezesTheBoard)
     // The lock of a fresh scene has run out: the script hears the pointer.
     board()->onPointerPressed();
     EXPECT_EQ(run("return intro.board.pressed"), "1");
-    // OnSolved sees the gauges at the board's final state, so a read-out written there shows the win.
-    run("local solved = intro.board.OnSolved\n"
-        "intro.board.OnSolved = function() intro.board.bar = object.getProperty('intro.enemy_bar_progress', "
-        "'scale_y') solved() end");
     winWithTheCascadeSwap();
-    // The win comes in the frame of the resolution.
+    // The win comes in the frame of the resolution, with the health gauge already empty for the script to read.
     EXPECT_EQ(run("return intro.board.solved"), "1");
-    EXPECT_EQ(run("return intro.board.bar"), "0");
+    EXPECT_EQ(run("return intro.board.health_shown"), "0");
     EXPECT_TRUE(board()->isBusy());
     EXPECT_EQ(board()->getSolvedLock(), 2.0f);
     board()->onPointerPressed();

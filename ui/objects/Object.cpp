@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "platform/RenderSystem.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
 #include "ui/Animator.h"
+#include "ui/ClipScope.h"
 #include "ui/Dataset.h"
 #include "ui/Event.h"
 #include "ui/Exceptions.h"
@@ -661,29 +663,14 @@ void Object::draw()
     }
     lumen::RenderSystem* renderSystem = lumen::mainRenderSystem;
     const planar::Matrix4x4 savedModelview = renderSystem->getModelviewMatrix();
-    planar::Rectangle savedOrtho;
-    planar::Rectangle savedViewport;
-    bool clipped = false;
+    std::optional<ClipScope> clipped;
     if (clip && parent != nullptr)
     {
-        savedOrtho = renderSystem->getOrthoProjection();
-        savedViewport = renderSystem->getViewport();
-        const planar::Vector2 ratio = savedViewport.getSize() / savedOrtho.getSize();
-        // The parent's area in units from the current viewport's corner; inside another clipped object that
-        // corner is not the window's, so the pixels are counted from it too.
-        const planar::Vector2 corner = savedViewport.getPosition();
-        planar::Rectangle area = parent->getBoundingRect(nullptr) + savedOrtho.getPosition();
-        planar::Rectangle pixels(corner + area.getPosition() * ratio, area.getSize() * ratio);
-        pixels.clip(savedViewport);
-        if (pixels.w <= 0.0f || pixels.h <= 0.0f)
+        clipped.emplace(parent->getBoundingRect(nullptr));
+        if (!clipped->isVisible())
         {
             return;
         }
-        area.clip(planar::Rectangle((pixels.getPosition() - corner) / ratio, pixels.getSize() / ratio));
-        renderSystem->setOrthoProjection(
-            planar::Rectangle(savedOrtho.getPosition() - area.getPosition(), area.getSize()));
-        renderSystem->setViewport(pixels);
-        clipped = true;
     }
     planar::Matrix4x4 modelview = savedModelview;
     const planar::Vector2 origin = rect.getPosition() + pivot;
@@ -715,11 +702,6 @@ void Object::draw()
     for (Object* child : childObjects)
     {
         child->draw();
-    }
-    if (clipped)
-    {
-        renderSystem->setOrthoProjection(savedOrtho);
-        renderSystem->setViewport(savedViewport);
     }
     renderSystem->setModelviewMatrix(savedModelview);
 }
