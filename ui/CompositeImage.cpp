@@ -2,6 +2,8 @@
 #include "ui/CompositeImage.h"
 
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "base/hlog.h"
 #include "base/hmap.h"
@@ -56,6 +58,29 @@ void CompositeImage::setSrcHeight(float value)
 void CompositeImage::addImageRef(BaseImage* image, const planar::Rectangle& rect)
 {
     imageRefs.add(ImageRef{image, rect});
+}
+
+bool CompositeImage::wouldCycle(const BaseImage* image) const
+{
+    // Iterative and each composite once: the graph a script builds may be long and share parts.
+    std::vector<const BaseImage*> pending{image};
+    std::unordered_set<const BaseImage*> seen;
+    while (!pending.empty())
+    {
+        const BaseImage* next = pending.back();
+        pending.pop_back();
+        if (next == this)
+            return true;
+        const auto* composite = dynamic_cast<const CompositeImage*>(next);
+        if (composite == nullptr || !seen.insert(composite).second)
+            continue;
+        for (const ImageRef& ref : composite->imageRefs)
+        {
+            if (ref.image != nullptr)
+                pending.push_back(ref.image);
+        }
+    }
+    return false;
 }
 
 harray<PropertyDescription> CompositeImage::getPropertyDescriptions() const

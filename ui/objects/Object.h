@@ -25,9 +25,14 @@ public:
     stratum::String getClassName() const override;
     Object* asObject() override;
 
+    // The most levels an object tree may have, its root included: as deep as a dataset file can nest. Drawing,
+    // updating and destroying walk a tree recursively.
+    static constexpr int MAX_TREE_LEVELS = 256;
+
     // Child objects join the z-ordered object list, animators the animator list; the child is then notified
     // AttachedToObject. Throws _ObjectHasParentException for a child that has a parent, and refuses to attach
-    // this object or one of its ancestors, which would make a cycle.
+    // this object or one of its ancestors, which would make a cycle, or an object whose subtree would reach
+    // deeper than MAX_TREE_LEVELS.
     void addChild(BaseObject* child);
     // Notifies DetachedFromObject while the child is still attached, then detaches it; throws
     // _ObjectNotChildException for a node that is not a child of this object.
