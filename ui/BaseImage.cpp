@@ -52,6 +52,16 @@ void setByName(Dataset* dataset, BaseImage*& slot, stratum::String& slotName, co
     }
 }
 
+bool release(BaseImage*& slot, stratum::String& slotName, const ImagesGoing& going)
+{
+    if (slot == nullptr || !going(slot))
+    {
+        return false;
+    }
+    set(slot, slotName, nullptr);
+    return true;
+}
+
 bool trySetByName(Dataset* dataset, BaseImage*& slot, stratum::String& slotName, const stratum::String& name)
 {
     if (name == slotName)

@@ -1,6 +1,8 @@
 // lumenui::BaseImage: a named, drawable image of a dataset with a clip rectangle and string-keyed properties.
 #pragma once
 
+#include <functional>
+
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 #include "base/planar/Rectangle.h"
@@ -81,10 +83,15 @@ float toFloat(const stratum::String& text);
 stratum::String fromBool(bool value);
 } // namespace imageProperty
 
+// Which images are about to be freed (those of a dataset being unloaded).
+using ImagesGoing = std::function<bool(const BaseImage*)>;
+
 // An object's reference to a dataset image kept together with the image's full name ("" for none).
 namespace imageSlot
 {
 void set(BaseImage*& slot, stratum::String& slotName, BaseImage* image);
+// Sets none when the slot holds an image going; true when it did.
+bool release(BaseImage*& slot, stratum::String& slotName, const ImagesGoing& going);
 // The empty name sets none; others are looked up in the dataset and throw when missing. Without a dataset a
 // named image cannot be found and the slot stays.
 void setByName(Dataset* dataset, BaseImage*& slot, stratum::String& slotName, const stratum::String& name);

@@ -1,6 +1,7 @@
 // lumenui::CompositeImage: scaling and clipping its parts; the dataset rectangle reader and the alpha product.
 #include "ui/CompositeImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -58,6 +59,15 @@ void CompositeImage::setSrcHeight(float value)
 void CompositeImage::addImageRef(BaseImage* image, const planar::Rectangle& rect)
 {
     imageRefs.add(ImageRef{image, rect});
+}
+
+bool CompositeImage::releaseImages(const ImagesGoing& going)
+{
+    const int before = imageRefs.size();
+    imageRefs.erase(std::remove_if(imageRefs.begin(), imageRefs.end(),
+                                   [&](const ImageRef& ref) { return ref.image != nullptr && going(ref.image); }),
+                    imageRefs.end());
+    return imageRefs.size() != before;
 }
 
 bool CompositeImage::wouldCycle(const BaseImage* image) const

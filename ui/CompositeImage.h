@@ -48,6 +48,8 @@ public:
     // to it would make drawing recurse for ever.
     bool wouldCycle(const BaseImage* image) const;
     void clearImageRefs() { imageRefs.clear(); }
+    // Drops the parts showing an image that is going; true when there was one.
+    bool releaseImages(const ImagesGoing& going);
     const harray<ImageRef>& getImageRefs() const { return imageRefs; }
     bool isRestoreClipRects() const { return restoreClipRects; }
     void setRestoreClipRects(bool value) { restoreClipRects = value; }

@@ -208,6 +208,7 @@ TEST_F(LuaBoundaryTest, TheCollectorRestsAfterACycleUntilTheHeapHasGrownByItsPau
 // A binding that walks a table argument refuses every other value before touching it.
 TEST_F(LuaBoundaryTest, TableArgumentsTakeTablesOnly)
 {
+    start();
     run("image.create({ type = 'CompositeImage', dataset = 'intro', name = 'canvas', w = 4, h = 4 })");
     struct Case
     {

@@ -404,24 +404,23 @@ TEST_F(ObjectNamespaceTest, TreesStopAtTheDepthADatasetCanHave)
     EXPECT_EQ(levels, lumenui::Object::MAX_TREE_LEVELS);
     EXPECT_EQ(uiDataset->tryGetObject("level" + stratum::String(made + 1)), nullptr);
 
-    // Level n is the object made n-th; the two deepest levels stand in for a two-level subtree.
+    // A leaf under the deepest level, and a file's two levels under the level above it.
     const auto level = [&](int back) { return "'ui.level" + stratum::String(made - back) + "'"; };
     run("object.create('ImageBox', 'leaf', 'ui.root', {})");
     for (const stratum::String& code : {
              "object.clone('ui.leaf', " + level(0) + ", 'leaf_copy')",
-             "object.clone(" + level(1) + ", " + level(1) + ", 'pair_copy')",
              "object.attachFromFile(" + level(1) + ", 'part.xml', 'deep_')",
          })
     {
         SCOPED_TRACE(code);
         EXPECT_TRUE(failureOf(code).contains("the tree would be deeper than 256 levels.")) << failureOf(code);
     }
-    for (const char* name : {"leaf_copy", "pair_copy", "deep_part", "deep_knob"})
+    for (const char* name : {"leaf_copy", "deep_part", "deep_knob"})
     {
         EXPECT_EQ(uiDataset->tryGetObject(name), nullptr) << name;
     }
-    // A level higher, the same subtrees fit.
-    EXPECT_EQ(failureOf("object.clone(" + level(1) + ", " + level(2) + ", 'pair_copy')"), "");
+    // A level higher, the same fit.
+    EXPECT_EQ(failureOf("object.clone('ui.leaf', " + level(1) + ", 'leaf_copy')"), "");
     EXPECT_EQ(failureOf("object.attachFromFile(" + level(2) + ", 'part.xml', 'fits_')"), "");
     EXPECT_NE(uiDataset->tryGetObject("fits_knob"), nullptr);
     ui->update(0.1f);

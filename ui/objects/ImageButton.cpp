@@ -173,6 +173,15 @@ void ImageButton::update(float timeDelta)
     Object::update(timeDelta);
 }
 
+bool ImageButton::_releaseImages(const ImagesGoing& going)
+{
+    bool released = ImageBox::_releaseImages(going);
+    released = imageSlot::release(normalImage, normalImageName, going) || released;
+    released = imageSlot::release(hoverImage, hoverImageName, going) || released;
+    released = imageSlot::release(pushedImage, pushedImageName, going) || released;
+    return imageSlot::release(disabledImage, disabledImageName, going) || released;
+}
+
 harray<BaseImage*> ImageButton::_getUsedImages()
 {
     return ImageBox::_getUsedImages() + harray<BaseImage*>({normalImage, pushedImage, hoverImage, disabledImage});

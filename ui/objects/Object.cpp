@@ -584,6 +584,16 @@ harray<BaseImage*> Object::_getUsedImages()
     return harray<BaseImage*>();
 }
 
+bool Object::releaseImages(const ImagesGoing& going)
+{
+    return _releaseImages(going);
+}
+
+bool Object::_releaseImages(const ImagesGoing&)
+{
+    return false;
+}
+
 void Object::_draw()
 {
 }

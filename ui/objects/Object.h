@@ -1,6 +1,7 @@
 // lumenui::Object: the visual node of the UI tree; here its attach, detach, register and clone operations.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "base/hcontainer.h"
@@ -13,6 +14,8 @@ namespace lumenui
 {
 
 class BaseImage;
+// As in ui/BaseImage.h: which images are about to be freed.
+using ImagesGoing = std::function<bool(const BaseImage*)>;
 
 class Object : public BaseObject
 {
@@ -268,9 +271,13 @@ public:
     lumen::Color getDrawColor() const;
     // The images the object draws, without nulls or repeats.
     harray<BaseImage*> getUsedImages();
+    // Shows no image wherever it shows one that is going, so that nothing draws it once freed; true when it did.
+    bool releaseImages(const ImagesGoing& going);
 
 protected:
     virtual harray<BaseImage*> _getUsedImages();
+    // Each class clears its own image slots and calls its base class's.
+    virtual bool _releaseImages(const ImagesGoing& going);
     virtual void _draw();
     virtual void _drawDebug();
     virtual bool _onMouseDown(int keyCode);

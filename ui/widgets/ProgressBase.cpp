@@ -87,6 +87,13 @@ harray<BaseImage*> ProgressBase::_getProgressImages() const
     return harray<BaseImage*>({progressImage, antiProgressImage, maskImage});
 }
 
+bool ProgressBase::_releaseProgressImages(const ImagesGoing& going)
+{
+    bool released = imageSlot::release(progressImage, progressImageName, going);
+    released = imageSlot::release(antiProgressImage, antiProgressImageName, going) || released;
+    return imageSlot::release(maskImage, maskImageName, going) || released;
+}
+
 void ProgressBase::setProgressImage(BaseImage* value)
 {
     imageSlot::set(progressImage, progressImageName, value);

@@ -63,6 +63,7 @@ public:
 
 protected:
     harray<BaseImage*> _getProgressImages() const;
+    bool _releaseProgressImages(const ImagesGoing& going);
 
     BaseImage* progressImage = nullptr;
     stratum::String progressImageName;

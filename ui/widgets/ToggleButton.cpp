@@ -209,6 +209,15 @@ void ToggleButton::_draw()
     _withStateImages([this] { ImageButton::_draw(); });
 }
 
+bool ToggleButton::_releaseImages(const ImagesGoing& going)
+{
+    bool released = ImageButton::_releaseImages(going);
+    released = imageSlot::release(toggledImage, toggledImageName, going) || released;
+    released = imageSlot::release(toggledHoverImage, toggledHoverImageName, going) || released;
+    released = imageSlot::release(toggledPushedImage, toggledPushedImageName, going) || released;
+    return imageSlot::release(toggledDisabledImage, toggledDisabledImageName, going) || released;
+}
+
 harray<BaseImage*> ToggleButton::_getUsedImages()
 {
     return ImageButton::_getUsedImages() +
