@@ -229,7 +229,7 @@ TEST_F(LuaBoundaryTest, TableArgumentsTakeTablesOnly)
     {
         const char* value;
         const char* type;
-    } values[] = {{"nil", "nil"}, {"5", "number"}, {"newproxy()", "userdata"}, {"coroutine.create(print)", "thread"}};
+    } values[] = {{"nil", "nil"}, {"5", "number"}, {"newproxy()", "userdata"}, {"coroutine.create(function() end)", "thread"}};
     for (const Case& c : cases)
     {
         for (const auto& v : values)
