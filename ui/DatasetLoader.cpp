@@ -711,6 +711,10 @@ BaseObject* Dataset::recursiveObjectParse(stratxml::Node* node, Object* parent, 
                 catch (const stratum::_Exception&)
                 {
                     // A refused attachment (a tree too deep) leaves no stray registered object behind.
+                    if (root == result)
+                    {
+                        root = nullptr;
+                    }
                     destroyObjects(result);
                     throw;
                 }
