@@ -1,8 +1,6 @@
 // lumenui::BaseImage: a named, drawable image of a dataset with a clip rectangle and string-keyed properties.
 #pragma once
 
-#include <functional>
-
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 #include "base/planar/Rectangle.h"
@@ -10,6 +8,7 @@
 #include "platform/Color.h"
 #include "platform/RenderSystem.h"
 #include "ui/Cloneable.h"
+#include "ui/ImagesGoing.h"
 #include "ui/PropertyDescription.h"
 
 namespace lumenui
@@ -82,9 +81,6 @@ stratum::String fromFloat(float value);
 float toFloat(const stratum::String& text);
 stratum::String fromBool(bool value);
 } // namespace imageProperty
-
-// Which images are about to be freed (those of a dataset being unloaded).
-using ImagesGoing = std::function<bool(const BaseImage*)>;
 
 // An object's reference to a dataset image kept together with the image's full name ("" for none).
 namespace imageSlot

@@ -1,7 +1,6 @@
 // lumenui::Object: the visual node of the UI tree; here its attach, detach, register and clone operations.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "base/hcontainer.h"
@@ -9,13 +8,12 @@
 #include "base/planar/Vector2.h"
 #include "platform/Color.h"
 #include "ui/BaseObject.h"
+#include "ui/ImagesGoing.h"
 
 namespace lumenui
 {
 
 class BaseImage;
-// As in ui/BaseImage.h: which images are about to be freed.
-using ImagesGoing = std::function<bool(const BaseImage*)>;
 
 class Object : public BaseObject
 {

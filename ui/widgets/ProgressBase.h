@@ -4,6 +4,7 @@
 
 #include "base/hcontainer.h"
 #include "base/hstring.h"
+#include "ui/ImagesGoing.h"
 #include "ui/PropertyDescription.h"
 
 namespace lumenui
