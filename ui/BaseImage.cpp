@@ -62,6 +62,16 @@ bool release(BaseImage*& slot, stratum::String& slotName, const ImagesGoing& goi
     return true;
 }
 
+bool release(std::initializer_list<Ref> slots, const ImagesGoing& going)
+{
+    bool released = false;
+    for (const Ref& ref : slots)
+    {
+        released = release(ref.slot, ref.slotName, going) || released;
+    }
+    return released;
+}
+
 bool trySetByName(Dataset* dataset, BaseImage*& slot, stratum::String& slotName, const stratum::String& name)
 {
     if (name == slotName)

@@ -175,11 +175,13 @@ void ImageButton::update(float timeDelta)
 
 bool ImageButton::_releaseImages(const ImagesGoing& going)
 {
-    bool released = ImageBox::_releaseImages(going);
-    released = imageSlot::release(normalImage, normalImageName, going) || released;
-    released = imageSlot::release(hoverImage, hoverImageName, going) || released;
-    released = imageSlot::release(pushedImage, pushedImageName, going) || released;
-    return imageSlot::release(disabledImage, disabledImageName, going) || released;
+    const bool released = ImageBox::_releaseImages(going);
+    return imageSlot::release({{normalImage, normalImageName},
+                               {hoverImage, hoverImageName},
+                               {pushedImage, pushedImageName},
+                               {disabledImage, disabledImageName}},
+                              going) ||
+           released;
 }
 
 harray<BaseImage*> ImageButton::_getUsedImages()

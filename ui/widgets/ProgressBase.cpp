@@ -89,9 +89,9 @@ harray<BaseImage*> ProgressBase::_getProgressImages() const
 
 bool ProgressBase::_releaseProgressImages(const ImagesGoing& going)
 {
-    bool released = imageSlot::release(progressImage, progressImageName, going);
-    released = imageSlot::release(antiProgressImage, antiProgressImageName, going) || released;
-    return imageSlot::release(maskImage, maskImageName, going) || released;
+    return imageSlot::release(
+        {{progressImage, progressImageName}, {antiProgressImage, antiProgressImageName}, {maskImage, maskImageName}},
+        going);
 }
 
 void ProgressBase::setProgressImage(BaseImage* value)

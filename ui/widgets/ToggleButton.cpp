@@ -211,11 +211,13 @@ void ToggleButton::_draw()
 
 bool ToggleButton::_releaseImages(const ImagesGoing& going)
 {
-    bool released = ImageButton::_releaseImages(going);
-    released = imageSlot::release(toggledImage, toggledImageName, going) || released;
-    released = imageSlot::release(toggledHoverImage, toggledHoverImageName, going) || released;
-    released = imageSlot::release(toggledPushedImage, toggledPushedImageName, going) || released;
-    return imageSlot::release(toggledDisabledImage, toggledDisabledImageName, going) || released;
+    const bool released = ImageButton::_releaseImages(going);
+    return imageSlot::release({{toggledImage, toggledImageName},
+                               {toggledHoverImage, toggledHoverImageName},
+                               {toggledPushedImage, toggledPushedImageName},
+                               {toggledDisabledImage, toggledDisabledImageName}},
+                              going) ||
+           released;
 }
 
 harray<BaseImage*> ToggleButton::_getUsedImages()
