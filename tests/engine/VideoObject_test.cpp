@@ -212,7 +212,9 @@ TEST_F(VideoObjectTest, CreatingAShortClipWaitsOnlyUntilItsEnd)
         "object.setProperty(v, 'video', 'short')");
     auto* video = dynamic_cast<TarnVideoObject*>(chapter("intro")->getObject("brief"));
     ASSERT_NE(video, nullptr);
-    CountingClock clock;
+    // Static: a thread that fetched the clock just before it is put back may still call it.
+    static CountingClock clock;
+    clock.sleeps = 0;
     host::sys::setClock(&clock);
     video->createClip(true);
     host::sys::setClock(nullptr);
