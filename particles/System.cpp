@@ -1,5 +1,6 @@
 #include "particles/System.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -218,6 +219,29 @@ void System::load()
         }
     }
     _resolveReferences();
+}
+
+int System::_room() const
+{
+    int living = 0;
+    for (const Space* space : spaces)
+    {
+        living += space->getAlive();
+    }
+    return std::max(kMaxLiving - living, 0);
+}
+
+void System::_reportFull(const Emitter& emitter)
+{
+    if (fullReported)
+    {
+        return;
+    }
+    fullReported = true;
+    stratum::Log::warningFormatted(logTag,
+                                   "Particle system '%s' (%s) keeps at most %d living particles; emitter '%s' makes "
+                                   "no more until some die",
+                                   name.c_str(), filename.c_str(), kMaxLiving, emitter.getName().c_str());
 }
 
 void System::_loadSpace(stratxml::Node* node)

@@ -198,7 +198,7 @@ TEST_F(ObjectNamespaceTest, CreateWithoutAnActiveScene)
     start("");
     EXPECT_EQ(failureOf("object.create('ImageBox', '', nil, {})"),
               "Unable to attach ImageBox object to Scene, no active scene set!");
-    EXPECT_EQ(run("return object.create('ImageBox', 'free', 'ui.root', nil).__name"), "ui.free");
+    EXPECT_EQ(run("return object.create('ImageBox', 'free', 'ui.root', {}).__name"), "ui.free");
 }
 
 TEST_F(ObjectNamespaceTest, RetainedObjectsComeBackUnchangedAfterASceneReset)
@@ -382,6 +382,60 @@ TEST_F(ObjectNamespaceTest, AttachFromFileWrapsNamesAndOffsetsOnlyWithBothCoordi
               "LuaCppFunction: Class mismatch, object class is 'MoverX'");
     EXPECT_NE(failureOf("object.attachFromFile('ui.panel', 'missing.xml', 'm_')").find("missing.xml"), -1);
     EXPECT_EQ(uiDataset->tryGetObject("m_part"), nullptr);
+}
+
+// Drawing, updating and destroying walk a tree recursively: no script-made tree gets deeper than a dataset file's,
+// through any of the functions that attach objects, and a refused attachment leaves nothing behind.
+TEST_F(ObjectNamespaceTest, TreesStopAtTheDepthADatasetCanHave)
+{
+    game.write("data/ui/part.xml",
+               "<R><Object type=\"ImageBox\" name=\"part\"><Object type=\"ImageBox\" name=\"knob\"/></Object></R>");
+    start();
+    const stratum::String error = run("local parent = 'ui.root' "
+                                      "local ok, e = pcall(function() for i = 1, 300 do "
+                                      "  parent = object.create('ImageBox', 'level' .. i, parent, {}) made = i end end) "
+                                      "return tostring(e)");
+    const int made = run("return made").toInt();
+    EXPECT_TRUE(error.contains(stratum::format("An exception occurred while attaching a new object 'level%d' to "
+                                               "parent: ",
+                                               made + 1)))
+        << error;
+    EXPECT_TRUE(error.endsWith(stratum::format("Cannot attach object 'level%d' to object 'level%d', the tree would be "
+                                               "deeper than 256 levels.",
+                                               made + 1, made)))
+        << error;
+    lumenui::Dataset* uiDataset = lumenui::getDatasetByName("ui");
+    int levels = 0;
+    for (lumenui::Object* node = uiDataset->getObject("level" + stratum::String(made)); node != nullptr;
+         node = node->getParent())
+    {
+        ++levels;
+    }
+    EXPECT_EQ(levels, lumenui::Object::MAX_TREE_LEVELS);
+    EXPECT_EQ(uiDataset->tryGetObject("level" + stratum::String(made + 1)), nullptr);
+
+    // A leaf under the deepest level, and a file's two levels under the level above it.
+    const auto level = [&](int back) { return "'ui.level" + stratum::String(made - back) + "'"; };
+    run("object.create('ImageBox', 'leaf', 'ui.root', {})");
+    for (const stratum::String& code : {
+             "object.clone('ui.leaf', " + level(0) + ", 'leaf_copy')",
+             "object.attachFromFile(" + level(1) + ", 'part.xml', 'deep_')",
+         })
+    {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(failureOf(code).contains("the tree would be deeper than 256 levels.")) << failureOf(code);
+    }
+    for (const char* name : {"leaf_copy", "deep_part", "deep_knob"})
+    {
+        EXPECT_EQ(uiDataset->tryGetObject(name), nullptr) << name;
+    }
+    // A level higher, the same fit.
+    EXPECT_EQ(failureOf("object.clone('ui.leaf', " + level(1) + ", 'leaf_copy')"), "");
+    EXPECT_EQ(failureOf("object.attachFromFile(" + level(2) + ", 'part.xml', 'fits_')"), "");
+    EXPECT_NE(uiDataset->tryGetObject("fits_knob"), nullptr);
+    ui->update(0.1f);
+    EXPECT_EQ(failureOf("object.destroy('ui.level1')"), "");
+    EXPECT_EQ(uiDataset->tryGetObject("fits_knob"), nullptr);
 }
 
 } // namespace

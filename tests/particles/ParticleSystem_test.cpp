@@ -289,6 +289,48 @@ TEST_F(ParticleSystemTest, TexturesAreCachedOncePerFile)
     EXPECT_FALSE(lumenparticle::textureCache.hasKey("nothing.png"));
 }
 
+// Forty emitters at their own cap, in two spaces: the system as a whole stops at its bound, says so once, and
+// saves up no births for later.
+TEST_F(ParticleSystemTest, LivingParticlesOfAllEmittersStopAtTheSystemsBound)
+{
+    std::string xml = "<ParticleSystem name=\"swarm\">";
+    for (const char* space : {"left", "right"})
+    {
+        xml += std::string("<Space name=\"") + space + "\">";
+        for (int i = 0; i < 20; ++i)
+        {
+            xml += "<Emitter emission_rate=\"100000\" limit=\"65536\" life=\"100\"/>";
+        }
+        xml += "</Space>";
+    }
+    xml += "</ParticleSystem>";
+    particles_test::LogLines log;
+    System system(write("swarm.xml", xml));
+    system.load();
+    ASSERT_EQ(system.getEmitters().size(), 40);
+    const auto living = [&] {
+        int count = 0;
+        for (const lumenparticle::Space* space : system.getSpaces())
+        {
+            count += space->getAlive();
+        }
+        return count;
+    };
+    for (int step = 0; step < 3; ++step)
+    {
+        for (lumenparticle::Space* space : system.getSpaces())
+        {
+            space->update(0.1f);
+        }
+        EXPECT_EQ(living(), System::kMaxLiving) << step;
+    }
+    EXPECT_GT(system.getEmitters()[0]->getAlive(), 0);
+    EXPECT_EQ(system.getEmitters()[39]->getAlive(), 0);
+    EXPECT_EQ(system.getEmitters()[39]->getEmissionTimer(), 0.0f);
+    EXPECT_EQ(log.count("Particle system 'swarm' ("), 1);
+    EXPECT_TRUE(log.contains("keeps at most 65536 living particles; emitter '"));
+}
+
 TEST_F(ParticleSystemTest, FactoriesAreRegisteredOnce)
 {
     EXPECT_EQ(lumenparticle::affectorFactories.size(), 12u);

@@ -105,6 +105,26 @@ Object* Object::asObject()
     return this;
 }
 
+namespace
+{
+
+// The levels of the subtree under object, itself included; counting stops once it passes limit.
+int subtreeLevels(const Object* object, int limit)
+{
+    int below = 0;
+    for (const Object* child : object->getChildObjects())
+    {
+        if (below + 1 >= limit)
+        {
+            break;
+        }
+        below = std::max(below, subtreeLevels(child, limit - 1));
+    }
+    return below + 1;
+}
+
+} // namespace
+
 void Object::addChild(BaseObject* child)
 {
     if (child->parent != nullptr)
@@ -117,7 +137,24 @@ void Object::addChild(BaseObject* child)
                                       "', the object would become its own descendant.",
                                   __FILE__, __LINE__);
     }
-    if (Object* object = child->asObject())
+    Object* const childObject = child->asObject();
+    if (childObject != nullptr)
+    {
+        int levels = 1;
+        for (const BaseObject* node = this; node != nullptr && levels <= MAX_TREE_LEVELS; node = node->parent)
+        {
+            ++levels;
+        }
+        if (levels > MAX_TREE_LEVELS ||
+            levels - 1 + subtreeLevels(childObject, MAX_TREE_LEVELS + 1 - (levels - 1)) > MAX_TREE_LEVELS)
+        {
+            throw stratum::_Exception(stratum::format("Cannot attach object '%s' to object '%s', the tree would be "
+                                                      "deeper than %d levels.",
+                                                      child->getName().c_str(), name.c_str(), MAX_TREE_LEVELS),
+                                      __FILE__, __LINE__);
+        }
+    }
+    if (Object* object = childObject)
     {
         // The list is kept sorted (setZOrder re-sorts it), so the child goes behind the last one whose z-order is
         // not greater: the order a stable sort after appending gives, without sorting every child again. Usually
@@ -552,6 +589,16 @@ harray<BaseImage*> Object::getUsedImages()
 harray<BaseImage*> Object::_getUsedImages()
 {
     return harray<BaseImage*>();
+}
+
+bool Object::releaseImages(const ImagesGoing& going)
+{
+    return _releaseImages(going);
+}
+
+bool Object::_releaseImages(const ImagesGoing&)
+{
+    return false;
 }
 
 void Object::_draw()
