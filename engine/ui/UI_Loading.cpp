@@ -140,6 +140,12 @@ void UI::countVideoProgress(bool loaderBusy, int& done, int& total)
     {
         auto* video = static_cast<TarnVideoObject*>(object);
         total += 3;
+        // A clip that failed is not tried again: it counts as loaded, and the next video gets its turn.
+        if (video->hasFailedClip())
+        {
+            done += 3;
+            continue;
+        }
         float fraction = 0.0f;
         OgvVideoClip* clip = video->getClip();
         if (clip == nullptr)
@@ -151,10 +157,10 @@ void UI::countVideoProgress(bool loaderBusy, int& done, int& total)
         }
         else if (clip->getSeekFrame() == -1)
         {
+            // Each reads under the queue's own lock (which is not re-entrant); the capacity does not change.
             OgvFrameQueue* queue = clip->getFrameQueue();
-            stratum::Mutex::ScopeLock lock(&queue->getMutex());
             const int capacity = queue->getSize();
-            fraction = capacity > 0 ? static_cast<float>(queue->getReadyCountUnlocked()) / capacity : 0.0f;
+            fraction = capacity > 0 ? static_cast<float>(queue->getReadyCount()) / capacity : 0.0f;
         }
         buffering = buffering || (fraction > 0.0f && fraction < 1.0f);
         for (float threshold : thresholds)

@@ -224,5 +224,31 @@ TEST_F(VideoObjectTest, CreatingAShortClipWaitsOnlyUntilItsEnd)
     EXPECT_LT(clock.sleeps, 500);
 }
 
+// The loading screen starts one video's clip at a time: one whose file is no clip counts as loaded and lets the
+// next video start, instead of being picked again every frame while the others wait for the time limit.
+TEST_F(VideoObjectTest, AVideoWhoseClipFailedDoesNotHoldTheOthersLoading)
+{
+    game.write("data/chapters/intro/video/broken.ogv", "no clip here");
+    run("object.setProperty(object.create('tarn.VideoObject', 'a_broken', nil, {w = 64, h = 48}), 'video', 'broken') "
+        "object.setProperty(object.create('tarn.VideoObject', 'b_good', nil, {w = 64, h = 48}), 'video', 'clip')");
+    auto* broken = dynamic_cast<TarnVideoObject*>(chapter("intro")->getObject("a_broken"));
+    auto* good = dynamic_cast<TarnVideoObject*>(chapter("intro")->getObject("b_good"));
+    ASSERT_NE(broken, nullptr);
+    ASSERT_NE(good, nullptr);
+    int done = 0;
+    int total = 0;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        done = 0;
+        total = 0;
+        ui->countVideoProgress(false, done, total);
+    }
+    EXPECT_TRUE(broken->hasFailedClip());
+    EXPECT_EQ(broken->getClip(), nullptr);
+    EXPECT_NE(good->getClip(), nullptr);
+    EXPECT_EQ(total, 6);
+    EXPECT_GE(done, 3);
+}
+
 } // namespace
 } // namespace tarn::test

@@ -62,6 +62,8 @@ public:
 
     stratum::String getVideoName() const { return videoName; }
     OgvVideoClip* getClip() const { return clip; }
+    // Whether the file of "video" was told as unusable: no clip is made of it until "video" is set anew.
+    bool hasFailedClip() const { return !failedPath.empty(); }
     lumenui::Texture* getCurrentTexture() const { return currentTexture; }
     const harray<lumenui::Texture*>& getTextures() const { return textures; }
     vox::Player* getAudioPlayer() const { return audioPlayer; }
