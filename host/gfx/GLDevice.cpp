@@ -854,8 +854,8 @@ GLFeeding chooseGLFeeding(const char* renderer, const char* streamSwitch, const 
     // nothing from extra flushes. Where presents are fenced, a GPU driver may hold a fence back until a flush,
     // while a software rasteriser's fence submits the frame itself; there a fence after every present made the
     // driver's memory be handed back and faulted in afresh every frame (7 times the page faults of a particle
-    // frame, a third of its time), and one every other present already did not. The switches, when set to a known
-    // value, override the guess.
+    // frame, a fifth to a third of its time), and one every other present already did not. The switches, when set
+    // to a known value, override the guess for the stream and the early parts.
     const bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
     auto is = [](const char* value, const char* text) { return value && std::strcmp(value, text) == 0; };
     GLFeeding feeding;
