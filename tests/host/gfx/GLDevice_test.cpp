@@ -647,12 +647,12 @@ TEST_F(GLDeviceTest, ScriptedLossWorksOnTheGLDeviceToo)
     ASSERT_EQ(device->beginScene(), Result::Ok);
 }
 
-TEST_F(GLDeviceTest, TheOffscreenDriversSurfaceIsTakenForTheUnboundedPbufferItIs)
+TEST_F(GLDeviceTest, OnlyTheOffscreenDriversSurfaceIsTakenForAPbuffer)
 {
-    // The offscreen driver's swap bounds nothing: only the device's own fence keeps a headless run's memory level.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0)
-        GTEST_SKIP() << "runs under " << SDL_GetCurrentVideoDriver();
-    EXPECT_TRUE(currentSurfaceIsPbuffer());
+    // The offscreen driver's surface is a pbuffer, whose swap bounds nothing: only the device's own fence keeps a
+    // headless run's memory level. Every other driver's is a window, whose swap holds the program back itself.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    EXPECT_EQ(currentSurfaceIsPbuffer(), std::strcmp(driver, "offscreen") == 0) << driver;
 }
 
 } // namespace
