@@ -5,8 +5,10 @@
 // keeps the draws of every frame, and the peak grows with the frame count. What follows each swap:
 //   swap    nothing (the peak grows without end)
 //   flush   glFlush: the frames reach the rasteriser, but the program runs ahead of it and the peak still grows
-//   fence   a fence, a flush and a wait for the previous frame's fence, as the GL device does (level)
-//   SDL_VIDEODRIVER=offscreen headless_swap_growth swap|flush|fence
+//   fence   a fence, a flush and a wait for the previous frame's fence, as the GL device does on a GPU (level)
+//   seldom  a fence every fourth frame, no flush, and a wait for the fence before it, as the GL device does on a
+//           software rasteriser, whose fence submits the frame by itself (level)
+//   SDL_VIDEODRIVER=offscreen headless_swap_growth swap|flush|fence|seldom
 #include "BareGL.h"
 
 #include <GL/glcorearb.h>
@@ -57,9 +59,9 @@ void main() { fragColor = texture(uTexture, vTexCoord); }
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "swap" && mode != "flush" && mode != "fence")
+    if (mode != "swap" && mode != "flush" && mode != "fence" && mode != "seldom")
     {
-        std::fprintf(stderr, "usage: headless_swap_growth swap|flush|fence\n");
+        std::fprintf(stderr, "usage: headless_swap_growth swap|flush|fence|seldom\n");
         return 2;
     }
     bench::BareGL gl;
@@ -161,6 +163,16 @@ int main(int argc, char** argv)
         {
             GLsync presented = fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
             flush();
+            if (previous != nullptr)
+            {
+                clientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);
+                deleteSync(previous);
+            }
+            previous = presented;
+        }
+        else if (mode == "seldom" && frame % 4 == 0)
+        {
+            GLsync presented = fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
             if (previous != nullptr)
             {
                 clientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);

@@ -3,7 +3,7 @@
 # lake shore, after 300 and after 3,000 frames, each a fresh process driven by a test script; the later peak should
 # stay within 1.15 times the earlier. Then the bare driver's figures from bench/headless_swap_growth, with each
 # way of ending a frame: what a swap alone leaves behind under the offscreen driver, and what the device's fence
-# after each present keeps level.
+# keeps level: after each present with a flush, as on a GPU, or every fourth without, as on a software rasteriser.
 #   bench/run_headless_memory.sh BUILD_DIR [GAME_DIR]
 # BUILD_DIR holds game/tarn and bench/headless_swap_growth (a build with TARN_BENCH=ON).
 set -euo pipefail
@@ -37,6 +37,6 @@ done
 awk -v a="${peak[300]}" -v b="${peak[3000]}" 'BEGIN {
   printf "BENCH name=headless_sample peak_300_kb=%d peak_3000_kb=%d ratio=%.2f (target 1.15 or less)\n", a, b, b / a }'
 
-for mode in swap flush fence; do
+for mode in swap flush fence seldom; do
   "$build/bench/headless_swap_growth" "$mode"
 done

@@ -197,7 +197,10 @@ public:
         : Device("opengl", std::move(faults), params, UnlimitedBudget, maxTextureSize), window_(window),
           context_(context), gl_(gl),
           programs_(gl_, [this](Severity severity, const std::string& text) { report(severity, text); }),
-          throttle_(gl_, [this](Severity severity, const std::string& text) { report(severity, text); })
+          feeding_(chooseGLFeeding(reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER)),
+                                   std::getenv("TARN_GL_STREAM"), std::getenv("TARN_GL_EARLY_SUBMIT"))),
+          throttle_(gl_, [this](Severity severity, const std::string& text) { report(severity, text); },
+                    GLFrameThrottle::Bound{currentSurfaceIsPbuffer(), feeding_.presentsPerFence, feeding_.flushFence})
     {
         if (hasExtension(gl_, "GL_NVX_gpu_memory_info"))
             memorySource_ = MemorySource::NvidiaAvailable;
@@ -226,10 +229,8 @@ public:
             return text ? std::string(reinterpret_cast<const char*>(text)) : std::string("unknown");
         };
         driverFacts_ = DriverFacts{glText(GL_VERSION), glText(GL_RENDERER), glText(GL_VENDOR)};
-        const GLFeeding feeding = chooseGLFeeding(reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER)),
-                                                  std::getenv("TARN_GL_STREAM"), std::getenv("TARN_GL_EARLY_SUBMIT"));
-        earlySubmit_ = feeding.earlySubmit;
-        streamMode_ = feeding.ringStream ? StreamMode::Ring : StreamMode::Rewrite;
+        earlySubmit_ = feeding_.earlySubmit;
+        streamMode_ = feeding_.ringStream ? StreamMode::Ring : StreamMode::Rewrite;
         SDL_GL_SetSwapInterval(params.presentationInterval > 0 ? 1 : 0);
         initialise();
     }
@@ -723,6 +724,7 @@ private:
     SDL_GLContext context_;
     GLFunctions gl_;
     GLProgramCache programs_;
+    GLFeeding feeding_;
     GLFrameThrottle throttle_;
     MemorySource memorySource_ = MemorySource::SystemMemory;
     std::uint64_t memoryTotal_ = 0;
@@ -849,12 +851,18 @@ GLFeeding chooseGLFeeding(const char* renderer, const char* streamSwitch, const 
     // A software rasteriser reads a draw's vertices while the draw call runs, so rewriting one range costs it a
     // copy, while a ring orphaned when full costs it fresh, page-faulted storage every few frames; early parts
     // let its threads start sooner. A GPU may still read a rewritten range (a stall or a copy) and gains
-    // nothing from extra flushes. The switches, when set to a known value, override the guess.
+    // nothing from extra flushes. Where presents are fenced, a GPU driver may hold a fence back until a flush,
+    // while a software rasteriser's fence submits the frame itself; there a fence after every present made the
+    // driver's memory be handed back and faulted in afresh every frame (7 times the page faults of a particle
+    // frame, a fifth to a third of its time), and one every other present already did not. The switches, when set
+    // to a known value, override the guess for the stream and the early parts.
     const bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
     auto is = [](const char* value, const char* text) { return value && std::strcmp(value, text) == 0; };
     GLFeeding feeding;
     feeding.ringStream = is(streamSwitch, "ring") || (!is(streamSwitch, "rewrite") && !software);
     feeding.earlySubmit = is(earlySubmitSwitch, "on") || (!is(earlySubmitSwitch, "off") && software);
+    feeding.presentsPerFence = software ? 4 : 1;
+    feeding.flushFence = !software;
     return feeding;
 }
 

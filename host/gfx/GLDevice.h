@@ -21,6 +21,10 @@ struct GLFeeding
     bool ringStream = true;
     // Long frames are handed to the driver in parts, so that a software rasteriser's threads start early.
     bool earlySubmit = false;
+    // Where presents are fenced (a pbuffer, see GLFrameThrottle): presents from one fence to the next, and
+    // whether each fence is flushed to the driver.
+    int presentsPerFence = 1;
+    bool flushFence = true;
 };
 GLFeeding chooseGLFeeding(const char* renderer, const char* streamSwitch, const char* earlySubmitSwitch);
 

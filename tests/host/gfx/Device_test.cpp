@@ -435,7 +435,7 @@ TEST_F(RecordingDeviceTest, BackBufferResizeKeepsResourcesAndStates)
     device->endScene();
 }
 
-TEST(GLFeedingTest, SoftwareRasterisersRewriteOneRangeAndSubmitEarlyUnlessSwitchedOtherwise)
+TEST(GLFeedingTest, SoftwareRasterisersRewriteOneRangeSubmitEarlyAndFenceSeldomUnlessSwitchedOtherwise)
 {
     struct Case
     {
@@ -443,18 +443,20 @@ TEST(GLFeedingTest, SoftwareRasterisersRewriteOneRangeAndSubmitEarlyUnlessSwitch
         const char* stream;
         const char* early;
         bool ring, earlySubmit;
+        int presentsPerFence; // the switches leave the fences alone
+        bool flushFence;
     };
     const char* const llvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
     const char* const gpu = "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)";
     const Case cases[] = {
-        {llvmpipe, nullptr, nullptr, false, true},
-        {"softpipe", "", "", false, true},
-        {gpu, nullptr, nullptr, true, false},
-        {nullptr, nullptr, nullptr, true, false}, // no renderer string: treated as a GPU
-        {llvmpipe, "ring", "off", true, false},
-        {gpu, "rewrite", "on", false, true},
-        {llvmpipe, "sideways", "maybe", false, true}, // unknown values leave the guess
-        {gpu, "Rewrite", "ON", true, false},          // the switches are lower case
+        {llvmpipe, nullptr, nullptr, false, true, 4, false},
+        {"softpipe", "", "", false, true, 4, false},
+        {gpu, nullptr, nullptr, true, false, 1, true},
+        {nullptr, nullptr, nullptr, true, false, 1, true}, // no renderer string: treated as a GPU
+        {llvmpipe, "ring", "off", true, false, 4, false},
+        {gpu, "rewrite", "on", false, true, 1, true},
+        {llvmpipe, "sideways", "maybe", false, true, 4, false}, // unknown values leave the guess
+        {gpu, "Rewrite", "ON", true, false, 1, true},          // the switches are lower case
     };
     for (const Case& c : cases)
     {
@@ -463,6 +465,8 @@ TEST(GLFeedingTest, SoftwareRasterisersRewriteOneRangeAndSubmitEarlyUnlessSwitch
         const GLFeeding feeding = chooseGLFeeding(c.renderer, c.stream, c.early);
         EXPECT_EQ(feeding.ringStream, c.ring);
         EXPECT_EQ(feeding.earlySubmit, c.earlySubmit);
+        EXPECT_EQ(feeding.presentsPerFence, c.presentsPerFence);
+        EXPECT_EQ(feeding.flushFence, c.flushFence);
     }
 }
 

@@ -1,6 +1,7 @@
 // Pixels of the GL device in an offscreen SDL window: clears, texel-exact quads, blending, stage modes, targets.
 #include "host/gfx/Device.h"
 #include "host/gfx/GLDevice.h"
+#include "host/gfx/GLFrameThrottle.h"
 #include "host/sys/SystemFacts.h"
 
 #include <GL/glcorearb.h>
@@ -644,6 +645,14 @@ TEST_F(GLDeviceTest, ScriptedLossWorksOnTheGLDeviceToo)
     EXPECT_EQ(device->reset(params), Result::Ok);
     EXPECT_EQ(device->present(), Result::Ok);
     ASSERT_EQ(device->beginScene(), Result::Ok);
+}
+
+TEST_F(GLDeviceTest, OnlyTheOffscreenDriversSurfaceIsTakenForAPbuffer)
+{
+    // The offscreen driver's surface is a pbuffer, whose swap bounds nothing: only the device's own fence keeps a
+    // headless run's memory level. Every other driver's is a window, whose swap holds the program back itself.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    EXPECT_EQ(currentSurfaceIsPbuffer(), std::strcmp(driver, "offscreen") == 0) << driver;
 }
 
 } // namespace

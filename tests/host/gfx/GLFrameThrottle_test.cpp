@@ -1,10 +1,13 @@
-// The frame throttle over GL entry points the test stands in for: one presented frame in flight at most, a
-// frame never waited for as it is presented, and a wait that fails or runs out reported without stopping the game.
+// The frame throttle over GL entry points the test stands in for: on a fenced surface one fence every few presents
+// and a wait for the fence before it, never for the frame just presented; nothing at all where the swap bounds the
+// frames; a wait that fails or runs out reported without stopping the game. And the pbuffer test over EGL entry
+// points the test stands in for.
 #include "host/gfx/GLFrameThrottle.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,32 +86,72 @@ protected:
     std::vector<std::pair<Severity, std::string>> reports;
 };
 
-TEST_F(GLFrameThrottleTest, EachPresentWaitsForTheFrameBeforeItAndNeverForItself)
+constexpr GLFrameThrottle::Bound gpuPbuffer{true, 1, true};
+constexpr GLFrameThrottle::Bound softwarePbuffer{true, 3, false};
+constexpr GLFrameThrottle::Bound window{false, 1, true};
+
+TEST_F(GLFrameThrottleTest, EveryFewPresentsAFenceAndAWaitForTheFenceBeforeItNeverForItself)
 {
+    struct Case
     {
-        GLFrameThrottle throttle(gl, reporter());
-        for (int frame = 0; frame < 3; ++frame)
-            throttle.framePresented();
-        EXPECT_EQ(driver.calls,
-                  (std::vector<std::string>{"fence 1", "flush",                       // nothing to wait for
-                                            "fence 2", "flush", "wait 1", "delete 1", // frame 2 may run on
-                                            "fence 3", "flush", "wait 2", "delete 2"}));
-        driver.calls.clear();
+        const char* what;
+        GLFrameThrottle::Bound bound;
+        int presents;
+        std::vector<std::string> calls;
+        std::vector<std::string> onDestruction;
+    };
+    const Case cases[] = {
+        {"each present fenced and flushed",
+         gpuPbuffer,
+         3,
+         {"fence 1", "flush",                       // nothing to wait for
+          "fence 2", "flush", "wait 1", "delete 1", // frame 2 may run on
+          "fence 3", "flush", "wait 2", "delete 2"},
+         {"delete 3"}},
+        // The fence alone hands a software rasteriser the frame.
+        {"every third present fenced", softwarePbuffer, 9, {"fence 1", "fence 2", "wait 1", "delete 1", "fence 3",
+                                                             "wait 2", "delete 2"}, {"delete 3"}},
+        {"two presents short of a fence", softwarePbuffer, 2, {}, {}},
+        {"a window", window, 3, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        {
+            GLFrameThrottle throttle(gl, reporter(), c.bound);
+            for (int frame = 0; frame < c.presents; ++frame)
+                throttle.framePresented();
+            EXPECT_EQ(driver.calls, c.calls);
+            driver.calls.clear();
+        }
+        // The last fence goes with the throttle.
+        EXPECT_EQ(driver.calls, c.onDestruction);
     }
-    // The last frame's fence goes with the throttle.
-    EXPECT_EQ(driver.calls, (std::vector<std::string>{"delete 3"}));
     EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(GLFrameThrottleTest, AClearedThrottleDeletesItsFenceAndStartsOver)
 {
-    GLFrameThrottle throttle(gl, reporter());
+    GLFrameThrottle throttle(gl, reporter(), gpuPbuffer);
     throttle.framePresented();
     throttle.clear();
     throttle.framePresented();
     throttle.clear();
     throttle.clear();
     EXPECT_EQ(driver.calls, (std::vector<std::string>{"fence 1", "flush", "delete 1", "fence 2", "flush", "delete 2"}));
+
+    // The presents counted towards the next fence start over too.
+    driver.calls.clear();
+    GLFrameThrottle seldom(gl, reporter(), softwarePbuffer);
+    seldom.framePresented();
+    seldom.framePresented();
+    seldom.clear();
+    seldom.framePresented();
+    seldom.framePresented();
+    EXPECT_EQ(driver.calls, std::vector<std::string>{});
+    seldom.framePresented();
+    EXPECT_EQ(driver.calls, std::vector<std::string>{"fence 3"});
 }
 
 TEST_F(GLFrameThrottleTest, AWaitThatRunsOutOrFailsIsReportedAndPresentingGoesOn)
@@ -124,19 +167,19 @@ TEST_F(GLFrameThrottleTest, AWaitThatRunsOutOrFailsIsReportedAndPresentingGoesOn
         {GL_CONDITION_SATISFIED, {}, {}},
         {GL_TIMEOUT_EXPIRED,
          {},
-         {{Severity::Warning, "The driver had not drawn the frame before the last one after 5 s"}}},
+         {{Severity::Warning, "The driver had not drawn an earlier frame after 5 s"}}},
         {GL_WAIT_FAILED,
          {GL_INVALID_VALUE},
-         {{Severity::Error, "The driver could not wait for the frame before the last one"},
+         {{Severity::Error, "The driver could not wait for an earlier frame"},
           {Severity::Error, "GL_INVALID_VALUE (0x0501) after waiting for an earlier frame"}}},
-        {GL_WAIT_FAILED, {}, {{Severity::Error, "The driver could not wait for the frame before the last one"}}},
+        {GL_WAIT_FAILED, {}, {{Severity::Error, "The driver could not wait for an earlier frame"}}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.waitResult);
         SetUp();
         reports.clear();
-        GLFrameThrottle throttle(gl, reporter());
+        GLFrameThrottle throttle(gl, reporter(), gpuPbuffer);
         throttle.framePresented();
         driver.waitResult = c.waitResult;
         driver.errors = c.errors;
@@ -152,6 +195,68 @@ TEST_F(GLFrameThrottleTest, AWaitThatRunsOutOrFailsIsReportedAndPresentingGoesOn
         EXPECT_EQ(std::vector<std::string>(driver.calls.begin() + 2, driver.calls.end()),
                   (std::vector<std::string>{"fence 2", "flush", "wait 1", "delete 1", "fence 3", "flush", "wait 2",
                                             "delete 2"}));
+    }
+}
+
+// What the stand-in EGL answers: the current display and draw surface, and what a surface query writes (nothing
+// when unset, as EGL does for a window's EGL_LARGEST_PBUFFER).
+struct EGLState
+{
+    int display = 0, surface = 0;
+    bool queryAnswers = true;
+    std::optional<int> written;
+    std::vector<int> attributesAsked;
+};
+EGLState egl;
+
+void* currentDisplay()
+{
+    return egl.display ? &egl.display : nullptr;
+}
+
+void* currentSurface(int readDraw)
+{
+    EXPECT_EQ(readDraw, 0x3059); // EGL_DRAW
+    return egl.surface ? &egl.surface : nullptr;
+}
+
+unsigned querySurface(void* display, void* surface, int attribute, int* value)
+{
+    EXPECT_EQ(display, &egl.display);
+    EXPECT_EQ(surface, &egl.surface);
+    egl.attributesAsked.push_back(attribute);
+    if (egl.written)
+        *value = *egl.written;
+    return egl.queryAnswers;
+}
+
+TEST(PbufferTest, OnlyASurfaceThatAnswersAsAPbufferIsOne)
+{
+    struct Case
+    {
+        const char* what;
+        EGLState state;
+        bool loaded, pbuffer;
+    };
+    const Case cases[] = {
+        {"a pbuffer", {1, 1, true, 0, {}}, true, true},
+        {"a pbuffer asked for the largest size", {1, 1, true, 1, {}}, true, true},
+        {"a window surface", {1, 1, true, std::nullopt, {}}, true, false},
+        {"a failed query", {1, 1, false, 0, {}}, true, false},
+        {"no current surface", {1, 0, true, 0, {}}, true, false},
+        {"no current display", {0, 1, true, 0, {}}, true, false},
+        {"no EGL in the process (GLX)", {1, 1, true, 0, {}}, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        egl = c.state;
+        EGLSurfaceCalls calls;
+        if (c.loaded)
+            calls = EGLSurfaceCalls{currentDisplay, currentSurface, querySurface};
+        EXPECT_EQ(drawsIntoPbuffer(calls), c.pbuffer);
+        if (c.pbuffer)
+            EXPECT_EQ(egl.attributesAsked, std::vector<int>{0x3058}); // EGL_LARGEST_PBUFFER
     }
 }
 
