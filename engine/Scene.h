@@ -30,7 +30,7 @@ public:
     static harray<Scene*> executingScenes;
 
     Scene(Chapter* chapter, const stratum::String& name, const stratum::String& scriptFileName);
-    // Destroys the retained objects and the root through the chapter.
+    // Destroys the retained objects and the root through the chapter, unless release did.
     virtual ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -61,6 +61,9 @@ public:
     // The active scene's retained object of that name, handed to the caller; null when there is none.
     static lumenui::BaseObject* takeRetainedObject(const stratum::String& name);
     static int findExecuting(Scene* scene);
+    // Deletes the scene, or releases it when one of its calls is on the stack: the last of them deletes it as it
+    // returns. A chapter gives its scenes up through this.
+    static void dispose(Scene* scene);
 
     // Runs code in the scene's table (or the globals) under the scene's chunk name; a script failure is logged,
     // shown on the error screen and gives false.
@@ -81,11 +84,31 @@ public:
     const stratum::String& getScriptFileName() const { return scriptFileName; }
     lumenui::Object* getRoot() const { return root; }
     bool hasScriptFailed() const { return scriptFailed; }
+    // Released by dispose while running: its objects are gone and it is no longer active; its running calls return
+    // without touching anything else.
+    bool isReleased() const { return released; }
     // Set by a script that chose the background itself; the activation then keeps it.
     bool backgroundChosen = false;
     const stratum::Map<stratum::String, lumenui::BaseObject*>& getRetained() const { return retained; }
 
 protected:
+    // Held for the whole body of every member that runs script code: a scene disposed meanwhile stays in memory
+    // until the last hold goes, which deletes it. Declare it first, and test isReleased after each script call.
+    class Hold
+    {
+    public:
+        explicit Hold(Scene* scene) : scene(scene) { ++scene->holds; }
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Scene* scene;
+    };
+
+    // Destroys the retained objects and the root and forgets the scene as the active or previous one.
+    void releaseObjects();
+
     // The scene table as a Lua expression: the chapter table's field, both names as string keys.
     stratum::String luaTable() const;
     // Calls the scene's handler (looked up in the scene's table) with the arguments as values; false when the scene
@@ -101,4 +124,8 @@ protected:
     bool scriptFailed = false;
     harray<stratum::String> queuedCode;
     stratum::Map<stratum::String, lumenui::BaseObject*> retained;
+
+private:
+    int holds = 0;
+    bool released = false;
 };
