@@ -72,8 +72,12 @@ void Dataset::queueCallback(Event* event, EventArgs* args)
 
 void Dataset::processEvents()
 {
-    while (!eventQueue.empty())
+    // A pass runs the calls queued before it started; a handler that queues a call (its own, say) leaves it for the
+    // next pass, so the frame ends. A pass started inside a handler takes over the rest of the outer one.
+    passLeft = eventQueue.size();
+    while (passLeft > 0 && !eventQueue.empty())
     {
+        --passLeft;
         runCall(eventQueue.removeFirst());
     }
 }
@@ -112,6 +116,10 @@ void Dataset::removeCallbackFromQueue(Event* event)
         {
             delete eventQueue[i].second;
             eventQueue.removeAt(i);
+            if (i < passLeft)
+            {
+                --passLeft;
+            }
         }
     }
 }

@@ -166,7 +166,7 @@ public:
 
     // Appends the call; the queue takes ownership of args.
     void queueCallback(Event* event, EventArgs* args);
-    // Runs the queued calls first in, first out, including calls queued while it runs, until the queue is empty.
+    // Runs the calls queued before it started, first in, first out; calls queued meanwhile wait for the next run.
     // A handler's exception leaves the calls behind it queued for the next run.
     void processEvents();
     // Drops every queued call of event with its record, keeping the order of the rest.
@@ -201,6 +201,8 @@ protected:
     stratum::Map<stratum::String, BaseImage*> images;
     stratum::Map<stratum::String, stratum::String> texts;
     harray<QueuedCall> eventQueue;
+    // How many calls at the head of the queue the running pass still has to run.
+    int passLeft = 0;
     stratum::Map<stratum::String, stratxml::Document*> includeDocuments;
 
 private:
