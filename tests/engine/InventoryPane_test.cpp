@@ -133,22 +133,12 @@ protected:
 
     void frame(float timeDelta = 0.01f) { ui->update(timeDelta); }
 
-    // A press and release on the strip, then the frames that run the handlers it queues: a frame runs the calls
-    // queued before it, so the overlay's click, the slot's press it passes on and the use or combination the slot
-    // queues take one frame each.
+    // A press and release on the strip, then the frame that runs the queued handlers.
     void tap(float x)
     {
         mouse(lumen::MouseEventType::MOUSE_DOWN, x, 450.0f);
         mouse(lumen::MouseEventType::MOUSE_UP, x, 450.0f);
-        settleQueue();
-    }
-
-    void settleQueue()
-    {
-        for (int i = 0; i < 3; ++i)
-        {
-            frame();
-        }
+        frame();
     }
 
     // Journals what the pane queues instead of running it.
@@ -445,7 +435,7 @@ TEST_F(InventoryPaneTest, WithAnotherItemInHandALongPressIsATapNotADrag)
     frame(0.5f);
     EXPECT_EQ(pane->getProperty("dragAndDropActive"), "0");
     mouse(lumen::MouseEventType::MOUSE_UP, 150.0f, 450.0f);
-    settleQueue();
+    frame();
     EXPECT_EQ(queued(), "b,a;");
 }
 

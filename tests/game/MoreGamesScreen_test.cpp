@@ -46,8 +46,6 @@ protected:
         ASSERT_NE(object, nullptr);
         object->triggerEvent("Click", 0);
         lumenui::processEvents();
-        // A click passed on (the splash area's to the play button) runs in the next pass.
-        lumenui::processEvents();
     }
 
     // Whether anything of a screen is left: the module's pointers, its objects in the parent's dataset and its

@@ -85,7 +85,7 @@ TEST_F(EventQueue, NotifyingRunsNoHandlerAndTriggeringWaitsForTheQueue)
     EXPECT_TRUE(menu.getEventQueue().empty());
 }
 
-TEST_F(EventQueue, CallsRunFirstInFirstOutAndThoseQueuedWhileRunningWaitForTheNextPass)
+TEST_F(EventQueue, CallsRunFirstInFirstOutIncludingThoseQueuedWhileRunning)
 {
     RegisteredObject a("a", &menu);
     RegisteredObject b("b", &menu);
@@ -96,9 +96,6 @@ TEST_F(EventQueue, CallsRunFirstInFirstOutAndThoseQueuedWhileRunningWaitForTheNe
     b.registerEvent(Event::Click, handler("b-click"));
     a.triggerEvent(Event::Click, stratum::String("1"), nullptr);
     b.triggerEvent(Event::Click, stratum::String("2"), nullptr);
-    menu.processEvents();
-    EXPECT_EQ(journal, harray<stratum::String>({"a-click:1", "b-click:2"}));
-    EXPECT_EQ(menu.getEventQueue().size(), 1);
     menu.processEvents();
     EXPECT_EQ(journal, harray<stratum::String>({"a-click:1", "b-click:2", "b-focus:later"}));
 }

@@ -87,8 +87,6 @@ protected:
         frame(point);
         press(point);
         release(point);
-        // The row's click handler queues the list's own event, which runs in the next pass.
-        dataset->processEvents();
         dataset->processEvents();
     }
 
