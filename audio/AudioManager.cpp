@@ -255,9 +255,41 @@ Sound* AudioManager::_getSound(const stratum::String& soundName)
     auto found = sounds.find(soundName);
     if (found == sounds.end())
     {
-        throw stratum::_Exception("Audio Manager: Sound '" + soundName + "' does not exist!", sourceName, 288);
+        throw stratum::_Exception(_missingSoundText(soundName), sourceName, 288);
     }
     return found->second;
+}
+
+bool AudioManager::hasSound(const stratum::String& soundName)
+{
+    stratum::Mutex::ScopeLock lock(&mutex);
+    return sounds.hasKey(soundName);
+}
+
+stratum::String AudioManager::_missingSoundText(const stratum::String& soundName) const
+{
+    const stratum::String text = "Audio Manager: Sound '" + soundName + "' does not exist!";
+    stratum::String prefix;
+    for (const auto& entry : soundFolders)
+    {
+        if (soundName.startsWith(entry.first) && entry.first.size() > prefix.size())
+        {
+            prefix = entry.first;
+        }
+    }
+    if (prefix == "")
+    {
+        const std::size_t dot = soundName.rfind('.');
+        return dot != std::string::npos && dot > 0
+                   ? text + " No sounds were loaded with the prefix '" + stratum::String(soundName.substr(0, dot + 1)) +
+                         "'."
+                   : text;
+    }
+    const stratum::String folder = soundFolders.at(prefix);
+    const stratum::String name(soundName.substr(prefix.size()));
+    return text + " Looked for '" + name + ".ogg' (or .wav, .flac) in the category folders of '" + folder +
+           "': a sound is a file '" + folder + "/<category>/" + name + ".ogg', e.g. '" + folder + "/fx/" + name +
+           ".ogg'.";
 }
 
 void AudioManager::destroySound(Sound* sound)
@@ -298,6 +330,7 @@ harray<stratum::String> AudioManager::createSoundsFromPath(const stratum::String
 harray<stratum::String> AudioManager::_createSoundsFromPath(const stratum::String& path, const stratum::String& prefix)
 {
     harray<stratum::String> result;
+    soundFolders[prefix] = path;
     for (const stratum::String& folder : stratum::ResourceDirectory::directories(path, true))
     {
         result = result + _createSoundsFromCategoryPath(folder, stratum::Path::fileNameOf(folder), prefix);
@@ -331,6 +364,7 @@ void AudioManager::destroySoundsWithPrefix(const stratum::String& prefix)
 void AudioManager::_destroySoundsWithPrefix(const stratum::String& prefix)
 {
     stratum::Log::writePlain(logTag, "Destroying sounds with prefix: " + prefix);
+    soundFolders.erase(prefix);
     harray<Sound*> matching;
     for (const auto& entry : sounds)
     {
@@ -383,7 +417,7 @@ Player* AudioManager::_createPlayer(const stratum::String& soundName)
     auto found = sounds.find(soundName);
     if (found == sounds.end())
     {
-        throw stratum::_Exception("Audio Manager: Sound '" + soundName + "' does not exist!", sourceName, 422);
+        throw stratum::_Exception(_missingSoundText(soundName), sourceName, 422);
     }
     Player* player = _createSystemPlayer(found->second);
     players.add(player);
@@ -638,6 +672,7 @@ void AudioManager::clear()
             delete entry.second;
         }
         sounds.clear();
+        soundFolders.clear();
         for (auto& entry : categories)
         {
             delete entry.second;

@@ -54,6 +54,7 @@ public:
     Sound* createSound(const stratum::String& filename, const stratum::String& categoryName,
                        const stratum::String& prefix);
     Sound* getSound(const stratum::String& name);
+    bool hasSound(const stratum::String& name);
     void destroySound(Sound* sound);
     harray<stratum::String> createSoundsFromPath(const stratum::String& path, const stratum::String& prefix);
     void destroySoundsWithPrefix(const stratum::String& prefix);
@@ -90,6 +91,8 @@ public:
                                                           const stratum::String& prefix);
     void _destroySoundsWithPrefix(const stratum::String& prefix);
     Player* _createPlayer(const stratum::String& soundName);
+    // The error for a sound that is not registered: where sounds of its prefix were looked for, and the rule.
+    stratum::String _missingSoundText(const stratum::String& soundName) const;
     void _destroyPlayer(Player* player);
     void _stop(const stratum::String& soundName, float fadeTime);
     bool _isAnyPlaying(const stratum::String& soundName);
@@ -132,6 +135,8 @@ protected:
     harray<Player*> managedPlayers;
     harray<Player*> suspendedPlayers;
     stratum::Map<stratum::String, Sound*> sounds;
+    // The folder each prefix's sounds were registered from (createSoundsFromPath), named in a missing sound's error.
+    stratum::Map<stratum::String, stratum::String> soundFolders;
     harray<Buffer*> buffers;
     harray<stratum::String> extensions;
     stratum::Thread* updateThread;

@@ -233,6 +233,18 @@ bool Path::liesInside(const String& folder, const String& path)
            (prefix == baseText.size() || targetText[baseText.size()] == '/');
 }
 
+String Path::nameInside(const String& folder, const String& path)
+{
+    if (!liesInside(folder, path))
+    {
+        return "";
+    }
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(folder.c_str(), error);
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path.c_str(), error);
+    return error ? String() : String(target.lexically_relative(base).generic_string());
+}
+
 void Path::prefixAll(String folder, harray<String>& names)
 {
     if (folder.empty())

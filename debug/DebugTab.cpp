@@ -29,8 +29,15 @@ class TabClickEvent : public lumenui::Event
 {
 public:
     explicit TabClickEvent(DebugTab* tab) : tab(tab) {}
-    TabClickEvent* clone() const override { return new TabClickEvent(tab); }
-    void execute(lumenui::EventArgs*) override { tab->onButtonClicked(); }
+    // A copy of the button does not reach the tab, which may go before it.
+    TabClickEvent* clone() const override { return new TabClickEvent(nullptr); }
+    void execute(lumenui::EventArgs*) override
+    {
+        if (tab != nullptr)
+        {
+            tab->onButtonClicked();
+        }
+    }
 
 private:
     DebugTab* tab;

@@ -238,19 +238,55 @@ void DebugUI::keepOnTop()
     {
         return;
     }
-    const lumenui::Object* cursor = tarn::ui != nullptr ? tarn::ui->getCursorObject() : nullptr;
+    lumenui::Object* cursor = tarn::ui != nullptr ? tarn::ui->getCursorObject() : nullptr;
+    lumenui::Object* console = nullptr;
     int top = PANEL_Z_ORDER - 1;
-    for (const lumenui::Object* child : parent->getChildObjects())
+    for (lumenui::Object* child : parent->getChildObjects())
     {
-        if (child != root && child != cursor && child->getName() != DebugUI_Console::ROOT_NAME)
+        if (child->getName() == DebugUI_Console::ROOT_NAME)
+        {
+            console = child;
+        }
+        else if (child != root && child != cursor)
         {
             top = std::max(top, child->getZOrder());
         }
     }
     const int wanted = top < std::numeric_limits<int>::max() ? top + 1 : top;
-    if (root->getZOrder() != wanted)
+    // Last of its z-order: the siblings are sorted, and ties keep the order they were added in.
+    const auto putLast = [parent](lumenui::Object* child, int zOrder)
     {
-        root->setZOrder(wanted);
+        if (child->getZOrder() != zOrder)
+        {
+            child->setZOrder(zOrder);
+        }
+        const harray<lumenui::Object*>& children = parent->getChildObjects();
+        const int at = children.indexOf(child);
+        if (at + 1 < children.size() && children[at + 1]->getZOrder() == zOrder)
+        {
+            parent->removeChild(child);
+            parent->addChild(child);
+        }
+    };
+    // A game object drawn after the panel: a higher z-order, or the highest one, which the panel can only tie.
+    const harray<lumenui::Object*>& children = parent->getChildObjects();
+    bool covered = root->getZOrder() != wanted;
+    for (int i = children.indexOf(root) + 1; i < children.size() && !covered; ++i)
+    {
+        covered = children[i] != cursor && children[i] != console;
+    }
+    if (covered)
+    {
+        putLast(root, wanted);
+    }
+    // The pointer and the console stay above the panel.
+    for (lumenui::Object* above : {cursor, console})
+    {
+        if (above != nullptr && above->getParent() == parent &&
+            parent->getChildObjects().indexOf(above) < parent->getChildObjects().indexOf(root))
+        {
+            putLast(above, std::max(above->getZOrder(), wanted));
+        }
     }
 }
 
@@ -484,6 +520,7 @@ const DebugOverlayHooks overlayHooks = {
     [](DebugUI* overlay, int key) { return overlay->onKeyUp(key); },
     [](DebugUI* overlay, int button) { return overlay->onPointerReleased(button); },
     [](DebugUI* overlay) { return overlay->isOverlayOpen(); },
+    [](DebugUI* overlay) { return overlay->holdsPointer(); },
     []() { return MultiTouchDebugCursor::instance != nullptr; },
     []()
     {

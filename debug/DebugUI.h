@@ -36,7 +36,8 @@ public:
     // Scales the time step in place (Space fast, Ctrl+Space slow); the UI uses the scaled step for the frame.
     void update(float& timeStep);
     // Lifts the open overlay's panel above every object the game put in the UI root (its z-order stays 10000 while
-    // none stands that high); the pointer and the console stay above it.
+    // none stands that high; it goes after one at the highest z-order there is); the pointer and the console stay
+    // above it, lifted to its z-order when it passes theirs.
     void keepOnTop();
     // Not while the overlay is open: the panel covers the corner it is drawn in.
     void drawFpsCounter();
@@ -49,6 +50,8 @@ public:
     bool onKeyDown(int key);
     bool onKeyUp(int key);
     bool onPointerReleased(int button);
+    // The open panel (lifted on top first) is the topmost object under the pointer.
+    bool holdsPointer();
 
     // Used by the overlay's own parts.
     float getTimeFactor() const;

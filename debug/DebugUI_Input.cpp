@@ -21,6 +21,7 @@
 #include "platform/lumen.h"
 #include "platform/lumenUtil.h"
 #include "ui/lumenui.h"
+#include "ui/objects/ImageBox.h"
 #include "ui/objects/Object.h"
 #include "ui/widgets/EditBox.h"
 
@@ -283,6 +284,18 @@ bool DebugUI::onPointerReleased(int button)
         return false;
     }
     return true;
+}
+
+bool DebugUI::holdsPointer()
+{
+    if (!isOverlayOpen() || root->getParent() == nullptr)
+    {
+        return false;
+    }
+    // An object the game raised since the last frame does not come between.
+    keepOnTop();
+    const lumenui::Object* top = root->getParent()->getChildUnderPoint(lumenui::getCursorPosition());
+    return top != nullptr && (top == root || top->isDescendantOf(root));
 }
 
 void DebugUI::printActiveScene()

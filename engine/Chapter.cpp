@@ -16,6 +16,7 @@
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
 #include "ui/BaseImage.h"
+#include "ui/CompositeImage.h"
 #include "ui/Exceptions.h"
 #include "ui/lumenui.h"
 #include "ui/objects/Object.h"
@@ -296,31 +297,88 @@ void Chapter::releaseResources()
     }
 }
 
-stratum::String Chapter::describeExternalImageUse(lumenui::Object* object)
+namespace
 {
-    if (object == nullptr)
+
+stratum::String goingImageNames(const harray<lumenui::BaseImage*>& images, const lumenui::ImagesGoing& going)
+{
+    harray<stratum::String> names;
+    for (const lumenui::BaseImage* image : images)
     {
-        return "";
-    }
-    if (object->getDataset() != this)
-    {
-        for (lumenui::BaseImage* image : object->getUsedImages())
+        if (image != nullptr && going(image) && !names.contains(image->getFullName()))
         {
-            if (image->getDataset() == this)
-            {
-                return "Object '" + object->getFullName() + "' is using image '" + image->getFullName() + "'.";
-            }
+            names.add(image->getFullName());
         }
     }
+    return names.joined("', '");
+}
+
+void releaseFromObject(lumenui::Object* object, const Chapter* chapter, const lumenui::ImagesGoing& going)
+{
+    if (object->getDataset() == chapter)
+    {
+        return;
+    }
+    const stratum::String names = goingImageNames(object->getUsedImages(), going);
+    if (object->releaseImages(going))
+    {
+        stratum::Log::warning(LOG_TAG, "Object '" + object->getFullName() + "' showed image '" + names +
+                                           "' of chapter '" + chapter->getName() +
+                                           "', which is unloaded; it shows no image there now.");
+    }
+}
+
+void releaseFromTree(lumenui::Object* object, const Chapter* chapter, const lumenui::ImagesGoing& going)
+{
+    releaseFromObject(object, chapter, going);
     for (lumenui::Object* child : object->getChildObjects())
     {
-        const stratum::String found = describeExternalImageUse(child);
-        if (found != "")
+        releaseFromTree(child, chapter, going);
+    }
+}
+
+} // namespace
+
+void Chapter::releaseImagesShownElsewhere()
+{
+    const lumenui::ImagesGoing going = [this](const lumenui::BaseImage* image)
+    { return image->getDataset() == this; };
+    for (const auto& [datasetName, dataset] : lumenui::datasets)
+    {
+        if (dataset == this)
         {
-            return found;
+            continue;
+        }
+        for (const auto& [imageName, image] : dataset->getImages())
+        {
+            auto* composite = dynamic_cast<lumenui::CompositeImage*>(image);
+            if (composite == nullptr)
+            {
+                continue;
+            }
+            harray<lumenui::BaseImage*> parts;
+            for (const lumenui::CompositeImage::ImageRef& ref : composite->getImageRefs())
+            {
+                parts.add(ref.image);
+            }
+            const stratum::String names = goingImageNames(parts, going);
+            if (composite->releaseImages(going))
+            {
+                stratum::Log::warning(LOG_TAG, "Image '" + composite->getFullName() + "' showed image '" + names +
+                                                   "' of chapter '" + name +
+                                                   "', which is unloaded; those parts are dropped.");
+            }
+        }
+        for (const auto& [objectName, object] : dataset->getObjects())
+        {
+            releaseFromObject(object, this, going);
         }
     }
-    return "";
+    // Objects under the UI root that no other dataset holds (without a dataset of their own).
+    if (tarn::ui != nullptr && tarn::ui->getRootObject() != nullptr)
+    {
+        releaseFromTree(tarn::ui->getRootObject(), this, going);
+    }
 }
 
 _SceneNotFoundExeption::_SceneNotFoundExeption(const stratum::String& sceneName, Chapter* chapter,

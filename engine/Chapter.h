@@ -49,9 +49,9 @@ public:
     void setRootObject(lumenui::Object* object) { root = object; }
     // Unloads the data of every action map; they load again on use.
     void releaseResources();
-    // "Object '<object>' is using image '<image>'." for the first object of another dataset under root that draws
-    // an image of this chapter; "" when none does.
-    stratum::String describeExternalImageUse(lumenui::Object* root);
+    // Before the chapter's images are freed: every object and composite image of another dataset (registered
+    // there, or under the UI root) that shows one of them shows none there from now on, with a warning naming it.
+    void releaseImagesShownElsewhere();
 
     const stratum::Map<stratum::String, Scene*>& getScenes() const { return scenes; }
     const stratum::Map<stratum::String, ActionMap*>& getActionMaps() const { return actionMaps; }

@@ -255,11 +255,14 @@ void Profile::periodicSync()
     {
         if (controller->isSyncBlocked())
         {
+            syncSkipReason = "the game was paused or busy (a message box, a dialog, a transition, a loading screen "
+                             "or a locked scene), so the live state was not synced";
             return;
         }
     }
     if (canSaveQueries > 0)
     {
+        syncSkipReason = "it was asked from inside ui.canSaveGame(), so the live state was not synced";
         return;
     }
     if (LuaInterface::mainState != nullptr && LuaInterface::isFunction("ui.canSaveGame"))
@@ -271,9 +274,11 @@ void Profile::periodicSync()
         }
         if (results.size() != 1 || results[0] != "1")
         {
+            syncSkipReason = "ui.canSaveGame() did not return 1, so the live state was not synced";
             return;
         }
     }
+    syncSkipReason = "";
     sync();
 }
 

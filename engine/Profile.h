@@ -38,6 +38,9 @@ public:
     // "ui.canSaveGame", done only when that returns exactly one value whose text is "1".
     void periodicSync();
     float getSecondsSinceSync() const;
+    // Why the last periodic sync was skipped ("" when it ran): a save after a skipped sync writes only what was
+    // synced before, and its log line says why.
+    const stratum::String& getSyncSkipReason() const { return syncSkipReason; }
 
     // ---- Profile management -----------------------------------------------------------------------------------
     // A new profile folder for the display name, never an existing one; does not switch to it. Throws when no
@@ -74,6 +77,7 @@ public:
     stratum::String folder;
     bool dirty;
     uint32_t lastSyncTick;
+    stratum::String syncSkipReason;
 
 protected:
     stratum::String getFolderPath() const;

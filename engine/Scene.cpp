@@ -108,11 +108,7 @@ void Scene::dispose(Scene* scene)
 
 void Scene::releaseObjects()
 {
-    for (const auto& entry : retained)
-    {
-        chapter->destroyObjects(entry.second);
-    }
-    retained.clear();
+    destroyRetained();
     if (root != nullptr)
     {
         chapter->destroyObjects(root);
@@ -464,7 +460,17 @@ void Scene::reset()
         }
         for (lumenui::BaseObject* object : found)
         {
-            retained[object->getName()] = object;
+            const stratum::String key = object->getName();
+            retained[key] = object;
+            retainedWatch.watch(object,
+                                [this, key, object]
+                                {
+                                    auto slot = retained.find(key);
+                                    if (slot != retained.end() && slot->second == object)
+                                    {
+                                        slot->second = nullptr;
+                                    }
+                                });
             if (lumenui::Object* kept = dynamic_cast<lumenui::Object*>(object))
             {
                 kept->destroyChildren();
@@ -491,11 +497,7 @@ void Scene::reset()
     {
         return;
     }
-    for (const auto& entry : retained)
-    {
-        chapter->destroyObjects(entry.second);
-    }
-    retained.clear();
+    destroyRetained();
     if (tarn::ui != nullptr)
     {
         tarn::ui->onSceneReset();
@@ -517,10 +519,30 @@ void Scene::attachObject(lumenui::BaseObject* object)
     scene->root->addChild(object);
 }
 
-lumenui::BaseObject* Scene::takeRetainedObject(const stratum::String& objectName)
+void Scene::destroyRetained()
+{
+    // One at a time: destroying one may destroy another (a script attached it under the first), whose value the
+    // watch then clears.
+    while (!retained.empty())
+    {
+        lumenui::BaseObject* object = retained.begin()->second;
+        retained.erase(retained.begin());
+        if (object != nullptr)
+        {
+            chapter->destroyObjects(object);
+        }
+    }
+    retainedWatch.clear();
+}
+
+lumenui::BaseObject* Scene::takeRetainedObject(const stratum::String& objectName, bool* destroyed)
 {
     Scene* scene = requireActiveScene("take a retained object");
     auto found = scene->retained.find(objectName);
+    if (destroyed != nullptr)
+    {
+        *destroyed = found != scene->retained.end() && found->second == nullptr;
+    }
     if (found == scene->retained.end())
     {
         return nullptr;

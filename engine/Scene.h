@@ -5,6 +5,7 @@
 #include "base/hmap.h"
 #include "base/hstring.h"
 #include "engine/lua/LuaInterface.h"
+#include "engine/objects/ObjectWatch.h"
 
 class Chapter;
 
@@ -58,8 +59,9 @@ public:
     static void finishActivation();
     // Puts the object (registered in the active scene's chapter when it has no dataset) under the active root.
     static void attachObject(lumenui::BaseObject* object);
-    // The active scene's retained object of that name, handed to the caller; null when there is none.
-    static lumenui::BaseObject* takeRetainedObject(const stratum::String& name);
+    // The active scene's retained object of that name, handed to the caller; null when there is none, and then
+    // destroyed (when given) tells whether there was one that went before it was taken back.
+    static lumenui::BaseObject* takeRetainedObject(const stratum::String& name, bool* destroyed = nullptr);
     static int findExecuting(Scene* scene);
     // Deletes the scene, or releases it when one of its calls is on the stack: the last of them deletes it as it
     // returns. A chapter gives its scenes up through this.
@@ -89,6 +91,7 @@ public:
     bool isReleased() const { return released; }
     // Set by a script that chose the background itself; the activation then keeps it.
     bool backgroundChosen = false;
+    // A retained object destroyed before the script took it back keeps its name with a null value.
     const stratum::Map<stratum::String, lumenui::BaseObject*>& getRetained() const { return retained; }
 
 protected:
@@ -124,8 +127,12 @@ protected:
     bool scriptFailed = false;
     harray<stratum::String> queuedCode;
     stratum::Map<stratum::String, lumenui::BaseObject*> retained;
+    // Clears the value of a retained object that goes (a script may destroy it while the scene resets).
+    ObjectWatch retainedWatch;
 
 private:
+    // Destroys the retained objects that still exist and forgets them all.
+    void destroyRetained();
     int holds = 0;
     bool released = false;
 };

@@ -285,16 +285,7 @@ void TransitionManager::performSwitch()
     if (leaving != nullptr && leavingChapter != targetChapter && !leavingChapter->keepLoaded)
     {
         lumenui::processEvents();
-        if (tarn::ui != nullptr && tarn::ui->isDebugModeEnabled())
-        {
-            const stratum::String description = leavingChapter->describeExternalImageUse(tarn::ui->getRootObject());
-            if (description != "")
-            {
-                throw stratum::_Exception("Dead resource link detected while unloading chapter '" +
-                                              leavingChapter->getName() + "': " + description,
-                                          __FILE__, __LINE__);
-            }
-        }
+        leavingChapter->releaseImagesShownElsewhere();
         leavingChapter->unload();
         lumenparticle::clearCache();
         tarn::previousScene = nullptr;

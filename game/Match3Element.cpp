@@ -2,6 +2,7 @@
 #include "game/Match3Element.h"
 
 #include "game/Match3Scene.h"
+#include "ui/ClipScope.h"
 #include "ui/Event.h"
 #include "ui/MemberCallbackEvent.h"
 
@@ -33,6 +34,24 @@ stratum::String Match3Element::getClassName() const
 lumenui::Animator* Match3Element::newestAnimator() const
 {
     return dynamicAnimators[dynamicAnimators.size() - 1];
+}
+
+void Match3Element::_draw()
+{
+    const lumenui::Object* parent = getParent();
+    if (owner == nullptr || parent == nullptr || getY() >= owner->cellY(0) || parent->getHeight() <= 0.0f)
+    {
+        lumenui::ImageButton::_draw();
+        return;
+    }
+    // The board's top edge in the UI's space: the parent's area (the scene's root) from that edge down.
+    const planar::Rectangle area = parent->getBoundingRect(nullptr);
+    const float top = area.y + owner->cellY(0) * area.h / parent->getHeight();
+    const lumenui::ClipScope clipped(planar::Rectangle(area.x, top, area.w, area.y + area.h - top));
+    if (clipped.isVisible())
+    {
+        lumenui::ImageButton::_draw();
+    }
 }
 
 } // namespace tarnplayer

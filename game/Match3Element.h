@@ -25,6 +25,10 @@ public:
     // The dynamic animator the last one-call animation made, for the caller to shape (wave, periods, acceleration).
     lumenui::Animator* newestAnimator() const;
 
+protected:
+    // A tile above the board's top edge (a new one falling in) shows only its part on the board.
+    void _draw() override;
+
 private:
     Match3Scene* owner;
 };

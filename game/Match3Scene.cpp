@@ -109,7 +109,21 @@ void Match3Scene::createStateVariables()
 
 stratum::String Match3Scene::readValue(Setting setting) const
 {
-    return LuaInterface::getGlobalStringOfMainState(getFullName() + "." + settingKey(setting));
+    const stratum::String name = getFullName() + "." + settingKey(setting);
+    const stratum::String type = LuaInterface::getGlobalTypeName(name);
+    if (type == "nil")
+    {
+        throw stratum::_Exception(stratum::String("'") + settingKey(setting) +
+                                      "' is not set: the scene script must set it (a string or a number)",
+                                  __FILE__, __LINE__);
+    }
+    if (type != "string" && type != "number")
+    {
+        throw stratum::_Exception(stratum::String("'") + settingKey(setting) + "' must be a string or a number, not a " +
+                                      type,
+                                  __FILE__, __LINE__);
+    }
+    return LuaInterface::getGlobalStringOfMainState(name);
 }
 
 int Match3Scene::readInt(Setting setting, int minimum, int maximum) const
@@ -267,10 +281,14 @@ void Match3Scene::fail(const stratum::String& what, const stratum::String& messa
     playable = false;
     busy = true;
     const stratum::String text = "Match-3 scene '" + getFullName() + "' " + what + ": " + message;
-    stratum::Log::error(logTag, text);
+    // The error screen logs what it shows: the text reaches the log once either way.
     if (tarn::ui != nullptr)
     {
         tarn::ui->showScriptError(text);
+    }
+    else
+    {
+        stratum::Log::error(logTag, text);
     }
 }
 
@@ -463,6 +481,8 @@ void Match3Scene::clockStep(float timeDelta)
     if (enemyHealth == 0)
     {
         busy = true;
+        // OnSolved sees the gauges at the final state: the game may pause it (a message box) before another update.
+        updateGauges();
         onSolved();
     }
     else if (!timeUp && !restartPending && time > 0.0f)
@@ -680,7 +700,12 @@ void Match3Scene::markSolved()
         return;
     }
     solvedLock = SOLVED_LOCK_TIME;
-    if (vox::mainAudioManager != nullptr)
+    // The win sound is optional: a game without it plays none, and says so only as a plain line.
+    if (vox::mainAudioManager != nullptr && !vox::mainAudioManager->hasSound(SOLVED_SOUND))
+    {
+        stratum::Log::writePlain(logTag, stratum::String("No win sound '") + SOLVED_SOUND + "' to play.");
+    }
+    else if (vox::mainAudioManager != nullptr)
     {
         try
         {

@@ -15,6 +15,7 @@
 //                                 benchmark's first-frame time)
 // Frames count the window's updates from 1; each advances the game by FRAME_TIME whatever time really passed, so
 // a script sees the same game at the same frame on any machine. Lines starting with "#" and empty lines are skipped.
+// docs/authoring.md gives authors this list as a table, which a test checks against commands().
 #pragma once
 
 #include <cstddef>

@@ -411,9 +411,16 @@ void Emitter::_run(float timeDelta)
         const float interval = 1.0f / emissionRate;
         // Kept as a float until capped by the room left, so a huge rate cannot overflow the count.
         const float wanted = std::trunc(emissionRate * emissionTimer);
-        if (alive < limit && emissionTimer >= interval)
+        bool full = alive >= limit;
+        if (!full && emissionTimer >= interval)
         {
-            const int count = static_cast<int>(std::min(wanted, static_cast<float>(limit - alive)));
+            int count = static_cast<int>(std::min(wanted, static_cast<float>(limit - alive)));
+            if (space != nullptr)
+            {
+                const int allowed = space->_allowed(*this, count);
+                full = allowed < count;
+                count = allowed;
+            }
             alive += count;
             for (int i = 0; i < count; ++i)
             {
@@ -421,7 +428,8 @@ void Emitter::_run(float timeDelta)
             }
             emissionTimer -= static_cast<float>(count) * interval;
         }
-        if (alive >= limit)
+        // A full emitter or system does not save up births for later.
+        if (full || alive >= limit)
         {
             emissionTimer = 0.0f;
         }

@@ -8,6 +8,7 @@
 #include "particles/Affector.h"
 #include "particles/Emitter.h"
 #include "particles/Particle.h"
+#include "particles/System.h"
 #include "particles/affectors/Changers.h"
 #include "particles/affectors/Forces.h"
 #include "particles/affectors/TimedAffectors.h"
@@ -364,6 +365,21 @@ void Space::_runEmitters(float timeDelta)
             emitter->update(timeDelta);
         }
     }
+}
+
+int Space::_allowed(const Emitter& emitter, int wanted)
+{
+    if (system == nullptr)
+    {
+        return wanted;
+    }
+    const int room = system->_room();
+    if (room >= wanted)
+    {
+        return wanted;
+    }
+    system->_reportFull(emitter);
+    return room;
 }
 
 void Space::_addNewParticle(float timeOffset)

@@ -38,6 +38,9 @@ public:
     void draw(const lumen::Color& color, const planar::Vector2& offset);
     // Called by an emitter that has just stored a new particle in pendingParticle.
     void _addNewParticle(float timeOffset);
+    // How many of the particles the emitter wants it may make under its system's bound (all without a system);
+    // the system warns once when it cuts.
+    int _allowed(const Emitter& emitter, int wanted);
 
     harray<Emitter*> getEmitters() const { return emitters; }
     // For the loader and the system's copy: the space takes ownership.

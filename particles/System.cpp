@@ -1,5 +1,6 @@
 #include "particles/System.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -13,7 +14,10 @@
 #include "particles/Emitter.h"
 #include "particles/FileFormat.h"
 #include "particles/Space.h"
+#include "particles/affectors/TimedAffectors.h"
 #include "particles/lumenparticle.h"
+#include "platform/RenderSystem.h"
+#include "platform/lumen.h"
 #include "platform/lumenUtil.h"
 
 namespace lumenparticle
@@ -217,6 +221,29 @@ void System::load()
     _resolveReferences();
 }
 
+int System::_room() const
+{
+    int living = 0;
+    for (const Space* space : spaces)
+    {
+        living += space->getAlive();
+    }
+    return std::max(kMaxLiving - living, 0);
+}
+
+void System::_reportFull(const Emitter& emitter)
+{
+    if (fullReported)
+    {
+        return;
+    }
+    fullReported = true;
+    stratum::Log::warningFormatted(logTag,
+                                   "Particle system '%s' (%s) keeps at most %d living particles; emitter '%s' makes "
+                                   "no more until some die",
+                                   name.c_str(), filename.c_str(), kMaxLiving, emitter.getName().c_str());
+}
+
 void System::_loadSpace(stratxml::Node* node)
 {
     Space* space = new Space();
@@ -285,6 +312,13 @@ Affector* System::_createAffector(const stratum::Map<stratum::String, stratum::S
         if (line > 0)
         {
             _warnNonNumber(affector->getPropertyDescriptions(), affector->getName(), property, value, line);
+            if (property == fileFormat::kTimings && Affectors::countTimingKeys(value) < 2)
+            {
+                stratum::Log::warningFormatted(logTag,
+                                               "Incorrect usage of 'timings' for Affector '%s': '%s' needs at least "
+                                               "two 'time:value' keys of different times, in file %s, line %d",
+                                               affector->getName().c_str(), value.c_str(), filename.c_str(), line);
+            }
         }
         try
         {
@@ -346,7 +380,13 @@ void System::_loadTexture(stratxml::Node* node, Emitter* emitter)
         reference = given != attributes.end() ? given->second : file->second;
         auto cached = attributes.find(fileFormat::kCached);
         const stratum::String path = stratum::Path::join(stratum::Path::directoryOf(filename), file->second, false);
-        registerTexture(loadTexture(path, cached != attributes.end() && cached->second.toBool()), reference);
+        Texture* texture = loadTexture(path, cached != attributes.end() && cached->second.toBool());
+        if (texture == nullptr && lumen::mainRenderSystem != nullptr &&
+            lumen::mainRenderSystem->findTextureResource(path) == "")
+        {
+            missingPictures[reference] = path;
+        }
+        registerTexture(texture, reference);
     }
     else if (attributes.hasKey(fileFormat::kReference))
     {
@@ -414,7 +454,11 @@ void System::_resolveReferences()
             auto texture = textures.find(reference->second);
             if (texture == textures.end() || texture->second == nullptr)
             {
-                const stratum::String text = "Texture reference '" + reference->second + "' does not exist!";
+                auto missing = missingPictures.find(reference->second);
+                const stratum::String text =
+                    missing != missingPictures.end()
+                        ? "Picture file '" + missing->second + "' of texture '" + reference->second + "' is missing!"
+                        : "Texture reference '" + reference->second + "' does not exist!";
                 auto line = textureReferenceLines.find(emitter);
                 if (line != textureReferenceLines.end())
                 {

@@ -23,6 +23,10 @@ class Texture;
 class System : public ActiveObject, public AffectorContainer
 {
 public:
+    // The most particles the emitters of one system keep living together, over all its spaces (each emitter also
+    // stops at its own limit): one emitter at its cap fits, forty would stall every frame.
+    static constexpr int kMaxLiving = 65536;
+
     // An empty name becomes "System" and a running number; nothing is read until load.
     explicit System(const stratum::String& filename = "", const stratum::String& name = "");
     // Re-creates the affectors from their recorded attributes, copies spaces and emitters without particles and
@@ -40,6 +44,11 @@ public:
     Space* getSpace(const stratum::String& name) const;
     harray<Emitter*> getEmitters() const;
     Emitter* getEmitter(const stratum::String& name) const;
+
+    // How many more particles the emitters may make now; never below 0.
+    int _room() const;
+    // Warns, once per system, that the bound held the emitter back.
+    void _reportFull(const Emitter& emitter);
 
     const stratum::String& getFilename() const { return filename; }
     bool isLoaded() const { return loaded; }
@@ -73,6 +82,9 @@ protected:
     // Lines of the elements that made each reference, for the errors of resolution; empty in copies.
     stratum::Map<Space*, harray<int>> affectorReferenceLines;
     stratum::Map<Emitter*, int> textureReferenceLines;
+    // The path of each texture whose picture file was not found, named in the error of a reference to it.
+    stratum::Map<stratum::String, stratum::String> missingPictures;
+    bool fullReported = false;
 };
 
 } // namespace lumenparticle

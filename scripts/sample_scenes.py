@@ -12,6 +12,7 @@ SHELL = (462, 448, 40, 28)
 BOTTLE = (124, 352, 22, 50)
 KITE = (604, 98, 44, 56)
 BOAT = (356, 372, 124, 52)
+CHAIN = (326, 362, 56, 60)
 
 SKY_TOP = (84, 140, 206)
 SKY_LOW = (216, 226, 228)
@@ -79,7 +80,7 @@ def key_picture(c, left, top, s):
 
 
 def boat_picture(c, left, top, w, h):
-    # A rowing boat seen from the side: a dark hull with a lighter strake, two oars shipped, and its chain.
+    # A rowing boat seen from the side: a dark hull with a lighter strake and two oars shipped.
     hull = [(left + 4, top + h * 0.38), (left + w - 2, top + h * 0.30), (left + w - 16, top + h * 0.86),
             (left + 18, top + h * 0.9)]
     c.polygon(hull, (112, 68, 38))
@@ -87,9 +88,47 @@ def boat_picture(c, left, top, w, h):
                (left + 9, top + h * 0.52)], (160, 104, 58))
     c.line(left + 30, top + h * 0.36, left + 86, top + h * 0.1, 3, (190, 150, 96, 255))
     c.line(left + 44, top + h * 0.34, left + 100, top + h * 0.14, 3, (190, 150, 96, 255))
-    for k in range(7):
-        c.ellipse(left + 6 - k * 3.2, top + h * 0.42 + k * 1.4, 2.2, 1.6, (80, 80, 86, 255))
     c.ellipse(left + w / 2, top + h * 0.93, w * 0.42, h * 0.06, (20, 50, 80, 120))
+
+
+def chain_picture(c, left, top):
+    # The boat's chain, a picture of its own over the boat so that it can go when the key opens it: a bollard on the
+    # jetty, steel links sagging from it to a ring at the bow, and a brass padlock hanging from the ring. Drawn in
+    # scene pixels from CHAIN's corner.
+    def at(x, y):
+        return x - CHAIN[0] + left, y - CHAIN[1] + top
+
+    bx, by = at(338, 370)
+    c.line(bx, by + 2, bx, by + 24, 8, (64, 42, 24, 255))
+    c.line(bx - 1.5, by + 4, bx - 1.5, by + 22, 2, (120, 86, 54, 255))
+    c.ellipse(bx, by + 2, 5.5, 2.6, (96, 66, 40, 255))
+    steel, dark = (186, 188, 196, 255), (46, 46, 54, 255)
+    (x0, y0), (xc, yc), (x1, y1) = at(341, 377), at(353, 400), at(366, 394)
+    links = 7
+    for k in range(links + 1):
+        s = k / links
+        x = (1 - s) ** 2 * x0 + 2 * (1 - s) * s * xc + s * s * x1
+        y = (1 - s) ** 2 * y0 + 2 * (1 - s) * s * yc + s * s * y1
+        dx = 2 * (1 - s) * (xc - x0) + 2 * s * (x1 - xc)
+        dy = 2 * (1 - s) * (yc - y0) + 2 * s * (y1 - yc)
+        angle = math.atan2(dy, dx)
+        if k % 2 == 0:
+            c.ellipse(x, y, 3.6, 2.4, dark, angle=angle)
+            c.ellipse(x, y, 2.7, 1.6, steel, angle=angle)
+            c.ellipse(x, y, 1.5, 0.6, (0, 0, 0, 0), angle=angle)
+        else:
+            ux, uy = math.cos(angle) * 2.6, math.sin(angle) * 2.6
+            c.line(x - ux, y - uy, x + ux, y + uy, 2.6, dark)
+            c.line(x - ux, y - uy, x + ux, y + uy, 1.2, steel)
+    lx, ly = at(368, 399)
+    c.ellipse(lx, ly, 4.2, 4.6, dark)
+    c.ellipse(lx, ly, 3.2, 3.6, steel)
+    c.ellipse(lx, ly + 0.5, 2.0, 2.6, (0, 0, 0, 0))
+    c.polygon([(lx - 6.5, ly + 3), (lx + 6.5, ly + 3), (lx + 6.5, ly + 14), (lx - 6.5, ly + 14)], (90, 62, 16))
+    c.polygon([(lx - 5.5, ly + 4), (lx + 5.5, ly + 4), (lx + 5.5, ly + 13), (lx - 5.5, ly + 13)], (226, 180, 64))
+    c.line(lx - 4, ly + 5.5, lx + 3, ly + 5.5, 1.2, (255, 236, 160, 220))
+    c.ellipse(lx, ly + 8, 1.4, 1.4, (40, 28, 10, 255))
+    c.line(lx, ly + 8.5, lx, ly + 11, 1.2, (40, 28, 10, 255))
 
 
 def paint_shore(path):
@@ -261,10 +300,13 @@ def paint_finds(path):
     c.write(path)
 
 
-def paint_boat(path):
+def paint_boat(path, chain_path):
     c = Canvas(BOAT[2], BOAT[3])
     boat_picture(c, 0, 0, BOAT[2], BOAT[3])
     c.write(path)
+    c = Canvas(CHAIN[2], CHAIN[3])
+    chain_picture(c, 0, 0)
+    c.write(chain_path)
 
 
 def wood_panel(w, h, seed, slots=()):
@@ -323,6 +365,51 @@ def button_face(w, h, face, rim, pushed=False):
     return c
 
 
+def rounded_distance(x, y, w, h, radius):
+    # How far the pixel's centre lies inside a rectangle with rounded corners (negative outside).
+    px, py = x + 0.5, y + 0.5
+    qx = max(radius - px, px - (w - radius), 0.0)
+    qy = max(radius - py, py - (h - radius), 0.0)
+    if qx > 0.0 and qy > 0.0:
+        return radius - math.hypot(qx, qy)
+    return min(px, py, w - px, h - py)
+
+
+def plate(w, h, radius, fill, rim):
+    # A dark plate with rounded corners and a thin warm rim, for light text over any scene: the captions and the
+    # name of the item in hand. Scripts stretch it to the text's width.
+    c = Canvas(w, h)
+
+    def shade(x, y):
+        d = rounded_distance(x, y, w, h, radius)
+        if d <= -0.5:
+            return None
+        cover = clamp01(d + 0.5)
+        if d < 2.0:
+            return rim, cover
+        return mix(fill, (fill[0] * 0.7, fill[1] * 0.7, fill[2] * 0.7, fill[3]), y / float(h)), 1.0
+
+    c.each(shade)
+    return c
+
+
+def slot_frame(s, colour, width, glow):
+    # The frame a slot of the inventory wears under its item: a bright border and a glow fading inwards, clear in
+    # the middle, so that the item and the slot's own look stay seen.
+    c = Canvas(s, s)
+
+    def shade(x, y):
+        d = rounded_distance(x, y, s, s, 8)
+        if d <= -0.5:
+            return None
+        if d < width:
+            return colour + (255,), clamp01(d + 0.5)
+        return colour + (255,), glow * (1.0 - clamp01((d - width) / 14.0)) ** 2
+
+    c.each(shade)
+    return c
+
+
 def paint_ui(ui):
     wood_panel(580, 86, 5, [(10 + 70 * k, 8, 70, 70) for k in range(8)]).write(os.path.join(ui, "inventory_panel.png"))
     paper_panel(200, 128, 6).write(os.path.join(ui, "find_list.png"))
@@ -347,6 +434,9 @@ def paint_ui(ui):
     close.line(24, 12, 12, 24, 3.5, (255, 240, 220, 255))
     close.write(os.path.join(ui, "close.png"))
     paint_items(os.path.join(ui, "items.png"))
+    plate(400, 44, 14, (30, 22, 14, 214), (214, 180, 120, 230)).write(os.path.join(ui, "caption.png"))
+    slot_frame(70, (255, 206, 84), 3, 0.55).write(os.path.join(ui, "slot_selected.png"))
+    slot_frame(70, (255, 244, 210), 2, 0.3).write(os.path.join(ui, "slot_hover.png"))
 
 
 def landing_backdrop(path):
@@ -418,7 +508,7 @@ def paint_all(root):
     paint_shore(os.path.join(lake, "shore.png"))
     paint_island(os.path.join(lake, "island.png"))
     paint_finds(os.path.join(lake, "finds.png"))
-    paint_boat(os.path.join(lake, "boat.png"))
+    paint_boat(os.path.join(lake, "boat.png"), os.path.join(lake, "boat_chain.png"))
     paint_ui(os.path.join(root, "ui"))
     paint_landing(os.path.join(root, "nimbra", "system", "more-games"),
                   os.path.join(root, "nimbra", "games", "sample", "games"))

@@ -84,6 +84,10 @@ public:
                                                   const planar::Rectangle& rect,
                                                   const planar::Vector2& offset = planar::Vector2());
     float getTextWidth(const stratum::String& fontName, const stratum::String& text);
+    // The text as it fits one line of maxWidth in the font: whole when it fits, else cut and ended with "...",
+    // after its last whole word when that keeps at least half of what a cut anywhere keeps, else mid-word. A tag
+    // is never split; "" when not even the dots fit.
+    stratum::String fitLine(const stratum::String& fontName, const stratum::String& text, float maxWidth);
     float getTextHeight(const stratum::String& fontName, const stratum::String& text, float maxWidth);
 
     // Formatting tags.

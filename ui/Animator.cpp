@@ -164,7 +164,12 @@ void Animator::_updateValue(float timeDelta)
     {
         return;
     }
-    value = _calculateValue(this->timeDelta);
+    float v = 0.0f;
+    if (!_calculateValue(this->timeDelta, v))
+    {
+        return;
+    }
+    value = v;
     _setObjectValue(value);
 }
 
@@ -174,7 +179,11 @@ void Animator::_updateChannel(float timeDelta)
     {
         return;
     }
-    float v = _calculateValue(this->timeDelta);
+    float v = 0.0f;
+    if (!_calculateValue(this->timeDelta, v))
+    {
+        return;
+    }
     if (v < 0.0f)
     {
         v = 0.0f;
@@ -191,7 +200,7 @@ void Animator::_updateChannel(float timeDelta)
     }
 }
 
-float Animator::_calculateValue(float timeDelta)
+bool Animator::_calculateValue(float timeDelta, float& result)
 {
     const auto quantised = [this](float x) {
         if (discreteStep == 0)
@@ -203,14 +212,16 @@ float Animator::_calculateValue(float timeDelta)
     };
     if (delay > 0.0f)
     {
-        return quantised(offset);
+        result = quantised(offset);
+        return true;
     }
     float t = timer;
     if (!enabled || isExpired())
     {
         if (resetOnExpire)
         {
-            return quantised(offset);
+            result = quantised(offset);
+            return true;
         }
         // The time at which the run ends; a standing animator has none, so its timer stays.
         if (speed != 0.0f)
@@ -261,14 +272,19 @@ float Animator::_calculateValue(float timeDelta)
         break;
     }
     case Custom:
-        w = customFunction != nullptr ? customFunction(this, t) : 0.0f;
+        if (customFunction != nullptr && !customFunction(this, t, w))
+        {
+            return false;
+        }
         break;
     }
     if (discreteStep != 0)
     {
-        return quantised(offset + w);
+        result = quantised(offset + w);
+        return true;
     }
-    return (std::fabs(speed) * t * multiplier + 1.0f) * w + offset;
+    result = (std::fabs(speed) * t * multiplier + 1.0f) * w + offset;
+    return true;
 }
 
 harray<PropertyDescription> Animator::getPropertyDescriptions() const

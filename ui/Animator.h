@@ -24,7 +24,9 @@ public:
         Custom = 7,
     };
 
-    using CustomFunction = float (*)(Animator* animator, float time);
+    // Gives the value at the time; false when the call destroyed the animator or its object (a script did), which
+    // must then not be touched again.
+    using CustomFunction = bool (*)(Animator* animator, float time, float& value);
 
     explicit Animator(const stratum::String& name);
     // Copies every setting, the running timer, delay and value included; the copy has no parent.
@@ -50,8 +52,9 @@ public:
 
     // Periods not negative and |speed| * timer at least periods.
     bool isExpired() const;
-    // The animation's value in the current state; timeDelta only matters to the noise wave.
-    float _calculateValue(float timeDelta);
+    // The animation's value in the current state, in result; timeDelta only matters to the noise wave. False when
+    // the custom function destroyed the animator or its object: the caller returns without touching either.
+    [[nodiscard]] bool _calculateValue(float timeDelta, float& result);
 
     // Seeds the generator of the noise wave.
     static void seedNoise(unsigned int seed);

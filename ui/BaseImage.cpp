@@ -52,6 +52,26 @@ void setByName(Dataset* dataset, BaseImage*& slot, stratum::String& slotName, co
     }
 }
 
+bool release(BaseImage*& slot, stratum::String& slotName, const ImagesGoing& going)
+{
+    if (slot == nullptr || !going(slot))
+    {
+        return false;
+    }
+    set(slot, slotName, nullptr);
+    return true;
+}
+
+bool release(std::initializer_list<Ref> slots, const ImagesGoing& going)
+{
+    bool released = false;
+    for (const Ref& ref : slots)
+    {
+        released = release(ref.slot, ref.slotName, going) || released;
+    }
+    return released;
+}
+
 bool trySetByName(Dataset* dataset, BaseImage*& slot, stratum::String& slotName, const stratum::String& name)
 {
     if (name == slotName)

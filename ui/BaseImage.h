@@ -1,6 +1,8 @@
 // lumenui::BaseImage: a named, drawable image of a dataset with a clip rectangle and string-keyed properties.
 #pragma once
 
+#include <initializer_list>
+
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 #include "base/planar/Rectangle.h"
@@ -8,6 +10,7 @@
 #include "platform/Color.h"
 #include "platform/RenderSystem.h"
 #include "ui/Cloneable.h"
+#include "ui/ImagesGoing.h"
 #include "ui/PropertyDescription.h"
 
 namespace lumenui
@@ -85,6 +88,15 @@ stratum::String fromBool(bool value);
 namespace imageSlot
 {
 void set(BaseImage*& slot, stratum::String& slotName, BaseImage* image);
+// Sets none when the slot holds an image going; true when it did.
+bool release(BaseImage*& slot, stratum::String& slotName, const ImagesGoing& going);
+struct Ref
+{
+    BaseImage*& slot;
+    stratum::String& slotName;
+};
+// release for each slot; true when any held an image going.
+bool release(std::initializer_list<Ref> slots, const ImagesGoing& going);
 // The empty name sets none; others are looked up in the dataset and throw when missing. Without a dataset a
 // named image cannot be found and the slot stays.
 void setByName(Dataset* dataset, BaseImage*& slot, stratum::String& slotName, const stratum::String& name);

@@ -1,7 +1,10 @@
 // lumenui::CompositeImage: scaling and clipping its parts; the dataset rectangle reader and the alpha product.
 #include "ui/CompositeImage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "base/hlog.h"
 #include "base/hmap.h"
@@ -56,6 +59,38 @@ void CompositeImage::setSrcHeight(float value)
 void CompositeImage::addImageRef(BaseImage* image, const planar::Rectangle& rect)
 {
     imageRefs.add(ImageRef{image, rect});
+}
+
+bool CompositeImage::releaseImages(const ImagesGoing& going)
+{
+    const int before = imageRefs.size();
+    imageRefs.erase(std::remove_if(imageRefs.begin(), imageRefs.end(),
+                                   [&](const ImageRef& ref) { return ref.image != nullptr && going(ref.image); }),
+                    imageRefs.end());
+    return imageRefs.size() != before;
+}
+
+bool CompositeImage::wouldCycle(const BaseImage* image) const
+{
+    // Iterative and each composite once: the graph a script builds may be long and share parts.
+    std::vector<const BaseImage*> pending{image};
+    std::unordered_set<const BaseImage*> seen;
+    while (!pending.empty())
+    {
+        const BaseImage* next = pending.back();
+        pending.pop_back();
+        if (next == this)
+            return true;
+        const auto* composite = dynamic_cast<const CompositeImage*>(next);
+        if (composite == nullptr || !seen.insert(composite).second)
+            continue;
+        for (const ImageRef& ref : composite->imageRefs)
+        {
+            if (ref.image != nullptr)
+                pending.push_back(ref.image);
+        }
+    }
+    return false;
 }
 
 harray<PropertyDescription> CompositeImage::getPropertyDescriptions() const

@@ -41,9 +41,15 @@ public:
     void draw(harray<lumen::TexturedVertex> vertices, lumen::Color color) override;
     void draw(const planar::Rectangle& rect, lumen::Color color) override;
 
-    // Parts are drawn in the order they were added, later ones on top.
+    // Parts are drawn in the order they were added, later ones on top. The caller keeps the parts free of
+    // cycles (see wouldCycle): drawing follows them.
     void addImageRef(BaseImage* image, const planar::Rectangle& rect);
+    // Whether this composite is the image or one of its parts, directly or through other composites: a reference
+    // to it would make drawing recurse for ever.
+    bool wouldCycle(const BaseImage* image) const;
     void clearImageRefs() { imageRefs.clear(); }
+    // Drops the parts showing an image that is going; true when there was one.
+    bool releaseImages(const ImagesGoing& going);
     const harray<ImageRef>& getImageRefs() const { return imageRefs; }
     bool isRestoreClipRects() const { return restoreClipRects; }
     void setRestoreClipRects(bool value) { restoreClipRects = value; }

@@ -359,6 +359,11 @@ Dataset* Dataset::_ownerOf(BaseObject* object, const char* verb, int line)
 void Dataset::_forget(BaseObject* object)
 {
     _objectForgotten(object);
+    if (object == root)
+    {
+        // The first object can be destroyed like any other; update must not reach it afterwards.
+        root = nullptr;
+    }
     if (objects.hasKey(object->getName()))
     {
         Object* visual = static_cast<Object*>(object);

@@ -704,7 +704,20 @@ BaseObject* Dataset::recursiveObjectParse(stratxml::Node* node, Object* parent, 
             owned.release();
             if (parent != nullptr)
             {
-                parent->addChild(result);
+                try
+                {
+                    parent->addChild(result);
+                }
+                catch (const stratum::_Exception&)
+                {
+                    // A refused attachment (a tree too deep) leaves no stray registered object behind.
+                    if (root == result)
+                    {
+                        root = nullptr;
+                    }
+                    destroyObjects(result);
+                    throw;
+                }
             }
             applyAttributes(node, result, [](const char* n) { return !isGeometryAttribute(n); });
             return result;

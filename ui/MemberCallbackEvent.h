@@ -13,9 +13,19 @@ public:
 
     MemberCallbackEvent(T* object, Function function) : object(object), function(function) {}
 
-    MemberCallbackEvent* clone() const override { return new MemberCallbackEvent(object, function); }
-    void execute(EventArgs* args) override { (object->*function)(args); }
+    // The copy of an object carrying this handler is inert: the owner only ever hears of the original, whose
+    // release it controls, and never of a copy that may outlive it. An owner that wants its copy bound binds it
+    // again (in its copy constructor).
+    MemberCallbackEvent* clone() const override { return new MemberCallbackEvent(nullptr, function); }
+    void execute(EventArgs* args) override
+    {
+        if (object != nullptr)
+        {
+            (object->*function)(args);
+        }
+    }
 
+    // Null in a copy.
     T* getObject() const { return object; }
 
 private:

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 OgvVideoClip::OgvVideoClip(std::unique_ptr<OgvDataSource> source, int outputMode, int numPrecachedFrames,
                            bool usePower2Stride)
@@ -262,21 +263,28 @@ float OgvVideoClip::waitForCache(float desiredFactor, float maxWaitSeconds)
         getTimer()->pause();
     }
     int target = static_cast<int>(std::ceil(size * desiredFactor));
+    // Whole milliseconds: a float sum stops growing long before a large limit. Not a number waits not at all.
+    constexpr float longest = static_cast<float>(std::numeric_limits<int>::max() / 2);
+    const int limit = maxWaitSeconds > 0.0f ? static_cast<int>(std::min(maxWaitSeconds * 1000.0f, longest)) : 0;
+    constexpr int step = 10;
     int ready = 0;
-    float waited = 0.0f;
+    int waited = 0;
     while (true)
     {
-        ready = seekFrame.load() != -1 ? 0 : frameQueue->getReadyCount();
-        if (ready >= target)
+        const bool seeking = seekFrame.load() != -1;
+        ready = seeking ? 0 : frameQueue->getReadyCount();
+        // At the end of the data every frame the clip still has is in the queue: a clip shorter than the target,
+        // or one whose frames do not decode, has nothing more to wait for.
+        if (ready >= target || (!seeking && endOfFile.load()))
         {
             break;
         }
-        host::sys::sleep(10);
-        waited += 10.0f;
-        if (!(waited < maxWaitSeconds * 1000.0f))
+        if (waited >= limit)
         {
             break;
         }
+        host::sys::sleep(step);
+        waited += step;
     }
     if (!paused)
     {

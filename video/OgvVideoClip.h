@@ -50,8 +50,9 @@ public:
     // Sets the clock to the frame's time and leaves the decoding to a worker.
     void seek(float time);
     void stop();
-    // Waits (polling every 10 ms, clock paused) until desiredFactor of the queue is decoded or maxWaitSeconds
-    // passed; returns the ready fraction reached, 0 for a queue without frames.
+    // Waits (polling every 10 ms, clock paused) until desiredFactor of the queue is decoded, the decoder has
+    // reached the end of the clip (no more frames will come) or maxWaitSeconds passed, counted in whole
+    // milliseconds; returns the ready fraction reached, 0 for a queue without frames.
     float waitForCache(float desiredFactor, float maxWaitSeconds);
     // Drops the ready frames (but the newest ready one) whose time is over; the caller holds the queue lock.
     int discardOutdatedFrames(float time);

@@ -13,12 +13,12 @@ namespace kudosys
 {
 
 std::unique_ptr<Manager> manager;
+const char* const FOLDER_NAME = "kudosys";
 
 namespace
 {
 
 const char* const logTag = "kudosys";
-const char* const folderName = "kudosys";
 const std::size_t headerSize = 10;
 // The smallest record: an id length of 0 and the progress.
 const std::size_t smallestRecord = 8;
@@ -247,7 +247,7 @@ bool Manager::authenticate()
 
 stratum::String Manager::getFolder() const
 {
-    return saveFolder + folderName;
+    return saveFolder + FOLDER_NAME;
 }
 
 bool Manager::load()
@@ -545,11 +545,12 @@ Achievement* Manager::getAchievement(const stratum::String& id)
 harray<Achievement*> Manager::getAchievements()
 {
     harray<Achievement*> result;
+    // A game without achievements has none to give: nothing to report.
     if (achievementIds.size() == 0)
     {
-        stratum::Log::error(logTag, "Cannot get achievements, none registered!");
+        return result;
     }
-    else if (profiles.empty())
+    if (profiles.empty())
     {
         stratum::Log::error(logTag, "Cannot get achievements, no profiles exist!");
     }

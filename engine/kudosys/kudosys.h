@@ -104,6 +104,8 @@ protected:
 
 // Null until init and after destroy.
 extern std::unique_ptr<Manager> manager;
+// The folder of the save folder that holds the profiles' files.
+extern const char* const FOLDER_NAME;
 
 void platformInit();
 // Creates the manager unless one exists.

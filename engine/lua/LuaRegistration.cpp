@@ -183,7 +183,7 @@ namespace
 {
 
 // Bit (type + 1) is set for every Lua type a signature letter accepts; nil, light userdata, userdata and
-// threads pass every letter.
+// threads pass every letter but 't': a table argument is walked with lua_next, which any other value crashes.
 constexpr unsigned int typeBit(int luaType)
 {
     return 1u << (luaType + 1);
@@ -203,7 +203,7 @@ constexpr unsigned int acceptedTypes(char letter)
     case 'b':
         return ALWAYS | typeBit(LUA_TBOOLEAN);
     case 't':
-        return ALWAYS | typeBit(LUA_TTABLE);
+        return typeBit(LUA_TTABLE);
     case 'f':
         return ALWAYS | typeBit(LUA_TFUNCTION);
     case 'o':

@@ -30,7 +30,7 @@ HiddenObject::HiddenObject(const stratum::String& name) : TarnImageBox(name)
 
 HiddenObject::HiddenObject(const HiddenObject& other) : TarnImageBox(other), var(other.var), value(other.value)
 {
-    // The copied handler still points at the original.
+    // The copied handler is inert; the copy binds its own.
     registerEvent(ITEM_USE_FAIL, new lumenui::MemberCallbackEvent<HiddenObject>(this, &HiddenObject::onItemUseFail));
 }
 

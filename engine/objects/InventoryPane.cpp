@@ -184,7 +184,7 @@ InventoryPane::InventoryPane(const InventoryPane& other)
         installListener();
     }
     instances += this;
-    // The copied handlers still call the original.
+    // The copied handlers are inert; the copy binds its own.
     _registerOwnEvents();
 }
 
@@ -214,7 +214,8 @@ template <typename T> T* InventoryPane::_keep(T*& field, T* object)
                               {
                                   field = nullptr;
                               }
-                          });
+                          },
+                          &field);
     }
     return object;
 }

@@ -35,8 +35,36 @@ void InventoryPane::_setBulletPane(const stratum::String& objectName)
         throw stratum::_Exception("InventoryPane '" + name + "' has no dataset to find '" + objectName + "' in",
                                   __FILE__, __LINE__);
     }
-    lumenui::Object* pane = owner->getObject(objectName);
+    lumenui::Object* pane = owner->tryGetObject(objectName);
+    if (pane == nullptr)
+    {
+        throw stratum::_Exception("InventoryPane '" + name + "': its bullet pane '" + objectName +
+                                      "' does not exist in '" + owner->getName() + "'",
+                                  __FILE__, __LINE__);
+    }
     const stratum::String& b = pane->getName();
+    // Every child the pane needs, named after it, before anything is kept.
+    harray<stratum::String> needed = {b + "/left", b + "/right"};
+    for (int i = 0; i < (idiom() == IDIOM_PC ? 10 : 1); ++i)
+    {
+        needed += b + stratum::format("/bullet%d", i);
+    }
+    harray<stratum::String> missing;
+    for (const stratum::String& child : needed)
+    {
+        if (owner->tryGetObject(child) == nullptr)
+        {
+            missing += "'" + child + "'";
+        }
+    }
+    if (missing.size() > 0)
+    {
+        throw stratum::_Exception(
+            "InventoryPane '" + name + "': its bullet pane '" + b + "' needs the objects '" + b + "/left' and '" + b +
+                "/right' (the arrows) and the image buttons '" + b + "/bullet0' to '" + b + "/bullet9' (one per page; " +
+                "only bullet0 on touch) in '" + owner->getName() + "'; missing: " + missing.joined(", "),
+            __FILE__, __LINE__);
+    }
     lumenui::Object* left = owner->getObject(b + "/left");
     lumenui::Object* right = owner->getObject(b + "/right");
     harray<lumenui::Object*> bullets;

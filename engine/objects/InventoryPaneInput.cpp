@@ -542,14 +542,7 @@ void InventoryPane::_updateSlots(int idiom, lumenui::ImageButton* hovered)
         {
             continue;
         }
-        try
-        {
-            if (use == nullptr || !Inventory::hasUseHandler(item))
-            {
-                continue;
-            }
-        }
-        catch (const stratum::_Exception&)
+        if (use == nullptr || !Inventory::hasUseHandler(item))
         {
             continue;
         }

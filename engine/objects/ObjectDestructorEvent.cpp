@@ -3,9 +3,7 @@
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "engine/EngineLog.h"
-#include "engine/Scene.h"
-#include "engine/Session.h"
-#include "engine/objects/TarnViewportObject.h"
+#include "engine/objects/EngineOwned.h"
 #include "engine/ui/UI.h"
 #include "ui/Dataset.h"
 #include "ui/EventArgs.h"
@@ -19,20 +17,21 @@ using tarn::LOG_TAG;
 
 void refuseProtected(const lumenui::EventArgs* args)
 {
-    if (tarn::activeScene != nullptr && tarn::activeScene->getRoot() != nullptr &&
-        args->baseObject == tarn::activeScene->getRoot())
+    const lumenui::BaseObject* victim = args->baseObject;
+    if (victim == nullptr)
     {
-        throw stratum::_Exception("ObjectDestructor trying to destroy scene root object, operation not allowed!",
-                                  __FILE__, __LINE__);
+        return;
     }
-    if (tarn::viewport != nullptr && args->object == tarn::viewport)
+    const stratum::String role = tarn::engineOwnedRole(victim);
+    if (role != "")
     {
-        throw stratum::_Exception("ObjectDestructor trying to destroy TARN Viewport object, operation not allowed!",
-                                  __FILE__, __LINE__);
+        throw stratum::_Exception("ObjectDestructor trying to destroy " + role + ", operation not allowed!", __FILE__,
+                                  __LINE__);
     }
-    if (tarn::ui != nullptr && tarn::ui->getRootObject() != nullptr && args->object == tarn::ui->getRootObject())
+    const stratum::String why = tarn::refuseEngineOwnedTree(victim);
+    if (why != "")
     {
-        throw stratum::_Exception("ObjectDestructor trying to destroy UI root object, operation not allowed!", __FILE__,
+        throw stratum::_Exception("ObjectDestructor trying to destroy " + why + ", operation not allowed!", __FILE__,
                                   __LINE__);
     }
 }

@@ -41,23 +41,33 @@ ObjectWatch::~ObjectWatch()
     clear();
 }
 
-void ObjectWatch::watch(lumenui::BaseObject* object, std::function<void()> onGone)
+void ObjectWatch::watch(lumenui::BaseObject* object, std::function<void()> onGone, const void* key)
 {
-    auto* token = new Token(this);
-    // A token of this watch already on the object is replaced by the new one, which takes over.
     for (Entry& entry : entries)
     {
-        if (entry.object == object)
+        if (entry.object != object)
         {
-            entry.token->watch = nullptr;
-            entry.token = token;
-            entry.onGone = std::move(onGone);
-            object->registerEvent(eventName, token);
-            return;
+            continue;
         }
+        for (Call& call : entry.calls)
+        {
+            if (call.key == key)
+            {
+                call.onGone = std::move(onGone);
+                return;
+            }
+        }
+        entry.calls.push_back({key, std::move(onGone)});
+        return;
     }
-    entries.push_back({object, token, std::move(onGone)});
+    auto* token = new Token(this);
+    entries.push_back({object, token, {{key, std::move(onGone)}}});
     object->registerEvent(eventName, token);
+}
+
+bool ObjectWatch::isToken(const lumenui::Event* handler)
+{
+    return dynamic_cast<const Token*>(handler) != nullptr;
 }
 
 void ObjectWatch::clear()
@@ -79,7 +89,10 @@ void ObjectWatch::tokenGone(Token* token)
     {
         return;
     }
-    const std::function<void()> onGone = std::move(found->onGone);
+    const std::vector<Call> calls = std::move(found->calls);
     entries.erase(found);
-    onGone();
+    for (const Call& call : calls)
+    {
+        call.onGone();
+    }
 }

@@ -10,6 +10,7 @@
 namespace lumenui
 {
 class BaseObject;
+class Event;
 } // namespace lumenui
 
 class ObjectWatch
@@ -23,19 +24,28 @@ public:
 
     // Calls onGone once when the object's handlers are dropped: it is being destroyed, or its dataset unloads. The
     // object must not be read from onGone; the call may stop watching others. A copy of the object is not watched.
-    void watch(lumenui::BaseObject* object, std::function<void()> onGone);
+    // Watching the object again under the same key replaces that key's call; under another key adds a call (an
+    // owner keeping one object in two fields hears of it for each).
+    void watch(lumenui::BaseObject* object, std::function<void()> onGone, const void* key = nullptr);
     // Stops watching every object, with no calls.
     void clear();
     int size() const { return static_cast<int>(entries.size()); }
+    // True for the handler a watch registers on its objects, which code reading an object's handlers skips.
+    static bool isToken(const lumenui::Event* handler);
 
     class Token;
 
 private:
+    struct Call
+    {
+        const void* key;
+        std::function<void()> onGone;
+    };
     struct Entry
     {
         lumenui::BaseObject* object;
         Token* token;
-        std::function<void()> onGone;
+        std::vector<Call> calls;
     };
 
     void tokenGone(Token* token);

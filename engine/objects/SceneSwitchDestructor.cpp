@@ -1,10 +1,7 @@
 #include "engine/objects/SceneSwitchDestructor.h"
 
 #include "base/hexception.h"
-#include "engine/Scene.h"
-#include "engine/Session.h"
-#include "engine/objects/TarnViewportObject.h"
-#include "engine/ui/UI.h"
+#include "engine/objects/EngineOwned.h"
 #include "ui/Event.h"
 #include "ui/PropertyDescription.h"
 
@@ -28,21 +25,10 @@ void SceneSwitchDestructor::notifyEvent(const stratum::String& type, lumenui::Ev
     lumenui::Object* parent = getParent();
     if (type == lumenui::Event::AttachedToObject && parent != nullptr)
     {
-        if (tarn::activeScene != nullptr && parent == tarn::activeScene->getRoot())
+        const stratum::String role = tarn::engineOwnedRole(parent);
+        if (role != "")
         {
-            throw stratum::_Exception(
-                "SceneSwitchDestructor trying to destroy scene root object, operation not allowed!", __FILE__,
-                __LINE__);
-        }
-        if (parent == tarn::viewport)
-        {
-            throw stratum::_Exception(
-                "SceneSwitchDestructor trying to destroy TARN Viewport object, operation not allowed!", __FILE__,
-                __LINE__);
-        }
-        if (tarn::ui != nullptr && parent == tarn::ui->getRootObject())
-        {
-            throw stratum::_Exception("SceneSwitchDestructor trying to destroy UI root object, operation not allowed!",
+            throw stratum::_Exception("SceneSwitchDestructor trying to destroy " + role + ", operation not allowed!",
                                       __FILE__, __LINE__);
         }
     }

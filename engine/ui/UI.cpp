@@ -295,7 +295,8 @@ void UI::createSystemCursors()
 {
     if (!stratum::ResourceDirectory::exists(CURSORS_FOLDER, true))
     {
-        stratum::Log::warning(LOG_TAG, stratum::String(CURSORS_FOLDER) + " not found, skipping system cursor creation");
+        // Cursors of its own are optional for a game: without them the system's are used.
+        stratum::Log::writePlain(LOG_TAG, stratum::String("no ") + CURSORS_FOLDER + ", the system's cursors are used");
         return;
     }
     stratum::Log::writePlain(LOG_TAG, "creating system cursors");

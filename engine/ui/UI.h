@@ -55,6 +55,9 @@ struct DebugOverlayHooks
     bool (*onKeyUp)(DebugUI* overlay, int key);
     bool (*onPointerReleased)(DebugUI* overlay, int button);
     bool (*isOverlayOpen)(DebugUI* overlay);
+    // True while the open overlay is the topmost object under the pointer: the pointer is then the overlay's
+    // alone, the game's handlers, scene, held item and camera do not hear it.
+    bool (*holdsPointer)(DebugUI* overlay);
     // True when the multitouch debug cursor exists: the mouse then stands for its simulated fingers.
     bool (*isSimulatingMultiTouch)();
     // Starts the multitouch debug cursor's simulated touch; false when there is no such cursor.
@@ -299,6 +302,8 @@ private:
     bool routeKey(int keyCode, bool down);
     // The object (null: nothing) is the active scene's root or lies inside it.
     bool isInActiveScene(lumenui::Object* object) const;
+    // In debug mode, the open overlay is the topmost object under the pointer: only the object tree hears it.
+    bool overlayHoldsPointer();
     // Builds the error screen's objects around the report text.
     void buildScriptErrorScreen(bool warning);
     // Makes the shown screen again when reports were added to it.

@@ -141,6 +141,11 @@ bool UI::updateCursorPosition()
     return true;
 }
 
+bool UI::overlayHoldsPointer()
+{
+    return debugUI != nullptr && isDebugModeEnabled() && debugHooks->holdsPointer(debugUI);
+}
+
 bool UI::onPointerPressed(float, float, int button)
 {
     if (button == 1)
@@ -163,7 +168,8 @@ bool UI::onPointerPressed(float, float, int button)
             return false;
         }
     }
-    if (!isScriptErrorScreenShown())
+    const bool overlay = overlayHoldsPointer();
+    if (!isScriptErrorScreenShown() && !overlay)
     {
         if (button == 1)
         {
@@ -174,7 +180,8 @@ bool UI::onPointerPressed(float, float, int button)
             callHandler("OnAltPointerPressed", {static_cast<double>(button)});
         }
     }
-    if (tarn::activeScene != nullptr && isTrackedButton(button) && isInActiveScene(rootObject->getChildUnderCursor()))
+    if (!overlay && tarn::activeScene != nullptr && isTrackedButton(button) &&
+        isInActiveScene(rootObject->getChildUnderCursor()))
     {
         pressedInScene[button] = true;
         if (button == 1)
@@ -203,7 +210,7 @@ bool UI::onPointerPressed(float, float, int button)
         }
     }
     const bool taken = rootObject->onMouseDown(1);
-    if (getIdiom() == 1 && tarn::activeScene != nullptr)
+    if (!overlay && getIdiom() == 1 && tarn::activeScene != nullptr)
     {
         cameraState->onPointerPressed();
     }
@@ -216,15 +223,17 @@ void UI::onPointerMoved(float x, float y)
     {
         return;
     }
-    if (updateCursorPosition())
+    const bool moved = updateCursorPosition();
+    const bool overlay = overlayHoldsPointer();
+    if (moved)
     {
         rootObject->onMouseMove();
-        if (getIdiom() == 1)
+        if (!overlay && getIdiom() == 1)
         {
             cameraState->onPointerMoved();
         }
     }
-    if (tarn::activeScene != nullptr)
+    if (!overlay && tarn::activeScene != nullptr)
     {
         tarn::activeScene->onPointerMoved(x, y);
     }
@@ -243,7 +252,10 @@ void UI::onMouseScroll(float x, float y)
         {
             rootObject->onMouseScroll(x, y);
         }
-        cameraState->onMouseScroll(x, y);
+        if (!overlayHoldsPointer())
+        {
+            cameraState->onMouseScroll(x, y);
+        }
     }
 }
 
@@ -261,6 +273,17 @@ bool UI::onPointerReleased(float, float, int button)
     if (debugUI != nullptr && isDebugModeEnabled() && !debugHooks->onPointerReleased(debugUI, button))
     {
         return false;
+    }
+    if (overlayHoldsPointer())
+    {
+        // A press the scene heard before the overlay opened is cancelled: its release is the overlay's.
+        if (tarn::activeScene != nullptr && isTrackedButton(button) && pressedInScene[button])
+        {
+            pressedInScene[button] = false;
+            tarn::activeScene->onPointerCanceled(button);
+        }
+        rootObject->onMouseUp(button);
+        return true;
     }
     const bool errorScreen = isScriptErrorScreenShown();
     if (!errorScreen)
@@ -414,7 +437,7 @@ void UI::onTouch(const harray<planar::Vector2>& touches)
         primaryPointerDown = false;
     }
     // The world stands still under the error screen: neither the script nor the camera hears of touches.
-    if (isInputGatedByLoading() || isScriptErrorScreenShown())
+    if (isInputGatedByLoading() || isScriptErrorScreenShown() || overlayHoldsPointer())
     {
         return;
     }

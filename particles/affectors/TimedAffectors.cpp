@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "base/hlog.h"
 #include "particles/ActiveObject.h"
 #include "particles/Particle.h"
 #include "particles/lumenparticle.h"
@@ -12,6 +11,20 @@ namespace lumenparticle
 {
 namespace Affectors
 {
+
+int countTimingKeys(const stratum::String& timings)
+{
+    std::map<float, bool> keys;
+    for (const stratum::String& item : timings.split(" ", -1, false))
+    {
+        const harray<stratum::String> parts = item.split(":", -1, false);
+        if (parts.size() == 2)
+        {
+            keys[readFloat(parts[0])] = true;
+        }
+    }
+    return static_cast<int>(keys.size());
+}
 
 template <typename Value, typename Traits>
 TimedAffector<Value, Traits>::TimedAffector(const stratum::String& name, const Value& first, const Value& lastValue)
@@ -68,7 +81,6 @@ bool TimedAffector<Value, Traits>::setProperty(const stratum::String& property, 
     values.clear();
     if (keys.size() < 2)
     {
-        stratum::Log::warning(logTag, "Incorrect usage of 'timings' for Affector!");
         return true;
     }
     for (const auto& [time, key] : keys)

@@ -16,6 +16,10 @@ namespace lumenparticle
 namespace Affectors
 {
 
+// The number of different times among the "time:value" items of a 'timings' text. Fewer than two keys make no
+// curve: the affector then changes nothing, and the particle file's loader warns with the file and line.
+int countTimingKeys(const stratum::String& timings);
+
 // The keys and their text forms; Traits reads, writes, blends and stores the Value (ValueTraits.h).
 template <typename Value, typename Traits> class TimedAffector : public Affector
 {

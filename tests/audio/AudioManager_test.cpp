@@ -177,6 +177,21 @@ TEST_F(AudioManagerTest, SoundsFromFolders)
     EXPECT_EQ(vox::BUFFER_FULL, manager->getCategory("fx")->getBufferMode());
     // A folder named like an existing category keeps that category's modes.
     EXPECT_EQ(vox::BUFFER_STREAMED, manager->getSound("intro.theme")->getCategory()->getBufferMode());
+    EXPECT_TRUE(manager->hasSound("intro.door"));
+    EXPECT_FALSE(manager->hasSound("intro.splash"));
+    // A missing sound says where sounds of its prefix were looked for and the category rule; a prefix nothing was
+    // loaded for says that.
+    EXPECT_EQ("[AudioManager:422] Audio Manager: Sound 'intro.splash' does not exist! Looked for 'splash.ogg' (or "
+              ".wav, .flac) in the category folders of 'audio': a sound is a file 'audio/<category>/splash.ogg', "
+              "e.g. 'audio/fx/splash.ogg'.",
+              exceptionText([&] { manager->play("intro.splash", 0.0f, 1.0f); }));
+    EXPECT_EQ("[AudioManager:288] Audio Manager: Sound 'outro.splash' does not exist! No sounds were loaded with the "
+              "prefix 'outro.'.",
+              exceptionText([&] { manager->getSound("outro.splash"); }));
+    manager->destroySoundsWithPrefix("intro.");
+    EXPECT_EQ("[AudioManager:288] Audio Manager: Sound 'intro.door' does not exist! No sounds were loaded with the "
+              "prefix 'intro.'.",
+              exceptionText([&] { manager->getSound("intro.door"); }));
 }
 
 TEST_F(AudioManagerTest, DestroyingByPrefix)

@@ -185,23 +185,30 @@ TEST_F(DirectoryTest, LiesInsideResolvesLinksOfWhatExists)
     temp.makeFolder("outside");
     std::filesystem::create_directory_symlink(temp.path("outside"), temp.path("box/away"));
     std::filesystem::create_directory_symlink(temp.path("box/sub"), temp.path("box/near"));
+    // A route into the box from outside it.
+    std::filesystem::create_directory_symlink(temp.path("box"), temp.path("outside/back"));
     struct Case
     {
         const char* path;
         bool inside;
+        // The name nameInside gives: the resolved path relative to the box.
+        const char* name;
     };
     for (const Case& c : {
-             Case{"box/sub", true},
-             Case{"box/new/file.txt", true},
-             Case{"box/near/file.txt", true},
-             Case{"box/away/file.txt", false},
-             Case{"box/away/new/file.txt", false},
-             Case{"box", false},
-             Case{"boxed/file.txt", false},
-             Case{"box/../outside/file.txt", false},
+             Case{"box/sub", true, "sub"},
+             Case{"box/new/file.txt", true, "new/file.txt"},
+             Case{"box/near/file.txt", true, "sub/file.txt"},
+             Case{"box/./sub/../new.txt", true, "new.txt"},
+             Case{"outside/back/sub/x.txt", true, "sub/x.txt"},
+             Case{"box/away/file.txt", false, ""},
+             Case{"box/away/new/file.txt", false, ""},
+             Case{"box", false, ""},
+             Case{"boxed/file.txt", false, ""},
+             Case{"box/../outside/file.txt", false, ""},
          })
     {
         EXPECT_EQ(Path::liesInside(at("box"), at(c.path)), c.inside) << c.path;
+        EXPECT_EQ(Path::nameInside(at("box"), at(c.path)), c.name) << c.path;
     }
     EXPECT_TRUE(Path::liesInside("/", at("box")));
 }

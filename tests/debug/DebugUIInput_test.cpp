@@ -288,7 +288,7 @@ TEST_F(DebugInputTest, PointerReleaseRulesOfTheOverlay)
     EXPECT_FALSE(ui->onPointerReleased(0.0f, 0.0f, 2)) << "the overlay swallows the right button";
     EXPECT_TRUE(ui->onPointerReleased(0.0f, 0.0f, 1));
     press(F1);
-    EXPECT_EQ(run("return releases"), "2");
+    EXPECT_EQ(run("return releases"), "1") << "the open overlay holds the pointer: the game's handler hears nothing";
 
     // Ctrl + left click on a colour region with the action-map view on is the overlay's; a region without a
     // map has nothing to edit, the click still goes no further.
@@ -303,6 +303,38 @@ TEST_F(DebugInputTest, PointerReleaseRulesOfTheOverlay)
     press(F1);
     pointAt(10.0f, 10.0f);
     EXPECT_TRUE(ui->onPointerReleased(0.0f, 0.0f, 1)) << "outside every region";
+}
+
+// A click on the open overlay over a game button the game raised above it after it opened: the button, the
+// game's pointer handlers and its held item hear nothing; closed, the same click reaches all of them.
+TEST_F(DebugInputTest, TheOpenOverlayHoldsThePointer)
+{
+    startDebug();
+    run("presses, releases, clicks = 0, 0, 0 "
+        "function ui.OnPointerPressed() presses = presses + 1 end "
+        "function ui.OnPointerReleased() releases = releases + 1 end");
+    pointAt(400.0f, 300.0f);
+    const auto click = [this](const char* item)
+    {
+        ui->setSelectedItem(item);
+        ui->update(0.01f);
+        ui->onPointerPressed(400.0f, 300.0f, 1);
+        ui->onPointerReleased(400.0f, 300.0f, 1);
+        ui->getChapter()->processEvents();
+        return run("return presses .. ' ' .. releases .. ' ' .. clicks") + " " + ui->getSelectedItem();
+    };
+    ASSERT_FALSE(press(F1));
+    ASSERT_TRUE(debugUI->isOverlayOpen());
+    run("local button = object.create('ImageButton', 'game_button', 'ui.root', "
+        "{ x = 350, y = 250, w = 100, h = 100, zorder = 50000, image = '0xFF0000FF' }) "
+        "object.assignEvent(button, 'Click', function() clicks = clicks + 1 end)");
+    EXPECT_EQ(click("shell"), "0 0 0 shell");
+    EXPECT_EQ(click(""), "0 0 0 ");
+    EXPECT_GT(debugUI->root->getZOrder(), 50000);
+
+    ASSERT_FALSE(press(F1));
+    EXPECT_EQ(click("shell"), "1 1 0 ") << "released on the game's UI, the item is dropped";
+    EXPECT_EQ(click(""), "2 2 1 ");
 }
 
 TEST_F(DebugInputTest, CtrlClickMovesTheRegionCentreAndSavesTheMap)

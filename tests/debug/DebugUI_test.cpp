@@ -1,6 +1,7 @@
 // The overlay controller: time scaling, the status line, the overlay panel with its tabs, the font, the fps counter
 // and the local variables file, driven through the engine UI.
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -314,6 +315,34 @@ TEST_F(DebugUITest, TheOpenOverlayStaysAboveEverythingTheGamePutsInTheUIRoot)
     }
     EXPECT_EQ(draws[1], draws[0]);
     // The fonts' glyph textures go while their render system is still there.
+    TearDown();
+    SetUp();
+}
+
+// A game object at the highest z-order there is ties with the open panel, which is drawn after it; the overlay's
+// pointer, which the panel passed, is lifted above it. A further frame changes nothing.
+TEST_F(DebugUITest, TheOpenOverlayGoesAfterATieAtTheTopAndUnderThePointer)
+{
+    RecordingRenderer renderer;
+    tarn::config["target"] = "pc";
+    startDebug();
+    addTabs();
+    ASSERT_FALSE(press(F1));
+    ui->updateCursor();
+    lumenui::Object* cursor = ui->getCursorObject();
+    ASSERT_NE(cursor, nullptr);
+    lumenui::Object* uiRoot = ui->getRootObject();
+    auto owned = std::make_unique<lumenui::ImageBox>("game_top");
+    owned->setSize(uiRoot->getSize());
+    owned->setZOrder(std::numeric_limits<int>::max());
+    lumenui::Object* game = uiRoot->adoptChild(std::move(owned));
+    ui->draw();
+    const harray<lumenui::Object*> drawn = uiRoot->getChildObjects();
+    EXPECT_LT(drawn.indexOf(game), drawn.indexOf(debugUI->root));
+    EXPECT_LT(drawn.indexOf(debugUI->root), drawn.indexOf(cursor));
+    EXPECT_EQ(debugUI->root->getZOrder(), std::numeric_limits<int>::max());
+    ui->draw();
+    EXPECT_EQ(uiRoot->getChildObjects(), drawn);
     TearDown();
     SetUp();
 }

@@ -302,6 +302,33 @@ TEST_F(InventoryPaneTest, BulletsShowThePagesAndTheArrowsWhereTheStripCanGo)
     EXPECT_EQ(object("bullets/right")->getAlpha(), 120);
 }
 
+// A bullet pane without its children is refused with what it needs and what is missing, and nothing is kept.
+TEST_F(InventoryPaneTest, ABulletPaneWithoutItsChildrenSaysWhatItNeeds)
+{
+    startPane(4 * S);
+    makeBullets();
+    Chapter* uiChapter = ui->getChapter();
+    uiChapter->destroyObjects(uiChapter->getObject("bullets/left"));
+    uiChapter->destroyObjects(uiChapter->getObject("bullets/bullet7"));
+    std::string message;
+    try
+    {
+        pane->setProperty("bullet_pane", "bullets");
+    }
+    catch (const stratum::_Exception& e)
+    {
+        message = e.getMessage();
+    }
+    EXPECT_NE(message.find("InventoryPane 'inv': its bullet pane 'bullets' needs the objects 'bullets/left' and "
+                           "'bullets/right' (the arrows) and the image buttons 'bullets/bullet0' to "
+                           "'bullets/bullet9'"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("missing: 'bullets/left', 'bullets/bullet7'"), std::string::npos) << message;
+    EXPECT_EQ(pane->getProperty("bullet_pane"), "");
+    EXPECT_THROW(pane->setProperty("bullet_pane", "nothing"), stratum::_Exception);
+}
+
 TEST_F(InventoryPaneTest, PropertyWritesAreCheckedAndRoundTrip)
 {
     startPane(4 * S);
@@ -552,6 +579,58 @@ TEST_F(InventoryPaneTest, ThePaneTakesItsClicksOffTheBulletsWhenItGoes)
     mouse(lumen::MouseEventType::MOUSE_UP, 8.0f, 388.0f);
     frame();
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
+// A script's copy of a part carrying the pane's handlers (a bullet, an arrow, a slot, a use button) keeps no way
+// into the pane: each of its handlers run once the pane is gone does nothing.
+TEST_F(InventoryPaneTest, CopiesOfThePanesPartsRunNothingOnceThePaneIsGone)
+{
+    startPane(2 * S);
+    makeBullets();
+    pane->setProperty("bullet_pane", "bullets");
+    setItems("a,b,c,d,e");
+    frame();
+    const stratum::String slotName = slot("a")->getName();
+    const stratum::String parts[] = {"bullets/bullet1", "bullets/left", slotName, slotName + "_info"};
+    for (int i = 0; i < 4; ++i)
+    {
+        run("object.clone(object.getObject('ui." + parts[i] + "'), 'ui.root', 'copy" + stratum::String(i) + "')");
+    }
+    run("object.destroy('ui.inv')");
+    pane = nullptr;
+    Chapter* uiChapter = ui->getChapter();
+    for (int i = 0; i < 4; ++i)
+    {
+        lumenui::Object* copy = uiChapter->getObject("copy" + stratum::String(i));
+        ASSERT_FALSE(copy->getEvents().empty()) << parts[i];
+        for (const auto& entry : copy->getEvents())
+        {
+            EXPECT_TRUE(copy->triggerEvent(entry.first)) << parts[i] << " " << entry.first;
+        }
+    }
+    frame();
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
+// The pane asks for an item's use handler while it walks its slots: a script's __index on the globals, which could
+// destroy the pane, is not run by that question.
+TEST_F(InventoryPaneTest, TheUseHandlerQuestionRunsNoScriptCode)
+{
+    startPane(4 * S);
+    run("function inv_use_item_b() end "
+        "setmetatable(_G, {__index = function(t, key) "
+        "  if string.sub(key, 1, 13) == 'inv_use_item_' then rawset(_G, 'asked', key) object.destroy('ui.inv') end "
+        "end})");
+    setItems("a,b");
+    mouse(lumen::MouseEventType::MOUSE_MOVE, 50.0f, 450.0f);
+    frame(0.1f);
+    mouse(lumen::MouseEventType::MOUSE_MOVE, 150.0f, 450.0f);
+    frame(0.1f);
+    EXPECT_EQ(run("return tostring(rawget(_G, 'asked'))"), "nil");
+    ASSERT_NE(ui->getChapter()->tryGetObject("inv"), nullptr);
+    auto* use = dynamic_cast<TarnImageBox*>(ui->getChapter()->getObject(slot("b")->getName() + "_info"));
+    ASSERT_NE(use, nullptr);
+    EXPECT_TRUE(use->isVisible());
 }
 
 TEST(InventoryPaneHint, OnlyTheFirstTwoPercentSGetTheNames)

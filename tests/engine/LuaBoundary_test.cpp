@@ -1,5 +1,6 @@
 // The boundary under Lua errors raised inside API calls: allocation failures at every allocation and past a real
-// heap limit, finalisers that fail, a binding that script code re-enters, and states that must not share a flag.
+// heap limit, finalisers that fail, a binding that script code re-enters, states that must not share a flag, and
+// table arguments given anything else.
 #include <functional>
 #include <memory>
 #include <string>
@@ -204,6 +205,50 @@ TEST_F(LuaBoundaryTest, TheCollectorRestsAfterACycleUntilTheHeapHasGrownByItsPau
 }
 
 // Pushes "before", runs the script function inner with depth - 1, pushes "after <depth>".
+// A binding that walks a table argument refuses every other value before touching it.
+TEST_F(LuaBoundaryTest, TableArgumentsTakeTablesOnly)
+{
+    start();
+    run("image.create({ type = 'CompositeImage', dataset = 'intro', name = 'canvas', w = 4, h = 4 })");
+    struct Case
+    {
+        const char* call; // %s is the value
+        const char* error; // %s is its type
+    };
+    const Case cases[] = {
+        {"ui.messageBox(%s)", "passed argument 1 as a %s, expected table"},
+        {"sys.messageBox('t', 'x', %s)", "passed argument 3 as a %s, expected table"},
+        {"sys.messageBox('t', 'x', { ok = '' }, %s)", "passed argument 4 as a %s, expected table"},
+        {"object.create('ImageBox', '', nil, %s)", "passed argument 4 as a %s, expected table"},
+        {"image.setProperty('intro.canvas', 'references', %s)",
+         "The 'references' of image 'intro.canvas' must be a table, got %s"},
+        {"image.create({ type = 'CompositeImage', dataset = 'intro', name = 'more', references = %s })",
+         "The 'references' of image 'more' must be a table, got %s"},
+    };
+    const struct
+    {
+        const char* value;
+        const char* type;
+    } values[] = {{"nil", "nil"}, {"5", "number"}, {"newproxy()", "userdata"}, {"coroutine.create(function() end)", "thread"}};
+    for (const Case& c : cases)
+    {
+        for (const auto& v : values)
+        {
+            // A nil field is no field: the table form has nothing to refuse.
+            if (stratum::String(c.call).contains("references = %s") && stratum::String(v.value) == "nil")
+            {
+                continue;
+            }
+            const stratum::String call = stratum::format(c.call, v.value);
+            SCOPED_TRACE(call);
+            const stratum::String error = failureOf(call);
+            EXPECT_TRUE(error.contains(stratum::format(c.error, v.type))) << error;
+        }
+    }
+    EXPECT_EQ(run("return image.exists('intro', 'more')"), "false");
+    EXPECT_EQ(run("return #image.getProperty('intro.canvas', 'references')"), "0");
+}
+
 class Reentrant : public LuaInterface::LuaCppFunction
 {
 public:

@@ -32,6 +32,42 @@ TEST(ObjectWatch, EachObjectThatGoesIsToldOnceAndCopiesAreNotWatched)
     EXPECT_EQ(watch.size(), 0);
 }
 
+// An owner keeping one object in two fields watches it under each field: both fields are cleared when it goes,
+// and keeping it again in one field replaces only that field's call.
+TEST(ObjectWatch, OneObjectKeptInTwoFieldsClearsBoth)
+{
+    ObjectWatch watch;
+    auto* shared = new lumenui::Object("shared");
+    lumenui::Object* first = shared;
+    lumenui::Object* second = shared;
+    int firstCalls = 0;
+    int staleCalls = 0;
+    int secondCalls = 0;
+    const auto keep = [&watch](lumenui::Object*& field, lumenui::Object* object, int& calls)
+    {
+        watch.watch(
+            object,
+            [&field, &calls]
+            {
+                field = nullptr;
+                ++calls;
+            },
+            &field);
+    };
+    keep(first, shared, firstCalls);
+    keep(second, shared, staleCalls);
+    keep(second, shared, secondCalls);
+    EXPECT_EQ(watch.size(), 1);
+    EXPECT_EQ(shared->getEvents().size(), 1u);
+    delete shared;
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(staleCalls, 0);
+    EXPECT_EQ(secondCalls, 1);
+    EXPECT_EQ(watch.size(), 0);
+}
+
 TEST(ObjectWatch, ClearingOrEndingTheWatchTellsNothingAndLeavesNoHandler)
 {
     auto a = std::make_unique<lumenui::Object>("a");

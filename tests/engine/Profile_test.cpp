@@ -221,17 +221,25 @@ TEST_F(Profiles, SyncFollowsTheGameOnlyWhenSavingIsAllowed)
     setLive("score", "6");
     tarn::currentProfile->saveToFile();
     EXPECT_FALSE(tarn::currentProfile->dirty);
+    EXPECT_TRUE(tarn::currentProfile->getSyncSkipReason().contains("the game was paused or busy (a message box"))
+        << tarn::currentProfile->getSyncSkipReason();
     EXPECT_EQ(user("Bob/vars.diff").find("score"), std::string::npos) << "nothing synced while blocked";
 
     tarn::currentProfile->sync();
     ASSERT_TRUE(tarn::currentProfile->saveToFile());
     EXPECT_NE(user("Bob/vars.diff").find("score: 6\n"), std::string::npos) << "the state of the last sync";
+    // Once the block ends, a save takes the change the blocked one left out.
+    controller.blocked = false;
+    setLive("score", "7");
+    ASSERT_TRUE(tarn::currentProfile->saveToFile());
+    EXPECT_EQ(tarn::currentProfile->getSyncSkipReason(), "");
+    EXPECT_NE(user("Bob/vars.diff").find("score: 7\n"), std::string::npos);
 
     setLive("score", "9");
     setLive("zone", "south");
     tarn::currentProfile->syncVar("zone");
     tarn::currentProfile->revert();
-    EXPECT_EQ(live("score"), "6");
+    EXPECT_EQ(live("score"), "7");
     EXPECT_EQ(live("zone"), "south");
     EXPECT_THROW(tarn::currentProfile->syncVar("nothing"), stratum::_Exception);
 }

@@ -3,7 +3,9 @@
 #include "engine/lua/LuaLiteral.h"
 #include "engine/objects/ColorImage.h"
 #include "tests/engine/GameFixture.h"
+#include "tests/engine/RecordingRenderer.h"
 #include "ui/objects/ImageBox.h"
+#include "ui/widgets/ProgressBar.h"
 
 namespace tarn::test
 {
@@ -173,29 +175,80 @@ public:
     bool isDebugModeEnabled() override { return true; }
 };
 
-TEST_F(SceneSwitchTest, LeavingAChapterWhoseImageTheUiStillDrawsFailsInDebugMode)
+// UI objects and a UI composite showing images of the chapter being left: in either mode the switch goes through,
+// each shows no image of that chapter afterwards (its own images stay), one warning names each, and the UI draws.
+TEST_F(SceneSwitchTest, LeavingAChapterTakesItsImagesFromTheUi)
 {
-    lumenui::init();
-    LuaInterface::init();
-    tarn::createTransitions();
-    tarn::config["scene"] = "intro.hall";
-    ui = std::make_unique<DebugModeUI>();
-    ui->init();
-    ui->update(0.1f);
-    Chapter* intro = chapter("intro");
-    auto* badge = new lumenui::ImageBox("badge");
-    ui->getChapter()->registerObjects(badge);
-    ui->getRootObject()->addChild(badge);
-    badge->setImage(intro->getImage("0x112233"));
+    for (const bool debugMode : {false, true})
+    {
+        SCOPED_TRACE(debugMode ? "debug mode" : "plain");
+        if (ui != nullptr)
+        {
+            tarn::destroyTransitions();
+            ui.reset();
+            lumenui::destroy();
+            tarn::activeScene = nullptr;
+            tarn::previousScene = nullptr;
+            LuaInterface::destroy();
+        }
+        lumenui::init();
+        LuaInterface::init();
+        tarn::createTransitions();
+        tarn::config["scene"] = "intro.hall";
+        ui = debugMode ? std::make_unique<DebugModeUI>() : std::make_unique<UI>();
+        ui->init();
+        ui->update(0.1f);
+        RecordingRenderer renderer;
+        run("object.create('ImageBox', 'badge', 'ui.root', { image = 'intro.0x112233' }) "
+            "object.create('ProgressBar', 'meter', 'ui.root', { image = 'ui.0x000000', "
+            "  progress_image = 'intro.0x223344', mask_image = 'intro.0x112233' }) "
+            "image.create({ type = 'CompositeImage', dataset = 'ui', name = 'frame', w = 10, h = 10, references = { "
+            "  { image = 'intro.0x112233', x = 0, y = 0, w = 5, h = 5 }, "
+            "  { image = 'ui.0x445566', x = 5, y = 5, w = 5, h = 5 } } }) "
+            "object.create('ImageBox', 'framed', 'ui.root', { image = 'ui.frame' })");
+        lumenui::Dataset* uiDataset = ui->getChapter();
+        auto* badge = dynamic_cast<lumenui::ImageBox*>(uiDataset->getObject("badge"));
+        auto* meter = dynamic_cast<lumenui::ProgressBar*>(uiDataset->getObject("meter"));
+        ASSERT_NE(badge, nullptr);
+        ASSERT_NE(meter, nullptr);
+        ASSERT_NE(meter->getProgressImage(), nullptr);
+        LogRecorder::lines().clear();
 
-    const stratum::String message = thrownMessage([] { tarn::switchScene("my-chapter.room", "", 0.0f, ""); });
-    EXPECT_TRUE(message.endsWith("Dead resource link detected while unloading chapter 'intro': Object 'ui.badge' is "
-                                 "using image 'intro.0x112233'."))
-        << message;
-    EXPECT_TRUE(intro->isLoaded());
-    // Within the chapter the check does not apply.
-    tarn::switchScene("board", "", 0.0f, "");
-    EXPECT_EQ(tarn::getActiveSceneName(), "intro.board");
+        tarn::switchScene("my-chapter.room", "", 0.0f, "");
+        ui->update(0.1f);
+        ui->draw();
+        EXPECT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
+        EXPECT_FALSE(chapter("intro")->isLoaded());
+        EXPECT_EQ(badge->getImage(), nullptr);
+        EXPECT_EQ(badge->getProperty("image"), "");
+        EXPECT_EQ(meter->getImageName(), "ui.0x000000");
+        EXPECT_EQ(meter->getProgressImage(), nullptr);
+        EXPECT_EQ(meter->getMaskImage(), nullptr);
+        EXPECT_EQ(meter->getProperty("progress_image"), "");
+        EXPECT_EQ(run("local r = image.getProperty('ui.frame', 'references') return #r .. ' ' .. r[1].name"),
+                  "1 0x445566");
+        EXPECT_EQ(uiDataset->getObject("framed")->getProperty("image"), "ui.frame");
+        harray<stratum::String> warnings;
+        for (const stratum::String& line : LogRecorder::lines())
+        {
+            if (line.contains("WARNING") && line.contains("which is unloaded"))
+            {
+                warnings.add(line);
+            }
+        }
+        EXPECT_EQ(warnings.size(), 3) << warnings.joined("\n");
+        for (const char* text : {
+                 "Image 'ui.frame' showed image 'intro.0x112233' of chapter 'intro', which is unloaded; those parts "
+                 "are dropped.",
+                 "Object 'ui.badge' showed image 'intro.0x112233' of chapter 'intro', which is unloaded; it shows no "
+                 "image there now.",
+                 "Object 'ui.meter' showed image 'intro.0x223344', 'intro.0x112233' of chapter 'intro', which is "
+                 "unloaded; it shows no image there now.",
+             })
+        {
+            EXPECT_TRUE(warnings.contains("[tarn] WARNING: " + stratum::String(text))) << text;
+        }
+    }
 }
 
 TEST_F(SceneSwitchTest, ChapterThatKeepsLoadedStaysLoaded)

@@ -70,9 +70,14 @@ TEST_F(UICursorTest, AModeWithoutACreateFunctionIsReportedOnce)
               1);
 }
 
-TEST_F(UICursorTest, AMissingCursorFolderOnlyWarns)
+// Cursors of its own are optional for a game: their absence is no warning.
+TEST_F(UICursorTest, AMissingCursorFolderIsAPlainLine)
 {
-    EXPECT_TRUE(log.lines().contains("[tarn] WARNING: data/ui/cursors not found, skipping system cursor creation"));
+    EXPECT_TRUE(log.lines().contains("[tarn] no data/ui/cursors, the system's cursors are used"));
+    for (const stratum::String& line : log.lines())
+    {
+        EXPECT_FALSE(line.contains("cursor") && (line.contains("WARNING") || line.contains("ERROR"))) << line;
+    }
     EXPECT_TRUE(ui->getSystemCursors().size() == 0);
 }
 

@@ -2,10 +2,13 @@
 // methods drive the clip's clock, a paused game holds the videos under its viewport, and the speed is its own.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/objects/TarnVideoObject.h"
 #include "engine/lua/LuaInterface.h"
+#include "host/sys/Clock.h"
 #include "tests/engine/GameFixture.h"
 #include "tests/engine/RecordingRenderer.h"
 #include "tests/engine/VideoClips.h"
@@ -165,6 +168,60 @@ TEST_F(VideoObjectTest, SpeedIsKeptAsSetAndCopiedWithTheObject)
     EXPECT_EQ(copy->getProperty("speed"), "0.500000");
     EXPECT_EQ(copy->getClip(), nullptr);
     EXPECT_EQ(copy->getProperty("video"), "clip");
+}
+
+// The initial wait blocks the frame, so its timeout is bounded; text that is not a number waits not at all.
+TEST_F(VideoObjectTest, TheInitialWaitsTimeoutIsBounded)
+{
+    TarnVideoObject* video = makeVideo();
+    const struct
+    {
+        const char* set;
+        const char* read;
+    } cases[] = {{"2.5", "2.500000"}, {"30", "5.000000"}, {"1e30", "5.000000"}, {"-1", "0.000000"}, {"nan", "0.000000"}};
+    for (const auto& c : cases)
+    {
+        video->setProperty("initial_precache_timeout", c.set);
+        EXPECT_EQ(video->getProperty("initial_precache_timeout"), c.read) << c.set;
+    }
+}
+
+// Counts the sleeps of the thread that made it, and sleeps as the system clock does.
+class CountingClock : public host::sys::SystemClock
+{
+public:
+    void sleep(std::uint32_t milliseconds) override
+    {
+        if (std::this_thread::get_id() == owner)
+        {
+            ++sleeps;
+        }
+        host::sys::SystemClock::sleep(milliseconds);
+    }
+    std::thread::id owner = std::this_thread::get_id();
+    int sleeps = 0;
+};
+
+// A clip shorter than half its frame queue: creating its video waits for the decoder to reach the clip's end,
+// not for the whole timeout (500 polls of 10 ms).
+TEST_F(VideoObjectTest, CreatingAShortClipWaitsOnlyUntilItsEnd)
+{
+    game.write("data/chapters/intro/video/short.ogv", greyClip(3));
+    run("local v = object.create('tarn.VideoObject', 'brief', nil, {w = 64, h = 48}) "
+        "object.setProperty(v, 'loop', '0') object.setProperty(v, 'initial_precache_timeout', '5') "
+        "object.setProperty(v, 'video', 'short')");
+    auto* video = dynamic_cast<TarnVideoObject*>(chapter("intro")->getObject("brief"));
+    ASSERT_NE(video, nullptr);
+    // Static: a thread that fetched the clock just before it is put back may still call it.
+    static CountingClock clock;
+    clock.sleeps = 0;
+    host::sys::setClock(&clock);
+    video->createClip(true);
+    host::sys::setClock(nullptr);
+    ASSERT_NE(video->getClip(), nullptr);
+    EXPECT_TRUE(video->getClip()->isEndOfFile());
+    EXPECT_EQ(video->getClip()->getFrameQueue()->getReadyCount(), 3);
+    EXPECT_LT(clock.sleeps, 500);
 }
 
 } // namespace

@@ -59,6 +59,17 @@ protected:
     }
 };
 
+// A game without achievements asks for them as any game does: the answer is none, and the log says nothing.
+TEST_F(Achievements, AGameWithoutAchievementsGetsNoneAndNoError)
+{
+    startAchievements({});
+    kudosys::createProfile("Bob");
+    EXPECT_EQ(kudosys::getAchievements().size(), 0);
+    EXPECT_EQ(kudosys::updateProgress().size(), 0);
+    EXPECT_FALSE(logHas("ERROR"));
+    EXPECT_FALSE(logHas("Cannot get achievements"));
+}
+
 TEST_F(Achievements, FilesWrittenBySaveReadBackEveryProfileExactly)
 {
     startAchievements({"first", "second", "third"});

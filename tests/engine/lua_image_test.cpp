@@ -136,6 +136,36 @@ TEST_F(ImageTest, PropertiesAndReferences)
     EXPECT_EQ(run("return image.getProperty('intro.plain', 'w')"), "20");
 }
 
+// A composite drawing itself, directly or through another, would recurse for ever: such a reference is refused and
+// the references stay as they were. Shared parts without a cycle are fine.
+TEST_F(ImageTest, CompositeReferencesThatCloseACycleAreRefused)
+{
+    run("image.create({ dataset = 'intro', name = 'plain', texture = '" TEXTURE "', w = 8, h = 6 }) "
+        "for _, name in ipairs({ 'a', 'b' }) do "
+        "  image.create({ type = 'CompositeImage', dataset = 'intro', name = name, w = 10, h = 10 }) end "
+        "function part(name) return { image = name, x = 0, y = 0, w = 5, h = 5 } end");
+    struct Case
+    {
+        const char* code;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"image.setProperty('intro.a', 'references', { part('plain'), part('intro.a') })",
+                  "Image 'intro.a' cannot refer to image 'intro.a', the reference would close a cycle"},
+             Case{"image.setProperty('intro.b', 'references', { part('plain') })", ""},
+             Case{"image.setProperty('intro.a', 'references', { part('intro.b'), part('plain') })", ""},
+             Case{"image.setProperty('intro.b', 'references', { part('plain'), part('intro.a') })",
+                  "Image 'intro.b' cannot refer to image 'intro.a', the reference would close a cycle"},
+         })
+    {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(failureOf(c.code), c.error);
+    }
+    EXPECT_EQ(run("local r = image.getProperty('intro.a', 'references') return #r .. r[1].name .. r[2].name"),
+              "2bplain");
+    EXPECT_EQ(run("local r = image.getProperty('intro.b', 'references') return #r .. r[1].name"), "1plain");
+}
+
 TEST_F(ImageTest, ImagesAndTexturesInUseAreNotDestroyed)
 {
     run("image.create({ dataset = 'intro', name = 'shown', texture = '" TEXTURE "', w = 8, h = 8 })");

@@ -56,6 +56,14 @@ struct Failure
     const char* message;
 };
 
+// The value a custom animator's function gives, which must leave the animator in place.
+float customValue(lumenui::Animator* animator, float time)
+{
+    float value = 0.0f;
+    EXPECT_TRUE(lua_object::customAnimatorFunction(animator, time, value));
+    return value;
+}
+
 TEST_F(ObjectNamespaceTest, CreateDefaultsToTheSceneRootAndGeneratesTheName)
 {
     start();
@@ -190,7 +198,7 @@ TEST_F(ObjectNamespaceTest, CreateWithoutAnActiveScene)
     start("");
     EXPECT_EQ(failureOf("object.create('ImageBox', '', nil, {})"),
               "Unable to attach ImageBox object to Scene, no active scene set!");
-    EXPECT_EQ(run("return object.create('ImageBox', 'free', 'ui.root', nil).__name"), "ui.free");
+    EXPECT_EQ(run("return object.create('ImageBox', 'free', 'ui.root', {}).__name"), "ui.free");
 }
 
 TEST_F(ObjectNamespaceTest, RetainedObjectsComeBackUnchangedAfterASceneReset)
@@ -231,11 +239,11 @@ TEST_F(ObjectNamespaceTest, CustomAnimatorsCallTheirScriptFunction)
     ASSERT_NE(wobble, nullptr);
     EXPECT_EQ(wobble->getProperty("func"), "custom");
     EXPECT_EQ(run("return calls"), "intro.wobble@0;");
-    EXPECT_FLOAT_EQ(lua_object::customAnimatorFunction(wobble, 0.5f), 2.5f);
+    EXPECT_FLOAT_EQ(customValue(wobble, 0.5f), 2.5f);
     EXPECT_EQ(run("return calls"), "intro.wobble@0;intro.wobble@0.5;");
     // The first event name in byte order is the function.
     wobble->registerEvent("AnimationExpired", new lumenui::CallbackEvent(nullptr));
-    EXPECT_FLOAT_EQ(lua_object::customAnimatorFunction(wobble, 0.5f), 7.0f);
+    EXPECT_FLOAT_EQ(customValue(wobble, 0.5f), 7.0f);
 
     const stratum::String failure = failureOf("object.create('MoverX', 'twin', 'door', {custom_func = 'twice'})");
     EXPECT_TRUE(failure.endsWith("] Custom animator function must return exactly one value!, animator: twin"))
@@ -253,7 +261,7 @@ TEST_F(ObjectNamespaceTest, ACustomAnimatorsFunctionNameIsLookedUpAndGetsTheExac
     lumenui::Animator* keeper = chapter("intro")->tryGetAnimator("keeper");
     ASSERT_NE(keeper, nullptr);
     const float third = 1.0f / 3.0f;
-    EXPECT_FLOAT_EQ(lua_object::customAnimatorFunction(keeper, third), 1.0f);
+    EXPECT_FLOAT_EQ(customValue(keeper, third), 1.0f);
     // The text is prefixed: a numeric text would come back through "%f".
     EXPECT_EQ(run("return 't=' .. string.format('%.17g', kept)"),
               "t=" + stratum::format("%.17g", static_cast<double>(third)));
@@ -290,7 +298,9 @@ TEST_F(ObjectNamespaceTest, CustomAnimatorWithoutAFunctionNameStops)
     Scene::attachObject(chapter("intro")->getObject("door"));
     lumenui::Animator* slide = chapter("intro")->getAnimator("slide");
     slide->setCustomFunction(lua_object::customAnimatorFunction);
-    EXPECT_FLOAT_EQ(lua_object::customAnimatorFunction(slide, 0.0f), 0.0f);
+    float value = 1.0f;
+    EXPECT_TRUE(lua_object::customAnimatorFunction(slide, 0.0f, value));
+    EXPECT_FLOAT_EQ(value, 0.0f);
     EXPECT_FALSE(slide->isEnabled());
     EXPECT_NE(ui->getScriptErrorMessage().find("Animator with custom Lua function needs to have one event assigned: "
                                                "slide"),
@@ -372,6 +382,60 @@ TEST_F(ObjectNamespaceTest, AttachFromFileWrapsNamesAndOffsetsOnlyWithBothCoordi
               "LuaCppFunction: Class mismatch, object class is 'MoverX'");
     EXPECT_NE(failureOf("object.attachFromFile('ui.panel', 'missing.xml', 'm_')").find("missing.xml"), -1);
     EXPECT_EQ(uiDataset->tryGetObject("m_part"), nullptr);
+}
+
+// Drawing, updating and destroying walk a tree recursively: no script-made tree gets deeper than a dataset file's,
+// through any of the functions that attach objects, and a refused attachment leaves nothing behind.
+TEST_F(ObjectNamespaceTest, TreesStopAtTheDepthADatasetCanHave)
+{
+    game.write("data/ui/part.xml",
+               "<R><Object type=\"ImageBox\" name=\"part\"><Object type=\"ImageBox\" name=\"knob\"/></Object></R>");
+    start();
+    const stratum::String error = run("local parent = 'ui.root' "
+                                      "local ok, e = pcall(function() for i = 1, 300 do "
+                                      "  parent = object.create('ImageBox', 'level' .. i, parent, {}) made = i end end) "
+                                      "return tostring(e)");
+    const int made = run("return made").toInt();
+    EXPECT_TRUE(error.contains(stratum::format("An exception occurred while attaching a new object 'level%d' to "
+                                               "parent: ",
+                                               made + 1)))
+        << error;
+    EXPECT_TRUE(error.endsWith(stratum::format("Cannot attach object 'level%d' to object 'level%d', the tree would be "
+                                               "deeper than 256 levels.",
+                                               made + 1, made)))
+        << error;
+    lumenui::Dataset* uiDataset = lumenui::getDatasetByName("ui");
+    int levels = 0;
+    for (lumenui::Object* node = uiDataset->getObject("level" + stratum::String(made)); node != nullptr;
+         node = node->getParent())
+    {
+        ++levels;
+    }
+    EXPECT_EQ(levels, lumenui::Object::MAX_TREE_LEVELS);
+    EXPECT_EQ(uiDataset->tryGetObject("level" + stratum::String(made + 1)), nullptr);
+
+    // A leaf under the deepest level, and a file's two levels under the level above it.
+    const auto level = [&](int back) { return "'ui.level" + stratum::String(made - back) + "'"; };
+    run("object.create('ImageBox', 'leaf', 'ui.root', {})");
+    for (const stratum::String& code : {
+             "object.clone('ui.leaf', " + level(0) + ", 'leaf_copy')",
+             "object.attachFromFile(" + level(1) + ", 'part.xml', 'deep_')",
+         })
+    {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(failureOf(code).contains("the tree would be deeper than 256 levels.")) << failureOf(code);
+    }
+    for (const char* name : {"leaf_copy", "deep_part", "deep_knob"})
+    {
+        EXPECT_EQ(uiDataset->tryGetObject(name), nullptr) << name;
+    }
+    // A level higher, the same fit.
+    EXPECT_EQ(failureOf("object.clone('ui.leaf', " + level(1) + ", 'leaf_copy')"), "");
+    EXPECT_EQ(failureOf("object.attachFromFile(" + level(2) + ", 'part.xml', 'fits_')"), "");
+    EXPECT_NE(uiDataset->tryGetObject("fits_knob"), nullptr);
+    ui->update(0.1f);
+    EXPECT_EQ(failureOf("object.destroy('ui.level1')"), "");
+    EXPECT_EQ(uiDataset->tryGetObject("fits_knob"), nullptr);
 }
 
 } // namespace

@@ -95,6 +95,18 @@ TEST_F(ProfileNamespace, SaveAndSyncFromScripts)
     run("profile.save()");
     EXPECT_TRUE(logHas("[scripting] Profile 'Bob' saved successfully."));
     EXPECT_NE(user("Bob/vars.diff").find("zone: south\n"), std::string::npos);
+
+    // A real change the hook held back: the log says why it was not saved, not that there was none.
+    tarn::variables.get("zone").setValue("east", true);
+    run("function ui.canSaveGame() return 0 end");
+    tarn::test::LogRecorder::lines().clear();
+    run("profile.save()");
+    EXPECT_TRUE(logHas("[scripting] Profile 'Bob' wasn't saved: ui.canSaveGame() did not return 1, so the live "
+                       "state was not synced; a later save takes the change."));
+    EXPECT_FALSE(logHas("no change since last save"));
+    run("function ui.canSaveGame() return 1 end");
+    run("profile.save()");
+    EXPECT_NE(user("Bob/vars.diff").find("zone: east\n"), std::string::npos) << "the later save takes the change";
 }
 
 // ui.canSaveGame runs while the profile that asks is being saved: the hook can neither free it (profile.change and

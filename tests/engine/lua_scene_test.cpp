@@ -42,6 +42,9 @@ TEST_F(SceneNamespace, SwitchQueuesItsCallOnceWithNamesAsLiterals)
          "scene._queued_switchScene(\"elsewhere.hall\", 2.5, \"fade\")"},
         {"scene.switch({scene = 'intro.hall', time = '1) os.exit(3) --', effect = \"x') os.exit(4) --\"})",
          "scene._queued_switchScene(\"intro.hall\", 0, \"x') os.exit(4) --\")"},
+        // The table form's time and effect default as the plain form's do.
+        {"scene.switch({scene = 'intro.hall', time = 1})", "scene._queued_switchScene(\"intro.hall\", 1, \"fade\")"},
+        {"scene.switch({scene = 'intro.hall'})", "scene._queued_switchScene(\"intro.hall\", 0.500000, \"fade\")"},
     };
     for (const Case& c : cases)
     {
@@ -56,7 +59,7 @@ TEST_F(SceneNamespace, SwitchRefusesScenesItCannotReach)
 {
     EXPECT_EQ(errorOf("scene.switch", "'nowhere'"), "Can't switch to 'nowhere', scene not found in chapter 'intro'");
     EXPECT_EQ(errorOf("scene.switch", "'ui.menu'"), "Unable to switch scene to UI chapter (ui.menu), not permitted.");
-    EXPECT_NE(errorOf("scene.switch", "{scene = 'intro.hall', time = 1}"), "");
+    EXPECT_EQ(errorOf("scene.switch", "{time = 1, effect = 'fade'}"), "No key in Lua table: scene");
     EXPECT_EQ(tarn::queuedLuaCalls.size(), 0);
 }
 

@@ -1,7 +1,10 @@
 // The script table "sys": the live sys.info, the modal message box and its callbacks, reading game data and the
 // player's files, exporting into the documents folder, the desktop or the user folder, and the socket library.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include "LuaFixture.h"
 #include "engine/Session.h"
 #include "engine/lua/bindings/lua_sys.h"
+#include "host/sys/Files.h"
 #include "host/sys/MessageBox.h"
 #include "host/sys/UrlOpener.h"
 
@@ -233,9 +237,16 @@ TEST_F(SysTest, ExportFileLeavesThePlayersOwnFilesAlone)
     const std::string save = userFile("Player/vars.diff");
     ASSERT_TRUE(std::filesystem::exists(save));
     folders.folder.write("home/data/Vostra Games/Sys Test/player/Old/vars.diff.backup", "old backup\n");
+    folders.folder.write("home/data/Vostra Games/Sys Test/player/kudosys/Player.ach", "achievements\n");
     const std::string before = folders.folder.read("home/data/Vostra Games/Sys Test/player/Player/vars.diff");
-    for (const char* destination : {"Player/vars.diff", "Player/vars.diff.backup", "Player/./new.txt", "Old/vars.diff",
-                                    "tarn.cfg", "game.log", "game.log.hlog/0.log"})
+    // The documents folder may be the home folder, which holds the user folder: the route does not matter.
+    host::sys::setEnvironmentVariable("XDG_DOCUMENTS_DIR", folders.folder.path("home"));
+    for (const char* destination :
+         {"Player/vars.diff", "Player/vars.diff.backup", "Player/./new.txt", "Old/vars.diff", "tarn.cfg", "game.log",
+          "game.log.hlog/0.log", "kudosys/Player.ach", "kudosys/Other.ach",
+          "%documents%/data/Vostra Games/Sys Test/player/Player/vars.diff",
+          "%documents%/data/Vostra Games/Sys Test/player/kudosys/Player.ach",
+          "%documents%/data/Vostra Games/Sys Test/./player/tarn.cfg"})
     {
         SCOPED_TRACE(destination);
         EXPECT_EQ(errorOf(stratum::String("sys.exportFile('data/readme.txt', '") + destination + "')"),
@@ -246,8 +257,32 @@ TEST_F(SysTest, ExportFileLeavesThePlayersOwnFilesAlone)
     EXPECT_FALSE(std::filesystem::exists(userFile("Player/vars.diff.backup")));
     EXPECT_FALSE(std::filesystem::exists(userFile("Player/new.txt")));
     EXPECT_FALSE(std::filesystem::exists(userFile("Old/vars.diff")));
-    // A folder of the player's own that holds no profile takes exports.
+    EXPECT_EQ(folders.folder.read("home/data/Vostra Games/Sys Test/player/kudosys/Player.ach"), "achievements\n");
+    EXPECT_FALSE(std::filesystem::exists(userFile("kudosys/Other.ach")));
+    // A folder of the player's own that holds no profile takes exports, by either route.
     EXPECT_EQ(errorOf("sys.exportFile('data/readme.txt', 'exports/readme.txt')"), "(no error)");
+    EXPECT_EQ(errorOf("sys.exportFile('data/readme.txt', '%documents%/data/Vostra Games/Sys Test/player/x.txt')"),
+              "(no error)");
+    EXPECT_EQ(folders.folder.read("home/data/Vostra Games/Sys Test/player/x.txt"), "from the game\r\n");
+    host::sys::unsetEnvironmentVariable("XDG_DOCUMENTS_DIR");
+}
+
+// A write that fails part-way is a script error and leaves the old file, and no part of the new one.
+TEST_F(SysTest, ExportFileThatFailsToWriteSaysSoAndKeepsWhatWasThere)
+{
+    folders.folder.write("home/data/Vostra Games/Sys Test/player/exports/readme.txt", "the old copy\n");
+    host::sys::setReplaceFault(ENOSPC, 0, 4);
+    const stratum::String error = errorOf("sys.exportFile('data/readme.txt', 'exports/readme.txt')");
+    host::sys::setReplaceFault(0);
+    EXPECT_TRUE(error.startsWith("sys.exportFile(): unable to write '")) << error;
+    EXPECT_TRUE(error.contains(std::strerror(ENOSPC))) << error;
+    EXPECT_EQ(folders.folder.read("home/data/Vostra Games/Sys Test/player/exports/readme.txt"), "the old copy\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(userFile("exports")))
+    {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"readme.txt"});
 }
 
 TEST_F(SysTest, SmallFunctionsAndTheirChecks)

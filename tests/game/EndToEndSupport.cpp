@@ -241,6 +241,143 @@ void writeMove(const GameFolder& folder, const std::string& name, std::pair<int,
     std::filesystem::rename(folder.path(name + ".tmp"), folder.path(name));
 }
 
+namespace sampleboard
+{
+
+std::pair<int, int> centre(int column, int row)
+{
+    return {190 + 70 * column + 32, 110 + 70 * row + 32};
+}
+
+const std::vector<Rgb>& kindColours()
+{
+    static const std::vector<Rgb> colours = []
+    {
+        std::vector<Rgb> read;
+        for (const char* kind : KINDS)
+        {
+            read.push_back(
+                Picture(std::string(testpaths::sampleGame) + "/data/chapters/puzzle/gem_" + kind + ".png").at(32, 32));
+        }
+        return read;
+    }();
+    return colours;
+}
+
+BoardColours read(const Picture& shot)
+{
+    BoardColours cells = readBoard(shot, COLUMNS, ROWS, centre);
+    for (auto& column : cells)
+    {
+        for (Rgb& cell : column)
+        {
+            Rgb kind{-1, -1, -1};
+            for (const Rgb& colour : kindColours())
+            {
+                if (std::abs(cell.r - colour.r) <= 24 && std::abs(cell.g - colour.g) <= 24 &&
+                    std::abs(cell.b - colour.b) <= 24)
+                {
+                    kind = colour;
+                }
+            }
+            cell = kind;
+        }
+    }
+    return cells;
+}
+
+bool settled(const BoardColours& cells)
+{
+    for (const auto& column : cells)
+    {
+        for (const Rgb& cell : column)
+        {
+            if (cell.r < 0)
+            {
+                return false;
+            }
+        }
+    }
+    return !cells.empty();
+}
+
+std::pair<int, int> selected(const Picture& shot)
+{
+    for (int i = 0; i < COLUMNS; ++i)
+    {
+        for (int j = 0; j < ROWS; ++j)
+        {
+            if (shot.at(190 + 70 * i + 1, 110 + 70 * j + 1) == Rgb{240, 224, 160})
+            {
+                return {i, j};
+            }
+        }
+    }
+    return {-1, -1};
+}
+
+std::string turnSteps(const GameFolder& folder, const std::string& prefix, int from, int turns)
+{
+    std::string steps;
+    for (int turn = 0; turn < turns; ++turn)
+    {
+        const int frame = from + turn * TURN_FRAMES;
+        const std::string name = folder.at + prefix + std::to_string(turn);
+        steps += std::to_string(frame) + " screenshot " + name + ".png\n" + std::to_string(frame + 1) + " hold " +
+                 name + ".txt\n" + std::to_string(frame + 2) + " click-from " + name + ".txt 1\n" +
+                 std::to_string(frame + 10) + " click-from " + name + ".txt 2\n" +
+                 // The swap takes a quarter of a second and the matched tiles a second to go: new ones fall in then.
+                 std::to_string(frame + 52) + " screenshot " + name + "-fall.png\n";
+    }
+    return steps;
+}
+
+std::vector<Turn> playTurns(const GameFolder& folder, const std::string& prefix, int turns)
+{
+    // Below the read-outs, clear of the board, the buttons and any message box.
+    const std::pair<int, int> nowhere{400, 590};
+    const std::vector<Rgb>& colours = kindColours();
+    const std::vector<Rgb> hurting(colours.begin(), colours.begin() + HURTING_KINDS);
+    std::vector<Turn> played;
+    for (int turn = 0; turn < turns; ++turn)
+    {
+        const std::string name = prefix + std::to_string(turn);
+        const Picture shot = awaitPicture(folder.at + name + ".png");
+        if (shot.width == 0)
+        {
+            // The game went before this turn: the test says why.
+            break;
+        }
+        const BoardColours cells = read(shot);
+        const std::pair<int, int> chosen = selected(shot);
+        Swap swap;
+        if (chosen.first >= 0)
+        {
+            writeMove(folder, name + ".txt", centre(chosen.first, chosen.second), nowhere);
+            played.push_back(Turn::Deselect);
+            continue;
+        }
+        if (settled(cells))
+        {
+            // Stones before skulls, which cost time.
+            swap = findSwap(cells, hurting);
+            swap = swap.found() ? swap : findSwap(cells, {colours[HURTING_KINDS]});
+            swap = swap.found() ? swap : findSwap(cells, colours);
+        }
+        if (!swap.found())
+        {
+            writeMove(folder, name + ".txt", nowhere, nowhere);
+            played.push_back(Turn::Wait);
+            continue;
+        }
+        writeMove(folder, name + ".txt", centre(swap.column1, swap.row1), centre(swap.column2, swap.row2));
+        played.push_back(Turn::Swap);
+    }
+    return played;
+}
+
+} // namespace sampleboard
+
 Rgb pixelAt(const std::string& path, int x, int y)
 {
     return Picture(path).at(x, y);

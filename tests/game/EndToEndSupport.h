@@ -86,6 +86,43 @@ Swap findSwap(const BoardColours& kinds, const std::vector<Rgb>& wanted);
 void writeMove(const GameFolder& folder, const std::string& name, std::pair<int, int> first,
                std::pair<int, int> second);
 
+// The sample's match-3 board as the player sees it: 6 x 5 cells 70 pixels apart from (190, 110), each holding a
+// 64-pixel tile whose kind shows in the colour at its centre (read from the kind's own picture).
+namespace sampleboard
+{
+constexpr int COLUMNS = 6;
+constexpr int ROWS = 5;
+// The kinds the rules name, those that hurt the guardian first: ruby, leaf, sun, then stone and skull.
+constexpr const char* KINDS[] = {"ruby", "leaf", "sun", "stone", "skull"};
+constexpr int HURTING_KINDS = 3;
+// The window pixel at the centre of a cell's tile.
+std::pair<int, int> centre(int column, int row);
+// The colour at the centre of each kind's picture, in the order of KINDS.
+const std::vector<Rgb>& kindColours();
+// Each cell's kind colour; a cell showing none of them (a tile on its way, a message over it) reads (-1, -1, -1).
+BoardColours read(const Picture& shot);
+// Whether every cell shows a tile at rest.
+bool settled(const BoardColours& cells);
+// The cell the selection's pale square marks, at the clear top-left corner of its tile; (-1, -1) for none.
+std::pair<int, int> selected(const Picture& shot);
+
+// What the test did with one turn's screenshot.
+enum class Turn
+{
+    Swap,     // clicked two tiles whose swap makes a run
+    Deselect, // clicked the selected tile to let it go, and next to the board
+    Wait,     // clicked next to the board: the tiles were still moving, or the board was covered
+};
+// The frames one turn takes: a screenshot, a hold for the move, its two clicks and, once the matched tiles have
+// gone and new ones fall in, a screenshot "<prefix><turn>-fall.png".
+constexpr int TURN_FRAMES = 70;
+// Driver steps for the turns, from the frame on; screenshots "<prefix><turn>.png", moves "<prefix><turn>.txt".
+std::string turnSteps(const GameFolder& folder, const std::string& prefix, int from, int turns);
+// Plays the turns as their screenshots come, each time the swap of a run that hurts the guardian if there is
+// one, else of stones, else of skulls.
+std::vector<Turn> playTurns(const GameFolder& folder, const std::string& prefix, int turns);
+} // namespace sampleboard
+
 // How many pixels of the screenshot's rectangle are within 16 per channel of the picture's pixel (dx, dy) away: a
 // painted scene or panel shown where it belongs, whatever it looks like. Pixels outside either count as unlike.
 int pixelsLike(const Picture& shot, const Picture& picture, int left, int top, int width, int height, int dx = 0,

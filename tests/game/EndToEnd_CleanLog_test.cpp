@@ -77,6 +77,27 @@ TEST(EndToEnd, ACleanRunOfTheSampleLogsNoWarningOrError)
     }
 }
 
+// The authoring guide's tutorial game has no achievements and no cursors of its own: played for 300 frames, with
+// its gate, the key and the pond, its log holds no warning or error, about those or anything else.
+TEST(EndToEnd, TheTutorialPlayedFor300FramesLogsNoWarningOrError)
+{
+    GameFolder folder;
+    folder.write("steps.txt", "12 click 400 350\n"
+                              "42 click 400 415\n"
+                              "70 click 620 510\n"
+                              "102 click 400 415\n"
+                              "130 click 400 350\n"
+                              "300 quit\n");
+    ASSERT_TRUE(runShell(inHeadlessFolder(folder) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
+                         quoted(testpaths::game) + " " + quoted(testpaths::tutorialGame) +
+                         " >game.log 2>&1\necho $? >game.rc\n"));
+    const std::string log = folder.read("game.log");
+    ASSERT_EQ(folder.read("game.rc"), "0\n") << log;
+    EXPECT_NE(log.find("[scripting] The pond"), std::string::npos) << log;
+    EXPECT_EQ(joined(warningsAndErrors(log)), "") << log;
+    EXPECT_EQ(log.find("Cannot get achievements"), std::string::npos) << log;
+}
+
 // In debug mode the overlay opens and closes over the island while its clip and chime play, and the game ends: no
 // warning or error either (the frame counter's and the debug font's faces go with the text module at the end).
 TEST(EndToEnd, TheDebugOverlayOverThePlayingIslandLogsNoWarningOrError)

@@ -27,7 +27,7 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     BackgroundGame game(folder);
     const std::string& at = folder.at;
     folder.write("steps.txt", "3 key 27\n"
-                              "12 click 400 415\n"
+                              "70 click 400 415\n"
                               "80 screenshot " +
                                   at +
                                   "board.png\n"
@@ -53,16 +53,16 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
         inBackground("TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) + " game");
     ASSERT_TRUE(runShell(script));
 
-    // Cells are 70 pixels apart from (190, 110); each picture shows its kind's colour at its centre.
-    const int columns = 6;
-    const int rows = 5;
-    auto centre = [](int column, int row) { return std::pair<int, int>{222 + 70 * column, 142 + 70 * row}; };
+    const int columns = sampleboard::COLUMNS;
+    const int rows = sampleboard::ROWS;
+    auto centre = sampleboard::centre;
     // Rubies, leaves and suns hurt the guardian; a board may offer only a run of stones, which hurts nobody.
-    const std::vector<Rgb> hurting = {{220, 40, 60}, {60, 190, 70}, {250, 200, 40}};
-    const Rgb stone{150, 150, 160};
+    const std::vector<Rgb>& colours = sampleboard::kindColours();
+    const std::vector<Rgb> hurting(colours.begin(), colours.begin() + sampleboard::HURTING_KINDS);
+    const Rgb stone = colours[3];
     const Picture before = awaitPicture(at + "board.png");
     ASSERT_EQ(before.width, 800) << folder.read("game.log");
-    const BoardColours kinds = readBoard(before, columns, rows, centre);
+    const BoardColours kinds = sampleboard::read(before);
     // A hurting run if the board offers one, else a run of stones.
     Swap swap = findSwap(kinds, hurting);
     const bool hurts = swap.found();
@@ -90,16 +90,16 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     {
         for (int j = 0; j < rows; ++j)
         {
-            changed += after.at(centre(i, j).first, centre(i, j).second) == kinds[i][j] ? 0 : 1;
+            changed += sampleboard::read(after)[i][j] == kinds[i][j] ? 0 : 1;
         }
     }
     EXPECT_GE(changed, 2);
     // A hurting run shrinks the guardian's red bar towards its bottom, showing its dark frame at the top (a run of
     // stones may still hurt through the cascades it starts).
-    EXPECT_EQ(pixelAt(at + "board.png", 80, 115), (Rgb{208, 48, 64}));
+    EXPECT_EQ(pixelAt(at + "board.png", 80, 240), (Rgb{208, 48, 64}));
     if (hurts)
     {
-        EXPECT_EQ(pixelAt(at + "after.png", 80, 115), (Rgb{48, 24, 24}));
+        EXPECT_EQ(pixelAt(at + "after.png", 80, 240), (Rgb{48, 24, 24}));
     }
     // The button leads back to the lake shore.
     EXPECT_GT(pixelsLike(Picture(at + "shore.png"),
@@ -115,10 +115,10 @@ TEST(EndToEnd, TheBoardExplainsItselfMarksTheSelectionAndTellsThePlayerWhenTheTi
     GameFolder folder;
     const std::string& at = folder.at;
     folder.write("steps.txt", "3 key 27\n"
-                              "30 screenshot " +
+                              "66 screenshot " +
                                   at +
                                   "rules.png\n"
-                                  "32 click 400 415\n"
+                                  "68 click 400 415\n"
                                   "85 click 222 142\n"
                                   "95 screenshot " +
                                   at +
@@ -161,7 +161,7 @@ TEST(EndToEnd, TheBoardExplainsItselfMarksTheSelectionAndTellsThePlayerWhenTheTi
     // Dismissed, a new board runs with the clock going again.
     EXPECT_FALSE(noteShown("again.png"));
     EXPECT_EQ(pixelAt(at + "again.png", 720, 455), (Rgb{48, 144, 208}));
-    EXPECT_EQ(pixelAt(at + "again.png", 80, 115), (Rgb{208, 48, 64}));
+    EXPECT_EQ(pixelAt(at + "again.png", 80, 240), (Rgb{208, 48, 64}));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The sample played through as a player would, over two runs: from the landing page to the shore, whose three finds
 // the list names and counts, the options set, the finds combined and used, the island's note and clip, the puzzle
-// board, a quit, and a second run that resumes on the board with the options kept. The screenshots of every screen
-// are kept as test artefacts.
+// board and its rules, a quit, and a second run that resumes on the board with the options kept, wins it from its
+// screenshots, is told so on the landing page and starts a new game there. The screenshots of every screen are kept
+// as test artefacts.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -19,22 +21,37 @@ namespace
 {
 
 const std::string SAMPLE = testpaths::sampleGame;
-const char* const SCREENS[] = {"landing", "shore",  "options", "found",   "combined",
-                               "note",    "island", "board",   "resumed", "options-kept"};
+const char* const SCREENS[] = {"landing", "shore",   "options",      "found",    "combined", "note",
+                               "island",  "rules",   "board",        "resumed",  "options-kept",
+                               "won",     "finished", "new-game",    "new-options"};
+// Turns on the board in the second run: ten runs of three beat the guardian, and some turns only wait for the tiles.
+const int TURNS = 30;
+const int TURNS_FROM = 80;
+const int TURNS_END = TURNS_FROM + TURNS * sampleboard::TURN_FRAMES;
+
+// Whether the game's message box (its parchment note) shows over the screen.
+bool messageShown(const Picture& shot)
+{
+    static const Picture note(SAMPLE + "/data/ui/note.png");
+    return pixelsLike(shot, note, 190, 176, 420, 20, -180, -170) > 420 * 20 * 9 / 10;
+}
 
 // One play-through for every test of the suite: it takes a minute under the sanitizers.
 class PlayThrough : public testing::Test
 {
 protected:
     static GameFolder* folder;
+    static std::vector<sampleboard::Turn>* turns;
 
     static void SetUpTestSuite()
     {
         folder = new GameFolder();
+        turns = new std::vector<sampleboard::Turn>();
         const std::string& at = folder->at;
         // Landing page, then the shore: the options (music off, no fades, a quarter of the volume), the three
         // finds (two frames apart the burst and the flight run over the scene's reset), the bottle held and put on
-        // the shell, the key picked up and used on the boat, the note read, the clip, the next button to the board.
+        // the shell, the key picked up and used on the boat, the note read, the clip, the next button to the board,
+        // whose rules show once its tiles have settled and are closed.
         folder->write("first.txt", "3 screenshot " + at +
                                        "landing.png\n"
                                        "10 click 200 520\n"
@@ -72,10 +89,17 @@ protected:
                                        at +
                                        "island.png\n"
                                        "202 click 700 550\n"
-                                       "270 screenshot " +
+                                       "280 screenshot " +
+                                       at +
+                                       "rules.png\n"
+                                       "282 click 400 397\n"
+                                       "290 screenshot " +
                                        at +
                                        "board.png\n"
-                                       "272 quit\n");
+                                       "292 quit\n");
+        // The second run resumes on the board, shows the options kept and closes them, plays its turns, closes the
+        // win's message (back to the landing page), and starts a new game, whose options are the player's still.
+        const std::string end = std::to_string(TURNS_END);
         folder->write("second.txt", "10 click 200 520\n"
                                     "60 screenshot " +
                                         at +
@@ -84,19 +108,38 @@ protected:
                                         "68 screenshot " +
                                         at +
                                         "options-kept.png\n"
-                                        "70 quit\n");
+                                        "70 click 570 170\n" +
+                                        sampleboard::turnSteps(*folder, "turn", TURNS_FROM, TURNS) + end +
+                                        " click 400 397\n" + std::to_string(TURNS_END + 30) + " screenshot " + at +
+                                        "finished.png\n" + std::to_string(TURNS_END + 32) + " click 200 520\n" +
+                                        std::to_string(TURNS_END + 80) + " screenshot " + at + "new-game.png\n" +
+                                        std::to_string(TURNS_END + 82) + " click 745 30\n" +
+                                        std::to_string(TURNS_END + 88) + " screenshot " + at +
+                                        "new-options.png\n" + std::to_string(TURNS_END + 90) + " quit\n");
         const std::string log = quoted(at + "home/data/Vostra Games/Tarn Sample/game.log");
         const std::string game = leakChecked() + quoted(testpaths::game) + " " + quoted(SAMPLE);
+        // The second run plays in the background while the test reads its board and writes its moves.
         ASSERT_TRUE(runShell(inHeadlessFolder(*folder) + "TARN_TEST_SCRIPT=first.txt " + game +
                              " >first.log 2>&1; echo $? >first.rc\n"
                              "cp " +
                              log +
                              " first.game.log\n"
-                             "TARN_TEST_SCRIPT=second.txt " +
+                             "{ TARN_TEST_SCRIPT=second.txt " +
                              game +
-                             " >second.log 2>&1; echo $? >second.rc\n"
-                             "cp " +
-                             log + " second.game.log\n"));
+                             " >second.log 2>&1; echo $? >second.rc; cp " + log +
+                             " second.game.log; echo done >second.done; } &\n"));
+        *turns = sampleboard::playTurns(*folder, "turn", TURNS);
+        awaitFile(*folder, "second.done");
+        // The win as the player saw it: the first turn whose screenshot shows the message over the board.
+        for (int turn = 0; turn < TURNS; ++turn)
+        {
+            const std::string shot = at + "turn" + std::to_string(turn) + ".png";
+            if (messageShown(Picture(shot)))
+            {
+                std::filesystem::copy_file(shot, at + "won.png");
+                break;
+            }
+        }
         // The screens as a player saw them, kept after the folder goes.
         const std::filesystem::path kept = std::filesystem::path(testpaths::testArtefacts) / "play-through";
         std::filesystem::create_directories(kept);
@@ -106,12 +149,24 @@ protected:
             std::filesystem::copy_file(at + screen + ".png", kept / (std::string(screen) + ".png"),
                                        std::filesystem::copy_options::overwrite_existing, ignored);
         }
+        for (int turn = 0; turn < TURNS; ++turn)
+        {
+            for (const std::string suffix : {"", "-fall"})
+            {
+                std::error_code ignored;
+                const std::string name = "turn" + std::to_string(turn) + suffix + ".png";
+                std::filesystem::copy_file(at + name, kept / name, std::filesystem::copy_options::overwrite_existing,
+                                           ignored);
+            }
+        }
     }
 
     static void TearDownTestSuite()
     {
         delete folder;
         folder = nullptr;
+        delete turns;
+        turns = nullptr;
     }
 
     static std::string read(const std::string& name) { return folder->read(name); }
@@ -119,6 +174,7 @@ protected:
 };
 
 GameFolder* PlayThrough::folder = nullptr;
+std::vector<sampleboard::Turn>* PlayThrough::turns = nullptr;
 
 // The log must hold each of the lines, in this order.
 void expectInOrder(const std::string& log, const std::vector<std::string>& lines)
@@ -253,6 +309,16 @@ TEST_F(PlayThrough, TheIslandShowsItsNoteAndItsClip)
     EXPECT_NE(read("first.log").find("[scripting] The island at dusk"), std::string::npos);
 }
 
+// The options panel shows the player's choices: the music switch off (grey), the third fade choice on (yellow) and a
+// quarter of the volume bar filled (blue).
+void expectOptionsKept(const Picture& panel)
+{
+    EXPECT_EQ(panel.at(402, 232), (Rgb{90, 90, 90}));
+    EXPECT_EQ(panel.at(550, 292), (Rgb{250, 210, 60}));
+    EXPECT_EQ(panel.at(400, 382), (Rgb{60, 120, 230}));
+    EXPECT_EQ(panel.at(480, 382), (Rgb{50, 50, 70}));
+}
+
 // Past the island the next button leads to the board, where the first run quits; the second run goes from the
 // landing page straight back to the board, with the options the player set.
 TEST_F(PlayThrough, TheSecondRunResumesOnTheBoardWithTheOptionsKept)
@@ -263,18 +329,133 @@ TEST_F(PlayThrough, TheSecondRunResumesOnTheBoardWithTheOptionsKept)
     expectInOrder(first, {"[scripting] Options: music on, volume 80%, scene fades quick", "[scripting] Music off",
                           "[scripting] Scene fades off", "[scripting] Volume 25%"});
     EXPECT_NE(second.find("[scripting] Options: music off, volume 25%, scene fades off"), std::string::npos) << second;
-    EXPECT_NE(second.find("[tarn] activating scene board"), std::string::npos) << second;
-    EXPECT_EQ(second.find("[scripting] At the lake shore"), std::string::npos) << second;
+    // Straight to the board: the lake's scenes come only with the new game after the win.
+    const std::size_t board = second.find("[tarn] activating scene board");
+    EXPECT_NE(board, std::string::npos) << second;
+    EXPECT_GT(second.find("[scripting] At the lake shore"), board) << second;
     EXPECT_EQ(second.find("[scripting] The island at dusk"), std::string::npos) << second;
-    // The board as the first run left it, and the options panel showing the kept choices: the music switch off
-    // (grey), the third fade choice on (yellow) and a quarter of the volume bar filled (blue).
-    const Picture board(SAMPLE + "/data/chapters/puzzle/board.png");
-    EXPECT_GT(pixelsLike(Picture(shot("resumed")), board, 0, 200, 40, 200), 7000);
-    const Picture kept(shot("options-kept"));
-    EXPECT_EQ(kept.at(402, 232), (Rgb{90, 90, 90}));
-    EXPECT_EQ(kept.at(550, 292), (Rgb{250, 210, 60}));
-    EXPECT_EQ(kept.at(400, 382), (Rgb{60, 120, 230}));
-    EXPECT_EQ(kept.at(480, 382), (Rgb{50, 50, 70}));
+    // The board's backdrop at the left edge, below the guardian, with no message over the board: the rules were read.
+    const Picture backdrop(SAMPLE + "/data/chapters/puzzle/board.png");
+    const Picture resumed(shot("resumed"));
+    EXPECT_GT(pixelsLike(resumed, backdrop, 0, 230, 40, 200), 7000);
+    EXPECT_TRUE(sampleboard::settled(sampleboard::read(resumed)));
+    expectOptionsKept(Picture(shot("options-kept")));
+}
+
+// The board's tiles are the pictures of the kinds its rules name, each cell showing one of them whole around its
+// centre; its rules wait until the deal has settled, so the top row shows whole tiles beside the note.
+TEST_F(PlayThrough, TheBoardShowsTheTilesItsRulesNameAndExplainsItselfOnceDealt)
+{
+    const Picture board(shot("board"));
+    const BoardColours cells = sampleboard::read(board);
+    ASSERT_TRUE(sampleboard::settled(cells)) << "every cell shows a tile of a named kind";
+    for (int i = 0; i < sampleboard::COLUMNS; ++i)
+    {
+        for (int j = 0; j < sampleboard::ROWS; ++j)
+        {
+            const auto& colours = sampleboard::kindColours();
+            const std::size_t kind = std::find(colours.begin(), colours.end(), cells[i][j]) - colours.begin();
+            const Picture tile(SAMPLE + "/data/chapters/puzzle/gem_" + sampleboard::KINDS[kind] + ".png");
+            const int left = 190 + 70 * i;
+            const int top = 110 + 70 * j;
+            EXPECT_GT(pixelsLike(board, tile, left + 22, top + 22, 20, 20, -left, -top), 390)
+                << sampleboard::KINDS[kind] << " at " << i << "," << j;
+        }
+    }
+    const Picture rules(shot("rules"));
+    EXPECT_TRUE(messageShown(rules)) << "the rules show";
+    // Above the note the top row is the settled board, darkened evenly behind the message (as the backdrop is).
+    const Rgb dark = rules.at(20, 300);
+    const Rgb light = board.at(20, 300);
+    ASSERT_GT(light.r + light.g + light.b, 0);
+    const double factor = static_cast<double>(dark.r + dark.g + dark.b) / (light.r + light.g + light.b);
+    for (int i = 0; i < sampleboard::COLUMNS; ++i)
+    {
+        int like = 0;
+        for (int y = 112; y < 172; ++y)
+        {
+            for (int x = 192 + 70 * i; x < 256 + 70 * i; ++x)
+            {
+                const Rgb a = rules.at(x, y);
+                const Rgb b = board.at(x, y);
+                like += std::abs(a.r - b.r * factor) <= 8 && std::abs(a.g - b.g * factor) <= 8 &&
+                        std::abs(a.b - b.b * factor) <= 8;
+            }
+        }
+        EXPECT_GT(like, 64 * 60 * 95 / 100) << "the whole tile at the top of column " << i;
+    }
+}
+
+// The second run wins the board from its screenshots: the guardian's read-out ends at 0 with its bar empty, the win
+// is told on screen and in the log, OK leads to the landing page, which says the guardian is beaten, and Play there
+// starts a new game: the shore with its finds back, the player's options kept.
+TEST_F(PlayThrough, TheBoardIsWonAndANewGameStartsFromTheLandingPage)
+{
+    const std::string second = read("second.log");
+    expectInOrder(second, {"[scripting] Guardian 0", "[scripting] The guardian is beaten! The lake is at peace again.",
+                           "[scripting] Achievement unlocked: guardian_defeated", "[tarn] activating scene NimbraStart",
+                           "[scripting] A new game", "[scripting] At the lake shore", "[scripting] Found 0 of 3"});
+    EXPECT_EQ(second.find("Guardian 0", second.find("[scripting] A new game")), std::string::npos) << second;
+
+    const Picture won(shot("won"));
+    ASSERT_GT(won.width, 0) << "no turn showed the win's message";
+    // The guardian's bar is empty down to its foot, showing the colour of its well's rim; the clock's is not.
+    EXPECT_EQ(won.at(80, 455), won.at(58, 455));
+    EXPECT_NE(won.at(720, 455), won.at(698, 455));
+
+    // The landing page's big picture carries the note that the guardian is beaten: a dark band with light text.
+    const Picture finished(shot("finished"));
+    const Picture landing(shot("landing"));
+    EXPECT_GT(pixelsLike(finished, landing, 40, 40, 320, 180), 320 * 180 * 95 / 100) << "the rest of the page";
+    auto lightPixels = [](const Picture& page)
+    {
+        int light = 0;
+        for (int y = 382; y < 452; ++y)
+        {
+            for (int x = 44; x < 356; ++x)
+            {
+                const Rgb p = page.at(x, y);
+                light += p.r > 200 && p.g > 180 ? 1 : 0;
+            }
+        }
+        return light;
+    };
+    EXPECT_GT(lightPixels(finished), lightPixels(landing) + 300) << "the band has text";
+
+    const Picture fresh(shot("new-game"));
+    for (const ShoreFind& f : SHORE_FINDS)
+    {
+        EXPECT_LT(paintedShare(fresh, f), 80) << f.name << " lies on the shore again";
+    }
+    expectOptionsKept(Picture(shot("new-options")));
+}
+
+// New tiles fall in from the board's top edge: in the screenshot each swapping turn takes while they fall, nothing
+// above the board differs from the turn's own still one. Some such screenshot shows tiles on their way.
+TEST_F(PlayThrough, NewTilesAppearOnlyBelowTheBoardsTopEdge)
+{
+    ASSERT_FALSE(turns->empty());
+    int swaps = 0;
+    int moving = 0;
+    for (int turn = 0; turn < static_cast<int>(turns->size()); ++turn)
+    {
+        if ((*turns)[turn] != sampleboard::Turn::Swap)
+        {
+            continue;
+        }
+        ++swaps;
+        const Picture still(shot("turn" + std::to_string(turn)));
+        const Picture falling(shot("turn" + std::to_string(turn) + "-fall"));
+        if (messageShown(falling))
+        {
+            // The win: the board stands still under its message.
+            continue;
+        }
+        moving += sampleboard::settled(sampleboard::read(falling)) ? 0 : 1;
+        EXPECT_EQ(pixelsLike(falling, still, 176, 0, 448, 108, 0, 0), 448 * 108) << "turn " << turn;
+    }
+    EXPECT_GT(swaps, 0);
+    EXPECT_GT(moving, 0);
 }
 
 // A clean play-through is quiet: no WARNING or ERROR line in either run's game.log.

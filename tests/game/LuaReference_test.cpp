@@ -1,6 +1,7 @@
 // docs/lua-api.md against the running engine: every function the engine registers for scripts, every dataset
 // object and animator class and every property of each has its entry, and the reference names nothing else.
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -435,6 +436,8 @@ protected:
     void TearDown() override
     {
         tarn::destroy();
+        // The start locks the game's variables: the next start (another test, or a repeat) makes them again.
+        tarn::variables = VariableDictionary();
         host::gfx::Adapter::setFactory(nullptr, nullptr);
         host::window::installPlatform(std::move(previousPlatform));
     }
@@ -480,6 +483,86 @@ TEST_F(LuaReference, NamesEveryRegisteredFunctionAndClassAndNothingElse)
     text += compareClasses(objects, reference.objects, "Object classes");
     text += compareClasses(animators, reference.animators, "Animator classes");
     EXPECT_EQ(text, "");
+}
+
+// The page with its line breaks and runs of blanks as single blanks, so that a statement is found whatever its
+// wrapping.
+std::string flatPage(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string flat;
+    for (char c : text.str())
+    {
+        const char blank = c == '\n' ? ' ' : c;
+        if (blank != ' ' || flat.empty() || flat.back() != ' ')
+        {
+            flat += blank;
+        }
+    }
+    return flat;
+}
+
+// What the reference states beyond the names, each statement beside the engine's answer that makes it true.
+TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
+{
+    const std::string page = flatPage(testpaths::luaReference);
+    ASSERT_FALSE(page.empty());
+    auto lua = [](const std::string& code) {
+        LuaInterface::execute(LuaInterface::mainState, "reference_answer = tostring((function() " + code + " end)())");
+        return std::string(LuaInterface::getGlobalString("reference_answer"));
+    };
+    lumenui::Object sized("sized");
+    sized.setSize(40.0f, 20.0f);
+    lumenui::Object turned("turned");
+    turned.setRect(0.0f, 0.0f, 40.0f, 20.0f);
+    turned.setPivot(planar::Vector2(0.0f, 0.0f));
+    turned.setAngle(90.0f);
+    const planar::Vector2 right = turned.transformToAncestorSpace(planar::Vector2(10.0f, 0.0f));
+    lumenui::Object scaled("scaled");
+    scaled.setRect(100.0f, 100.0f, 40.0f, 20.0f);
+    scaled.setScale(planar::Vector2(0.5f, 0.5f));
+    const planar::Vector2 corner = scaled.transformToAncestorSpace(planar::Vector2(0.0f, 0.0f));
+    lumenui::Object through("through");
+    through.setProperty("click_through", "1");
+    struct Case
+    {
+        const char* statement;
+        std::string engine;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"or `\"\"` until a locale is set", lua("return tarn.getLocalization()"), ""},
+        {"Scripts run with Lua's standard libraries open: `io`, `os`, `package` (`require`), `debug`",
+         lua("return type(io.open) .. type(os.remove) .. type(require) .. type(debug.getinfo)"),
+         "functionfunctionfunctionfunction"},
+        {"gets its pivot at its centre, (`w` / 2, `h` / 2)", sized.getProperty("pivot"), "20.000000,10.000000"},
+        // With y growing downwards, a point right of the pivot turned by 90 degrees is above it.
+        {"positive angles turn counter-clockwise on the screen",
+         std::to_string(static_cast<int>(std::lround(right.x))) + "," +
+             std::to_string(static_cast<int>(std::lround(right.y))),
+         "0,-10"},
+        // Scaled to a half about the centre (120, 110): the top-left corner comes halfway in.
+        {"an object scaled down shrinks towards its pivot",
+         std::to_string(static_cast<int>(std::lround(corner.x))) + "," +
+             std::to_string(static_cast<int>(std::lround(corner.y))),
+         "110,105"},
+        {"setting `1` is `hit_test=\"disabled_recursive\"`", through.getProperty("hit_test"), "disabled_recursive"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.statement);
+        EXPECT_NE(page.find(c.statement), std::string::npos) << "the page no longer says this";
+        EXPECT_EQ(c.engine, c.expected);
+    }
+    for (const char* word : {"enabled", "disabled", "disabled_recursive"})
+    {
+        lumenui::Object object("hit");
+        object.setProperty("hit_test", word);
+        EXPECT_EQ(object.getProperty("hit_test"), word);
+        EXPECT_NE(page.find(std::string("`") + word + "` ("), std::string::npos) << word;
+    }
 }
 
 } // namespace

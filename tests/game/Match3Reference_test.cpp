@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/VariableDictionary.h"
 #include "game/Match3Scene.h"
 #include "tests/TestPaths.h"
 
@@ -120,6 +121,22 @@ TEST(Match3Reference, EveryObjectTheBoardFindsHasItsRow)
     }
     std::string handler = Match3Scene::SOLVED_CALL;
     EXPECT_TRUE(hasRow(rows, "| `" + handler + "` |")) << handler;
+}
+
+// The page says a game need not declare the board counter: the engine's start makes it unless the game did.
+TEST(Match3Reference, TheBoardCounterIsMadeUnlessTheGameMadeIt)
+{
+    const std::string page = readPage();
+    EXPECT_NE(page.find("the engine makes it at start when\nthe game's own variables do not"), std::string::npos);
+    tarn::variables = VariableDictionary();
+    Match3Scene::createStateVariables();
+    ASSERT_TRUE(tarn::variables.variables.hasKey(Match3Scene::BOARD_COUNTER));
+    EXPECT_EQ(tarn::variables.get(Match3Scene::BOARD_COUNTER).getValue(), "0");
+    tarn::variables = VariableDictionary();
+    tarn::variables.create(Match3Scene::BOARD_COUNTER, "7", true);
+    Match3Scene::createStateVariables();
+    EXPECT_EQ(tarn::variables.get(Match3Scene::BOARD_COUNTER).getValue(), "7");
+    tarn::variables = VariableDictionary();
 }
 
 // The matchers the checks above rely on.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "game/Match3Element.h"
 #include "game/Match3Scene.h"
 #include "game/tarnplayer.h"
+#include "tests/TestPaths.h"
 #include "tests/engine/GameFixture.h"
 #include "tests/engine/RecordingRenderer.h"
 #include "ui/EventArgs.h"
@@ -90,7 +94,8 @@ protected:
             values[change.first] = change.second;
         }
         std::string script = extra + "function OnActivate() activated = true end\n"
-                             "function OnSolved() solved = (solved or 0) + 1 end\n"
+                             "function OnSolved() solved = (solved or 0) + 1\n"
+                             "    health_shown = object.getProperty('intro.enemy_bar_progress', 'scale_y') end\n"
                              "function OnPointerPressed() pressed = (pressed or 0) + 1 end\n";
         for (const auto& value : values)
         {
@@ -167,6 +172,18 @@ protected:
             frame();
         }
         frame();
+    }
+
+    // The CASCADE swap on a board whose one run wins (an effect of 1000), played until the enemy's health is 0.
+    void winWithTheCascadeSwap()
+    {
+        setBoard(CASCADE);
+        click(2, 2);
+        click(2, 3);
+        while (board()->getEnemyHealth() > 0)
+        {
+            frame();
+        }
     }
 
     std::string errorShown() { return ui->isScriptErrorScreenShown() ? ui->getScriptErrorMessage() : ""; }
@@ -356,15 +373,10 @@ TEST_F(Match3SceneTest, WinRunsOnSolvedOnceAndFreezesTheBoard)
     // The lock of a fresh scene has run out: the script hears the pointer.
     board()->onPointerPressed();
     EXPECT_EQ(run("return intro.board.pressed"), "1");
-    setBoard(CASCADE);
-    click(2, 2);
-    click(2, 3);
-    while (board()->getEnemyHealth() > 0)
-    {
-        frame();
-    }
-    // The win comes in the frame of the resolution.
+    winWithTheCascadeSwap();
+    // The win comes in the frame of the resolution, with the health gauge already empty for the script to read.
     EXPECT_EQ(run("return intro.board.solved"), "1");
+    EXPECT_EQ(run("return intro.board.health_shown"), "0");
     EXPECT_TRUE(board()->isBusy());
     EXPECT_EQ(board()->getSolvedLock(), 2.0f);
     board()->onPointerPressed();
@@ -461,6 +473,11 @@ TEST_F(Match3SceneTest, SoundsPlayInTheScenesChapter)
     EXPECT_EQ(errorsLogged("Sound 'intro.click' does not exist"), 1);
     click(2, 3);
     EXPECT_EQ(errorsLogged("Sound 'intro.click' does not exist"), 2);
+    // Each says where it was looked for, and how a sound file is placed.
+    EXPECT_EQ(errorsLogged("Sound 'intro.click' does not exist! Looked for 'click.ogg' (or .wav, .flac) in the "
+                           "category folders of 'data/chapters/intro/audio': a sound is a file "
+                           "'data/chapters/intro/audio/<category>/click.ogg'"),
+              2);
     // Ignored clicks play nothing.
     click(0, 0);
     EXPECT_EQ(errorsLogged("Sound 'intro.click' does not exist"), 2);
@@ -472,6 +489,66 @@ TEST_F(Match3SceneTest, SoundsPlayInTheScenesChapter)
     EXPECT_EQ(errorsLogged("Sound 'intro.bad' does not exist"), 0);
     vox::mainAudioManager = previous;
     EXPECT_EQ(errorShown(), "");
+}
+
+// The example paths docs/match3.md gives for the win sound and a board sound, as that page writes them.
+std::vector<std::string> documentedSoundPaths()
+{
+    std::ifstream file(testpaths::match3Reference);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string page = text.str();
+    std::vector<std::string> paths;
+    for (const char* start : {"`data/ui/audio/fx/", "`audio/fx/"})
+    {
+        const std::size_t at = page.find(start);
+        if (at != std::string::npos)
+        {
+            paths.push_back(page.substr(at + 1, page.find('`', at + 1) - at - 1));
+        }
+    }
+    return paths;
+}
+
+// The files at the paths the reference gives are the sounds the board plays: the win sound of the UI and a board
+// sound of the scene's chapter. Without the win sound a win logs no error.
+TEST_F(Match3SceneTest, TheSoundPathsOfTheReferenceAreTheSoundsThatPlay)
+{
+    const std::vector<std::string> paths = documentedSoundPaths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0], "data/ui/audio/fx/minigame_solved.ogg");
+    ASSERT_NE(paths[1].find("<name>"), std::string::npos) << paths[1];
+    const std::string clickSound = paths[1].substr(0, paths[1].find("<name>")) + "click" +
+                              paths[1].substr(paths[1].find("<name>") + 6);
+    vox::NoAudio_AudioManager audio(nullptr, 0.01f, "");
+    vox::AudioManager* previous = vox::mainAudioManager;
+    vox::mainAudioManager = &audio;
+    for (int withWinSound : {1, 0})
+    {
+        SCOPED_TRACE(withWinSound);
+        if (withWinSound == 1)
+        {
+            game.write(paths[0], "sound");
+            game.write("data/chapters/intro/" + clickSound, "sound");
+        }
+        else
+        {
+            std::filesystem::remove(game.path(paths[0]));
+        }
+        writeBoard({{"positive_effect", "1000"}});
+        start("intro.board");
+        EXPECT_EQ(audio.hasSound(Match3Scene::SOLVED_SOUND), withWinSound == 1);
+        EXPECT_TRUE(audio.hasSound("intro.click"));
+        ASSERT_TRUE(settle());
+        winWithTheCascadeSwap();
+        EXPECT_EQ(run("return intro.board.solved"), "1");
+        EXPECT_EQ(errorsLogged("'intro.click' does not exist"), 0);
+        EXPECT_EQ(errorsLogged("minigame_solved' does not exist"), 0);
+        EXPECT_EQ(errorsLogged("No win sound 'ui.minigame_solved' to play."), 1 - withWinSound);
+        TearDown();
+        SetUp();
+    }
+    vox::mainAudioManager = previous;
 }
 
 TEST_F(Match3SceneTest, ActivatedAgainAfterASwitchAndAReset)
@@ -543,7 +620,7 @@ TEST_F(Match3SceneTest, ConfigurationErrorsNameTheValue)
     };
     const Case cases[] = {
         {"image_base", "''", "'_match3_image_base' must not be empty"},
-        {"image_base", "{}", "'intro.board._match3_image_base', object is not a string"},
+        {"image_base", "{}", "'_match3_image_base' must be a string or a number, not a table"},
         {"columns", "0", "'_match3_columns' must be a number from 1 to 16, not '0'"},
         {"rows", "17", "'_match3_rows' must be a number from 1 to 16, not '17'"},
         {"x", "'left'", "'_match3_x' must be a number"},
@@ -556,8 +633,8 @@ TEST_F(Match3SceneTest, ConfigurationErrorsNameTheValue)
         {"positive_effect", "0", "'_match3_positive_effect' must be a number from 1 to 1000, not '0'"},
         {"negative_effect", "-10", "'_match3_negative_effect' must be a number from 1"},
         {"positive", "',,'", "are all empty"},
-        {"click_sound", "true", "'intro.board._match3_click_sound', object is not a string"},
-        {"health_points", "false", "'intro.board._match3_health_points', object is not a string"},
+        {"click_sound", "true", "'_match3_click_sound' must be a string or a number, not a boolean"},
+        {"health_points", "false", "'_match3_health_points' must be a string or a number, not a boolean"},
     };
     run("saved = {}; for k, v in pairs(intro.board) do saved[k] = v end");
     const std::string restore = "for k, v in pairs(saved) do intro.board[k] = v end";
@@ -584,10 +661,14 @@ TEST_F(Match3SceneTest, ConfigurationErrorsNameTheValue)
         run(std::string("intro.board._match3_") + key + " = nil");
         board()->onActivate();
         EXPECT_FALSE(board()->isPlayable()) << key;
-        EXPECT_NE(errorShown().find(std::string("intro.board._match3_") + key + "'"), std::string::npos) << key;
+        EXPECT_NE(errorShown().find(std::string("'_match3_") + key + "' is not set: the scene script must set it"),
+                  std::string::npos)
+            << key << ": " << errorShown();
         ui->dismissScriptError();
         run(restore);
     }
+    // Once each, in the log as on the error screen.
+    EXPECT_EQ(errorsLogged("'_match3_x' is not set"), 1);
     board()->onActivate();
     EXPECT_TRUE(board()->isPlayable());
 }

@@ -1,7 +1,14 @@
 // The end-to-end driver reads its script strictly: a line it cannot read stops the run instead of being skipped.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "game/TestDriver.h"
+#include "tests/TestPaths.h"
 
 namespace
 {
@@ -63,5 +70,79 @@ TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
     }
 }
 
-} // namespace
+// A row of the authoring guide's command table: "| `name` | `<a> <b>` | what | `example` |".
+struct CommandRow
+{
+    std::size_t arguments = 0;
+    std::string example;
+};
 
+// The rows of the table under "### Test-script commands" in the authoring guide, by command.
+std::map<std::string, CommandRow> commandRows(const std::string& page)
+{
+    std::map<std::string, CommandRow> rows;
+    std::istringstream lines(page);
+    bool inSection = false;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("#", 0) == 0)
+        {
+            inSection = line == "### Test-script commands";
+            continue;
+        }
+        if (!inSection || line.rfind("| `", 0) != 0)
+        {
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::istringstream row(line.substr(1));
+        for (std::string cell; std::getline(row, cell, '|');)
+        {
+            cells.push_back(cell);
+        }
+        if (cells.size() < 4)
+        {
+            continue;
+        }
+        const std::string name = cells[0].substr(cells[0].find('`') + 1);
+        CommandRow& entry = rows[name.substr(0, name.find('`'))];
+        for (char c : cells[1])
+        {
+            entry.arguments += c == '<' ? 1 : 0;
+        }
+        const std::string& last = cells.back();
+        const std::size_t open = last.find('`');
+        const std::size_t close = last.rfind('`');
+        entry.example = open != close ? last.substr(open + 1, close - open - 1) : "";
+    }
+    return rows;
+}
+
+// Every command the driver reads has its row with the right count of arguments and an example the driver reads as
+// that command, and the table names no other.
+TEST(TestDriverScript, TheAuthoringGuideListsEveryCommand)
+{
+    std::ifstream file(std::string(testpaths::tests) + "/../docs/authoring.md");
+    ASSERT_TRUE(file.good());
+    std::stringstream page;
+    page << file.rdbuf();
+    const std::map<std::string, CommandRow> rows = commandRows(page.str());
+    ASSERT_FALSE(rows.empty()) << "no table under '### Test-script commands'";
+    std::size_t known = 0;
+    for (const TestDriver::Command& command : TestDriver::commands())
+    {
+        SCOPED_TRACE(command.name);
+        const auto row = rows.find(command.name);
+        ASSERT_NE(row, rows.end()) << "no row for the command";
+        ++known;
+        EXPECT_EQ(row->second.arguments, command.arguments);
+        std::string error;
+        const std::vector<TestDriver::Step> steps = TestDriver::parse(row->second.example + "\n", error);
+        EXPECT_EQ(error, "") << row->second.example;
+        ASSERT_EQ(steps.size(), 1u) << row->second.example;
+        EXPECT_EQ(steps[0].command, command.name);
+    }
+    EXPECT_EQ(rows.size(), known) << "the table names a command the driver does not read";
+}
+
+} // namespace

@@ -268,10 +268,10 @@ TEST(TimedAffectors, ScaleCurvesFromTimingTexts)
     };
     for (const Case& c : cases)
     {
-        particles_test::LogLines log;
         Affectors::ScalerTimed scaler;
         EXPECT_TRUE(scaler.setProperty("timings", c.timings));
-        EXPECT_EQ(log.contains("Incorrect usage of 'timings' for Affector!"), c.warned) << c.timings;
+        // The particle file's loader warns for these (ParticleSystem_test).
+        EXPECT_EQ(Affectors::countTimingKeys(c.timings) < 2, c.warned) << c.timings;
         const float ages[5] = {0.0f, 0.2f, 0.5f, 0.8f, 1.0f};
         for (int i = 0; i < 5; ++i)
         {

@@ -106,7 +106,7 @@ TEST_F(ParticleSystemTest, ErrorsNameTheirTextTheFileAndTheLine)
         {"dangling texture reference", "<S><Space><Emitter>\n<Texture reference=\"spark\"/></Emitter></Space></S>",
          "Texture reference 'spark' does not exist!", "line 2"},
         {"texture file that cannot be made", "<S><Space><Emitter><Texture filename=\"missing.png\"/></Emitter></Space></S>",
-         "Texture reference 'missing.png' does not exist!", "line 1"},
+         "/missing.png' of texture 'missing.png' is missing!", "line 1"},
         {"second name of a registered file",
          "<S><Texture filename=\"dot.png\" name=\"one\"/><Texture filename=\"dot.png\" name=\"two\"/>"
          "<Space><Emitter><Texture reference=\"two\"/></Emitter></Space></S>",
@@ -195,6 +195,21 @@ TEST_F(ParticleSystemTest, TextsThatAreNotNumbersAreWarnedAboutAndReadAsBefore)
     EXPECT_EQ(log.count("' is not a"), 8) << "numbers, ranges of numbers, vectors and colours pass";
 }
 
+// Timings with fewer than two keys are warned about once, where the file has them, however many copies are made.
+TEST_F(ParticleSystemTest, TimingsWithoutACurveAreWarnedAboutOnceWithTheirPlace)
+{
+    particles_test::LogLines log;
+    const stratum::String file = write("timing.xml", "<S><Space>\n<Affector type=\"Scaler\" name=\"one\" "
+                                                     "timings=\"0:1\"/></Space></S>");
+    std::unique_ptr<System> first(lumenparticle::loadSystem(file));
+    std::unique_ptr<System> second(lumenparticle::loadSystem(file));
+    System third(*first);
+    EXPECT_EQ(log.count("Incorrect usage of 'timings' for Affector 'one': '0:1' needs at least two 'time:value' "
+                        "keys of different times, in file timing.xml, line 2"),
+              1);
+    EXPECT_EQ(log.count("Incorrect usage of 'timings'"), 1);
+}
+
 TEST_F(ParticleSystemTest, SystemNamesComeFromTheRootOrThePath)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -272,6 +287,48 @@ TEST_F(ParticleSystemTest, TexturesAreCachedOncePerFile)
     EXPECT_EQ(lumenparticle::loadTexture("dot.png", true), uncached);
     EXPECT_EQ(lumenparticle::loadTexture("nothing.png", true), nullptr);
     EXPECT_FALSE(lumenparticle::textureCache.hasKey("nothing.png"));
+}
+
+// Forty emitters at their own cap, in two spaces: the system as a whole stops at its bound, says so once, and
+// saves up no births for later.
+TEST_F(ParticleSystemTest, LivingParticlesOfAllEmittersStopAtTheSystemsBound)
+{
+    std::string xml = "<ParticleSystem name=\"swarm\">";
+    for (const char* space : {"left", "right"})
+    {
+        xml += std::string("<Space name=\"") + space + "\">";
+        for (int i = 0; i < 20; ++i)
+        {
+            xml += "<Emitter emission_rate=\"100000\" limit=\"65536\" life=\"100\"/>";
+        }
+        xml += "</Space>";
+    }
+    xml += "</ParticleSystem>";
+    particles_test::LogLines log;
+    System system(write("swarm.xml", xml));
+    system.load();
+    ASSERT_EQ(system.getEmitters().size(), 40);
+    const auto living = [&] {
+        int count = 0;
+        for (const lumenparticle::Space* space : system.getSpaces())
+        {
+            count += space->getAlive();
+        }
+        return count;
+    };
+    for (int step = 0; step < 3; ++step)
+    {
+        for (lumenparticle::Space* space : system.getSpaces())
+        {
+            space->update(0.1f);
+        }
+        EXPECT_EQ(living(), System::kMaxLiving) << step;
+    }
+    EXPECT_GT(system.getEmitters()[0]->getAlive(), 0);
+    EXPECT_EQ(system.getEmitters()[39]->getAlive(), 0);
+    EXPECT_EQ(system.getEmitters()[39]->getEmissionTimer(), 0.0f);
+    EXPECT_EQ(log.count("Particle system 'swarm' ("), 1);
+    EXPECT_TRUE(log.contains("keeps at most 65536 living particles; emitter '"));
 }
 
 TEST_F(ParticleSystemTest, FactoriesAreRegisteredOnce)

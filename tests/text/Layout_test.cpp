@@ -487,3 +487,31 @@ TEST_F(Layout, LayoutsInReusedBuffersMatchFreshOnes)
         }
     }
 }
+
+// Each character 10 wide: a line that does not fit ends with "...", cut after its last whole word unless that
+// drops more than half of what fits, and never inside a tag.
+TEST_F(Layout, FittedLinesEndWithAnEllipsisAndKeepWholeWordsAndTags)
+{
+    struct Case
+    {
+        const char* text;
+        float width;
+        const char* fitted;
+    };
+    const Case cases[] = {
+        {"short", 100.0f, "short"},
+        {"abcdefghij", 100.0f, "abcdefghij"},
+        {"lake/shore (3 / 600 s) (1.8 MB)", 280.0f, "lake/shore (3 / 600 s)..."},
+        {"chapters/lake/textures/background.png", 100.0f, "chapter..."},
+        {"a verylongname", 100.0f, "a veryl..."},
+        {"[c:00FFFF]scrib/caption[/c] (1.0 MB)", 100.0f, "[c:00FFFF]scrib/c..."},
+        {"ab[c:FF0000]cdefgh[/c]", 60.0f, "ab[c:FF0000]c..."},
+        {"abcdef", 20.0f, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const stratum::String fitted = renderer.fitLine("f", c.text, c.width);
+        EXPECT_EQ(fitted, c.fitted) << c.text;
+        EXPECT_LE(renderer.getTextWidth("f", fitted), c.width) << c.text;
+    }
+}

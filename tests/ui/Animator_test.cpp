@@ -123,6 +123,13 @@ TEST(Animator, PeriodsEdgeCases)
     EXPECT_FALSE(endless.isExpired());
 }
 
+float valueOf(Animator& animator, float timeDelta)
+{
+    float value = 0.0f;
+    EXPECT_TRUE(animator._calculateValue(timeDelta, value));
+    return value;
+}
+
 float calculateAt(Animator::AnimationFunction function, float time)
 {
     ValueAnimator animator("wave");
@@ -131,7 +138,7 @@ float calculateAt(Animator::AnimationFunction function, float time)
     animator.setAmplitude(5.0f);
     animator.setOffset(100.0f);
     animator.setTimer(time);
-    return animator._calculateValue(0.0f);
+    return valueOf(animator, 0.0f);
 }
 
 TEST(Animator, WavesAtTheirCharacteristicPoints)
@@ -165,12 +172,13 @@ TEST(Animator, NegativeSpeedReversesTheWaveAndFractionsWrap)
     animator.setSpeed(-1.0f);
     animator.setTimer(0.25f);
     // Phase -0.25 lies three quarters into its period.
-    EXPECT_FLOAT_EQ(animator._calculateValue(0.0f), -1.0f);
+    EXPECT_FLOAT_EQ(valueOf(animator, 0.0f), -1.0f);
 }
 
-float doubled(Animator*, float time)
+bool doubled(Animator*, float time, float& value)
 {
-    return time * 2.0f;
+    value = time * 2.0f;
+    return true;
 }
 
 TEST(Animator, CustomNoiseQuantisationAndGrowth)
@@ -180,7 +188,7 @@ TEST(Animator, CustomNoiseQuantisationAndGrowth)
     animator.setFunction(Animator::Custom);
     animator.setCustomFunction(&doubled);
     animator.setTimer(1.5f);
-    EXPECT_FLOAT_EQ(animator._calculateValue(0.0f), 3.0f);
+    EXPECT_FLOAT_EQ(valueOf(animator, 0.0f), 3.0f);
 
     animator.setFunction(Animator::Noise);
     animator.setAmplitude(10.0f);
@@ -191,10 +199,10 @@ TEST(Animator, CustomNoiseQuantisationAndGrowth)
     EXPECT_GE(r, 0);
     EXPECT_LE(r, 32767);
     Animator::seedNoise(42);
-    EXPECT_FLOAT_EQ(animator._calculateValue(0.1f), 50.0f - 20.0f + r * 40.0f / 32768.0f);
-    EXPECT_FLOAT_EQ(animator._calculateValue(0.0f), 50.0f);
+    EXPECT_FLOAT_EQ(valueOf(animator, 0.1f), 50.0f - 20.0f + r * 40.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(valueOf(animator, 0.0f), 50.0f);
     animator.setAmplitude(-3.0f);
-    EXPECT_FLOAT_EQ(animator._calculateValue(0.1f), 56.0f);
+    EXPECT_FLOAT_EQ(valueOf(animator, 0.1f), 56.0f);
 
     animator.setFunction(Animator::Linear);
     animator.setAmplitude(1.0f);
@@ -203,7 +211,7 @@ TEST(Animator, CustomNoiseQuantisationAndGrowth)
     animator.setOffset(0.0f);
     animator.setMultiplier(2.0f);
     // (|speed| * t * multiplier + 1) * wave: (0.5 * 2 + 1) * 0.5.
-    EXPECT_FLOAT_EQ(animator._calculateValue(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(valueOf(animator, 0.0f), 1.0f);
     struct Step
     {
         float offset;
@@ -214,7 +222,7 @@ TEST(Animator, CustomNoiseQuantisationAndGrowth)
     {
         // The wave adds 0.5 at this time; the multiplier does not apply once quantised.
         animator.setOffset(step.offset);
-        EXPECT_FLOAT_EQ(animator._calculateValue(0.0f), step.expected) << step.offset;
+        EXPECT_FLOAT_EQ(valueOf(animator, 0.0f), step.expected) << step.offset;
     }
 }
 

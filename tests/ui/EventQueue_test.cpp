@@ -279,7 +279,9 @@ void countCall(EventArgs*)
     ++callbackCalls;
 }
 
-TEST_F(EventQueue, CallbackHandlersCallTheirFunctionsAndCloneIt)
+// A plain function's handler clones as it is; a handler bound to an owner clones inert, since the copy's object
+// may outlive the owner.
+TEST_F(EventQueue, CallbackHandlersCallTheirFunctionsAndOnlyPlainOnesCloneLive)
 {
     Listener listener;
     RegisteredObject node("node", &menu);
@@ -294,7 +296,11 @@ TEST_F(EventQueue, CallbackHandlersCallTheirFunctionsAndCloneIt)
     std::unique_ptr<Event> copy(node.getEvent(Event::Click)->clone());
     EventArgs args(&node, stratum::String("y"));
     copy->execute(&args);
-    EXPECT_EQ(listener.clicks, harray<stratum::String>({"x", "y"}));
+    EXPECT_EQ(listener.clicks, harray<stratum::String>({"x"}));
+    EXPECT_EQ(static_cast<MemberCallbackEvent<Listener>*>(copy.get())->getObject(), nullptr);
+    std::unique_ptr<Event> plainCopy(node.getEvent(Event::MouseUp)->clone());
+    plainCopy->execute(&args);
+    EXPECT_EQ(callbackCalls, 2);
 }
 
 TEST_F(EventQueue, TheDatasetsOwnHandlersQueueOnItself)

@@ -2,6 +2,7 @@
 // conditions under which it changes nothing, its properties and its copy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "../base/LogRecorder.h"
@@ -99,6 +100,51 @@ TEST(FrameAnimation, ValuesBeyondTheFramesClampToTheEnds)
         walk.run(1);
         EXPECT_EQ(walk.box.getImageName(), test.expected) << test.offset;
     }
+}
+
+// Frame settings from a file or a script are kept in range (with a warning), and the frame number is worked out
+// without overflow whatever the settings and the animated value.
+TEST(FrameAnimation, ExtremeSettingsAndValuesGiveFramesInRange)
+{
+    struct Case
+    {
+        const char* firstFrame;
+        const char* frameCount;
+        float offset;
+        int keptFirst;
+        int keptCount;
+        const char* expected; // "" when the image never changes
+    } cases[] = {
+        {"1", "-2147483648", 0.0f, 1, 0, ""},
+        {"2147483647", "2147483647", 1e30f, 1000000, 1000000, "walk_1999999"},
+        {"-2147483648", "10", 4.5f, -1000000, 10, "walk_-999996"},
+        {"5", "10", std::nanf(""), 5, 10, "walk_5"},
+        {"5", "10", -1e30f, 5, 10, "walk_5"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(stratum::String(test.firstFrame) + " " + test.frameCount);
+        LogRecorder log;
+        Walk walk(test.frameCount);
+        walk.animation.setProperty("first_frame", test.firstFrame);
+        EXPECT_EQ(walk.animation.getFirstFrame(), test.keptFirst);
+        EXPECT_EQ(walk.animation.getFrameCount(), test.keptCount);
+        EXPECT_EQ(walk.animation.getProperty("frame_count"), stratum::String(test.keptCount));
+        const int warnings = (test.keptFirst != stratum::String(test.firstFrame).toInt() ? 1 : 0) +
+                             (test.keptCount != stratum::String(test.frameCount).toInt() ? 1 : 0);
+        EXPECT_EQ(log.lines().size(), warnings) << log.lines().joined("\n");
+        walk.box.shown.clear();
+        walk.animation.setAmplitude(0.0f);
+        walk.animation.setOffset(test.offset);
+        walk.animation.setPeriods(-1.0f);
+        walk.run(1);
+        EXPECT_EQ(walk.box.shown.empty() ? stratum::String() : walk.box.getImageName(), test.expected);
+    }
+    LogRecorder log;
+    FrameAnimation animation("walk");
+    animation.setProperty("frame_count", "-2147483648");
+    EXPECT_EQ(log.lines(), harray<stratum::String>({"[lumenui] WARNING: FrameAnimation 'walk': frame_count -2147483648 "
+                                                    "is outside 0..1000000, using 0"}));
 }
 
 TEST(FrameAnimation, WithoutFramesOrNameTheImageNeverChanges)

@@ -11,6 +11,7 @@
 #include "tests/ui/WidgetScene.h"
 #include "ui/Dataset.h"
 #include "ui/lumenui.h"
+#include "ui/widgets/Container.h"
 #include "ui/widgets/LumenuiListBox.h"
 #include "ui/widgets/ScrollArea.h"
 
@@ -85,6 +86,24 @@ TEST_F(ListBoxGLTest, RowsShowTheirStateColoursInsideTheListOnly)
     list->getScrollArea()->setScrollOffset(0, 20);
     EXPECT_EQ(pixel(40, 10), Green);
     EXPECT_EQ(pixel(40, 30), Red);
+}
+
+// The list in a scroll area of a frame 20 below the window's top: the list's own scroll area clips inside the
+// outer one, and the rows stay where the list is, not shifted up by the frame's offset.
+TEST_F(ListBoxGLTest, RowsInsideAnotherClippedAreaStayInTheList)
+{
+    auto* frame = new lumenui::Container("frame");
+    frame->setRect(0, 20, 80, 40);
+    root->registerChild(frame);
+    auto* outer = new lumenui::ScrollArea("outer");
+    outer->setRect(0, 0, 80, 40);
+    frame->registerChild(outer);
+    ASSERT_TRUE(outer->isClip());
+    root->removeChild(list);
+    outer->addChild(list);
+    EXPECT_EQ(pixel(40, 10), Black);
+    EXPECT_EQ(pixel(40, 30), Red);
+    EXPECT_EQ(pixel(40, 50), Green);
 }
 
 } // namespace

@@ -259,6 +259,25 @@ TEST_F(ListBoxTest, AnIconTakesASquareAtTheRowsLeft)
     EXPECT_EQ(list->getItems()[1].image, nullptr);
 }
 
+// Characters 8 wide at the list's scale: a row shows what fits the row less its insets, ending with "...", also
+// beside an icon and after the icon goes; the list keeps the whole text.
+TEST_F(ListBoxTest, ALongRowEndsWithAnEllipsisAndTheListKeepsItsText)
+{
+    static_cast<TestFont*>(scrib::mainRenderer->getFont("debug"))->addAscii();
+    const stratum::String name = "a_texture_name_that_is_much_too_long (1.0 MB)";
+    list->insertItem(name, 0);
+    list->insertItem("short (1.0 MB)", 1);
+    const ListBox::Item& item = list->getItems()[0];
+    EXPECT_EQ(item.label->getText(), "a_texture_name_that_i...");
+    EXPECT_EQ(list->getItems()[1].label->getText(), "short (1.0 MB)");
+    EXPECT_EQ(list->getItemText(0), name);
+    EXPECT_EQ(list->getItemTexts(), harray<stratum::String>({name, "short (1.0 MB)"}));
+    list->setItemImage(0, dataset->getImage("icon"));
+    EXPECT_EQ(item.label->getText(), "a_texture_name_th...");
+    list->setItemImage(0, nullptr);
+    EXPECT_EQ(item.label->getText(), "a_texture_name_that_i...");
+}
+
 TEST_F(ListBoxTest, OnlyRowsOverlappingTheVisibleWindowAreShown)
 {
     fill(10);
@@ -340,6 +359,21 @@ TEST_F(ListBoxTest, InsertionIsRefusedWithoutADatasetOrAFont)
             delete loose;
         }
     }
+}
+
+// A copy of a row's button (a script's object.clone) keeps no way into the list: clicked once the list is gone,
+// it does nothing.
+TEST_F(ListBoxTest, ACopiedRowButtonClickedAfterItsListIsGoneDoesNothing)
+{
+    fill(2);
+    lumenui::ImageButton* copy = row(1)->clone();
+    copy->setName("copy");
+    dataset->registerObjects(copy);
+    dataset->destroyObjects(list);
+    list = nullptr;
+    ASSERT_TRUE(copy->triggerEvent(lumenui::Event::Click));
+    dataset->processEvents();
+    EXPECT_EQ(dataset->tryGetObject("copy"), copy);
 }
 
 TEST_F(ListBoxTest, RegisteredAsAPlugInTypeWhoseCopyIsAPlainContainer)

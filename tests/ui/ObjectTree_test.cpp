@@ -145,6 +145,45 @@ TEST_F(ObjectTree, DetachingAnyChildKeepsTheOthersInOrder)
     }
 }
 
+// A parent whose list can lose a child that still names it as parent: the broken tree a removal must survive.
+class Gutted : public Object
+{
+public:
+    using Object::Object;
+    Gutted* clone() const override { return new Gutted(*this); }
+    void dropFromList(Gutted* child) { childObjects.remove(child); }
+    void forgetParent(Gutted* child) { child->parent = nullptr; }
+};
+
+// A child missing from the list is looked for from both ends until they meet, at an odd or even number of
+// siblings, and the removal fails without touching the list.
+TEST_F(ObjectTree, RemovingAChildMissingFromTheListFailsAtEveryLength)
+{
+    for (const int count : {1, 2, 3, 4})
+    {
+        SCOPED_TRACE(std::to_string(count) + " siblings");
+        Gutted root("root");
+        Gutted missing("missing");
+        std::vector<std::unique_ptr<Probe>> siblings;
+        harray<stratum::String> expected;
+        root.addChild(&missing);
+        for (int i = 0; i < count; ++i)
+        {
+            siblings.push_back(std::make_unique<Probe>("c" + std::to_string(i)));
+            root.addChild(siblings.back().get());
+            expected.add("c" + std::to_string(i));
+        }
+        root.dropFromList(&missing);
+        EXPECT_THROW(root.removeChild(&missing), stratum::_ContainerElementNotFoundException);
+        EXPECT_EQ(names(root.getChildObjects()), expected);
+        root.forgetParent(&missing);
+        for (const auto& sibling : siblings)
+        {
+            root.removeChild(sibling.get());
+        }
+    }
+}
+
 TEST_F(ObjectTree, AttachingRefusesNodesWithAParentAndCycles)
 {
     Object root("root"), other("other"), child("child"), grandchild("grandchild");

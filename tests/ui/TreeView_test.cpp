@@ -215,6 +215,29 @@ TEST_F(TreeViews, DestroyedNodesLeaveTheListsAndTheSelectionFollows)
     EXPECT_NE(tree->createNode({0}, "again"), nullptr);
 }
 
+// A copy of an expander (a script's object.clone) does not toggle the node it was copied from, while the tree
+// lives or once it is gone.
+TEST_F(TreeViews, ACopiedExpanderDoesNotReachTheTreeItCameFrom)
+{
+    TreeViewNode* root = node({0}, "trunk");
+    node({0, 0}, "child");
+    lumenui::TreeViewExpander* copy = root->getExpander()->clone();
+    copy->setName("copy");
+    dataset->registerObjects(copy);
+    listen(root->getExpander(), lumenui::Event::NodeExpanded);
+    listen(root->getExpander(), lumenui::Event::NodeCollapsed);
+    ASSERT_TRUE(copy->triggerEvent(lumenui::Event::Click));
+    dataset->processEvents();
+    dataset->processEvents();
+    EXPECT_TRUE(journal.empty()) << journal.joined("; ");
+
+    dataset->destroyObjects(tree);
+    tree = nullptr;
+    ASSERT_TRUE(copy->triggerEvent(lumenui::Event::Click));
+    dataset->processEvents();
+    EXPECT_EQ(dataset->tryGetObject("copy"), copy);
+}
+
 TEST_F(TreeViews, SizeAndColourProperties)
 {
     EXPECT_EQ(tree->getProperty("connector_color"), "FFFFFFC0");

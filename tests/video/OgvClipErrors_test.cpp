@@ -1,7 +1,9 @@
 // Damaged and hostile input: a clear error, or the frames that decode, and never a crash or a hang.
+#include "host/sys/Clock.h"
 #include "tests/video/VideoTestSupport.h"
 #include "video/OgvException.h"
 #include "video/OgvFrameQueue.h"
+#include "video/OgvTimer.h"
 #include "video/OgvVideoFrame.h"
 #include "video/Theora/OgvVideoClip_Theora.h"
 
@@ -284,6 +286,46 @@ TEST(OgvClipErrors, DamagedDataGivesTheFramesThatDecode)
             EXPECT_EQ(clip->getNextFrame()->frameNumber, 0);
         }
     }
+}
+
+// Waiting for a clip's first frames ends once the decoder is at the end of the data: a clip shorter than the
+// wait's target and one whose frames do not decode are not waited for until the timeout. A clip with more to come
+// is waited for up to the timeout, counted in whole milliseconds.
+TEST(OgvClipErrors, TheWaitForTheFirstFramesEndsWithTheClip)
+{
+    host::sys::ManualClock clock;
+    host::sys::setClock(&clock);
+    tarn::test::ClipSpec spec;
+    spec.frames = 3;
+    const struct
+    {
+        const char* label;
+        Bytes bytes;
+        int ready;
+    } cases[] = {
+        {"three frames", tarn::test::encodeClip(spec), 3},
+        {"no frame decodes", keepPages(validClip(), 2), 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        auto clip = tarn::test::loadClip(c.bytes, TH_GREY, 8, "short.ogv");
+        for (int i = 0; i < 20 && !clip->isEndOfFile(); ++i)
+        {
+            clip->decodeNextFrame();
+        }
+        ASSERT_TRUE(clip->isEndOfFile());
+        const int sleeps = clock.sleepCount();
+        EXPECT_FLOAT_EQ(clip->waitForCache(0.5f, 5.0f), static_cast<float>(c.ready) / 8.0f);
+        EXPECT_EQ(clock.sleepCount(), sleeps) << "no wait at all";
+        EXPECT_FALSE(clip->getTimer()->isPaused());
+    }
+    auto longer = tarn::test::loadClip(validClip(), TH_GREY, 8);
+    longer->decodeNextFrame();
+    const double slept = clock.sleptMilliseconds();
+    EXPECT_FLOAT_EQ(longer->waitForCache(0.5f, 3.0f), 1.0f / 8.0f);
+    EXPECT_EQ(clock.sleptMilliseconds() - slept, 3000.0);
+    host::sys::setClock(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // lumenui::Animators::FrameAnimation: frame numbers from the timing model, shown through the image box's image name.
 #include "ui/animators/FrameAnimation.h"
 
+#include <algorithm>
+
 #include "base/hlog.h"
 #include "ui/Event.h"
 #include "ui/lumenui.h"
@@ -82,11 +84,21 @@ void FrameAnimation::showFrame()
         stratum::Log::error(logTag, "Animators::FrameAnimation: parent object not a subclass of Objects::ImageBox!");
         return;
     }
-    value = _calculateValue(timeDelta);
-    int frame = static_cast<int>(value);
-    if (frame < 0)
+    float v = 0.0f;
+    if (!_calculateValue(timeDelta, v))
     {
-        frame = 0;
+        return;
+    }
+    value = v;
+    // Compared as a float first: a value past the int range (or not a number) has no int to convert to.
+    int frame = 0;
+    if (value >= static_cast<float>(frameCount))
+    {
+        frame = frameCount;
+    }
+    else if (value > 0.0f)
+    {
+        frame = static_cast<int>(value);
     }
     const int last = frameCount - 1;
     if (!enabled || isExpired() || frame > last)
@@ -125,6 +137,32 @@ stratum::String FrameAnimation::getProperty(const stratum::String& name)
     return Animator::getProperty(name);
 }
 
+namespace
+{
+
+int keptFrameSetting(const stratum::String& animator, const char* property, int value, int lowest, int highest)
+{
+    const int kept = std::clamp(value, lowest, highest);
+    if (kept != value)
+    {
+        stratum::Log::warningFormatted(logTag, "FrameAnimation '%s': %s %d is outside %d..%d, using %d",
+                                       animator.c_str(), property, value, lowest, highest, kept);
+    }
+    return kept;
+}
+
+} // namespace
+
+void FrameAnimation::setFirstFrame(int value)
+{
+    firstFrame = keptFrameSetting(name, "first_frame", value, -MAX_FIRST_FRAME, MAX_FIRST_FRAME);
+}
+
+void FrameAnimation::setFrameCount(int value)
+{
+    frameCount = keptFrameSetting(name, "frame_count", value, 0, MAX_FRAME_COUNT);
+}
+
 bool FrameAnimation::setProperty(const stratum::String& name, const stratum::String& value)
 {
     if (name == "base_name")
@@ -134,12 +172,12 @@ bool FrameAnimation::setProperty(const stratum::String& name, const stratum::Str
     }
     if (name == "first_frame")
     {
-        firstFrame = value.toInt();
+        setFirstFrame(value.toInt());
         return true;
     }
     if (name == "frame_count")
     {
-        frameCount = value.toInt();
+        setFrameCount(value.toInt());
         return true;
     }
     if (name == "inherit_value")

@@ -30,10 +30,15 @@ public:
 
     const stratum::String& getBaseName() const { return baseName; }
     void setBaseName(const stratum::String& value) { baseName = value; }
+    // Frame numbers and counts are kept within these, so that no frame number overflows.
+    static constexpr int MAX_FRAME_COUNT = 1000000;
+    static constexpr int MAX_FIRST_FRAME = 1000000;
     int getFirstFrame() const { return firstFrame; }
-    void setFirstFrame(int value) { firstFrame = value; }
+    // Kept within -MAX_FIRST_FRAME..MAX_FIRST_FRAME.
+    void setFirstFrame(int value);
     int getFrameCount() const { return frameCount; }
-    void setFrameCount(int value) { frameCount = value; }
+    // Kept within 0..MAX_FRAME_COUNT.
+    void setFrameCount(int value);
 
 protected:
     // The frame is not a value of the parent: reads give 0 and writes do nothing.

@@ -127,6 +127,12 @@ harray<BaseImage*> ImageBox::_getUsedImages()
     return Object::_getUsedImages() + harray<BaseImage*>({image});
 }
 
+bool ImageBox::_releaseImages(const ImagesGoing& going)
+{
+    const bool released = Object::_releaseImages(going);
+    return imageSlot::release(image, imageName, going) || released;
+}
+
 void ImageBox::_draw()
 {
     if (image != nullptr)

@@ -37,6 +37,7 @@ public:
 
 protected:
     harray<BaseImage*> _getUsedImages() override;
+    bool _releaseImages(const ImagesGoing& going) override;
     void _draw() override;
 
     BaseImage* image = nullptr;

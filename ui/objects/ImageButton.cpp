@@ -173,6 +173,17 @@ void ImageButton::update(float timeDelta)
     Object::update(timeDelta);
 }
 
+bool ImageButton::_releaseImages(const ImagesGoing& going)
+{
+    const bool released = ImageBox::_releaseImages(going);
+    return imageSlot::release({{normalImage, normalImageName},
+                               {hoverImage, hoverImageName},
+                               {pushedImage, pushedImageName},
+                               {disabledImage, disabledImageName}},
+                              going) ||
+           released;
+}
+
 harray<BaseImage*> ImageButton::_getUsedImages()
 {
     return ImageBox::_getUsedImages() + harray<BaseImage*>({normalImage, pushedImage, hoverImage, disabledImage});

@@ -51,6 +51,7 @@ public:
 
 protected:
     harray<BaseImage*> _getUsedImages() override;
+    bool _releaseImages(const ImagesGoing& going) override;
     void _draw() override;
     bool _onMouseDown(int keyCode) override;
     bool _onMouseUp(int keyCode) override;

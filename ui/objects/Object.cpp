@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "platform/RenderSystem.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
 #include "ui/Animator.h"
+#include "ui/ClipScope.h"
 #include "ui/Dataset.h"
 #include "ui/Event.h"
 #include "ui/Exceptions.h"
@@ -26,6 +28,7 @@ template <typename T> void removeOnce(harray<T*>& children, T* child)
 {
     auto front = children.begin();
     auto back = children.end();
+    // The ends step towards each other one at a time, so they meet at every length, odd or even.
     while (front != back)
     {
         if (*front == child)
@@ -33,13 +36,17 @@ template <typename T> void removeOnce(harray<T*>& children, T* child)
             children.erase(front);
             return;
         }
+        ++front;
+        if (front == back)
+        {
+            break;
+        }
         --back;
         if (*back == child)
         {
             children.erase(back);
             return;
         }
-        ++front;
     }
     stratum::detail::throwContainerElementNotFound(__LINE__);
 }
@@ -98,6 +105,26 @@ Object* Object::asObject()
     return this;
 }
 
+namespace
+{
+
+// The levels of the subtree under object, itself included; counting stops once it passes limit.
+int subtreeLevels(const Object* object, int limit)
+{
+    int below = 0;
+    for (const Object* child : object->getChildObjects())
+    {
+        if (below + 1 >= limit)
+        {
+            break;
+        }
+        below = std::max(below, subtreeLevels(child, limit - 1));
+    }
+    return below + 1;
+}
+
+} // namespace
+
 void Object::addChild(BaseObject* child)
 {
     if (child->parent != nullptr)
@@ -110,7 +137,24 @@ void Object::addChild(BaseObject* child)
                                       "', the object would become its own descendant.",
                                   __FILE__, __LINE__);
     }
-    if (Object* object = child->asObject())
+    Object* const childObject = child->asObject();
+    if (childObject != nullptr)
+    {
+        int levels = 1;
+        for (const BaseObject* node = this; node != nullptr && levels <= MAX_TREE_LEVELS; node = node->parent)
+        {
+            ++levels;
+        }
+        if (levels > MAX_TREE_LEVELS ||
+            levels - 1 + subtreeLevels(childObject, MAX_TREE_LEVELS + 1 - (levels - 1)) > MAX_TREE_LEVELS)
+        {
+            throw stratum::_Exception(stratum::format("Cannot attach object '%s' to object '%s', the tree would be "
+                                                      "deeper than %d levels.",
+                                                      child->getName().c_str(), name.c_str(), MAX_TREE_LEVELS),
+                                      __FILE__, __LINE__);
+        }
+    }
+    if (Object* object = childObject)
     {
         // The list is kept sorted (setZOrder re-sorts it), so the child goes behind the last one whose z-order is
         // not greater: the order a stable sort after appending gives, without sorting every child again. Usually
@@ -547,6 +591,16 @@ harray<BaseImage*> Object::_getUsedImages()
     return harray<BaseImage*>();
 }
 
+bool Object::releaseImages(const ImagesGoing& going)
+{
+    return _releaseImages(going);
+}
+
+bool Object::_releaseImages(const ImagesGoing&)
+{
+    return false;
+}
+
 void Object::_draw()
 {
 }
@@ -656,26 +710,14 @@ void Object::draw()
     }
     lumen::RenderSystem* renderSystem = lumen::mainRenderSystem;
     const planar::Matrix4x4 savedModelview = renderSystem->getModelviewMatrix();
-    planar::Rectangle savedOrtho;
-    planar::Rectangle savedViewport;
-    bool clipped = false;
+    std::optional<ClipScope> clipped;
     if (clip && parent != nullptr)
     {
-        savedOrtho = renderSystem->getOrthoProjection();
-        savedViewport = renderSystem->getViewport();
-        const planar::Vector2 ratio = savedViewport.getSize() / savedOrtho.getSize();
-        planar::Rectangle area = parent->getBoundingRect(nullptr) + savedOrtho.getPosition();
-        planar::Rectangle pixels(area.getPosition() * ratio, area.getSize() * ratio);
-        pixels.clip(savedViewport);
-        if (pixels.w <= 0.0f || pixels.h <= 0.0f)
+        clipped.emplace(parent->getBoundingRect(nullptr));
+        if (!clipped->isVisible())
         {
             return;
         }
-        area.clip(planar::Rectangle(pixels.getPosition() / ratio, pixels.getSize() / ratio));
-        renderSystem->setOrthoProjection(
-            planar::Rectangle(savedOrtho.getPosition() - area.getPosition(), area.getSize()));
-        renderSystem->setViewport(pixels);
-        clipped = true;
     }
     planar::Matrix4x4 modelview = savedModelview;
     const planar::Vector2 origin = rect.getPosition() + pivot;
@@ -707,11 +749,6 @@ void Object::draw()
     for (Object* child : childObjects)
     {
         child->draw();
-    }
-    if (clipped)
-    {
-        renderSystem->setOrthoProjection(savedOrtho);
-        renderSystem->setViewport(savedViewport);
     }
     renderSystem->setModelviewMatrix(savedModelview);
 }

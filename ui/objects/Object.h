@@ -8,6 +8,7 @@
 #include "base/planar/Vector2.h"
 #include "platform/Color.h"
 #include "ui/BaseObject.h"
+#include "ui/ImagesGoing.h"
 
 namespace lumenui
 {
@@ -25,9 +26,14 @@ public:
     stratum::String getClassName() const override;
     Object* asObject() override;
 
+    // The most levels an object tree may have, its root included: as deep as a dataset file can nest. Drawing,
+    // updating and destroying walk a tree recursively.
+    static constexpr int MAX_TREE_LEVELS = 256;
+
     // Child objects join the z-ordered object list, animators the animator list; the child is then notified
     // AttachedToObject. Throws _ObjectHasParentException for a child that has a parent, and refuses to attach
-    // this object or one of its ancestors, which would make a cycle.
+    // this object or one of its ancestors, which would make a cycle, or an object whose subtree would reach
+    // deeper than MAX_TREE_LEVELS.
     void addChild(BaseObject* child);
     // Notifies DetachedFromObject while the child is still attached, then detaches it; throws
     // _ObjectNotChildException for a node that is not a child of this object.
@@ -263,9 +269,13 @@ public:
     lumen::Color getDrawColor() const;
     // The images the object draws, without nulls or repeats.
     harray<BaseImage*> getUsedImages();
+    // Shows no image wherever it shows one that is going, so that nothing draws it once freed; true when it did.
+    bool releaseImages(const ImagesGoing& going);
 
 protected:
     virtual harray<BaseImage*> _getUsedImages();
+    // Each class clears its own image slots and calls its base class's.
+    virtual bool _releaseImages(const ImagesGoing& going);
     virtual void _draw();
     virtual void _drawDebug();
     virtual bool _onMouseDown(int keyCode);

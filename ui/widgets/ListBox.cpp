@@ -2,6 +2,7 @@
 // optional icon, in a scroll area the list makes at its first insertion.
 #include "ui/widgets/ListBox.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/hexception.h"
@@ -154,6 +155,8 @@ void ListBox::insertItem(const stratum::String& text, int index)
     Item item;
     item.button = button;
     item.label = label;
+    item.text = text;
+    _fitLabel(item);
     items.insertAt(index, item);
     updateItems();
     scrollArea->setHeight(items.size() * itemHeight);
@@ -221,6 +224,7 @@ void ListBox::setItemImage(int index, lumenui::BaseImage* image)
         }
         item.label->setWidth(item.button->getWidth() - 1.1f * itemHeight);
         item.label->setX(1.1f * itemHeight);
+        _fitLabel(item);
         auto ownedIcon = std::make_unique<lumenui::ImageBox>(item.label->getName() + "_image");
         ownedIcon->setRect(0.0f, 0.0f, itemHeight, itemHeight);
         lumenui::ImageBox* icon = dataset->adopt(std::move(ownedIcon));
@@ -239,13 +243,22 @@ void ListBox::setItemImage(int index, lumenui::BaseImage* image)
         item.image = nullptr;
         item.label->setWidth(item.button->getWidth());
         item.label->setX(0.1f * itemHeight);
+        _fitLabel(item);
     }
+}
+
+void ListBox::_fitLabel(Item& item)
+{
+    const float inset = 0.1f * itemHeight;
+    const float room = std::min(item.label->getWidth(), rect.w - item.label->getX()) - inset;
+    item.label->setText(scrib::mainRenderer != nullptr ? scrib::mainRenderer->fitLine(font, item.text, room)
+                                                       : item.text);
 }
 
 stratum::String ListBox::getItemText(int index) const
 {
     checkIndex(index);
-    return items[index].label->getText();
+    return items[index].text;
 }
 
 harray<stratum::String> ListBox::getItemTexts() const
@@ -253,7 +266,7 @@ harray<stratum::String> ListBox::getItemTexts() const
     harray<stratum::String> texts;
     for (const Item& item : items)
     {
-        texts.add(item.label->getText());
+        texts.add(item.text);
     }
     return texts;
 }

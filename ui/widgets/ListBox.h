@@ -19,6 +19,7 @@ class ScrollBarV;
 namespace uiextras
 {
 
+// A row too long for the list shows its text cut, ending with "..."; the list keeps the whole text (getItemText).
 // Rows are painted with the solid-colour images the dataset resolves for "0x" colour names: faint white and
 // clear alternately, orange when selected. A click on a row fires "Select" and selects it; a click on the
 // selected row fires "DoubleClick". The row objects live in the list's dataset; a clone is a plain container.
@@ -31,6 +32,8 @@ public:
         lumenui::ImageBox* image = nullptr;
         lumenui::ImageButton* button = nullptr;
         lumenui::Label* label = nullptr;
+        // The whole text; the label shows it fitted to the row.
+        stratum::String text;
     };
 
     explicit ListBox(const stratum::String& name);
@@ -82,6 +85,8 @@ protected:
 private:
     // The first insertion's row height, scroll area and scroll bar; false when they cannot be made.
     bool _createScrollArea();
+    // Shows the item's text in its label, cut to the label's room with a margin as wide as its left inset.
+    void _fitLabel(Item& item);
 };
 
 // Registers the plug-in widget types with the UI framework.

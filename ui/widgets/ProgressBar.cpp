@@ -130,6 +130,12 @@ planar::Rectangle ProgressBar::_getPartialRect(const planar::Rectangle& rect, fl
     }
 }
 
+bool ProgressBar::_releaseImages(const ImagesGoing& going)
+{
+    const bool released = ImageBox::_releaseImages(going);
+    return _releaseProgressImages(going) || released;
+}
+
 harray<BaseImage*> ProgressBar::_getUsedImages()
 {
     return ImageBox::_getUsedImages() + _getProgressImages();

@@ -87,6 +87,13 @@ harray<BaseImage*> ProgressBase::_getProgressImages() const
     return harray<BaseImage*>({progressImage, antiProgressImage, maskImage});
 }
 
+bool ProgressBase::_releaseProgressImages(const ImagesGoing& going)
+{
+    return imageSlot::release(
+        {{progressImage, progressImageName}, {antiProgressImage, antiProgressImageName}, {maskImage, maskImageName}},
+        going);
+}
+
 void ProgressBase::setProgressImage(BaseImage* value)
 {
     imageSlot::set(progressImage, progressImageName, value);

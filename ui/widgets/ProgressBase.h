@@ -4,6 +4,7 @@
 
 #include "base/hcontainer.h"
 #include "base/hstring.h"
+#include "ui/ImagesGoing.h"
 #include "ui/PropertyDescription.h"
 
 namespace lumenui
@@ -63,6 +64,7 @@ public:
 
 protected:
     harray<BaseImage*> _getProgressImages() const;
+    bool _releaseProgressImages(const ImagesGoing& going);
 
     BaseImage* progressImage = nullptr;
     stratum::String progressImageName;

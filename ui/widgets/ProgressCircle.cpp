@@ -160,6 +160,12 @@ harray<lumen::TexturedVertex> ProgressCircle::_calcVertices(const planar::Rectan
     return vertices;
 }
 
+bool ProgressCircle::_releaseImages(const ImagesGoing& going)
+{
+    const bool released = ImageBox::_releaseImages(going);
+    return _releaseProgressImages(going) || released;
+}
+
 harray<BaseImage*> ProgressCircle::_getUsedImages()
 {
     return ImageBox::_getUsedImages() + _getProgressImages();

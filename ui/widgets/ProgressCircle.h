@@ -39,6 +39,7 @@ public:
 
 protected:
     harray<BaseImage*> _getUsedImages() override;
+    bool _releaseImages(const ImagesGoing& going) override;
     void _draw() override;
 
     int direction = 6;

@@ -209,6 +209,17 @@ void ToggleButton::_draw()
     _withStateImages([this] { ImageButton::_draw(); });
 }
 
+bool ToggleButton::_releaseImages(const ImagesGoing& going)
+{
+    const bool released = ImageButton::_releaseImages(going);
+    return imageSlot::release({{toggledImage, toggledImageName},
+                               {toggledHoverImage, toggledHoverImageName},
+                               {toggledPushedImage, toggledPushedImageName},
+                               {toggledDisabledImage, toggledDisabledImageName}},
+                              going) ||
+           released;
+}
+
 harray<BaseImage*> ToggleButton::_getUsedImages()
 {
     return ImageButton::_getUsedImages() +

@@ -56,6 +56,7 @@ public:
 
 protected:
     harray<BaseImage*> _getUsedImages() override;
+    bool _releaseImages(const ImagesGoing& going) override;
     void _draw() override;
     bool _onMouseUp(int keyCode) override;
 

@@ -28,6 +28,9 @@ class VideoTimer;
 class VideoObject : public lumenui::ImageBox
 {
 public:
+    // The longest initial_precache_timeout, in seconds: creating a video blocks the frame for as long.
+    static constexpr float kMaxInitialPrecacheTimeout = 5.0f;
+
     // Joins the live objects and makes the video manager when none exists.
     explicit VideoObject(const stratum::String& name);
     // Takes the video, looping, speed, blend and precache settings; no clip, no soundtrack.

@@ -186,7 +186,9 @@ bool VideoObject::setProperty(const stratum::String& name, const stratum::String
     }
     if (name == "initial_precache_timeout")
     {
-        initialPrecacheTimeout = std::max(value.toFloat(), 0.0f);
+        const float seconds = value.toFloat();
+        // Not a number reads as no wait.
+        initialPrecacheTimeout = seconds > 0.0f ? std::min(seconds, kMaxInitialPrecacheTimeout) : 0.0f;
         return true;
     }
     if (name == "speed")

@@ -114,12 +114,22 @@ lumenui::CompositeImage* requireComposite(lua_State* L, lumenui::BaseImage* imag
 void setReferences(lua_State* L, int index, lumenui::CompositeImage* composite)
 {
     index = index > 0 ? index : lua_gettop(L) + index + 1;
+    if (!lua_istable(L, index))
+    {
+        LuaInterface::raiseError(L, "The 'references' of image '" + composite->getFullName() +
+                                        "' must be a table, got " + luaL_typename(L, index));
+    }
     harray<lumenui::CompositeImage::ImageRef> references;
     lua_pushnil(L);
     while (lua_next(L, index) != 0)
     {
         lumenui::CompositeImage::ImageRef reference;
         reference.image = findImage(L, LuaInterface::getTableString(L, lua_gettop(L), "image"));
+        if (composite->wouldCycle(reference.image))
+        {
+            LuaInterface::raiseError(L, "Image '" + composite->getFullName() + "' cannot refer to image '" +
+                                            reference.image->getFullName() + "', the reference would close a cycle");
+        }
         reference.rect.x = LuaInterface::getTableNumber(L, "x");
         reference.rect.y = LuaInterface::getTableNumber(L, "y");
         reference.rect.w = LuaInterface::getTableNumber(L, "w");

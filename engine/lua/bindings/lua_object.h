@@ -78,8 +78,9 @@ int create(lua_State* L);
 // The customFunction of animators made with "custom_func": calls the script function named by the animator's
 // first event with "<dataset>.<animator>" and the time, in the active scene's table for a chapter animator. A
 // failure stops the animator and shows the script error screen, except during object.create's first update,
-// which gets the exception.
-float customAnimatorFunction(lumenui::Animator* animator, float time);
+// which gets the exception. False when the script destroyed the animator or its object (directly, through an
+// ancestor or by leaving the chapter): the animator returns without touching either.
+bool customAnimatorFunction(lumenui::Animator* animator, float time, float& value);
 
 // The animation shortcuts: object, target value(s), speed and an optional delay; 0 replaces, others queue.
 int fade(lua_State* L);

@@ -9,6 +9,7 @@
 #include "base/planar/Vector2.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/bindings/lua_object.h"
+#include "engine/objects/EngineOwned.h"
 #include "ui/Animator.h"
 #include "ui/BaseObject.h"
 #include "ui/Dataset.h"
@@ -19,6 +20,17 @@ namespace lua_object
 
 namespace
 {
+
+// The engine keeps raw pointers to its own objects: a script may not destroy them or a tree holding one.
+void refuseEngineOwned(lua_State* L, const char* function, const lumenui::BaseObject* object)
+{
+    const stratum::String why = tarn::refuseEngineOwnedTree(object);
+    if (why != "")
+    {
+        LuaInterface::raiseError(L, stratum::String(function) + ": " + why +
+                                        ", which the engine owns; a script may not destroy it.");
+    }
+}
 
 // The object argument 1 designates; an animator raises the refusal every animation shortcut gives.
 lumenui::Object* animatedObject(lua_State* L)
@@ -184,6 +196,7 @@ int destroy(lua_State* L)
 {
     LuaInterface::checkArgumentCount(L, 1, "object.destroy", "o");
     lumenui::BaseObject* object = LuaInterface::getObject(L, 1);
+    refuseEngineOwned(L, "object.destroy", object);
     object->getDataset()->destroyObjects(object);
     return 0;
 }
@@ -191,7 +204,13 @@ int destroy(lua_State* L)
 int destroyChildren(lua_State* L)
 {
     LuaInterface::checkArgumentCount(L, 1, "object.destroyChildren", "o");
-    animatedObject(L)->destroyChildren();
+    lumenui::Object* object = animatedObject(L);
+    // All are checked before any goes: a refused call destroys nothing.
+    for (lumenui::BaseObject* child : object->getChildren())
+    {
+        refuseEngineOwned(L, "object.destroyChildren", child);
+    }
+    object->destroyChildren();
     return 0;
 }
 

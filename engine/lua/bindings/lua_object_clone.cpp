@@ -95,8 +95,25 @@ void attachFromFile::execute()
         offset.x = static_cast<float>(LuaInterface::optNumber(state, 5, 0.0));
         offset.y = static_cast<float>(LuaInterface::optNumber(state, 6, 0.0));
     }
-    lumenui::BaseObject* root = dataset->parseObjectIncludeFile(stratum::Path::join(dataset->getFilePath(), file),
-                                                                parent, prefix, suffix, offset);
+    const harray<lumenui::BaseObject*> before = parent->getChildren();
+    lumenui::BaseObject* root = nullptr;
+    try
+    {
+        root = dataset->parseObjectIncludeFile(stratum::Path::join(dataset->getFilePath(), file), parent, prefix,
+                                               suffix, offset);
+    }
+    catch (const stratum::_Exception&)
+    {
+        // A file refused part-way (a tree too deep, a taken name) leaves nothing of itself under the parent.
+        for (lumenui::BaseObject* child : parent->getChildren())
+        {
+            if (!before.contains(child))
+            {
+                dataset->destroyObjects(child);
+            }
+        }
+        throw;
+    }
     pushObject(root);
     pushString(dataset->getName() + "." + prefix);
 }

@@ -1,4 +1,5 @@
 // object.create and the script-driven custom animators it makes.
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
 #include "engine/lua/bindings/lua_object.h"
+#include "engine/objects/ObjectWatch.h"
 #include "engine/ui/UI.h"
 #include "platform/lumenUtil.h"
 #include "ui/Animator.h"
@@ -82,17 +84,18 @@ lumenui::Object* findParent(lua_State* L, const stratum::String& type, bool& def
     return object;
 }
 
-// A retained object of the active scene, which must still be registered in the scene's chapter.
+// A retained object of the active scene, which must still exist and be registered in the scene's chapter.
 lumenui::BaseObject* takeRetained(lua_State* L, const stratum::String& name)
 {
-    lumenui::BaseObject* retained = Scene::takeRetainedObject(name);
-    if (retained == nullptr)
+    bool destroyed = false;
+    lumenui::BaseObject* retained = Scene::takeRetainedObject(name, &destroyed);
+    if (retained == nullptr && !destroyed)
     {
         return nullptr;
     }
     Chapter* chapter = tarn::activeScene->getChapter();
-    const bool registered = chapter != nullptr && (chapter->tryGetObject(name) == retained ||
-                                                   chapter->tryGetAnimator(name) == retained);
+    const bool registered = retained != nullptr && chapter != nullptr &&
+                            (chapter->tryGetObject(name) == retained || chapter->tryGetAnimator(name) == retained);
     if (!registered)
     {
         LuaInterface::raiseError(L, "Error attaching retained object, object '" + name +
@@ -178,18 +181,34 @@ void updateOnce(lua_State* L, lumenui::Animator* animator, lumenui::Dataset* dat
     {
         return;
     }
+    const stratum::String name = animator->getName();
+    bool gone = false;
+    bool failed = false;
     stratum::String failure;
-    try
     {
-        ThrowCustomFailures throwing;
-        animator->update(0.0f);
-        return;
+        ObjectWatch watch;
+        watch.watch(animator, [&gone] { gone = true; });
+        try
+        {
+            ThrowCustomFailures throwing;
+            animator->update(0.0f);
+        }
+        catch (const stratum::_Exception& e)
+        {
+            failed = true;
+            failure = e.getMessage();
+        }
     }
-    catch (const stratum::_Exception& e)
+    if (gone)
     {
-        failure = e.getMessage();
+        LuaInterface::raiseError(L, "Custom animator function of '" + name +
+                                        "' destroyed the animator while object.create made it" +
+                                        (failed ? ": " + failure : stratum::String()));
     }
-    discard(L, dataset, animator, failure);
+    if (failed)
+    {
+        discard(L, dataset, animator, failure);
+    }
 }
 
 } // namespace
@@ -318,55 +337,91 @@ int create(lua_State* L)
     return LuaInterface::pushObjectTable(L, object);
 }
 
-float customAnimatorFunction(lumenui::Animator* animator, float time)
+namespace
 {
+
+// Calls the animator's function in the active scene (or the globals for the UI's animators); throws on failure.
+float callCustomFunction(lumenui::Animator* animator, float time)
+{
+    // The first handler names the function; watches of the animator (this call's own among them) do not count.
+    const auto& events = animator->getEvents();
+    const auto named = std::find_if(events.begin(), events.end(),
+                                    [](const auto& entry) { return !ObjectWatch::isToken(entry.second); });
+    if (named == events.end())
+    {
+        throw stratum::_Exception("Animator with custom Lua function needs to have one event assigned: " +
+                                      animator->getName(),
+                                  __FILE__, __LINE__);
+    }
+    // The call may destroy the animator: nothing of it is read afterwards.
+    const stratum::String name = animator->getName();
+    lumenui::Dataset* dataset = animator->getDataset();
+    const stratum::String datasetName = dataset != nullptr ? dataset->getName() : stratum::String();
+    const stratum::String function = named->first;
+    stratum::String environment;
+    if (datasetName != "ui")
+    {
+        if (tarn::activeScene == nullptr)
+        {
+            throw stratum::_Exception("Custom animator function of '" + name +
+                                          "' has no active scene to run in.",
+                                      __FILE__, __LINE__);
+        }
+        // The scene's table falls back to the globals, so a global function is found too.
+        environment = tarn::activeScene->getFullName();
+    }
+    harray<stratum::String> results;
+    if (!LuaInterface::callFunction(LuaInterface::mainState, function,
+                                    {datasetName + "." + name, static_cast<double>(time)},
+                                    &results, environment))
+    {
+        throw stratum::_Exception("Custom animator function '" + function + "' of '" + name +
+                                      "' is not a function.",
+                                  __FILE__, __LINE__);
+    }
+    if (results.size() != 1)
+    {
+        throw stratum::_Exception("Custom animator function must return exactly one value!, animator: " +
+                                      name,
+                                  __FILE__, __LINE__);
+    }
+    return results[0].toFloat();
+}
+
+} // namespace
+
+bool customAnimatorFunction(lumenui::Animator* animator, float time, float& value)
+{
+    // The script may destroy the animator, its object or an ancestor, or leave the chapter; after the call only
+    // the watch is read until both are known to exist.
+    bool gone = false;
+    ObjectWatch watch;
+    watch.watch(animator, [&gone] { gone = true; });
+    if (lumenui::Object* object = animator->getParent())
+    {
+        watch.watch(object, [&gone] { gone = true; });
+    }
     stratum::String failure;
     try
     {
-        const auto& events = animator->getEvents();
-        if (events.empty())
-        {
-            throw stratum::_Exception("Animator with custom Lua function needs to have one event assigned: " +
-                                          animator->getName(),
-                                      __FILE__, __LINE__);
-        }
-        lumenui::Dataset* dataset = animator->getDataset();
-        const stratum::String datasetName = dataset != nullptr ? dataset->getName() : stratum::String();
-        const stratum::String function = events.begin()->first;
-        stratum::String environment;
-        if (datasetName != "ui")
-        {
-            if (tarn::activeScene == nullptr)
-            {
-                throw stratum::_Exception("Custom animator function of '" + animator->getName() +
-                                              "' has no active scene to run in.",
-                                          __FILE__, __LINE__);
-            }
-            // The scene's table falls back to the globals, so a global function is found too.
-            environment = tarn::activeScene->getFullName();
-        }
-        harray<stratum::String> results;
-        if (!LuaInterface::callFunction(LuaInterface::mainState, function,
-                                        {datasetName + "." + animator->getName(), static_cast<double>(time)},
-                                        &results, environment))
-        {
-            throw stratum::_Exception("Custom animator function '" + function + "' of '" + animator->getName() +
-                                          "' is not a function.",
-                                      __FILE__, __LINE__);
-        }
-        if (results.size() != 1)
-        {
-            throw stratum::_Exception("Custom animator function must return exactly one value!, animator: " +
-                                          animator->getName(),
-                                      __FILE__, __LINE__);
-        }
-        return results[0].toFloat();
+        value = callCustomFunction(animator, time);
+        return !gone;
     }
     catch (const stratum::_Exception& e)
     {
         if (customFailuresThrow > 0)
         {
+            // object.create's first update: its caller watches the animator too.
             throw;
+        }
+        if (gone)
+        {
+            // The script destroyed what it animated: there is nothing left to stop.
+            if (tarn::ui != nullptr)
+            {
+                tarn::ui->showScriptError(e.getMessage());
+            }
+            return false;
         }
         failure = e.getMessage();
     }
@@ -380,7 +435,8 @@ float customAnimatorFunction(lumenui::Animator* animator, float time)
     {
         LuaInterface::log(failure);
     }
-    return 0.0f;
+    value = 0.0f;
+    return true;
 }
 
 } // namespace lua_object

@@ -155,6 +155,12 @@ int save(lua_State* L)
     {
         LuaInterface::log("Profile '" + profile.getName() + "' saved successfully.");
     }
+    else if (profile.getSyncSkipReason() != "")
+    {
+        // The change is kept live and saved by the first save after what held the sync off has ended.
+        LuaInterface::log("Profile '" + profile.getName() + "' wasn't saved: " + profile.getSyncSkipReason() +
+                          "; a later save takes the change.");
+    }
     else
     {
         LuaInterface::log(stratum::format("Profile '%s' wasn't saved, no change since last save detected. Profile "

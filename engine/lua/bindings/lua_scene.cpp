@@ -91,8 +91,9 @@ int switchScene(lua_State* L)
     if (lua_istable(L, 1))
     {
         name = LuaInterface::getTableString(L, 1, "scene");
-        time = LuaInterface::getTableString(L, 1, "time");
-        effect = LuaInterface::getTableString(L, 1, "effect");
+        // Only the scene must be named; the time and the effect keep the plain form's defaults.
+        time = LuaInterface::getTableStringOrDefault(L, "time", time);
+        effect = LuaInterface::getTableStringOrDefault(L, "effect", effect);
     }
     else
     {

@@ -1,5 +1,7 @@
 #include "engine/lua/bindings/lua_sys.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,12 +18,14 @@
 #include "engine/MemoryBudget.h"
 #include "engine/Profile.h"
 #include "engine/Session.h"
+#include "engine/kudosys/kudosys.h"
 #include "engine/lua/LuaCallbackEvent.h"
 #include "engine/lua/LuaCppFunction.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/tarnUtil.h"
 #include "engine/vask.h"
 #include "host/sys/Environment.h"
+#include "host/sys/Files.h"
 #include "platform/Application.h"
 #include "platform/RenderSystem.h"
 #include "platform/Window.h"
@@ -325,21 +329,31 @@ stratum::String findReadableFile(lua_State* L, const stratum::String& path, cons
     LuaInterface::raiseError(L, stratum::String(function) + "(): unable to open file '" + path + "', file not found.");
 }
 
-// Every byte of the file, zero bytes included.
-std::string readBytes(const stratum::String& path)
+// Every byte of the file, zero bytes included. False with errno set when the file cannot be opened or a read
+// ends before the size the file had when opened.
+bool readBytes(const stratum::String& path, std::string& bytes)
 {
-    std::string bytes;
-    stratum::File file;
-    file.open(path);
+    bytes.clear();
+    const std::unique_ptr<host::sys::File> file = host::sys::File::open(stratum::Path::normalise(path), "rb");
+    if (file == nullptr)
+    {
+        return false;
+    }
+    const std::int64_t size = file->size();
     char block[BLOCK];
-    int read = 0;
+    std::size_t read = 0;
+    errno = 0;
     do
     {
-        read = file.readData(block, BLOCK);
-        bytes.append(block, static_cast<std::size_t>(read > 0 ? read : 0));
+        read = file->read(block, BLOCK);
+        bytes.append(block, read);
     } while (read == BLOCK);
-    file.close();
-    return bytes;
+    if (size < 0 || static_cast<std::int64_t>(bytes.size()) < size)
+    {
+        errno = errno != 0 ? errno : EIO;
+        return false;
+    }
+    return true;
 }
 
 // Game data first, then the player's files in the user folder; nothing outside those two.
@@ -456,17 +470,20 @@ int infoNewIndex(lua_State* L)
 }
 
 // Files the game keeps for the player in the user folder, which an export must never replace: the settings, the
-// log and its segments, and every profile's folder (its save and backup).
+// log and its segments, the achievements store and every profile's folder (its save and backup).
 bool isPlayersOwnFile(const stratum::String& nameInUserFolder)
 {
     const stratum::String first = stratum::Path::splitSegments(stratum::Path::normalise(nameInUserFolder))[0];
     const stratum::String log = tarn::logFileName;
-    return first == tarn::userConfigName || first == log || first == log + ".hlog" || Profile::holdsProfile(first);
+    return first == tarn::userConfigName || first == log || first == log + ".hlog" || first == kudosys::FOLDER_NAME ||
+           Profile::holdsProfile(first);
 }
 
 // The source is read as sys.readFile reads it. The destination is a file inside the documents folder
-// ("%documents%/..."), the desktop ("%desktop%/...") or, without a placeholder, the game's user folder, where the
-// player's own files are refused. It is written as one step: a failed export leaves what was there.
+// ("%documents%/..."), the desktop ("%desktop%/...") or, without a placeholder, the game's user folder. Wherever
+// the resolved destination lands in the user folder (the documents folder may be the home folder, or "."), the
+// player's own files are refused. It is written as one step: a failed export leaves what was there and no part
+// of the copy, and is a script error.
 class exportFile : public LuaInterface::LuaCppFunction
 {
 public:
@@ -479,7 +496,6 @@ protected:
         const stratum::String destination = getStringArg(2);
         stratum::String folder;
         stratum::String rest = destination;
-        const bool inUserFolder = !destination.startsWith("%documents%/") && !destination.startsWith("%desktop%/");
         if (destination.startsWith("%documents%/"))
         {
             folder = getDocumentsFolder();
@@ -500,11 +516,6 @@ protected:
                                                 "', only files inside the documents folder, the desktop or the user "
                                                 "folder can be written.");
         }
-        if (inUserFolder && isPlayersOwnFile(rest))
-        {
-            LuaInterface::raiseError(state, "sys.exportFile(): refusing to write '" + destination +
-                                                "', the game keeps the player's own files there.");
-        }
         const stratum::String path = stratum::Path::join(folder, rest);
         // Checked before any folder is made: a link on the way must not get a folder made outside.
         if (!stratum::Path::liesInside(folder, path))
@@ -512,15 +523,34 @@ protected:
             LuaInterface::raiseError(state, "sys.exportFile(): refusing to write '" + destination +
                                                 "', it leads out of its folder.");
         }
+        // Judged by where the file lands, not by the route that named it.
+        const stratum::String nameInUserFolder = stratum::Path::nameInside(tarn::getUserFolder(), path);
+        if (nameInUserFolder != "" && isPlayersOwnFile(nameInUserFolder))
+        {
+            LuaInterface::raiseError(state, "sys.exportFile(): refusing to write '" + destination +
+                                                "', the game keeps the player's own files there.");
+        }
         const stratum::String sourcePath = findReadableFile(state, source, "sys.exportFile");
         stratum::Log::writeFormatted(LOG_TAG, "Exporting file '%s' to '%s'", sourcePath.c_str(), path.c_str());
-        const std::string bytes = readBytes(sourcePath);
+        std::string bytes;
+        if (!readBytes(sourcePath, bytes))
+        {
+            const int error = errno;
+            LuaInterface::raiseError(state, "sys.exportFile(): unable to read '" + source + "', " +
+                                                std::strerror(error) + "; nothing was written.");
+        }
         const stratum::String parent = stratum::Path::directoryOf(path);
         if (!stratum::Directory::exists(parent))
         {
             stratum::Directory::create(parent);
         }
-        stratum::File::writeReplacing(path, stratum::String(bytes));
+        // replaceFile leaves no part of the new file behind when it fails.
+        if (!host::sys::replaceFile(stratum::Path::normalise(path), bytes.data(), bytes.size()))
+        {
+            const int error = errno;
+            LuaInterface::raiseError(state, "sys.exportFile(): unable to write '" + path + "', " +
+                                                std::strerror(error) + "; what was there is kept.");
+        }
     }
 };
 

@@ -91,3 +91,13 @@ function optionsScreen.create()
         { x = 700, y = 10, w = 90, h = 40, zorder = 10, image = "options" })
     object.assignEvent(button, "Click", function() panel.visible = not panel.visible end)
 end
+
+-- The landing page (the more-games screen) lies above the UI's objects and takes every click in its reach: there the
+-- button and its panel go above it, so that the options work before the game starts; elsewhere they go back under
+-- the message boxes and the scene fades.
+local LANDING_ZORDER = 100010
+function optionsScreen.raise(onLanding)
+    local base = onLanding and LANDING_ZORDER or 0
+    object.setProperty("ui.options", "zorder", base + 10)
+    object.setProperty("ui.options_panel", "zorder", base + 20)
+end

@@ -23,7 +23,13 @@ function ui.remember(name, value)
     end
 end
 
+-- For changes made past ui.remember (a new game resets every variable).
+function ui.saveSoon()
+    saveWanted = true
+end
+
 function ui.update(dt)
+    inventoryPane.update()
     if saveWanted and not scene.isTransitionActive() and not scene.isLocked() then
         saveWanted = false
         profile.save()
@@ -35,7 +41,16 @@ end
 -- older runs hold the lake's scene alone.
 local resumed = false
 function ui.OnSceneChanging(target, previous)
-    if resumed or string.sub(target, 1, 5) == "menu." then
+    if string.sub(target, 1, 5) == "menu." then
+        return ""
+    end
+    -- Play on the landing page of a finished game starts a new one at the start scene.
+    if progress.isFinished() then
+        resumed = true
+        progress.startOver()
+        return ""
+    end
+    if resumed then
         return ""
     end
     resumed = true
@@ -149,7 +164,10 @@ function ui.OnSceneActivated(name)
     object.setProperty("ui.next", "visible", string.sub(name, 1, 5) == "lake." or string.sub(name, 1, 7) == "puzzle.")
     inventoryPane.show(string.sub(name, 1, 5) == "lake.")
     findList.show(name == "lake.shore")
+    optionsScreen.raise(string.sub(name, 1, 5) == "menu.")
+    caption.sceneActivated(name)
     if string.sub(name, 1, 5) == "menu." then
         nameCatalogueGames()
+        progress.showOnLanding()
     end
 end
