@@ -55,7 +55,7 @@ Chapter::~Chapter()
     }
     for (const auto& entry : scenes)
     {
-        delete entry.second;
+        Scene::dispose(entry.second);
     }
     for (const auto& entry : actionMaps)
     {
@@ -99,7 +99,7 @@ void Chapter::load()
             Scene* scene = Scene::create(type, this, sceneName, fileName);
             if (scenes.hasKey(sceneName))
             {
-                delete scenes[sceneName];
+                Scene::dispose(scenes[sceneName]);
             }
             scenes[sceneName] = scene;
         }
@@ -161,12 +161,13 @@ void Chapter::unload()
         delete entry.second;
     }
     actionMaps.clear();
-    // A scene's destructor destroys its objects through this chapter, so the map is emptied first.
+    // A scene's destructor destroys its objects through this chapter, so the map is emptied first. A scene whose
+    // code is on the stack (it switched away from its own chapter) is deleted once that code returns.
     const stratum::Map<stratum::String, Scene*> loadedScenes = scenes;
     scenes.clear();
     for (const auto& entry : loadedScenes)
     {
-        delete entry.second;
+        Scene::dispose(entry.second);
     }
     lumenui::Dataset::unload();
     LoopSound::stopChapterSounds(name);

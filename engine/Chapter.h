@@ -25,7 +25,8 @@ public:
     // The dataset, the sounds of "audio", the scenes of "scenes", the action maps of "action_maps", the chapter's
     // Lua table and the scripts of "data/chapters/<name>/lib/", then "<name>.initChapter()" when defined.
     void load();
-    // Does nothing unless loaded.
+    // Does nothing unless loaded. Deletes the scenes through Scene::dispose: one whose code is running is deleted
+    // once that code returns.
     void unload();
 
     // For a scene no ".scene" file declares; the chapter owns it from then on and deletes it on unload.

@@ -80,6 +80,34 @@ Scene::Scene(Chapter* chapter, const stratum::String& name, const stratum::Strin
 
 Scene::~Scene()
 {
+    if (!released)
+    {
+        releaseObjects();
+    }
+}
+
+Scene::Hold::~Hold()
+{
+    if (--scene->holds == 0 && scene->released)
+    {
+        delete scene;
+    }
+}
+
+void Scene::dispose(Scene* scene)
+{
+    if (scene->holds == 0)
+    {
+        delete scene;
+        return;
+    }
+    scene->releaseObjects();
+    scene->queuedCode.clear();
+    scene->released = true;
+}
+
+void Scene::releaseObjects()
+{
     destroyRetained();
     if (root != nullptr)
     {
@@ -157,6 +185,7 @@ stratum::String Scene::getScript()
 
 bool Scene::execute(const stratum::String& code, bool inSceneEnvironment)
 {
+    const Hold hold(this);
     executingScenes.add(this);
     const stratum::String chunkName = "data/chapters/" + chapter->getName() + "/scenes/" + name + ".scene";
     try
@@ -175,10 +204,14 @@ bool Scene::execute(const stratum::String& code, bool inSceneEnvironment)
 
 void Scene::reportFailure(const stratum::_Exception& e)
 {
-    stratum::Log::writePlain(LOG_TAG, "Scene scripting error: " + e.getMessage());
+    // The error screen logs the failure itself; without it the log is the only place.
     if (tarn::ui != nullptr)
     {
         tarn::ui->showScriptError(e.getMessage());
+    }
+    else
+    {
+        stratum::Log::writePlain(LOG_TAG, "Scene scripting error: " + e.getMessage());
     }
 }
 
@@ -189,6 +222,7 @@ int Scene::findExecuting(Scene* scene)
 
 bool Scene::callHandler(const char* handler, std::initializer_list<LuaInterface::Argument> arguments)
 {
+    const Hold hold(this);
     executingScenes.add(this);
     const stratum::String chunkName = "data/chapters/" + chapter->getName() + "/scenes/" + name + ".scene";
     bool called = true;
@@ -242,7 +276,8 @@ void Scene::onAltPointerReleased(int button)
 
 void Scene::onPointerCanceled(int button)
 {
-    if (!callHandler("OnPointerCanceled", {static_cast<double>(button)}))
+    const Hold hold(this);
+    if (!callHandler("OnPointerCanceled", {static_cast<double>(button)}) && !released)
     {
         callHandler("OnPointerReleased");
     }
@@ -254,12 +289,13 @@ void Scene::reservedHook(int) {}
 
 void Scene::update(float timeDelta)
 {
+    const Hold hold(this);
     if (tarn::paused || root == nullptr || !root->isVisible())
     {
         return;
     }
     onUpdate(timeDelta);
-    while (queuedCode.size() > 0)
+    while (!released && queuedCode.size() > 0)
     {
         const stratum::String code = queuedCode.removeFirst();
         execute(code, true);
@@ -273,6 +309,7 @@ void Scene::queueCode(const stratum::String& code)
 
 void Scene::activate(bool deferred)
 {
+    const Hold hold(this);
     stratum::Log::writePlain(LOG_TAG, "activating scene " + name);
     const stratum::String fullName = getFullName();
     tarn::variables.get("active_scene").setValue(fullName, false);
@@ -307,20 +344,30 @@ void Scene::activate(bool deferred)
     execute(table + " = {root_object = object.getObject(" + LuaInterface::toStringLiteral(root->getFullName()) +
                 ")};setmetatable(" + table + ", {__index = _G})",
             false);
+    if (released)
+    {
+        return;
+    }
     LuaInterface::execute(LuaInterface::mainState,
                           "_G[" + LuaInterface::toStringLiteral(chapter->getName()) + "].scene = " + table);
     if (tarn::ui != nullptr)
     {
         tarn::ui->onSceneActivating();
     }
-    if (!execute(getScript(), true))
+    if (released)
     {
-        scriptFailed = true;
+        return;
     }
+    const bool ran = execute(getScript(), true);
+    if (released)
+    {
+        return;
+    }
+    scriptFailed = !ran;
     if (!deferred)
     {
         onActivate();
-        if (tarn::ui != nullptr)
+        if (!released && tarn::ui != nullptr)
         {
             tarn::ui->onSceneActivated();
         }
@@ -334,8 +381,13 @@ void Scene::finishActivation()
     {
         return;
     }
+    const Hold hold(scene);
     scene->root->setVisible(true);
     scene->onActivate();
+    if (scene->released)
+    {
+        return;
+    }
     if (!scene->scriptFailed && !scene->backgroundChosen)
     {
         // A missing background is the author's slip, not a reason to stop the game: the scene shows without it.
@@ -362,6 +414,7 @@ void Scene::finishActivation()
 
 void Scene::deactivate(bool unloadTextures)
 {
+    const Hold hold(this);
     stratum::Log::writePlain(LOG_TAG, "deactivating scene " + getFullName());
     if (root != nullptr)
     {
@@ -381,14 +434,22 @@ void Scene::deactivate(bool unloadTextures)
         root = nullptr;
     }
     onDeactivate();
-    LuaInterface::execute(LuaInterface::mainState, luaTable() + " = nil; chapter.scene = nil");
+    if (!released)
+    {
+        LuaInterface::execute(LuaInterface::mainState, luaTable() + " = nil; chapter.scene = nil");
+    }
 }
 
 void Scene::reset()
 {
+    const Hold hold(this);
     if (tarn::ui != nullptr)
     {
         tarn::ui->onSceneResetting();
+    }
+    if (released)
+    {
+        return;
     }
     if (root != nullptr)
     {
@@ -424,9 +485,18 @@ void Scene::reset()
     lumenui::Object* keptRoot = root;
     root = nullptr;
     deactivate(false);
+    if (released)
+    {
+        // The chapter went meanwhile and destroyed the kept root with its other objects.
+        return;
+    }
     tarn::variables.get("prev_scene").setValue(getFullName(), false);
     root = keptRoot;
     activate(false);
+    if (released)
+    {
+        return;
+    }
     destroyRetained();
     if (tarn::ui != nullptr)
     {

@@ -31,7 +31,7 @@ public:
     static harray<Scene*> executingScenes;
 
     Scene(Chapter* chapter, const stratum::String& name, const stratum::String& scriptFileName);
-    // Destroys the retained objects and the root through the chapter.
+    // Destroys the retained objects and the root through the chapter, unless release did.
     virtual ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -63,6 +63,9 @@ public:
     // destroyed (when given) tells whether there was one that went before it was taken back.
     static lumenui::BaseObject* takeRetainedObject(const stratum::String& name, bool* destroyed = nullptr);
     static int findExecuting(Scene* scene);
+    // Deletes the scene, or releases it when one of its calls is on the stack: the last of them deletes it as it
+    // returns. A chapter gives its scenes up through this.
+    static void dispose(Scene* scene);
 
     // Runs code in the scene's table (or the globals) under the scene's chunk name; a script failure is logged,
     // shown on the error screen and gives false.
@@ -83,12 +86,32 @@ public:
     const stratum::String& getScriptFileName() const { return scriptFileName; }
     lumenui::Object* getRoot() const { return root; }
     bool hasScriptFailed() const { return scriptFailed; }
+    // Released by dispose while running: its objects are gone and it is no longer active; its running calls return
+    // without touching anything else.
+    bool isReleased() const { return released; }
     // Set by a script that chose the background itself; the activation then keeps it.
     bool backgroundChosen = false;
     // A retained object destroyed before the script took it back keeps its name with a null value.
     const stratum::Map<stratum::String, lumenui::BaseObject*>& getRetained() const { return retained; }
 
 protected:
+    // Held for the whole body of every member that runs script code: a scene disposed meanwhile stays in memory
+    // until the last hold goes, which deletes it. Declare it first, and test isReleased after each script call.
+    class Hold
+    {
+    public:
+        explicit Hold(Scene* scene) : scene(scene) { ++scene->holds; }
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Scene* scene;
+    };
+
+    // Destroys the retained objects and the root and forgets the scene as the active or previous one.
+    void releaseObjects();
+
     // The scene table as a Lua expression: the chapter table's field, both names as string keys.
     stratum::String luaTable() const;
     // Calls the scene's handler (looked up in the scene's table) with the arguments as values; false when the scene
@@ -110,4 +133,6 @@ protected:
 private:
     // Destroys the retained objects that still exist and forgets them all.
     void destroyRetained();
+    int holds = 0;
+    bool released = false;
 };

@@ -11,6 +11,7 @@
 #include "engine/Profile.h"
 #include "engine/Scene.h"
 #include "engine/TransitionManager.h"
+#include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaLiteral.h"
 #include "engine/objects/ColorImage.h"
 #include "engine/objects/LoopSound.h"
@@ -86,13 +87,21 @@ void runQueuedLuaCalls()
     while (queuedLuaCalls.size() > 0)
     {
         const stratum::String code = queuedLuaCalls.removeFirst();
-        if (activeScene != nullptr)
-        {
-            activeScene->execute(code, true);
-        }
-        else if (ui != nullptr)
+        // In the globals, outside any scene: a queued switch may unload the chapter of the active scene.
+        if (ui != nullptr)
         {
             ui->executeLua(code);
+        }
+        else
+        {
+            try
+            {
+                LuaInterface::execute(LuaInterface::mainState, code);
+            }
+            catch (const stratum::_Exception& e)
+            {
+                stratum::Log::error(LOG_TAG, "Queued call failed: " + e.getMessage());
+            }
         }
     }
 }
@@ -204,6 +213,14 @@ void destroyTransitions()
 void switchScene(const stratum::String& sceneName, const stratum::String& transitionName, float duration,
                  const stratum::String& data)
 {
+    if (TransitionManager::isSwitching())
+    {
+        // A handler the switch runs (OnDeactivate, a scene file's body, ui.OnSceneChanging) cannot start another:
+        // the two would unload each other's chapters.
+        throw stratum::_Exception("Can't switch to '" + sceneName + "' while the switch to '" +
+                                      TransitionManager::getSwitchingTarget() + "' is under way",
+                                  __FILE__, __LINE__);
+    }
     activeTransition = nullptr;
     stratum::String fullName = sceneName;
     if (!sceneName.contains("."))

@@ -26,7 +26,7 @@ extern TarnViewportObject* viewport;
 extern bool paused;
 // Scene input locked; also holds the profile sync back.
 extern bool sceneLocked;
-// Lua code run at the start of the next session update, in the active scene's environment.
+// Lua code run at the start of the next session update, in the globals (no scene's environment).
 extern harray<stratum::String> queuedLuaCalls;
 
 // The per-frame game step: queued Lua, the active scene, the transition, the audio and the one-second tick with
@@ -34,7 +34,8 @@ extern harray<stratum::String> queuedLuaCalls;
 void updateSession(float timeDelta);
 // Starts the one-second clock and the autosave count afresh, as at engine start.
 void resetSessionFrame();
-// Runs the queue until empty, code queued meanwhile included; a failing entry is not retried.
+// Runs the queue until empty, code queued meanwhile included, each entry in the globals; a failing entry goes to
+// the error screen and is not retried.
 void runQueuedLuaCalls();
 // Appends the code unless the first queued entry is the same text.
 void queueLuaCall(const stratum::String& code);
@@ -51,7 +52,7 @@ void createTransitions();
 void destroyTransitions();
 
 // Starts a switch to "<chapter>.<scene>", or to a scene of the active chapter by its bare name; throws
-// stratum::_Exception for a request it refuses.
+// stratum::_Exception for a request it refuses, and for any request while another switch is performed.
 void switchScene(const stratum::String& sceneName, const stratum::String& transitionName, float duration,
                  const stratum::String& data);
 // The registered chapter of that name (null when that dataset is no chapter), else a new, unloaded chapter from

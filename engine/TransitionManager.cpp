@@ -108,7 +108,86 @@ void unloadParticleTexturesLeftBehind(const harray<lumen::Texture*>& oldTextures
     stratum::Log::writePlain(LOG_TAG, stratum::format("Unloading %d unused lumenparticle textures", count));
 }
 
+// The target of the switch being performed, "" when none is.
+stratum::String switchingTo;
+
+// Marks a switch as being performed for the length of a scope.
+class Switching
+{
+public:
+    explicit Switching(const stratum::String& target) { switchingTo = target; }
+    ~Switching() { switchingTo = ""; }
+    Switching(const Switching&) = delete;
+    Switching& operator=(const Switching&) = delete;
+};
+
+// After the target chapter failed to load: takes back what it loaded and enters the scene the switch left again,
+// loading its chapter again when the switch had unloaded it. Without such a scene, or when that fails too, the
+// loading screen ends without a scene.
+void returnAfterFailedLoad(Chapter* failed, Chapter* leftChapter, const stratum::String& leftScene)
+{
+    try
+    {
+        if (failed->isLoaded())
+        {
+            failed->unload();
+        }
+    }
+    catch (const stratum::_Exception& e)
+    {
+        stratum::Log::error(LOG_TAG, "Unloading chapter '" + failed->getName() + "' after its failed load failed: " +
+                                         e.getMessage());
+    }
+    tarn::previousScene = nullptr;
+    tarn::activeScene = nullptr;
+    if (leftChapter != nullptr)
+    {
+        stratum::Log::writePlain(LOG_TAG, "Returning to scene " + leftChapter->getName() + "." + leftScene +
+                                              " after chapter '" + failed->getName() + "' failed to load");
+        try
+        {
+            if (!leftChapter->isLoaded())
+            {
+                if (tarn::ui != nullptr)
+                {
+                    tarn::ui->onBeginLoading(leftChapter->getName());
+                }
+                leftChapter->load();
+                if (tarn::ui != nullptr)
+                {
+                    tarn::ui->onChapterLoaded(leftChapter);
+                }
+            }
+            LuaInterface::execute(LuaInterface::mainState,
+                                  "_G.chapter = _G[" + LuaInterface::toStringLiteral(leftChapter->getName()) + "]");
+            tarn::activeScene = leftChapter->getScene(leftScene);
+            tarn::activeScene->activate(true);
+            return;
+        }
+        catch (const stratum::_Exception& e)
+        {
+            tarn::activeScene = nullptr;
+            stratum::Log::error(LOG_TAG, "Returning to scene " + leftChapter->getName() + "." + leftScene +
+                                             " failed: " + e.getMessage());
+        }
+    }
+    if (tarn::ui != nullptr && tarn::ui->isLoading())
+    {
+        tarn::ui->onFinishLoading(failed->getName());
+    }
+}
+
 } // namespace
+
+bool TransitionManager::isSwitching()
+{
+    return switchingTo != "";
+}
+
+const stratum::String& TransitionManager::getSwitchingTarget()
+{
+    return switchingTo;
+}
 
 TransitionManager::TransitionManager() = default;
 
@@ -137,6 +216,7 @@ void TransitionManager::onSceneLoaded() {}
 
 void TransitionManager::performSwitch()
 {
+    const Switching switching(target);
     firstUpdate = true;
     const bool changed = tarn::variables.get("active_scene").differs(target);
     if (!target.contains("."))
@@ -171,6 +251,8 @@ void TransitionManager::performSwitch()
     tarn::previousScene = tarn::activeScene;
     Scene* leaving = tarn::previousScene;
     Chapter* leavingChapter = leaving != nullptr ? leaving->getChapter() : nullptr;
+    // Kept by name: the scene itself goes with its chapter.
+    const stratum::String leavingName = leaving != nullptr ? leaving->getName() : stratum::String();
     // Gathered now: the old scene's objects may be gone once its chapter is unloaded.
     const harray<lumen::Texture*> oldParticleTextures =
         leaving != nullptr ? tarn::collectParticleTextures(leaving->getRoot()) : harray<lumen::Texture*>();
@@ -223,7 +305,15 @@ void TransitionManager::performSwitch()
         {
             tarn::ui->onUpdateLoading(0.2f, true);
         }
-        targetChapter->load();
+        try
+        {
+            targetChapter->load();
+        }
+        catch (...)
+        {
+            returnAfterFailedLoad(targetChapter, leavingChapter, leavingName);
+            throw;
+        }
         if (tarn::ui != nullptr)
         {
             tarn::ui->onChapterLoaded(targetChapter);

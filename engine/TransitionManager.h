@@ -25,8 +25,13 @@ public:
     // The new scene has finished loading.
     virtual void onSceneLoaded();
 
-    // The switch proper, to the scene in target ("<chapter>.<scene>").
+    // The switch proper, to the scene in target ("<chapter>.<scene>"). When the target chapter fails to load, the
+    // game goes back to the scene it left (its chapter loaded again) before the failure propagates.
     void performSwitch();
+    // True while a switch is performed (its handlers run); tarn::switchScene refuses another meanwhile.
+    static bool isSwitching();
+    // The target of that switch, "<chapter>.<scene>".
+    static const stratum::String& getSwitchingTarget();
 
     const stratum::String& getTarget() const { return target; }
     float getDuration() const { return duration; }

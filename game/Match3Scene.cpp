@@ -499,6 +499,11 @@ void Match3Scene::clockStep(float timeDelta)
 void Match3Scene::onUpdate(float timeDelta)
 {
     Scene::onUpdate(timeDelta);
+    if (isReleased())
+    {
+        // The script left this chapter: the board's objects are gone and the scene is deleted as update returns.
+        return;
+    }
     updateSolvedLock(timeDelta);
     if (lostTile != "")
     {
@@ -516,6 +521,10 @@ void Match3Scene::onUpdate(float timeDelta)
         {
             boardSteps();
             clockStep(timeDelta);
+            if (isReleased())
+            {
+                return;
+            }
         }
         updateGauges();
     }

@@ -2,6 +2,7 @@
 #include "game/TestDriver.h"
 
 #include "base/hlog.h"
+#include "engine/ui/UI.h"
 #include "host/sys/Clock.h"
 #include "host/sys/Environment.h"
 #include "platform/Image.h"
@@ -29,6 +30,8 @@ namespace
 
 const char* const LOG_TAG = "tarnplayer";
 std::unique_ptr<TestDriver> installed;
+// A test script drove this process.
+bool drove = false;
 
 // The image as a PNG file. It is written beside the target under a temporary name and renamed over it, so a test
 // waiting for the file never reads half of one.
@@ -177,7 +180,21 @@ void TestDriver::installFromEnvironment()
     stratum::Log::writePlain(LOG_TAG, stratum::format("Test script '%s' drives the game (%d steps).", path->c_str(),
                                                       static_cast<int>(steps.size())));
     installed = std::make_unique<TestDriver>(lumen::mainWindow->getUpdateDelegate(), std::move(steps));
+    drove = true;
     lumen::mainWindow->setUpdateDelegate(installed.get());
+}
+
+int TestDriver::exitCode(int applicationResult)
+{
+    const int errors = UI::getScriptErrorCount();
+    if (!drove || applicationResult != 0 || errors == 0)
+    {
+        return applicationResult;
+    }
+    std::fprintf(stderr,
+                 "TARN_TEST_SCRIPT: exit code %d: %d script error%s reached the error screen; the first:\n%s\n",
+                 SCRIPT_ERROR_EXIT_CODE, errors, errors == 1 ? "" : "s", UI::getFirstScriptError().c_str());
+    return SCRIPT_ERROR_EXIT_CODE;
 }
 
 void TestDriver::uninstall()

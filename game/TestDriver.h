@@ -8,7 +8,8 @@
 //   <frame> key <code>            a press and release of the key with that virtual key code, through the same queue
 //   <frame> screenshot <file>     the frame just drawn, as a PNG image (complete once the file exists)
 //   <frame> hold <file>           the game waits (up to 20 s) until the file exists, so that a test can act meanwhile
-//   <frame> quit                  a close request, as the window's close button makes
+//   <frame> quit                  a close request, as the window's close button makes; a run in which a script error
+//                                 reached the error screen then exits with code 4 (see exitCode)
 //   <frame> stamp                 once the frame is presented and drawn through (one pixel read back),
 //                                 "FRAME_EPOCH_S <seconds since 1970>" on standard output (the start-up
 //                                 benchmark's first-frame time)
@@ -60,6 +61,11 @@ public:
     static void installFromEnvironment();
     // Gives the main window its own update delegate back.
     static void uninstall();
+    // The exit code of a run that ended with applicationResult: after a driven run in which a script error reached
+    // the error screen, SCRIPT_ERROR_EXIT_CODE, with the count and the first error on standard error, so that a
+    // test cannot pass over a failing script; otherwise applicationResult (a player's run is never changed).
+    static int exitCode(int applicationResult);
+    static constexpr int SCRIPT_ERROR_EXIT_CODE = 4;
 
     TestDriver(lumen::UpdateDelegate* inner, std::vector<Step> steps);
 

@@ -1,9 +1,11 @@
 // The process entry of the game: the single-instance guard, then the application main on the game folder given as
-// the first argument (or the working directory). A second instance exits with 0, or with 3 under TARN_TEST_SCRIPT.
+// the first argument (or the working directory). A second instance exits with 0, or with 3 under TARN_TEST_SCRIPT; a
+// driven run in which a script error reached the error screen exits with 4.
 #include <cstdio>
 
 #include "base/hresource.h"
 #include "engine/lua/LuaInterface.h"
+#include "game/TestDriver.h"
 #include "game/tarnplayer.h"
 #include "host/sys/Environment.h"
 #include "host/sys/Heap.h"
@@ -31,5 +33,5 @@ int main(int argc, char** argv)
     }
     const int result = lumen::runApplication(argc, argv);
     lumen::closeInstanceMutex();
-    return result;
+    return tarnplayer::TestDriver::exitCode(result);
 }

@@ -2,6 +2,7 @@
 #include "ui/Dataset.h"
 
 #include <memory>
+#include <unordered_set>
 
 #include "platform/Window.h"
 #include "platform/lumen.h"
@@ -72,9 +73,47 @@ void Dataset::queueCallback(Event* event, EventArgs* args)
 
 void Dataset::processEvents()
 {
-    while (!eventQueue.empty())
+    // The calls queued before the pass began all run. Calls queued while it runs join it, so a chain of handlers (a
+    // click passed on to a slot, which queues the use) completes in one frame, except a call of a handler that
+    // already ran in this pass: it stays queued for the next pass, so a handler that triggers its own event, or two
+    // that trigger each other, let the frame end. Calls before the cursor are those left for the next pass; calls
+    // from the boundary on were queued during the pass.
+    int cursor = 0;
+    int boundary = eventQueue.size();
+    passCursors.add(&cursor);
+    passCursors.add(&boundary);
+    struct Leave
     {
-        runCall(eventQueue.removeFirst());
+        harray<int*>& cursors;
+        ~Leave() { cursors.removeAt(cursors.size() - 1); cursors.removeAt(cursors.size() - 1); }
+    } leave{passCursors};
+    std::unordered_set<Event*> ran;
+    // Handlers made anew for every call (a clone per click, say) are bounded too.
+    int budget = eventQueue.size() + MAX_CALLS_QUEUED_DURING_A_PASS;
+    while (cursor < eventQueue.size() && budget > 0)
+    {
+        Event* event = eventQueue[cursor].first;
+        if (!ran.insert(event).second && cursor >= boundary)
+        {
+            ++cursor;
+            continue;
+        }
+        --budget;
+        const QueuedCall call = eventQueue[cursor];
+        takeFromQueue(cursor);
+        runCall(call);
+    }
+}
+
+void Dataset::takeFromQueue(int index)
+{
+    eventQueue.removeAt(index);
+    for (int* cursor : passCursors)
+    {
+        if (*cursor > index)
+        {
+            --*cursor;
+        }
     }
 }
 
@@ -111,7 +150,7 @@ void Dataset::removeCallbackFromQueue(Event* event)
         if (eventQueue[i].first == event)
         {
             delete eventQueue[i].second;
-            eventQueue.removeAt(i);
+            takeFromQueue(i);
         }
     }
 }

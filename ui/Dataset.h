@@ -166,11 +166,15 @@ public:
 
     // Appends the call; the queue takes ownership of args.
     void queueCallback(Event* event, EventArgs* args);
-    // Runs the queued calls first in, first out, including calls queued while it runs, until the queue is empty.
+    // Runs the queued calls first in, first out, including calls queued while it runs, except calls queued while it
+    // runs of a handler that already ran in it: those stay queued for the next run, so a handler that keeps
+    // triggering itself ends the frame. At most MAX_CALLS_QUEUED_DURING_A_PASS calls beyond those queued before it
+    // run.
     // A handler's exception leaves the calls behind it queued for the next run.
     void processEvents();
     // Drops every queued call of event with its record, keeping the order of the rest.
     void removeCallbackFromQueue(Event* event);
+    static constexpr int MAX_CALLS_QUEUED_DURING_A_PASS = 10000;
     const harray<QueuedCall>& getEventQueue() const { return eventQueue; }
 
     Object* getFocusedObject() const { return focusedObject; }
@@ -201,6 +205,9 @@ protected:
     stratum::Map<stratum::String, BaseImage*> images;
     stratum::Map<stratum::String, stratum::String> texts;
     harray<QueuedCall> eventQueue;
+    // The positions of the running passes (nested when a handler runs a pass); calls before one are left for the
+    // next pass.
+    harray<int*> passCursors;
     stratum::Map<stratum::String, stratxml::Document*> includeDocuments;
 
 private:
@@ -221,6 +228,8 @@ private:
     static void _deleteNodes(const harray<Animator*>& animatorList, const harray<Object*>& objectList);
 
     void runCall(const QueuedCall& call);
+    // Removes the call at index and keeps the running passes' positions on their calls.
+    void takeFromQueue(int index);
     // Whether the node is the one registered under its name.
     bool _isRegistered(BaseObject* object) const;
     // This dataset for its own registered node; another node's dataset after the forwarding log line.

@@ -398,6 +398,8 @@ void UI::update(float timeDelta)
         return;
     }
     const bool loadingAtStart = loading;
+    // Failures added to the report since the last frame show from this one on.
+    refreshScriptErrorScreen();
     if (debugUI != nullptr)
     {
         // The overlay scales the game's time (fast forward, slow motion) for the rest of the frame.

@@ -165,13 +165,22 @@ public:
     // Runs code in the globals and appends every result as text; a failure goes to the script error screen.
     void executeLuaWithResults(const stratum::String& code, harray<stratum::String>& results);
     // Logs a script failure and shows its report over the game with the buttons Continue and Quit Game; while
-    // the screen is up, later failures are logged and added to its report.
+    // the screen is up, later failures are logged and added to its report, the first MAX_SCRIPT_ERROR_REPORTS of
+    // them in full, the rest counted. The screen shows the added reports from the next frame's update on: it is
+    // built at most once per frame.
     void showScriptError(const stratum::String& message);
+    static constexpr int MAX_SCRIPT_ERROR_REPORTS = 20;
+    // How many times the error screen's objects were made, for its once-per-frame rule.
+    int getScriptErrorScreenBuilds() const { return scriptErrorScreenBuilds; }
+    // Script errors (not warnings) this process reported to showScriptError, of every UI; the first one's message.
+    static int getScriptErrorCount();
+    static const stratum::String& getFirstScriptError();
     // The UI chapter holds the screen's object "tarn_ui_error_bg".
     bool isScriptErrorScreenShown() const;
     // The last failure shown or added to the report.
     const stratum::String& getScriptErrorMessage() const { return scriptErrorMessage; }
-    // The report text as the screen shows it, with its formatting tags.
+    // The reports kept, as the screen shows them with their formatting tags; the screen adds a line that counts
+    // the failures not kept.
     const stratum::String& getScriptErrorReport() const { return scriptErrorReport; }
     // Closes the script error screen and lets the game go on, as its Continue button does.
     void dismissScriptError();
@@ -182,6 +191,9 @@ public:
     // its own maker, without one a system font stands in.
     using DebugFontMaker = void (*)();
     static void setDebugFontMaker(DebugFontMaker maker);
+    // The loading-screen handler of the ui table that runs now ("OnUpdateLoading", say), null when none does;
+    // the script's loading-screen calls are refused inside one.
+    const char* getRunningLoadingHandler() const { return runningLoadingHandler; }
     // Measures how far the active scene has loaded and ends the loading screen when it is ready.
     void updateLoadingProgress(float timeDelta);
     // Three units per video object of the active scene, one per buffered third passed; starts the next video's
@@ -267,8 +279,15 @@ protected:
     bool debugMemoAnswer = false;
     stratum::String scriptErrorMessage;
     stratum::String scriptErrorReport;
+    const char* runningLoadingHandler = nullptr;
     // Every failure on the screen now is a warning.
     bool scriptErrorWarningOnly = false;
+    // Reports in the screen's text, and failures since then only counted.
+    int scriptErrorReports = 0;
+    int scriptErrorsNotShown = 0;
+    // Reports were added since the screen was made; the next update makes it again.
+    bool scriptErrorScreenStale = false;
+    int scriptErrorScreenBuilds = 0;
     // The audio was suspended by this UI when the window lost its focus, so regaining it resumes the audio.
     bool audioSuspendedOnFocusLoss = false;
     // A window size change without ui.OnWindowSizeChanged was logged; said once per UI.
@@ -287,6 +306,11 @@ private:
     bool overlayHoldsPointer();
     // Builds the error screen's objects around the report text.
     void buildScriptErrorScreen(bool warning);
+    // Makes the shown screen again when reports were added to it.
+    void refreshScriptErrorScreen();
+    // Calls a loading-screen handler of the ui table, marked as running while it does.
+    void callLoadingHandler(const char* handler, std::initializer_list<LuaInterface::Argument> arguments,
+                            bool fatal = false);
     // One cursor per sub-folder n of "data/ui/cursors" that holds a usable file "n/n.<extension>".
     void createSystemCursors();
     // Removes the software cursor, through ui.destroyCursor when the script has one.

@@ -66,6 +66,14 @@ namespace
 const char* const ERROR_SCREEN = "tarn_ui_error_bg";
 const char* const WARNING_MARK = "WARNING: ";
 UI::DebugFontMaker debugFontMaker = nullptr;
+int scriptErrorCount = 0;
+stratum::String firstScriptError;
+
+// The line that ends a report with failures left out.
+stratum::String notShownLine(int count)
+{
+    return stratum::format("\n\n[c:00FFFF]%d more script error%s, in the log.[/c]", count, count == 1 ? "" : "s");
+}
 
 // Without the debug overlay's font a system font stands in, a monospaced one when there is one.
 void makeStandInDebugFont()
@@ -188,40 +196,79 @@ bool UI::isScriptErrorScreenShown() const
     return chapter != nullptr && chapter->tryGetObject(ERROR_SCREEN) != nullptr;
 }
 
+int UI::getScriptErrorCount()
+{
+    return scriptErrorCount;
+}
+
+const stratum::String& UI::getFirstScriptError()
+{
+    return firstScriptError;
+}
+
 void UI::showScriptError(const stratum::String& message)
 {
     const bool warning = message.contains(WARNING_MARK);
     stratum::Log::writePlain("scripting", warning ? message : "Scripting Error: " + message);
+    if (!warning && scriptErrorCount++ == 0)
+    {
+        firstScriptError = message;
+    }
     scriptErrorMessage = message;
     if (chapter == nullptr || rootObject == nullptr)
     {
         // Nothing to show the report on yet: the log line is all.
         return;
     }
-    const stratum::String report = makeErrorReport(message, warning);
     if (isScriptErrorScreenShown())
     {
-        // A failure raised under the screen (by the cursor's script, say) joins the report shown; the screen is
-        // made anew so that a report grown too long gets its scroll bar.
-        scriptErrorReport += "\n\n" + report;
+        // A failure raised under the screen (by the cursor's script, a burst of delayed calls) joins the report
+        // shown; the screen is made anew at the next update, so that a report grown too long gets its scroll bar.
         scriptErrorWarningOnly = scriptErrorWarningOnly && warning;
-        chapter->destroyObjects(chapter->tryGetObject(ERROR_SCREEN));
+        scriptErrorScreenStale = true;
+        if (scriptErrorReports < MAX_SCRIPT_ERROR_REPORTS)
+        {
+            scriptErrorReport += "\n\n" + makeErrorReport(message, warning);
+            ++scriptErrorReports;
+        }
+        else
+        {
+            ++scriptErrorsNotShown;
+        }
+        return;
     }
-    else
-    {
-        scriptErrorReport = report;
-        scriptErrorWarningOnly = warning;
-    }
+    scriptErrorReport = makeErrorReport(message, warning);
+    scriptErrorReports = 1;
+    scriptErrorsNotShown = 0;
+    scriptErrorWarningOnly = warning;
+    scriptErrorScreenStale = false;
     buildScriptErrorScreen(scriptErrorWarningOnly);
+}
+
+void UI::refreshScriptErrorScreen()
+{
+    if (!scriptErrorScreenStale)
+    {
+        return;
+    }
+    scriptErrorScreenStale = false;
+    if (lumenui::Object* screen = chapter != nullptr ? chapter->tryGetObject(ERROR_SCREEN) : nullptr)
+    {
+        chapter->destroyObjects(screen);
+        buildScriptErrorScreen(scriptErrorWarningOnly);
+    }
 }
 
 void UI::buildScriptErrorScreen(bool warning)
 {
+    ++scriptErrorScreenBuilds;
+    const stratum::String text =
+        scriptErrorsNotShown > 0 ? scriptErrorReport + notShownLine(scriptErrorsNotShown) : scriptErrorReport;
     const planar::Rectangle area = rootObject->getRect();
     ErrorScreenSizes sizes;
     try
     {
-        sizes = measureErrorScreen(rootObject->getScale().y, area, scriptErrorReport);
+        sizes = measureErrorScreen(rootObject->getScale().y, area, text);
     }
     catch (const stratum::_Exception& e)
     {
@@ -281,7 +328,7 @@ void UI::buildScriptErrorScreen(bool warning)
     {
         background->addChild(label);
     }
-    label->setText(scriptErrorReport);
+    label->setText(text);
 
     struct Button
     {
@@ -324,6 +371,9 @@ void UI::onErrorScreenContinue(lumenui::EventArgs*)
     }
     scriptErrorMessage = "";
     scriptErrorReport = "";
+    scriptErrorReports = 0;
+    scriptErrorsNotShown = 0;
+    scriptErrorScreenStale = false;
 }
 
 void UI::onErrorScreenQuit(lumenui::EventArgs*)

@@ -63,13 +63,26 @@
 using tarn::uishared::LOG_TAG;
 using tarn::uishared::quoted;
 
+void UI::callLoadingHandler(const char* handler, std::initializer_list<LuaInterface::Argument> arguments, bool fatal)
+{
+    struct Running
+    {
+        const char*& slot;
+        const char* previous;
+        ~Running() { slot = previous; }
+    };
+    const Running running{runningLoadingHandler, runningLoadingHandler};
+    runningLoadingHandler = handler;
+    callHandler(handler, arguments, fatal);
+}
+
 void UI::onBeginInGameLoading(const stratum::String& fromScene, const stratum::String& toScene,
                               const stratum::String& effect)
 {
     loadingTimeLeft = 3.0f;
     loadingProgress = 0.0f;
     loading = true;
-    callHandler("OnBeginInGameLoading", {fromScene, toScene, effect});
+    callLoadingHandler("OnBeginInGameLoading", {fromScene, toScene, effect});
 }
 
 void UI::onFinishInGameLoading()
@@ -77,7 +90,7 @@ void UI::onFinishInGameLoading()
     loadingTimeLeft = 0.0f;
     loadingProgress = 1.0f;
     loading = false;
-    callHandler("OnFinishInGameLoading");
+    callLoadingHandler("OnFinishInGameLoading", {});
 }
 
 void UI::onBeginLoading(const stratum::String& name)
@@ -87,7 +100,7 @@ void UI::onBeginLoading(const stratum::String& name)
     loading = true;
     if (LuaInterface::isFunction("ui.OnBeginLoading") && LuaInterface::isFunction("ui.OnFinishLoading"))
     {
-        callLua("ui.OnBeginLoading", {name}, nullptr, name == "ui");
+        callLoadingHandler("OnBeginLoading", {name}, name == "ui");
         redraw();
     }
 }
@@ -99,7 +112,7 @@ void UI::onFinishLoading(const stratum::String& name)
     loading = false;
     if (LuaInterface::isFunction("ui.OnBeginLoading") && LuaInterface::isFunction("ui.OnFinishLoading"))
     {
-        callLua("ui.OnFinishLoading", {name});
+        callLoadingHandler("OnFinishLoading", {name});
         if (chapter != nullptr)
         {
             chapter->update(0.0f);
@@ -119,7 +132,7 @@ void UI::onUpdateLoading(float progress, bool redrawNow)
     loadingProgress = progress;
     if (LuaInterface::isFunction("ui.OnUpdateLoading"))
     {
-        callLua("ui.OnUpdateLoading", {static_cast<double>(progress)});
+        callLoadingHandler("OnUpdateLoading", {static_cast<double>(progress)});
         if (redrawNow)
         {
             redraw();

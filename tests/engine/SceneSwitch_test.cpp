@@ -270,6 +270,94 @@ TEST_F(SceneSwitchTest, ChapterThatKeepsLoadedStaysLoaded)
     EXPECT_FALSE(chapter("my-chapter")->isLoaded());
 }
 
+// Scenes that leave their own chapter for one whose dataset cannot be read, each in its own way, once the flag
+// `go` is set; every frame they count in `ticks`.
+class FailingChapterSwitchTest : public SceneSwitchTest
+{
+protected:
+    FailingChapterSwitchTest()
+    {
+        game.write("data/chapters/bad/bad.datadef", "<Dataset>\n  <Object type=\"ImageBox\" name=\"x\"\n");
+        game.write("data/chapters/bad/scenes/main.scene", "");
+        const std::string tick = "function OnUpdate() _G.ticks = (_G.ticks or 0) + 1 end\n";
+        game.write("data/chapters/intro/scenes/queued.scene",
+                   "function OnUpdate() _G.ticks = (_G.ticks or 0) + 1\n"
+                   "  if _G.go then _G.go = false; scene.switch{ scene = 'bad.main', time = 0, effect = 'fade' } end\n"
+                   "end\n");
+        game.write("data/chapters/intro/scenes/update.scene",
+                   "function OnUpdate() _G.ticks = (_G.ticks or 0) + 1\n"
+                   "  if _G.go then _G.go = false; scene._queued_switchScene('bad.main', 0, '') end\n"
+                   "end\n");
+        game.write("data/chapters/intro/scenes/body.scene",
+                   tick + "if _G.go then _G.go = false\n"
+                          "  pcall(scene._queued_switchScene, 'bad.main', 0, '')\n"
+                          "  error('after the switch')\n"
+                          "end\n");
+        game.write("data/chapters/intro/scenes/leaving.scene",
+                   tick + "function OnDeactivate()\n"
+                          "  if _G.go then _G.go = false; scene._queued_switchScene('bad.main', 0, '') end\n"
+                          "end\n");
+    }
+
+    // The frames of the switch's loading screen.
+    void finishLoading()
+    {
+        for (int i = 0; i < 10 && ui->isLoading(); ++i)
+        {
+            ui->update(0.1f);
+        }
+    }
+};
+
+TEST_F(FailingChapterSwitchTest, TheGameStaysOnItsSceneWithTheFailureOnTheErrorScreen)
+{
+    start();
+    struct Case
+    {
+        const char* scene;
+        // Run in the globals, before the frame that acts.
+        const char* trigger;
+        const char* failure;
+        const char* sceneAfter;
+    };
+    const Case cases[] = {
+        {"queued", "_G.go = true", "Error while switching scene: ", "intro.queued"},
+        {"update", "_G.go = true", "Error while switching scene: ", "intro.update"},
+        // The scene's file runs again on a reset; it switches from its body and fails after that.
+        {"body", "_G.go = true; scene.reset()", "after the switch", "intro.body"},
+        {"leaving", "_G.go = true; scene.reset()", "Error while switching scene: ", "intro.leaving"},
+        // Left by a switch, the scene cannot start another one from OnDeactivate: that switch goes on alone.
+        {"leaving", "_G.go = true; scene.switch{ scene = 'leaving', time = 0, effect = 'none' }",
+         "Can't switch to 'bad.main' while the switch to 'intro.leaving' is under way", "intro.leaving"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(stratum::String(c.scene) + ": " + c.trigger);
+        tarn::switchScene(stratum::String("intro.") + c.scene, "", 0.0f, "");
+        finishLoading();
+        run(c.trigger);
+        // A queued switch or reset runs at the start of the next frame.
+        for (int i = 0; i < 2 && !ui->isScriptErrorScreenShown(); ++i)
+        {
+            ui->update(0.1f);
+        }
+        ASSERT_TRUE(ui->isScriptErrorScreenShown());
+        EXPECT_TRUE(ui->getScriptErrorReport().contains(c.failure)) << ui->getScriptErrorReport();
+        ASSERT_NE(tarn::activeScene, nullptr);
+        EXPECT_EQ(tarn::activeScene->getFullName(), c.sceneAfter);
+        EXPECT_FALSE(chapter("bad") != nullptr && chapter("bad")->isLoaded());
+        EXPECT_TRUE(chapter("intro")->isLoaded());
+        ui->dismissScriptError();
+        finishLoading();
+        EXPECT_FALSE(ui->isLoading());
+        const stratum::String before = run("return _G.ticks");
+        ui->update(0.1f);
+        EXPECT_NE(run("return _G.ticks"), before);
+        EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorReport();
+        EXPECT_EQ(run("return _G.go"), "false");
+    }
+}
+
 TEST_F(SceneSwitchTest, EngineStopEmptiesTheTransitionRegistry)
 {
     start();

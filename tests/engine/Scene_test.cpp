@@ -165,9 +165,19 @@ TEST_F(SceneTest, HandlersRunInTheSceneAndLeaveTheExecutingList)
     hall->onPointerCanceled(2);
     EXPECT_EQ(run("return intro.hall.canceled"), "2");
 
+    log.lines().clear();
     EXPECT_FALSE(hall->execute("error('boom')", true));
     EXPECT_EQ(Scene::findExecuting(hall), -1);
     EXPECT_TRUE(ui->getScriptErrorMessage().contains("boom"));
+    // Logged once, with the scene's file and the line.
+    int logged = 0;
+    for (const stratum::String& line : log.lines())
+    {
+        logged += line.contains("boom") ? 1 : 0;
+    }
+    EXPECT_EQ(logged, 1) << log.lines().joined("\n");
+    EXPECT_TRUE(ui->getScriptErrorMessage().contains("<data/chapters/intro/scenes/hall.scene>:1: boom"))
+        << ui->getScriptErrorMessage();
     EXPECT_TRUE(hall->execute("inScene = true", true));
     EXPECT_EQ(run("return intro.hall.inScene"), "true");
     EXPECT_EQ(run("return rawget(_G, 'inScene')"), "nil");

@@ -221,13 +221,15 @@ TEST_F(ErrorScreenTest, ALongTraceScrollsAndALaterFailureJoinsTheReport)
     EXPECT_FLOAT_EQ(labelRect.w, 720.0f);
 
     // A failure under the screen (the cursor's script, say) is logged and joins the report, which is now too long
-    // for the label.
+    // for the label; the screen shows it from the next frame on.
     log.lines().clear();
     ui->showScriptError(failure(200));
     EXPECT_TRUE(log.lines().contains("[scripting] Scripting Error: " + failure(200)));
     EXPECT_EQ(ui->getScriptErrorMessage(), failure(200));
     EXPECT_TRUE(ui->getScriptErrorReport().contains("level1'"));
     EXPECT_TRUE(ui->getScriptErrorReport().contains("level199'"));
+    EXPECT_EQ(part("container"), nullptr);
+    ui->update(0.1f);
     lumenui::Object* container = part("container");
     lumenui::Object* scrollArea = part("scrollarea");
     lumenui::Object* scrollBar = part("scrollbar");
@@ -248,6 +250,44 @@ TEST_F(ErrorScreenTest, ALongTraceScrollsAndALaterFailureJoinsTheReport)
         screens += child->getName().startsWith(SCREEN) ? 1 : 0;
     }
     EXPECT_EQ(screens, 1);
+}
+
+TEST_F(ErrorScreenTest, AFrameOfThousandsOfFailuresKeepsTwentyReportsAndBuildsTheScreenOnce)
+{
+    start();
+    // The words of the message are apart in the code, so that a report's context does not count as a report.
+    run("for i = 1, 3000 do tarn.delayedCall(\"error('failure' .. ' number ' .. \" .. i .. \")\", 0) end");
+    // The calls come due and queue their callbacks, which run and fail in the next frame.
+    ui->update(0.1f);
+    ASSERT_FALSE(ui->isScriptErrorScreenShown());
+    const int builds = ui->getScriptErrorScreenBuilds();
+    log.lines().clear();
+    ui->update(0.1f);
+    ASSERT_TRUE(ui->isScriptErrorScreenShown());
+    EXPECT_EQ(ui->getScriptErrorScreenBuilds(), builds + 1);
+    int logged = 0;
+    for (const stratum::String& line : log.lines())
+    {
+        logged += line.startsWith("[scripting] Scripting Error: ") ? 1 : 0;
+    }
+    EXPECT_EQ(logged, 3000);
+    const auto reportsIn = [](const stratum::String& text)
+    { return static_cast<int>(text.split("failure number ").size()) - 1; };
+    EXPECT_EQ(reportsIn(ui->getScriptErrorReport()), UI::MAX_SCRIPT_ERROR_REPORTS);
+    EXPECT_EQ(reportsIn(label("label")->getText()), 1);
+
+    // The next frame shows the reports kept and counts the rest; later frames leave the screen as it is.
+    ui->update(0.1f);
+    EXPECT_EQ(ui->getScriptErrorScreenBuilds(), builds + 2);
+    const stratum::String shown = label("label")->getText();
+    EXPECT_EQ(reportsIn(shown), UI::MAX_SCRIPT_ERROR_REPORTS);
+    EXPECT_TRUE(shown.endsWith("2980 more script errors, in the log.[/c]")) << shown;
+    ui->update(0.1f);
+    EXPECT_EQ(ui->getScriptErrorScreenBuilds(), builds + 2);
+    // A new screen starts counting afresh.
+    ui->dismissScriptError();
+    ui->showScriptError("failure number 1");
+    EXPECT_EQ(label("label")->getText(), "failure number 1");
 }
 
 TEST_F(ErrorScreenTest, ContinueResumesTheFrameAndQuitEndsTheMainLoop)

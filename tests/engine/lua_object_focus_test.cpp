@@ -100,6 +100,23 @@ TEST_F(ObjectFocusTest, ReassigningReleasesTheEarlierHandlerAndItsReferences)
     EXPECT_EQ(chapter("intro")->getEventQueue().size(), 0);
 }
 
+TEST_F(ObjectFocusTest, AHandlerThatTriggersItsOwnEventRunsOncePerFrame)
+{
+    // Bounded, so that a queue drained until empty shows as too many runs rather than a frame that never ends.
+    run("_G.clicks = 0\n"
+        "object.assignEvent('door', function()\n"
+        "  _G.clicks = _G.clicks + 1\n"
+        "  if _G.clicks < 100 then object.triggerEvent('door', 'Click') end\n"
+        "end)\n"
+        "object.triggerEvent('door', 'Click')");
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        ui->update(0.1f);
+        EXPECT_EQ(run("return _G.clicks"), stratum::format("%d", frame));
+        EXPECT_EQ(chapter("intro")->getEventQueue().size(), 1);
+    }
+}
+
 TEST_F(ObjectFocusTest, RefusedHandlersTakeNoReference)
 {
     const struct

@@ -74,6 +74,46 @@ TEST_F(TarnWithUiTest, LoadingScreenRunsTheUiHandlersAndRemembersItsName)
               "Error calling showLoadingScreen(string) with 2 arguments, function expects 1 argument.");
 }
 
+TEST_F(TarnWithUiTest, LoadingScreenCallsFromALoadingScreenHandlerAreScriptErrors)
+{
+    const struct
+    {
+        const char* handler;
+        const char* function;
+        const char* arguments;
+    } cases[] = {
+        {"OnBeginLoading", "showLoadingScreen", "'again'"},
+        {"OnUpdateLoading", "updateLoadingScreen", "1"},
+        {"OnUpdateLoading", "showLoadingScreen", "'again'"},
+        {"OnFinishLoading", "updateLoadingScreen", "1"},
+    };
+    for (const auto& c : cases)
+    {
+        const stratum::String call = stratum::String("tarn.") + c.function + "(" + c.arguments + ")";
+        SCOPED_TRACE(stratum::String(c.handler) + " calls " + call);
+        ui->dismissScriptError();
+        run("calls = 0; function ui.OnBeginLoading() end function ui.OnUpdateLoading() end "
+            "function ui.OnFinishLoading() end");
+        // Bounded, so that handlers that call in again show as extra calls rather than a hang.
+        run(stratum::String("function ui.") + c.handler + "() calls = calls + 1; if calls < 8 then " + call +
+            " end end");
+        run("tarn.showLoadingScreen('shop')");
+        EXPECT_EQ(run("return calls"), "1");
+        ASSERT_TRUE(ui->isScriptErrorScreenShown());
+        EXPECT_TRUE(ui->getScriptErrorMessage().contains(stratum::String("tarn.") + c.function +
+                                                         "() cannot be called from ui." + c.handler +
+                                                         ", a loading-screen handler"))
+            << ui->getScriptErrorMessage();
+        EXPECT_FALSE(ui->isLoading());
+    }
+    // Outside the handlers the calls work as before.
+    ui->dismissScriptError();
+    run("function ui.OnFinishLoading() note('finished') end");
+    run("journal = ''; tarn.showLoadingScreen('shop')");
+    EXPECT_EQ(run("return journal"), "finished;");
+    EXPECT_FALSE(ui->isScriptErrorScreenShown());
+}
+
 TEST_F(TarnWithUiTest, PauseAndUnpauseChangeTheSessionOnce)
 {
     run("function ui.OnGamePaused() note('paused') end function ui.OnGameUnpaused() note('unpaused') end");

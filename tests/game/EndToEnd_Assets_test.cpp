@@ -76,7 +76,8 @@ TEST(EndToEnd, ABrokenPictureIsToldOnceAndShowsOnceItsFileIsMended)
 }
 
 // A copy of the sample whose font file holds a text: the ui script's font.create fails with a script error that
-// names the file, instead of registering a font that leaves every text blank; the game goes on and ends with 0.
+// names the file, instead of registering a font that leaves every text blank; the game goes on, and the driven run
+// ends with 4 for the script error.
 TEST(EndToEnd, AFontFileThatIsNoFontIsAScriptErrorNamingIt)
 {
     GameFolder folder;
@@ -88,7 +89,8 @@ TEST(EndToEnd, AFontFileThatIsNoFontIsAScriptErrorNamingIt)
         "echo $? >game.rc\n";
     ASSERT_TRUE(runShell(script));
     const std::string log = folder.read("game.log");
-    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    // A script error reached the error screen: the driven run says so with its exit code.
+    EXPECT_EQ(folder.read("game.rc"), "4\n") << log;
     // Told once, naming the line of ui.lua that creates the font.
     std::ifstream uiScript(std::string(testpaths::sampleGame) + "/data/lib/ui.lua");
     int lineNumber = 0;

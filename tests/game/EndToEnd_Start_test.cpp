@@ -1,6 +1,7 @@
 // Starting the executable on the sample game: the landing page leads to the first scene and on to the second,
 // a second game started meanwhile is turned away (a driven one with exit code 3), failures at start reach the
-// player in words with exit code 1, and a clean start logs the system it really runs on.
+// player in words with exit code 1, a driven run with a script error on screen exits with code 4, and a clean start
+// logs the system it really runs on.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -237,6 +238,29 @@ TEST(EndToEnd, ACleanStartLogsTheSystemItReallyRunsOn)
     EXPECT_GT(vendor, renderer + std::string(", renderer: ").size()) << glLine;
     EXPECT_GT(glLine.size(), vendor + std::string(", vendor: ").size()) << glLine;
     EXPECT_EQ(glLine.find("unknown"), std::string::npos) << glLine;
+}
+
+// A driven run in which a script error reached the error screen must not pass: it exits with code 4 at its quit
+// and says why on standard error. The same run of the game without the error exits with 0.
+TEST(EndToEnd, ADrivenRunWithAScriptErrorOnScreenExitsWithCodeFour)
+{
+    GameFolder folder;
+    folder.write("steps.txt", "4 key 27\n40 quit\n");
+    const std::string run = "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) + " game";
+    // The shore's file fails at its end, once the scene is entered.
+    ASSERT_TRUE(runShell(copiedSampleGame(folder, "true") + run + " >clean.log 2>clean.err; echo $? >clean.rc\n" +
+                         "printf '\\nerror(\"broken on purpose\")\\n' >>game/data/chapters/lake/scenes/shore.scene\n" +
+                         run + " >broken.log 2>broken.err; echo $? >broken.rc\n"));
+    EXPECT_EQ(folder.read("clean.rc"), "0\n") << folder.read("clean.log");
+    const std::string log = folder.read("broken.log");
+    EXPECT_NE(log.find("Scripting Error: "), std::string::npos) << log;
+    EXPECT_NE(log.find("broken on purpose"), std::string::npos) << log;
+    EXPECT_EQ(folder.read("broken.rc"), "4\n") << log;
+    const std::string err = folder.read("broken.err");
+    EXPECT_NE(err.find("TARN_TEST_SCRIPT: exit code 4: 1 script error reached the error screen; the first:\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("broken on purpose"), std::string::npos) << err;
 }
 
 } // namespace

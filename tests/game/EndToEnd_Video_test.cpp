@@ -93,8 +93,8 @@ class EndToEndBadClip : public testing::TestWithParam<BadClip>
 {
 };
 
-// Past the landing page to the island, which shows the clip, for a while; the game ends with 0 and tells the clip's
-// fault once, drawing after drawing. A clip cut short is found so only once its decoder has read to the cut, 1.2 s
+// Past the landing page to the island, which shows the clip, for a while; the game tells the clip's fault once,
+// drawing after drawing, and ends with 0, or with 4 when the fault was a script error on the error screen. A clip cut short is found so only once its decoder has read to the cut, 1.2 s
 // into the clip; while the clip's sound plays, its clock keeps the sound's real time, and driven frames can pass much
 // faster (88 of them took under half a second in the sanitizer build). So the game holds for 2.5 s of real time once
 // the clip plays, and stays on the island for 300 frames more.
@@ -123,7 +123,9 @@ TEST_P(EndToEndBadClip, IsToldOnceAndTheGameGoesOn)
                                " game >game.log 2>&1; echo $? >game.rc; wait\n";
     ASSERT_TRUE(runShell(script));
     const std::string log = folder.read("game.log");
-    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    // A fault the script meets is a script error on the error screen: the driven run then exits with code 4.
+    const bool scriptError = c.told.find("Scripting Error") != std::string::npos;
+    EXPECT_EQ(folder.read("game.rc"), scriptError ? "4\n" : "0\n") << log;
     EXPECT_EQ(count(log, c.told), 1) << log;
     EXPECT_EQ(count(log, "Unable to play video file"), c.refused ? 1 : 0) << log;
     if (!c.present)

@@ -63,8 +63,8 @@ protected:
         std::srand(7);
     }
 
-    // The board's script with the default configuration; a value given as "" is left out.
-    void writeBoard(const std::map<std::string, std::string>& changes = {})
+    // The board's script with the default configuration and the extra code; a value given as "" is left out.
+    void writeBoard(const std::map<std::string, std::string>& changes = {}, const std::string& extra = "")
     {
         std::map<std::string, std::string> values = {
             {"image_base", "'0x'"},
@@ -93,7 +93,7 @@ protected:
         {
             values[change.first] = change.second;
         }
-        std::string script = "function OnActivate() activated = true end\n"
+        std::string script = extra + "function OnActivate() activated = true end\n"
                              "function OnSolved() solved = (solved or 0) + 1\n"
                              "    health_shown = object.getProperty('intro.enemy_bar_progress', 'scale_y') end\n"
                              "function OnPointerPressed() pressed = (pressed or 0) + 1 end\n";
@@ -671,6 +671,34 @@ TEST_F(Match3SceneTest, ConfigurationErrorsNameTheValue)
     EXPECT_EQ(errorsLogged("'_match3_x' is not set"), 1);
     board()->onActivate();
     EXPECT_TRUE(board()->isPlayable());
+}
+
+// The board's OnUpdate leaves the chapter for one whose dataset cannot be read: the board touches none of its
+// objects gone with the chapter, the failure is on the error screen, and the game plays the board again.
+TEST_F(Match3SceneTest, ASwitchFromTheBoardsUpdateToAChapterThatFailsToLoadLeavesTheGameOnTheBoard)
+{
+    game.write("data/chapters/bad/bad.datadef", "<Dataset>\n  <Object type=\"ImageBox\" name=\"x\"\n");
+    game.write("data/chapters/bad/scenes/main.scene", "");
+    writeBoard({}, "function OnUpdate()\n"
+                   "  if _G.go then _G.go = false; scene._queued_switchScene('bad.main', 0, '') end\n"
+                   "end\n");
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    run("_G.go = true");
+    frame();
+    EXPECT_NE(errorShown().find("Error while switching scene: "), std::string::npos) << errorShown();
+    EXPECT_EQ(errorsLogged("Match-3 scene"), 0);
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(board()->getFullName(), "intro.board");
+    EXPECT_FALSE(chapter("bad")->isLoaded());
+    ui->dismissScriptError();
+    for (int i = 0; i < 10 && ui->isLoading(); ++i)
+    {
+        frame();
+    }
+    EXPECT_TRUE(board()->isPlayable());
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(errorShown(), "");
 }
 
 TEST_F(Match3SceneTest, ALaterFailureStopsTheBoardWithAScriptError)

@@ -100,6 +100,32 @@ TEST_F(EventQueue, CallsRunFirstInFirstOutIncludingThoseQueuedWhileRunning)
     EXPECT_EQ(journal, harray<stratum::String>({"a-click:1", "b-click:2", "b-focus:later"}));
 }
 
+TEST_F(EventQueue, AHandlerTriggeredAgainDuringItsPassRunsInTheNextPass)
+{
+    RegisteredObject a("a", &menu);
+    RegisteredObject b("b", &menu);
+    // Bounded, so that a queue drained until empty shows as a long journal rather than a pass that never ends.
+    a.registerEvent(Event::Click, handler("a", [this, &b](EventArgs*) {
+                        if (journal.size() < 20)
+                        {
+                            b.triggerEvent(Event::Click, stratum::String("x"), nullptr);
+                        }
+                    }));
+    b.registerEvent(Event::Click, handler("b", [&a](EventArgs*) {
+                        a.triggerEvent(Event::Click, stratum::String("y"), nullptr);
+                    }));
+    a.triggerEvent(Event::Click, stratum::String("1"), nullptr);
+    a.triggerEvent(Event::Click, stratum::String("2"), nullptr);
+    // Both calls queued before the pass run, and b, first triggered during it; the calls of handlers that ran
+    // already wait, so two handlers that trigger each other end every pass.
+    menu.processEvents();
+    EXPECT_EQ(journal, harray<stratum::String>({"a:1", "a:2", "b:x"}));
+    EXPECT_EQ(menu.getEventQueue().size(), 2);
+    menu.processEvents();
+    EXPECT_EQ(journal, harray<stratum::String>({"a:1", "a:2", "b:x", "b:x", "a:y"}));
+    EXPECT_EQ(menu.getEventQueue().size(), 2);
+}
+
 TEST_F(EventQueue, NamesCompareExactlyAndUnregisteredReceiversQueueNothing)
 {
     RegisteredObject button("button", &menu);

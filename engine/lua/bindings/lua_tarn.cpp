@@ -64,6 +64,19 @@ UI& requireUi(lua_State* L, const stratum::String& function)
     return *tarn::ui;
 }
 
+// The UI for a loading-screen call, refused from inside a loading-screen handler: the call runs those handlers
+// again, and each level would call in twice more.
+UI& requireLoadingUi(lua_State* L, const stratum::String& function)
+{
+    UI& ui = requireUi(L, function);
+    if (const char* handler = ui.getRunningLoadingHandler())
+    {
+        LuaInterface::raiseError(L, "tarn." + function + "() cannot be called from ui." + handler +
+                                        ", a loading-screen handler");
+    }
+    return ui;
+}
+
 class getCursorPos : public LuaCppFunction
 {
 public:
@@ -199,7 +212,7 @@ protected:
     void execute() override
     {
         const stratum::String screen = getStringArg(1);
-        UI& ui = requireUi(state, name);
+        UI& ui = requireLoadingUi(state, name);
         ui.onBeginLoading(screen);
         ui.onUpdateLoading(1.0f, true);
         ui.onFinishLoading(screen);
@@ -216,7 +229,7 @@ protected:
     void execute() override
     {
         const float progress = static_cast<float>(lua_tonumber(state, 1));
-        UI& ui = requireUi(state, name);
+        UI& ui = requireLoadingUi(state, name);
         ui.onUpdateLoading(progress, true);
         if (progress == 1.0f)
         {
