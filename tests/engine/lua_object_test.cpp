@@ -3,6 +3,7 @@
 
 #include "engine/lua/bindings/lua_object.h"
 #include "platform/lumenUtil.h"
+#include "tests/base/LogRecorder.h"
 #include "tests/engine/BindingFixture.h"
 #include "ui/Animator.h"
 #include "ui/CallbackEvent.h"
@@ -234,7 +235,15 @@ TEST_F(ObjectNamespaceTest, CustomAnimatorsCallTheirScriptFunction)
     run("function shake(name, t) calls = (calls or '') .. name .. '@' .. t .. ';' return '2.5' end "
         "function twice() return 1, 2 end "
         "function AnimationExpired() return 7 end");
-    run("object.create('MoverX', 'wobble', 'door', {custom_func = 'shake'})");
+    {
+        // The function is no property of the class: nothing is refused on the way.
+        LogRecorder log;
+        run("object.create('MoverX', 'wobble', 'door', {custom_func = 'shake'})");
+        for (const stratum::String& line : LogRecorder::lines())
+        {
+            EXPECT_FALSE(line.contains("custom_func")) << line;
+        }
+    }
     lumenui::Animator* wobble = chapter("intro")->tryGetAnimator("wobble");
     ASSERT_NE(wobble, nullptr);
     EXPECT_EQ(wobble->getProperty("func"), "custom");

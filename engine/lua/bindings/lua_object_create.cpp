@@ -148,15 +148,16 @@ void applyProperties(lua_State* L, lumenui::BaseObject* object, lumenui::Animato
     {
         for (const auto& [key, value] : properties)
         {
-            if (object->setProperty(key, value))
-            {
-                continue;
-            }
+            // No animator class has the property: asking for it first only logged a refusal as an error.
             if (key == "custom_func" && animator != nullptr)
             {
                 animator->setCustomFunction(customAnimatorFunction);
                 animator->setProperty("func", "custom");
                 animator->registerEvent(value, new lumenui::CallbackEvent(nullptr));
+                continue;
+            }
+            if (object->setProperty(key, value))
+            {
                 continue;
             }
             failure = "Invalid object property: " + key + "( " + value + " )";
