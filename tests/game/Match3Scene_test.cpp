@@ -548,6 +548,8 @@ TEST_F(Match3SceneTest, TheSoundPathsOfTheReferenceAreTheSoundsThatPlay)
         TearDown();
         SetUp();
     }
+    // The manager's sounds and categories are freed by clear(), as the engine's shut-down does.
+    audio.clear();
     vox::mainAudioManager = previous;
 }
 
