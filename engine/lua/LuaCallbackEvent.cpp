@@ -21,7 +21,7 @@ CallbackRunner* installedRunner = nullptr;
 
 CallbackRunner::~CallbackRunner() = default;
 
-void CallbackRunner::executeInScene(Scene*, const stratum::String& code)
+void CallbackRunner::executeInScene(const stratum::String&, const stratum::String& code)
 {
     executeGlobal(code);
 }
@@ -53,13 +53,16 @@ CallbackRunner& getCallbackRunner()
     return installedRunner != nullptr ? *installedRunner : defaultRunner;
 }
 
-LuaCallbackEvent::LuaCallbackEvent(const stratum::String& code, Scene* scene) : code(code), scene(scene) {}
+LuaCallbackEvent::LuaCallbackEvent(const stratum::String& code, const stratum::String& sceneName)
+    : code(code), sceneName(sceneName)
+{
+}
 
 LuaCallbackEvent::~LuaCallbackEvent() = default;
 
 LuaCallbackEvent* LuaCallbackEvent::clone() const
 {
-    return new LuaCallbackEvent(code, scene);
+    return new LuaCallbackEvent(code, sceneName);
 }
 
 void LuaCallbackEvent::execute(lumenui::EventArgs* args)
@@ -78,9 +81,9 @@ void LuaCallbackEvent::execute(lumenui::EventArgs* args)
                                                   code);
         }
     }
-    if (scene != nullptr)
+    if (!sceneName.empty())
     {
-        getCallbackRunner().executeInScene(scene, text);
+        getCallbackRunner().executeInScene(sceneName, text);
     }
     else
     {

@@ -4,8 +4,6 @@
 #include "base/hstring.h"
 #include "ui/Event.h"
 
-class Scene;
-
 namespace LuaInterface
 {
 
@@ -16,8 +14,9 @@ class CallbackRunner
 {
 public:
     virtual ~CallbackRunner();
-    // Runs the code in the scene's environment; a failure is shown, not thrown.
-    virtual void executeInScene(Scene* scene, const stratum::String& code);
+    // Runs the code in the environment of the scene of that full name ("<chapter>.<scene>"); a failure, or a scene
+    // that is no longer loaded, is shown, not thrown.
+    virtual void executeInScene(const stratum::String& sceneName, const stratum::String& code);
     // Runs the code in the global environment, not as fatal; a failure is shown, not thrown.
     virtual void executeGlobal(const stratum::String& code);
     virtual void showScriptError(const stratum::String& message);
@@ -29,7 +28,9 @@ CallbackRunner& getCallbackRunner();
 class LuaCallbackEvent : public lumenui::Event
 {
 public:
-    LuaCallbackEvent(const stratum::String& code, Scene* scene);
+    // sceneName: the full name of the scene whose environment runs the code, "" for the globals. A name, not the
+    // scene: the object holding the event (or a copy of it) may outlive the scene.
+    LuaCallbackEvent(const stratum::String& code, const stratum::String& sceneName);
     ~LuaCallbackEvent() override;
 
     LuaCallbackEvent* clone() const override;
@@ -38,7 +39,7 @@ public:
     void execute(lumenui::EventArgs* args) override;
 
     stratum::String code;
-    Scene* scene;
+    stratum::String sceneName;
 };
 
 } // namespace LuaInterface

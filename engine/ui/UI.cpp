@@ -85,16 +85,22 @@ public:
     void setLuaCallStart(unsigned int tick) override { owner->luaCallStartTick = tick; }
     void addLuaTime() override { owner->addLuaTime(); }
 
-    void executeInScene(Scene* scene, const stratum::String& code) override
+    void executeInScene(const stratum::String& sceneName, const stratum::String& code) override
     {
-        if (scene != nullptr)
+        // By name: the event may outlive its scene (a copy in another dataset, a chapter left meanwhile).
+        stratum::String chapterName;
+        stratum::String name;
+        Chapter* chapter = nullptr;
+        if (sceneName.split('.', chapterName, name))
         {
-            scene->execute(code, true);
+            chapter = dynamic_cast<Chapter*>(lumenui::findDataset(chapterName));
         }
-        else
+        if (chapter == nullptr || !chapter->hasScene(name))
         {
-            owner->executeLua(code);
+            owner->showScriptError("Code of scene '" + sceneName + "' not run, the scene is not loaded: " + code);
+            return;
         }
+        chapter->getScene(name)->execute(code, true);
     }
     void executeGlobal(const stratum::String& code) override { owner->executeLua(code); }
     void showScriptError(const stratum::String& message) override { owner->showScriptError(message); }

@@ -538,7 +538,7 @@ void UIMessageBoxManager::buildDefaultBox(MessageBoxEntry* entry)
                   planar::Rectangle(b + slot * 0.05f + k * slot, m * 0.03f + labelRect.h + b, slot * 0.9f, m * 0.12f));
         button->setProperty("image", "0xFFFFFF3F");
         button->setProperty("text", key.replaced("_button", ""));
-        button->registerEvent(lumenui::Event::Click, new LuaInterface::LuaCallbackEvent(entry->getParamValue(key), nullptr));
+        button->registerEvent(lumenui::Event::Click, new LuaInterface::LuaCallbackEvent(entry->getParamValue(key), ""));
         window->addChild(button);
     }
 }

@@ -21,7 +21,7 @@ public:
     RecordingRunner() { LuaInterface::setCallbackRunner(this); }
     ~RecordingRunner() override { LuaInterface::setCallbackRunner(nullptr); }
 
-    void executeInScene(Scene* scene, const stratum::String& code) override
+    void executeInScene(const stratum::String& scene, const stratum::String& code) override
     {
         scenes.add(scene);
         CallbackRunner::executeInScene(scene, code);
@@ -33,7 +33,7 @@ public:
     }
     void showScriptError(const stratum::String& message) override { errors.add(message); }
 
-    harray<Scene*> scenes;
+    harray<stratum::String> scenes;
     harray<stratum::String> globalCode;
     harray<stratum::String> errors;
 };
@@ -92,7 +92,7 @@ TEST_F(LuaCallbacks, ObjectNameFillsEveryPlaceholderAsAStringLiteral)
     {
         lumenui::Object object(name);
         lumenui::EventArgs args(&object);
-        LuaInterface::LuaCallbackEvent event("note(%s, %s)", nullptr);
+        LuaInterface::LuaCallbackEvent event("note(%s, %s)", "");
         event.execute(&args);
         EXPECT_EQ(run("return seen[#seen]"), stratum::String(name) + "|" + name);
     }
@@ -103,13 +103,13 @@ TEST_F(LuaCallbacks, ObjectNameFillsEveryPlaceholderAsAStringLiteral)
 TEST_F(LuaCallbacks, CodeWithoutPlaceholderRunsUnchangedAndAMissingObjectIsNeverRead)
 {
     RecordingRunner runner;
-    LuaInterface::LuaCallbackEvent plain("count = (count or 0) + 1", nullptr);
+    LuaInterface::LuaCallbackEvent plain("count = (count or 0) + 1", "");
     plain.execute(nullptr);
     lumenui::EventArgs noObject(static_cast<lumenui::Object*>(nullptr));
     plain.execute(&noObject);
     EXPECT_EQ(run("return count"), "2");
 
-    LuaInterface::LuaCallbackEvent named("note(%s)", nullptr);
+    LuaInterface::LuaCallbackEvent named("note(%s)", "");
     named.execute(&noObject);
     EXPECT_EQ(runner.globalCode.back(), "note(%s)");
     EXPECT_EQ(runner.errors.size(), 1) << "the unfilled code fails as a script error, not a crash";
@@ -122,11 +122,10 @@ TEST_F(LuaCallbacks, CodeWithoutPlaceholderRunsUnchangedAndAMissingObjectIsNever
 TEST_F(LuaCallbacks, CodeOfASceneRunsThroughTheSceneAndCopiesKeepIt)
 {
     RecordingRunner runner;
-    Scene* scene = reinterpret_cast<Scene*>(&runner);
-    LuaInterface::LuaCallbackEvent event("inScene = true", scene);
+    LuaInterface::LuaCallbackEvent event("inScene = true", "intro.hall");
     std::unique_ptr<LuaInterface::LuaCallbackEvent> copy(event.clone());
     copy->execute(nullptr);
-    EXPECT_EQ(runner.scenes, harray<Scene*>{scene});
+    EXPECT_EQ(runner.scenes, harray<stratum::String>{"intro.hall"});
     EXPECT_EQ(run("return inScene"), "true");
     EXPECT_EQ(copy->code, "inScene = true");
 }

@@ -313,7 +313,7 @@ int addClickable(lua_State* L)
     lumenui::Dataset* dataset = root->getDataset();
     auto* mine = new lumenui::ImageBox(root->getName() + "/mine");
     dataset->registerObjects(mine);
-    mine->registerEvent(lumenui::Event::Click, new LuaInterface::LuaCallbackEvent("clicked = true", nullptr));
+    mine->registerEvent(lumenui::Event::Click, new LuaInterface::LuaCallbackEvent("clicked = true", ""));
     root->addChild(mine);
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "engine/objects/TarnImageBox.h"
 #include "tests/engine/BindingFixture.h"
 #include "ui/Animator.h"
+#include "ui/Event.h"
+#include "ui/lumenui.h"
 #include "ui/objects/ImageBox.h"
 
 namespace tarn::test
@@ -205,6 +207,31 @@ TEST_F(ObjectOwnershipTest, AResetSkipsARetainedObjectAlreadyDestroyed)
         << ui->getScriptErrorMessage();
     EXPECT_TRUE(tarn::activeScene->getRetained().empty());
     ui->update(0.1f);
+}
+
+// A code handler given in a scene runs in that scene's environment, on the object and on a copy of it; a copy kept
+// in the UI once the scene's chapter is left has no scene to run in: a script error, never the freed scene.
+TEST_F(ObjectOwnershipTest, ACopiedCodeHandlerOutlivesItsScenesChapter)
+{
+    start("intro.hall");
+    run("object.create('ImageBox', 'lamp', nil, {}) object.assignEvent('lamp', 'Click', 'lit = (lit or 0) + 1') "
+        "object.clone('lamp', 'ui.root', 'lampCopy')");
+    lumenui::Object* copy = ui->getChapter()->tryGetObject("lampCopy");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->triggerEvent(lumenui::Event::Click));
+    lumenui::processEvents();
+    EXPECT_EQ(run("return intro.hall.lit"), "1");
+    ASSERT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+
+    tarn::switchScene("my-chapter.room", "", 0.0f, "");
+    ui->update(0.1f);
+    ASSERT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
+    ASSERT_TRUE(copy->triggerEvent(lumenui::Event::Click));
+    lumenui::processEvents();
+    ui->update(0.1f);
+    EXPECT_TRUE(ui->isScriptErrorScreenShown());
+    EXPECT_NE(ui->getScriptErrorMessage().find("Code of scene 'intro.hall' not run, the scene is not loaded"), -1)
+        << ui->getScriptErrorMessage();
 }
 
 } // namespace

@@ -245,9 +245,9 @@ TEST_F(UIInputTest, ClickHandlersOnTheSceneAndInAnItemReceiverReadTheItemInHand)
 {
     startGame();
     const char* const take = "arrived = (arrived or '') .. '%s:' .. ui.getSelectedItem() .. ' '; ui.selectItem('')";
-    sceneProbe->registerEvent("Click", new LuaInterface::LuaCallbackEvent(stratum::format(take, "scene"), nullptr));
+    sceneProbe->registerEvent("Click", new LuaInterface::LuaCallbackEvent(stratum::format(take, "scene"), ""));
     receiverChild->registerEvent("Click",
-                                 new LuaInterface::LuaCallbackEvent(stratum::format(take, "receiver"), nullptr));
+                                 new LuaInterface::LuaCallbackEvent(stratum::format(take, "receiver"), ""));
     for (const float x : {150.0f, 700.0f})
     {
         ui->setSelectedItem("key");

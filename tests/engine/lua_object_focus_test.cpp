@@ -69,10 +69,10 @@ TEST_F(ObjectFocusTest, EachHandlerFormFiresThroughTheEventQueue)
     // Code handlers of chapter objects remember the scene; those of the UI dataset run in no scene.
     auto* sceneCode = dynamic_cast<LuaInterface::LuaCallbackEvent*>(door->getEvent("MouseDown"));
     ASSERT_NE(sceneCode, nullptr);
-    EXPECT_EQ(sceneCode->scene, tarn::activeScene);
+    EXPECT_EQ(sceneCode->sceneName, tarn::activeScene->getFullName());
     auto* uiCode = dynamic_cast<LuaInterface::LuaCallbackEvent*>(field->getEvent("Click"));
     ASSERT_NE(uiCode, nullptr);
-    EXPECT_EQ(uiCode->scene, nullptr);
+    EXPECT_EQ(uiCode->sceneName, "");
     // Two arguments never name an event: the text is code for "Click".
     run("object.assignEvent('door', 'MouseUp')");
     auto* click = dynamic_cast<LuaInterface::LuaCallbackEvent*>(door->getEvent("Click"));

@@ -79,7 +79,8 @@ int assignEvent(lua_State* L)
         const stratum::String code = LuaInterface::getString(L, count);
         lumenui::Dataset* dataset = object->getDataset();
         const bool inUI = dataset != nullptr && dataset->getName() == "ui";
-        handler = std::make_unique<LuaInterface::LuaCallbackEvent>(code, inUI ? nullptr : scene);
+        handler = std::make_unique<LuaInterface::LuaCallbackEvent>(
+            code, inUI || scene == nullptr ? stratum::String() : scene->getFullName());
         break;
     }
     case LUA_TFUNCTION:

@@ -93,7 +93,7 @@ void deferPlay(lua_State* L, const stratum::String& name, const stratum::String&
     const stratum::String code =
         "sound.play(" + LuaInterface::toStringLiteral(name) + ", " + numberSource(fadeTime) + ", true)";
     auto call = std::make_unique<DelayedCall>(lumen::generateName("DelayedCall"));
-    call->registerEvent("callback", new LuaInterface::LuaCallbackEvent(code, nullptr));
+    call->registerEvent("callback", new LuaInterface::LuaCallbackEvent(code, ""));
     call->setDelay(DEFERRED_PLAY_DELAY);
     if (!call->isEnabled())
     {

@@ -222,7 +222,7 @@ int messageBox(lua_State* L)
             const stratum::String button = LuaInterface::getString(L, -1);
             const stratum::String code = LuaInterface::getString(L, -2);
             lua_pop(L, 2);
-            messageBoxCallbacks[button] = std::make_unique<LuaInterface::LuaCallbackEvent>(code, nullptr);
+            messageBoxCallbacks[button] = std::make_unique<LuaInterface::LuaCallbackEvent>(code, "");
         }
         const bool yesNo = messageBoxCallbacks.hasKey("yes") && messageBoxCallbacks.hasKey("no");
         const bool cancel = messageBoxCallbacks.hasKey("cancel");

@@ -8,6 +8,7 @@
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "engine/EngineLog.h"
+#include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/lua/LuaCallbackEvent.h"
 #include "engine/lua/LuaCppFunction.h"
@@ -282,7 +283,9 @@ void createDelayedCall(lua_State* L, lumenui::Object* parent, Scene* scene)
     {
         const stratum::String code = LuaInterface::getString(L, 1);
         call->registerEvent("callback",
-                            new LuaInterface::LuaCallbackEvent(code, dataset->getName() == "ui" ? nullptr : scene));
+                            new LuaInterface::LuaCallbackEvent(code, dataset->getName() == "ui" || scene == nullptr
+                                                                          ? stratum::String()
+                                                                          : scene->getFullName()));
         return;
     }
     // The arguments after the delay, taken off the top one by one, end up in argument order.

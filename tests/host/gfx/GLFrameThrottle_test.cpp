@@ -253,10 +253,14 @@ TEST(PbufferTest, OnlyASurfaceThatAnswersAsAPbufferIsOne)
         egl = c.state;
         EGLSurfaceCalls calls;
         if (c.loaded)
+        {
             calls = EGLSurfaceCalls{currentDisplay, currentSurface, querySurface};
+        }
         EXPECT_EQ(drawsIntoPbuffer(calls), c.pbuffer);
         if (c.pbuffer)
+        {
             EXPECT_EQ(egl.attributesAsked, std::vector<int>{0x3058}); // EGL_LARGEST_PBUFFER
+        }
     }
 }
 
