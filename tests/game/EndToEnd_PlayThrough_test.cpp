@@ -446,9 +446,12 @@ TEST_F(PlayThrough, NewTilesAppearOnlyBelowTheBoardsTopEdge)
         ++swaps;
         const Picture still(shot("turn" + std::to_string(turn)));
         const Picture falling(shot("turn" + std::to_string(turn) + "-fall"));
-        if (messageShown(falling))
+        // The win: the board stands still under its message, which may still be fading in (darkening the whole
+        // window) in the shot of the winning turn itself.
+        const bool wonByNextTurn = turn + 1 < static_cast<int>(turns->size()) &&
+                                   messageShown(Picture(shot("turn" + std::to_string(turn + 1))));
+        if (messageShown(falling) || wonByNextTurn)
         {
-            // The win: the board stands still under its message.
             continue;
         }
         moving += sampleboard::settled(sampleboard::read(falling)) ? 0 : 1;
