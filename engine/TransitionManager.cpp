@@ -121,6 +121,15 @@ public:
     Switching& operator=(const Switching&) = delete;
 };
 
+// Makes the chapter the scripts' current one and activates its scene as the active scene.
+void enterScene(Chapter* chapter, const stratum::String& sceneName)
+{
+    LuaInterface::execute(LuaInterface::mainState,
+                          "_G.chapter = _G[" + LuaInterface::toStringLiteral(chapter->getName()) + "]");
+    tarn::activeScene = chapter->getScene(sceneName);
+    tarn::activeScene->activate(true);
+}
+
 // After the target chapter failed to load: takes back what it loaded and enters the scene the switch left again,
 // loading its chapter again when the switch had unloaded it. Without such a scene, or when that fails too, the
 // loading screen ends without a scene.
@@ -158,10 +167,7 @@ void returnAfterFailedLoad(Chapter* failed, Chapter* leftChapter, const stratum:
                     tarn::ui->onChapterLoaded(leftChapter);
                 }
             }
-            LuaInterface::execute(LuaInterface::mainState,
-                                  "_G.chapter = _G[" + LuaInterface::toStringLiteral(leftChapter->getName()) + "]");
-            tarn::activeScene = leftChapter->getScene(leftScene);
-            tarn::activeScene->activate(true);
+            enterScene(leftChapter, leftScene);
             return;
         }
         catch (const stratum::_Exception& e)
@@ -319,10 +325,7 @@ void TransitionManager::performSwitch()
             tarn::ui->onChapterLoaded(targetChapter);
         }
     }
-    LuaInterface::execute(LuaInterface::mainState,
-                          "_G.chapter = _G[" + LuaInterface::toStringLiteral(targetChapter->getName()) + "]");
-    tarn::activeScene = targetChapter->getScene(sceneName);
-    tarn::activeScene->activate(true);
+    enterScene(targetChapter, sceneName);
     unloadParticleTexturesLeftBehind(oldParticleTextures);
 
     const lumen::SystemInfo info = lumen::getSystemInfo();
