@@ -214,6 +214,13 @@ bool Path::isConfinedName(const String& name)
 
 bool Path::liesInside(const String& folder, const String& path)
 {
+    String name;
+    return nameInside(folder, path, name) && !name.empty();
+}
+
+bool Path::nameInside(const String& folder, const String& path, String& name)
+{
+    name = "";
     std::error_code error;
     const std::filesystem::path base = std::filesystem::weakly_canonical(folder.c_str(), error);
     if (error)
@@ -229,20 +236,12 @@ bool Path::liesInside(const String& folder, const String& path)
     const std::string targetText = target.string();
     // The folder "/" holds every other absolute path; any other folder's name is followed by a "/".
     const std::size_t prefix = baseText.size() > 0 && baseText.back() == '/' ? baseText.size() : baseText.size() + 1;
-    return targetText.size() > prefix && targetText.compare(0, baseText.size(), baseText) == 0 &&
-           (prefix == baseText.size() || targetText[baseText.size()] == '/');
-}
-
-String Path::nameInside(const String& folder, const String& path)
-{
-    if (!liesInside(folder, path))
+    if (targetText.size() > prefix && targetText.compare(0, baseText.size(), baseText) == 0 &&
+        (prefix == baseText.size() || targetText[baseText.size()] == '/'))
     {
-        return "";
+        name = String(target.lexically_relative(base).generic_string());
     }
-    std::error_code error;
-    const std::filesystem::path base = std::filesystem::weakly_canonical(folder.c_str(), error);
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path.c_str(), error);
-    return error ? String() : String(target.lexically_relative(base).generic_string());
+    return true;
 }
 
 void Path::prefixAll(String folder, harray<String>& names)

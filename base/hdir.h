@@ -36,8 +36,10 @@ public:
     // Whether path lies strictly inside folder once the links of both are resolved (as far as they exist, so a
     // file or folder still to be made can be checked before it is). False when either cannot be resolved.
     static bool liesInside(const String& folder, const String& path);
-    // The name of path relative to folder when it lies strictly inside it (resolved as liesInside does), else "".
-    static String nameInside(const String& folder, const String& path);
+    // Resolves both as liesInside does: false when either cannot be resolved, so a caller cannot take "unknown" for
+    // "outside". Otherwise true, with name set to the name of path relative to folder when it lies strictly inside
+    // it, else to "".
+    static bool nameInside(const String& folder, const String& path, String& name);
 };
 
 // Folders on the real file system. Every path is normalised first; nothing here throws for missing

@@ -73,7 +73,7 @@ void DebugTab::activate()
 {
     setTextColor(button, ACTIVE_TEXT_COLOR);
     DebugUI* controller = tarn::ui != nullptr ? tarn::ui->getDebugUI() : nullptr;
-    content = build(controller != nullptr ? controller->root : nullptr);
+    content = build(controller != nullptr ? controller->root.get() : nullptr);
 }
 
 void DebugTab::deactivate()
@@ -83,6 +83,7 @@ void DebugTab::deactivate()
     {
         return;
     }
+    // Gone already when a script destroyed it.
     lumenui::Object* doomed = content;
     content = nullptr;
     if (doomed->getDataset() != nullptr)
@@ -102,7 +103,7 @@ void DebugTab::deactivate()
 
 bool DebugTab::isActive()
 {
-    auto* textButton = dynamic_cast<lumenui::TextImageButton*>(button);
+    auto* textButton = dynamic_cast<lumenui::TextImageButton*>(button.get());
     return textButton != nullptr && textButton->getTextColor().hex() == ACTIVE_TEXT_COLOR.hex();
 }
 
@@ -157,6 +158,12 @@ void DebugTab::styleButton(lumenui::TextImageButton* button, lumenui::Object* pa
     tarn::ui->getChapter()->adopt(std::move(owned));
     applyButtonLook(button);
     parent->addChild(button);
+}
+
+lumenui::Object* DebugTab::findPart(const stratum::String& name)
+{
+    lumenui::Dataset* dataset = tarn::ui != nullptr ? tarn::ui->getChapter() : nullptr;
+    return dataset != nullptr ? dataset->tryGetObject(name) : nullptr;
 }
 
 bool DebugTab::fillListBox(uiextras::ListBox* listBox, const harray<stratum::String>& texts)

@@ -4,6 +4,7 @@
 
 #include "base/hcontainer.h"
 #include "base/hstring.h"
+#include "engine/objects/ObjectWatch.h"
 
 namespace lumenui
 {
@@ -41,8 +42,8 @@ public:
     virtual void forgetButton();
 
     const stratum::String& getName() const { return name; }
-    lumenui::Object* getButton() const { return button; }
-    lumenui::Object* getContent() const { return content; }
+    lumenui::Object* getButton() const { return button.get(); }
+    lumenui::Object* getContent() const { return content.get(); }
 
     static lumenui::TextImageButton* createTabButton(float x, float y, float height, const stratum::String& name,
                                                       lumenui::Object* parent);
@@ -52,9 +53,13 @@ public:
     // Replaces the list's rows when they differ from the texts, keeping the scroll position within bounds; true
     // when it replaced them.
     static bool fillListBox(uiextras::ListBox* listBox, const harray<stratum::String>& texts);
+    // The part of a tab's contents of that name in the UI dataset; null when it is not there (a script may destroy
+    // any of them), so an update skips what is gone.
+    static lumenui::Object* findPart(const stratum::String& name);
 
 protected:
     stratum::String name;
-    lumenui::Object* content = nullptr;
-    lumenui::Object* button = nullptr;
+    // In the UI dataset, where a script may destroy them: each reads null from then on.
+    Watched<lumenui::Object> content;
+    Watched<lumenui::Object> button;
 };

@@ -28,9 +28,12 @@ lumenui::Object* DebugTab_Audio::build(lumenui::Object* parent)
 
 void DebugTab_Audio::update(float)
 {
-    Chapter* dataset = tarn::ui->getChapter();
-    auto* stats = dataset->getObject<lumenui::Label*>("debugui_audio_stats");
-    auto* sounds = dataset->getObject<uiextras::ListBox*>("debugui_sounds_listbox");
+    auto* stats = dynamic_cast<lumenui::Label*>(findPart("debugui_audio_stats"));
+    auto* sounds = dynamic_cast<uiextras::ListBox*>(findPart("debugui_sounds_listbox"));
+    if (stats == nullptr || sounds == nullptr)
+    {
+        return;
+    }
     const SoundReport report = SoundReport::collect();
     fillListBox(sounds, report.rows);
     stats->setText(report.formatStats());

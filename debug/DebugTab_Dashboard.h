@@ -56,10 +56,10 @@ protected:
     harray<float> videoSamples;
     harray<float> audioSamples;
     // Owned by the UI dataset; set by build, cleared by deactivate.
-    LineObject* graph = nullptr;
-    LineObject* graphFill = nullptr;
-    lumenui::Label* memoryLabel = nullptr;
-    lumenui::Label* statsLabel = nullptr;
-    lumenui::TextImageButton* lockButton = nullptr;
-    lumenui::TextImageButton* pauseButton = nullptr;
+    Watched<LineObject> graph;
+    Watched<LineObject> graphFill;
+    Watched<lumenui::Label> memoryLabel;
+    Watched<lumenui::Label> statsLabel;
+    Watched<lumenui::TextImageButton> lockButton;
+    Watched<lumenui::TextImageButton> pauseButton;
 };

@@ -288,10 +288,15 @@ void DebugTab_Scene::update(float timeStep)
     }
 }
 
+bool DebugTab_Scene::partsExist() const
+{
+    return content != nullptr && variablesList != nullptr && itemsList != nullptr && statsLabel != nullptr;
+}
+
 void DebugTab_Scene::refresh()
 {
     // The widget pointers are meaningful only while the contents exist.
-    if (content == nullptr)
+    if (!partsExist())
     {
         return;
     }
@@ -461,14 +466,24 @@ void DebugTab_Scene::refreshStatistics()
 void DebugTab_Scene::refreshInfoPanel()
 {
     lumenui::Dataset* dataset = uiDataset();
-    auto* info = dataset->getObject<lumenui::Container*>("debugui_scene_info_container");
+    auto* info = dynamic_cast<lumenui::Container*>(dataset->tryGetObject("debugui_scene_info_container"));
+    if (info == nullptr)
+    {
+        return;
+    }
     if (variablesList->getSelectedIndex() == -1 && itemsList->getSelectedIndex() == -1)
     {
         info->setVisible(false);
         return;
     }
+    auto* image = dynamic_cast<lumenui::ImageBox*>(findPart("debugui_scene_info_img"));
+    auto* label = dynamic_cast<lumenui::Label*>(findPart("debugui_scene_text"));
+    auto* area = dynamic_cast<lumenui::ScrollArea*>(findPart("debugui_scene_info_scrollarea"));
+    if (image == nullptr || label == nullptr || area == nullptr)
+    {
+        return;
+    }
     info->setVisible(true);
-    auto* image = dataset->getObject<lumenui::ImageBox*>("debugui_scene_info_img");
     stratum::String text;
     const stratum::String variable = getSelectedVariableName();
     if (variable != "")
@@ -501,13 +516,11 @@ void DebugTab_Scene::refreshInfoPanel()
         }
         image->setVisible(picture != nullptr);
     }
-    auto* label = dataset->getObject<lumenui::Label*>("debugui_scene_text");
     label->setText(text);
     const float height =
         std::max(scrib::mainRenderer->getTextHeight(label->getFont(), text, label->getWidth()), info->getHeight());
     if (height != label->getHeight())
     {
-        auto* area = dataset->getObject<lumenui::ScrollArea*>("debugui_scene_info_scrollarea");
         label->setHeight(height);
         area->setHeight(height);
         area->setY(0.0f);
@@ -531,34 +544,34 @@ void DebugTab_Scene::clearSceneRecords()
 
 stratum::String DebugTab_Scene::getSelectedVariableName()
 {
-    const int index = content != nullptr ? variablesList->getSelectedIndex() : -1;
+    const int index = partsExist() ? variablesList->getSelectedIndex() : -1;
     return index >= 0 && index < static_cast<int>(variableRowNames.size()) ? variableRowNames[index]
                                                                            : stratum::String();
 }
 
 stratum::String DebugTab_Scene::getSelectedItemName()
 {
-    const int index = content != nullptr ? itemsList->getSelectedIndex() : -1;
+    const int index = partsExist() ? itemsList->getSelectedIndex() : -1;
     return index >= 0 && index < static_cast<int>(itemRowNames.size()) ? itemRowNames[index] : stratum::String();
 }
 
 void DebugTab_Scene::toggleAllVariables(lumenui::EventArgs*)
 {
     showAllVariables = !showAllVariables;
-    setLabelText(uiDataset()->getObject("debugui_scene_vars_label"), showAllVariables ? VARS_LABEL_ON : VARS_LABEL_OFF);
+    setLabelText(findPart("debugui_scene_vars_label"), showAllVariables ? VARS_LABEL_ON : VARS_LABEL_OFF);
     refresh();
 }
 
 void DebugTab_Scene::toggleAllItems(lumenui::EventArgs*)
 {
     showAllItems = !showAllItems;
-    setLabelText(uiDataset()->getObject("debugui_scene_items_label"), showAllItems ? ITEMS_LABEL_ON : ITEMS_LABEL_OFF);
+    setLabelText(findPart("debugui_scene_items_label"), showAllItems ? ITEMS_LABEL_ON : ITEMS_LABEL_OFF);
     refresh();
 }
 
 void DebugTab_Scene::onVariableSelected(lumenui::EventArgs*)
 {
-    if (variablesList->getSelectedIndex() == -1)
+    if (!partsExist() || variablesList->getSelectedIndex() == -1)
     {
         return;
     }
@@ -573,7 +586,7 @@ void DebugTab_Scene::onVariableSelected(lumenui::EventArgs*)
 
 void DebugTab_Scene::onItemSelected(lumenui::EventArgs*)
 {
-    if (itemsList->getSelectedIndex() == -1)
+    if (!partsExist() || itemsList->getSelectedIndex() == -1)
     {
         return;
     }

@@ -80,6 +80,8 @@ private:
 
     Rows makeVariableRows(const stratum::String& selectedName) const;
     Rows makeItemRows(const stratum::String& selectedName) const;
+    // The contents and every part a refresh writes to exist.
+    bool partsExist() const;
     void refreshStatistics();
     void refreshInfoPanel();
     enum class Edit
@@ -98,11 +100,12 @@ private:
     bool showAllVariables = false;
     bool showAllItems = false;
     // Owned by the UI dataset; meaningful only while the contents exist.
-    uiextras::ListBox* variablesList = nullptr;
-    uiextras::ListBox* itemsList = nullptr;
-    lumenui::Label* statsLabel = nullptr;
+    // A script may destroy any of them: the tab skips its refresh while one is missing.
+    Watched<uiextras::ListBox> variablesList;
+    Watched<uiextras::ListBox> itemsList;
+    Watched<lumenui::Label> statsLabel;
     // The object the lists and slots hang under: the root, or the sideways scroll area of the narrow layout.
-    lumenui::Object* contentObject = nullptr;
+    Watched<lumenui::Object> contentObject;
     harray<stratum::String> itemRowNames;
     harray<stratum::String> variableRowNames;
     // The layout width and content height of the last build.

@@ -83,10 +83,13 @@ lumenui::Object* DebugTab_Texture::build(lumenui::Object* parent)
 
 void DebugTab_Texture::update(float)
 {
-    Chapter* dataset = tarn::ui->getChapter();
-    auto* stats = dataset->getObject<lumenui::Label*>("debugui_textures_stats");
-    auto* textures = dataset->getObject<uiextras::ListBox*>("debugui_textures_listbox");
-    auto* queue = dataset->getObject<uiextras::ListBox*>("debugui_textures_queue_listbox");
+    auto* stats = dynamic_cast<lumenui::Label*>(findPart("debugui_textures_stats"));
+    auto* textures = dynamic_cast<uiextras::ListBox*>(findPart("debugui_textures_listbox"));
+    auto* queue = dynamic_cast<uiextras::ListBox*>(findPart("debugui_textures_queue_listbox"));
+    if (stats == nullptr || textures == nullptr || queue == nullptr)
+    {
+        return;
+    }
     const TextureReport report = TextureReport::collect();
     fillListBox(textures, report.rows);
     fillListBox(queue, report.queued);

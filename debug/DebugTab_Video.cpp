@@ -44,9 +44,12 @@ void DebugTab_Video::update(float timeStep)
     }
     // The overshoot is dropped: a long frame does not bring the next refresh closer.
     refreshTimer = REFRESH_PERIOD;
-    Chapter* dataset = tarn::ui->getChapter();
-    auto* stats = dataset->getObject<lumenui::Label*>("debugui_video_stats");
-    auto* videos = dataset->getObject<uiextras::ListBox*>("debugui_video_listbox");
+    auto* stats = dynamic_cast<lumenui::Label*>(findPart("debugui_video_stats"));
+    auto* videos = dynamic_cast<uiextras::ListBox*>(findPart("debugui_video_listbox"));
+    if (stats == nullptr || videos == nullptr)
+    {
+        return;
+    }
     const VideoReport report = VideoReport::collect();
     fillListBox(videos, report.rows);
     stats->setText(report.formatStats());

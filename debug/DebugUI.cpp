@@ -465,15 +465,22 @@ DebugTab* DebugUI::getCurrentTab() const
 
 void DebugUI::switchToTab(DebugTab* tab)
 {
+    // Without the panel (closed, or destroyed by a script) there is nothing to build in.
+    if (root == nullptr)
+    {
+        return;
+    }
+    // A tab whose button a script destroyed reads inactive but may still hold its contents.
     for (DebugTab* other : tabs)
     {
-        if (other != tab && other->isActive())
+        if (other != tab && (other->isActive() || other->getContent() != nullptr))
         {
             other->deactivate();
         }
     }
     if (tab != nullptr && !tab->isActive())
     {
+        tab->deactivate();
         tab->activate();
     }
 }

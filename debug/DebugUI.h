@@ -9,6 +9,7 @@
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 #include "base/planar/Vector2.h"
+#include "engine/objects/ObjectWatch.h"
 
 class ActionMapObject;
 class DebugTab;
@@ -61,6 +62,7 @@ public:
     void updateRootLayout();
     DebugTab* getActiveTab() const;
     DebugTab* getCurrentTab() const;
+    // Nothing while the panel is missing (closed, or destroyed by a script).
     void switchToTab(DebugTab* tab);
     void onTabButtonClicked(lumenui::EventArgs* args);
     void printActiveScene();
@@ -73,8 +75,9 @@ public:
     // Deletes every tab, for a game or a test that brings its own; the overlay must be closed.
     void clearTabs();
 
-    // The overlay panel "debugui_root" while open; owned by the UI dataset.
-    lumenui::ImageBox* root = nullptr;
+    // The overlay panel "debugui_root" while open; owned by the UI dataset. A script may destroy it (the overlay is
+    // closed from then on).
+    Watched<lumenui::ImageBox> root;
     bool shiftHeld = false;
     bool altHeld = false;
     bool ctrlHeld = false;

@@ -8,6 +8,7 @@
 #include "engine/Chapter.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
+#include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaReferences.h"
@@ -335,15 +336,30 @@ void updateLuaSequence()
         return;
     }
     const int top = lua_gettop(L);
-    lua_getglobal(L, ENVIRONMENT);
-    lua_newtable(L);
-    for (int i = 0; i < sequenceItems.size(); ++i)
+    // Ordinary reads and assignments, so the tables' own metamethods apply; they run protected, and a failure is
+    // the script's error, shown.
+    lua_pushstring(L, ENVIRONMENT);
+    bool done = LuaInterface::protectedGetTable(L, LUA_GLOBALSINDEX);
+    if (done)
     {
-        sequenceItems[i]->pushToLua(L);
-        lua_rawseti(L, -2, i + 1);
+        lua_pushstring(L, "_sequence");
+        lua_newtable(L);
+        for (int i = 0; i < sequenceItems.size(); ++i)
+        {
+            sequenceItems[i]->pushToLua(L);
+            lua_rawseti(L, -2, i + 1);
+        }
+        done = LuaInterface::protectedSetTable(L, -3);
     }
-    // An ordinary assignment: the table's own metamethods apply.
-    lua_setfield(L, -2, "_sequence");
+    if (!done)
+    {
+        const stratum::String text = LuaInterface::getErrorText(L);
+        if (tarn::ui != nullptr)
+        {
+            tarn::ui->showScriptError(
+                _LuaError(text, stratum::String(ENVIRONMENT) + "._sequence", __FILE__, __LINE__).getMessage());
+        }
+    }
     lua_settop(L, top);
 }
 

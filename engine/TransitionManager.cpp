@@ -398,7 +398,7 @@ void Fade::start(const stratum::String& sceneName, float duration, const stratum
         }
         auto owned = std::make_unique<lumenui::ImageBox>(OVERLAY_NAME);
         owned->setSize(tarn::viewport->getSize());
-        overlay = dataset->adopt(std::move(owned));
+        overlay.set(dataset->adopt(std::move(owned)));
         overlay->setZOrder(10000);
         overlay->setAnchorLeft(true);
         overlay->setAnchorRight(true);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/hstring.h"
+#include "engine/objects/ObjectWatch.h"
 
 namespace lumenui
 {
@@ -65,7 +66,7 @@ public:
 
     bool hasSwitched() const { return switched; }
     float getAlpha() const { return alpha; }
-    lumenui::ImageBox* getOverlay() const { return overlay; }
+    lumenui::ImageBox* getOverlay() const { return overlay.get(); }
 
 protected:
     void removeOverlay();
@@ -76,7 +77,8 @@ protected:
     float halfTime = 0.0f;
     float alpha = 0.0f;
     float direction = 0.0f;
-    lumenui::ImageBox* overlay = nullptr;
+    // Null once it goes: another Fade replaces it by name, or a script or an unload takes it.
+    Watched<lumenui::ImageBox> overlay;
 };
 
 } // namespace Transitions

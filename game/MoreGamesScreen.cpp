@@ -25,7 +25,7 @@ namespace nimbra
 {
 
 MoreGamesScreen* moreGamesScreen = nullptr;
-lumenui::Container* moreGamesContainer = nullptr;
+Watched<lumenui::Container> moreGamesContainer;
 lumenui::Dataset* moreGamesDataset = nullptr;
 harray<lumenui::Dataset*> gameDatasets;
 
@@ -90,10 +90,10 @@ void detachRoot(lumenui::Object* screen)
 // Takes back what a failed creation built, newest first, so that nothing half-built stays behind.
 void rollBack()
 {
-    if (moreGamesContainer != nullptr)
+    if (lumenui::Container* container = moreGamesContainer)
     {
-        releaseFromParent(moreGamesContainer);
         moreGamesContainer = nullptr;
+        releaseFromParent(container);
     }
     if (moreGamesScreen != nullptr)
     {
@@ -190,7 +190,7 @@ void build(lumenui::Object* parent, const stratum::String& screenFile)
     {
         auto container = std::make_unique<lumenui::Container>("nimbra_mgs_container");
         container->setSize(width, designHeight);
-        moreGamesContainer = parent->adoptChild(std::move(container));
+        moreGamesContainer.set(parent->adoptChild(std::move(container)));
     }
     moreGamesContainer->setZOrder(SCREEN_ZORDER);
     moreGamesContainer->setVisible(false);
@@ -347,10 +347,10 @@ void destroyMoreGamesScreen()
         stratum::Log::error(logTag, "More-Games Screen does not exist!");
         return;
     }
-    if (moreGamesContainer != nullptr)
+    if (lumenui::Container* container = moreGamesContainer)
     {
-        releaseFromParent(moreGamesContainer);
         moreGamesContainer = nullptr;
+        releaseFromParent(container);
     }
     detachRoot(moreGamesScreen);
     releaseFromParent(moreGamesScreen);
@@ -431,7 +431,10 @@ bool hideMoreGamesScreen()
         moreGamesScreen->setAlpha(0);
         moreGamesScreen->setY(height);
     }
-    moreGamesContainer->setVisible(false);
+    if (moreGamesContainer != nullptr)
+    {
+        moreGamesContainer->setVisible(false);
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/hcontainer.h"
 #include "base/hstring.h"
+#include "engine/objects/ObjectWatch.h"
 #include "ui/objects/Object.h"
 
 namespace lumenui
@@ -43,8 +44,8 @@ protected:
 constexpr float BUTTON_SPACING = 196.0f;
 
 extern MoreGamesScreen* moreGamesScreen;
-// "nimbra_mgs_container": its visible flag marks the screen as shown.
-extern lumenui::Container* moreGamesContainer;
+// "nimbra_mgs_container": its visible flag marks the screen as shown. A script may destroy it: null from then on.
+extern Watched<lumenui::Container> moreGamesContainer;
 // The dataset of "more-games/more_games.gui".
 extern lumenui::Dataset* moreGamesDataset;
 // "nimbra_" + game name, from each game's "images.tex".

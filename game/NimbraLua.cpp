@@ -168,7 +168,10 @@ void registerLuaTable()
         LuaInterface::pushBoundFunction(L, entry.function);
         lua_setfield(L, -2, entry.name);
     }
-    lua_setglobal(L, "nimbra");
+    // Raw: the engine's own global, whatever metatable a script gave the globals.
+    lua_pushstring(L, "nimbra");
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
     lua_settop(L, top);
 }
 

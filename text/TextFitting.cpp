@@ -41,6 +41,11 @@ stratum::String Renderer::fitLine(const stratum::String& name, const stratum::St
         }
         index += bytes > 0 ? bytes : 1;
     }
+    // An empty text wider than the width: the width is negative, and not even the ellipsis fits.
+    if (cuts.empty())
+    {
+        return "";
+    }
     const auto cutAt = [&](int cut) { return text.substring(0, cuts[cut]).trimmedRight() + ELLIPSIS; };
     // The widths grow with the cut: the longest that fits lies where they pass the width.
     int low = 0;

@@ -353,6 +353,12 @@ int getTableFunction(lua_State* L)
     return 1;
 }
 
+int setTableFunction(lua_State* L)
+{
+    lua_settable(L, 1);
+    return 0;
+}
+
 } // namespace
 
 RaisedError::RaisedError(const stratum::String& text, const stratum::String& sourceFile, int line)
@@ -403,6 +409,18 @@ bool protectedGetTable(lua_State* L, int index)
     return protectedCall(L, 2, 1, 0) == 0;
 }
 
+bool protectedSetTable(lua_State* L, int index)
+{
+    index = (index > 0 || index <= LUA_REGISTRYINDEX) ? index : lua_gettop(L) + index + 1;
+    lua_pushcfunction(L, setTableFunction);
+    lua_pushvalue(L, index);
+    lua_pushvalue(L, -4);
+    lua_pushvalue(L, -4);
+    lua_remove(L, -6);
+    lua_remove(L, -5);
+    return protectedCall(L, 3, 0, 0) == 0;
+}
+
 lua_State* newState()
 {
     std::unique_ptr<BoundaryState> state(new (std::nothrow) BoundaryState);
@@ -448,11 +466,15 @@ void setAllocationRefusal(lua_State* L, AllocationRefusal refuse, void* data)
 
 void watchCollectorSwitches(lua_State* L)
 {
-    lua_getglobal(L, "collectgarbage");
+    // Raw: a fresh state's globals, before any script could give them a metatable.
+    lua_pushstring(L, "collectgarbage");
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (lua_isfunction(L, -1))
     {
         lua_pushcclosure(L, collectGarbage, 1);
-        lua_setglobal(L, "collectgarbage");
+        lua_pushstring(L, "collectgarbage");
+        lua_insert(L, -2);
+        lua_rawset(L, LUA_GLOBALSINDEX);
     }
     else
     {

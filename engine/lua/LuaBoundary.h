@@ -35,6 +35,9 @@ stratum::String where(lua_State* L, int level);
 // lua_gettable on the table at index with the key on top, in a protected call (metamethods may fail). On success
 // the key is replaced by the value and true returned; on failure the key is replaced by the error value.
 bool protectedGetTable(lua_State* L, int index);
+// lua_settable on the table at index with the key and then the value on top, in a protected call. Both are popped;
+// on failure the error value is left in their place and false returned.
+bool protectedSetTable(lua_State* L, int index);
 
 // A state whose allocator and collector follow the rule of LuaInterface.h: the collector runs and an allocation
 // may fail only while script code runs (ScriptRun); in engine code (bindings included) the collector is stopped

@@ -240,10 +240,12 @@ void pushArgument(lua_State* L, const Argument& argument)
         for (int i = 0; i < points.size(); ++i)
         {
             lua_createtable(L, 0, 2);
+            lua_pushstring(L, "x");
             lua_pushnumber(L, points[i].x);
-            lua_setfield(L, -2, "x");
+            lua_rawset(L, -3);
+            lua_pushstring(L, "y");
             lua_pushnumber(L, points[i].y);
-            lua_setfield(L, -2, "y");
+            lua_rawset(L, -3);
             lua_rawseti(L, -2, i + 1);
         }
     }
@@ -278,10 +280,13 @@ void clearInterruption()
 void prepareState(lua_State* L)
 {
     lua_pushlightuserdata(L, const_cast<char*>(&messageHandlerKey));
-    lua_getfield(L, LUA_GLOBALSINDEX, "debug");
+    // Raw, like pushMessageHandler: a fresh state's own library tables.
+    lua_pushstring(L, "debug");
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (lua_istable(L, -1))
     {
-        lua_getfield(L, -1, "traceback");
+        lua_pushstring(L, "traceback");
+        lua_rawget(L, -2);
         lua_remove(L, -2);
     }
     lua_pushcclosure(L, messageHandler, 1);

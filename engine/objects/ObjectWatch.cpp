@@ -2,7 +2,6 @@
 // handlers when it is destroyed, so this reaches every way an object goes without the object's class knowing.
 #include "engine/objects/ObjectWatch.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "ui/BaseObject.h"
@@ -11,7 +10,7 @@
 class ObjectWatch::Token : public lumenui::Event
 {
 public:
-    explicit Token(ObjectWatch* watch) : watch(watch) {}
+    Token(ObjectWatch* watch, lumenui::BaseObject* object) : watch(watch), object(object) {}
     ~Token() override
     {
         if (watch != nullptr)
@@ -21,19 +20,24 @@ public:
     }
 
     // A cloned object carries an idle token: the watch follows the original only.
-    Token* clone() const override { return new Token(nullptr); }
+    Token* clone() const override { return new Token(nullptr, nullptr); }
     void execute(lumenui::EventArgs*) override {}
 
     ObjectWatch* watch;
+    lumenui::BaseObject* object;
 };
 
 namespace
 {
-int watchCounter = 0;
+// Watches are made on the main thread only.
+std::uint64_t lastWatchSerial = 0;
 } // namespace
 
-ObjectWatch::ObjectWatch() : eventName(stratum::format("tarn.ObjectWatch.%d", ++watchCounter))
+ObjectWatch::ObjectWatch() = default;
+
+stratum::String ObjectWatch::eventNameOf(std::uint64_t serial)
 {
+    return stratum::format("tarn.ObjectWatch.%llu", static_cast<unsigned long long>(serial));
 }
 
 ObjectWatch::~ObjectWatch()
@@ -43,13 +47,10 @@ ObjectWatch::~ObjectWatch()
 
 void ObjectWatch::watch(lumenui::BaseObject* object, std::function<void()> onGone, const void* key)
 {
-    for (Entry& entry : entries)
+    auto found = entries.find(object);
+    if (found != entries.end())
     {
-        if (entry.object != object)
-        {
-            continue;
-        }
-        for (Call& call : entry.calls)
+        for (Call& call : found->second.calls)
         {
             if (call.key == key)
             {
@@ -57,11 +58,16 @@ void ObjectWatch::watch(lumenui::BaseObject* object, std::function<void()> onGon
                 return;
             }
         }
-        entry.calls.push_back({key, std::move(onGone)});
+        found->second.calls.push_back({key, std::move(onGone)});
         return;
     }
-    auto* token = new Token(this);
-    entries.push_back({object, token, {{key, std::move(onGone)}}});
+    if (serial == 0)
+    {
+        serial = ++lastWatchSerial;
+        eventName = eventNameOf(serial);
+    }
+    auto* token = new Token(this, object);
+    entries.emplace(object, Entry{token, {{key, std::move(onGone)}}});
     object->registerEvent(eventName, token);
 }
 
@@ -73,23 +79,23 @@ bool ObjectWatch::isToken(const lumenui::Event* handler)
 void ObjectWatch::clear()
 {
     // Taken out first: unregistering deletes the tokens, which must not call back.
-    const std::vector<Entry> watched = std::move(entries);
+    const auto watched = std::move(entries);
     entries.clear();
-    for (const Entry& entry : watched)
+    for (const auto& [object, entry] : watched)
     {
         entry.token->watch = nullptr;
-        entry.object->unregisterEvent(eventName);
+        object->unregisterEvent(eventName);
     }
 }
 
 void ObjectWatch::tokenGone(Token* token)
 {
-    auto found = std::find_if(entries.begin(), entries.end(), [token](const Entry& entry) { return entry.token == token; });
-    if (found == entries.end())
+    auto found = entries.find(token->object);
+    if (found == entries.end() || found->second.token != token)
     {
         return;
     }
-    const std::vector<Call> calls = std::move(found->calls);
+    const std::vector<Call> calls = std::move(found->second.calls);
     entries.erase(found);
     for (const Call& call : calls)
     {

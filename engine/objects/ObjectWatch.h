@@ -1,8 +1,10 @@
 // ObjectWatch: lets an owner keep raw pointers to registered objects that a script may destroy; the owner hears
-// when each one goes and clears its pointer.
+// when each one goes and clears its pointer. Watched<T> is one such pointer that clears itself.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "base/hstring.h"
@@ -24,14 +26,17 @@ public:
 
     // Calls onGone once when the object's handlers are dropped: it is being destroyed, or its dataset unloads. The
     // object must not be read from onGone; the call may stop watching others. A copy of the object is not watched.
-    // Watching the object again under the same key replaces that key's call; under another key adds a call (an
-    // owner keeping one object in two fields hears of it for each).
+    // Watching the object again under the same key replaces that key's call (without touching the object's
+    // handlers); under another key adds a call (an owner keeping one object in two fields hears of it for each).
     void watch(lumenui::BaseObject* object, std::function<void()> onGone, const void* key = nullptr);
     // Stops watching every object, with no calls.
     void clear();
     int size() const { return static_cast<int>(entries.size()); }
     // True for the handler a watch registers on its objects, which code reading an object's handlers skips.
     static bool isToken(const lumenui::Event* handler);
+    // The event name of the watch with this serial number. Serials are 64-bit and never reused, so two watches
+    // never share a name however long the game runs.
+    static stratum::String eventNameOf(std::uint64_t serial);
 
     class Token;
 
@@ -43,14 +48,51 @@ private:
     };
     struct Entry
     {
-        lumenui::BaseObject* object;
         Token* token;
         std::vector<Call> calls;
     };
 
     void tokenGone(Token* token);
 
-    // The event name the tokens of this watch are registered under, one per watch.
+    // The event name the tokens of this watch are registered under, one per watch; made on the first watch, so a
+    // watch that never watches costs nothing.
+    std::uint64_t serial = 0;
     stratum::String eventName;
-    std::vector<Entry> entries;
+    std::unordered_map<lumenui::BaseObject*, Entry> entries;
+};
+
+// A field holding an object a script may destroy: it reads null from the moment the object goes (destroyed, or its
+// dataset unloaded). Not copied: a copy of its owner sets its own.
+template <typename T> class Watched
+{
+public:
+    Watched() = default;
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+
+    Watched& operator=(T* object)
+    {
+        set(object);
+        return *this;
+    }
+    void set(T* object)
+    {
+        if (object == pointer)
+        {
+            return;
+        }
+        watch.clear();
+        pointer = object;
+        if (object != nullptr)
+        {
+            watch.watch(object, [this] { pointer = nullptr; });
+        }
+    }
+    T* get() const { return pointer; }
+    T* operator->() const { return pointer; }
+    operator T*() const { return pointer; }
+
+private:
+    T* pointer = nullptr;
+    ObjectWatch watch;
 };

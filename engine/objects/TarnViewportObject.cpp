@@ -169,7 +169,7 @@ void TarnViewportObject::updateDebugObject()
         created->setAnchorBottom(true);
         created->setHitTest(lumenui::Object::DisabledRecursive);
         created->setZOrder(10000000);
-        debugObject = adoptChild(std::move(created));
+        debugObject.set(adoptChild(std::move(created)));
     }
     else if (!wanted && debugObject != nullptr)
     {

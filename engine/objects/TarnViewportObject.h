@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/planar/Rectangle.h"
+#include "engine/objects/ObjectWatch.h"
 #include "engine/objects/PausableObject.h"
 
 class ViewportDebugObject;
@@ -31,7 +32,7 @@ public:
     // Clamped so the rectangle stays inside 0..1 on both axes, with no negative size.
     void setViewport(float x, float y, float w, float h);
     bool isDebug() const { return debug; }
-    ViewportDebugObject* getDebugObject() const { return debugObject; }
+    ViewportDebugObject* getDebugObject() const { return debugObject.get(); }
 
     static lumenui::Object* createInstance(const stratum::String& name);
 
@@ -39,7 +40,8 @@ public:
     planar::Rectangle normalisedViewport = planar::Rectangle(0.0f, 0.0f, 1.0f, 1.0f);
 
 private:
-    ViewportDebugObject* debugObject = nullptr;
+    // A child a script may destroy: then made again while wanted, and never destroyed twice.
+    Watched<ViewportDebugObject> debugObject;
     bool debug = false;
 
     // Scene locked, transition running or UI loading: the scene must not see the pointer.

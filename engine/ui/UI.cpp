@@ -161,10 +161,12 @@ UI::~UI()
     }
     // The queued boxes release their script references and objects while the UI dataset still exists.
     discardQueue();
+    // Let go of the watched objects while their dataset exists: a chapter whose load failed may leave them.
+    cursorObject = nullptr;
+    rootObject = nullptr;
     // The chapter's unload deletes the root, the viewport and every UI object with it.
     delete chapter;
     chapter = nullptr;
-    rootObject = nullptr;
     tarn::viewport = nullptr;
     if (tarn::ui == this)
     {

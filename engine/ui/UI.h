@@ -9,6 +9,7 @@
 #include "base/hstring.h"
 #include "base/planar/Vector2.h"
 #include "engine/lua/LuaInterface.h"
+#include "engine/objects/ObjectWatch.h"
 #include "engine/ui/UIMessageBoxManager.h"
 
 class Chapter;
@@ -215,7 +216,7 @@ public:
     // Once a frame: asks the script for the cursor mode and the system cursor, rebuilds the software cursor when
     // either changed, moves it to the pointer and shows the system pointer exactly when a system cursor is wanted.
     void updateCursor();
-    lumenui::Object* getCursorObject() const { return cursorObject; }
+    lumenui::Object* getCursorObject() const { return cursorObject.get(); }
     const stratum::String& getCursorMode() const { return cursorMode; }
     const stratum::String& getSystemCursorName() const { return systemCursorName; }
     // The system cursors made from "data/ui/cursors" at init, by folder name.
@@ -252,8 +253,10 @@ protected:
     harray<stratum::String> deferredEvents;
     int touchCount = 0;
     Chapter* chapter = nullptr;
-    lumenui::Object* rootObject = nullptr;
-    lumenui::Object* cursorObject = nullptr;
+    // Both refused to scripts while held; watched all the same, so neither outlives its object (the cursor
+    // container goes through ui.destroyCursor, the root with the chapter).
+    Watched<lumenui::Object> rootObject;
+    Watched<lumenui::Object> cursorObject;
     stratum::String cursorMode;
     stratum::String selectedItem;
     stratum::String previousScene;

@@ -74,6 +74,31 @@ void addAutoClose(lumenui::Object* root)
     }
 }
 
+// Raises its upvalue: stands in for a builder whose look-up failed, so the call reports that failure.
+int raiseLookUpFailure(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return lua_error(L);
+}
+
+// Pushes ui.createMessageBox read as a script reads it: "ui" may fall back to the globals through __index, which
+// runs protected here.
+void pushBuilder(lua_State* L)
+{
+    lua_pushstring(L, "ui");
+    bool found = LuaInterface::protectedGetTable(L, LUA_GLOBALSINDEX);
+    if (found)
+    {
+        lua_pushstring(L, "createMessageBox");
+        found = LuaInterface::protectedGetTable(L, -2);
+        lua_remove(L, -2);
+    }
+    if (!found)
+    {
+        lua_pushcclosure(L, raiseLookUpFailure, 1);
+    }
+}
+
 } // namespace
 
 MessageBoxEntry::MessageBoxEntry(const stratum::String& type, int priority,
@@ -447,9 +472,7 @@ void UIMessageBoxManager::callCreateMessageBox(MessageBoxEntry* entry)
     const int top = lua_gettop(L);
     LuaInterface::pushMessageHandler(L);
     const int handler = lua_isfunction(L, -1) ? lua_gettop(L) : 0;
-    lua_getglobal(L, "ui");
-    lua_getfield(L, -1, "createMessageBox");
-    lua_remove(L, -2);
+    pushBuilder(L);
     LuaInterface::pushObjectTable(L, entry->root);
     LuaInterface::pushString(L, entry->type);
     lua_newtable(L);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 using stratum::Directory;
 using stratum::Path;
@@ -208,9 +209,21 @@ TEST_F(DirectoryTest, LiesInsideResolvesLinksOfWhatExists)
          })
     {
         EXPECT_EQ(Path::liesInside(at("box"), at(c.path)), c.inside) << c.path;
-        EXPECT_EQ(Path::nameInside(at("box"), at(c.path)), c.name) << c.path;
+        String name = "stale";
+        EXPECT_TRUE(Path::nameInside(at("box"), at(c.path), name)) << c.path;
+        EXPECT_EQ(name, c.name) << c.path;
     }
     EXPECT_TRUE(Path::liesInside("/", at("box")));
+    // A link to itself cannot be resolved: neither inside nor outside, and the caller is told so, for the path and
+    // for the folder alike.
+    std::filesystem::create_symlink(temp.path("box/loop"), temp.path("box/loop"));
+    for (const auto& [folder, path] : {std::pair{"box", "box/loop/file.txt"}, std::pair{"box/loop/in", "box/sub"}})
+    {
+        String name = "stale";
+        EXPECT_FALSE(Path::nameInside(at(folder), at(path), name)) << folder << " " << path;
+        EXPECT_EQ(name, "") << folder << " " << path;
+        EXPECT_FALSE(Path::liesInside(at(folder), at(path))) << folder << " " << path;
+    }
 }
 
 TEST_F(DirectoryTest, CreateFailsUnderAFile)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -428,6 +429,80 @@ TEST_F(DebugUITest, ResizedRootRebuildsTheActiveTabAtTheNewSize)
     EXPECT_EQ(tabs[1]->builds, 2);
     EXPECT_FLOAT_EQ(tabs[1]->builtWidth, 1000.0f);
     EXPECT_TRUE(tabs[1]->isActive());
+}
+
+// The overlay's objects live in the UI dataset, where a console line may destroy any of them: the panel, a tab's
+// button, a tab's contents or a part a tab keeps. The overlay goes on without it (the tab skips what is gone,
+// nothing is destroyed twice), closes, and opens again whole.
+TEST_F(DebugUITest, TheOverlayGoesOnWhenAScriptDestroysAnyOfItsObjects)
+{
+    startDebug();
+    const auto descendants = [](lumenui::Object* top)
+    {
+        std::vector<stratum::String> names;
+        std::vector<lumenui::Object*> open = {top};
+        for (std::size_t i = 0; i < open.size(); ++i)
+        {
+            names.push_back(open[i]->getName());
+            for (lumenui::Object* child : open[i]->getChildObjects())
+            {
+                open.push_back(child);
+            }
+        }
+        return names;
+    };
+    int destroyed = 0;
+    for (int t = 0; t < debugUI->getTabs().size(); ++t)
+    {
+        press(F1);
+        ASSERT_TRUE(debugUI->isOverlayOpen());
+        DebugTab* tab = debugUI->getTabs()[t];
+        debugUI->switchToTab(tab);
+        ASSERT_TRUE(tab->isActive()) << tab->getName();
+        const std::vector<stratum::String> names = descendants(debugUI->root);
+        // The panel, its line, the five buttons and the tab's contents.
+        EXPECT_GT(names.size(), 8u) << tab->getName();
+        press(F1);
+        ASSERT_FALSE(debugUI->isOverlayOpen());
+        for (const stratum::String& name : names)
+        {
+            SCOPED_TRACE((tab->getName() + ": " + name).c_str());
+            press(F1);
+            ASSERT_TRUE(debugUI->isOverlayOpen());
+            debugUI->switchToTab(tab);
+            if (object(name) == nullptr)
+            {
+                // Made only at some moments (a list's rows): nothing to destroy now.
+                press(F1);
+                continue;
+            }
+            ++destroyed;
+            EXPECT_EQ(run("local ok, e = pcall(object.destroy, 'ui." + name + "') return ok and '' or e"), "");
+            EXPECT_EQ(object(name), nullptr);
+            // Past the tabs' one-second refreshes, with the panel lifted each frame.
+            for (int frame = 0; frame < 12; ++frame)
+            {
+                ui->update(0.1f);
+                debugUI->keepOnTop();
+            }
+            for (DebugTab* other : debugUI->getTabs())
+            {
+                debugUI->switchToTab(other);
+                ui->update(0.1f);
+            }
+            debugUI->closeOverlay();
+            EXPECT_FALSE(debugUI->isOverlayOpen());
+            debugUI->openOverlay();
+            ASSERT_TRUE(debugUI->isOverlayOpen());
+            debugUI->switchToTab(tab);
+            EXPECT_TRUE(tab->isActive());
+            EXPECT_NE(object(name), nullptr);
+            press(F1);
+            EXPECT_FALSE(debugUI->isOverlayOpen());
+        }
+    }
+    // Every part of every tab was destroyed in turn, not skipped.
+    EXPECT_GT(destroyed, 40);
 }
 
 TEST_F(DebugUITest, DebugFontIsMadeOnceFromTheBuiltInData)

@@ -361,6 +361,22 @@ TEST_F(MessageBoxTest, ABuilderThatBuildsNothingOrFailsGivesTheDefaultBoxWithThe
     EXPECT_NE(uiObject(entry(0)->root->getName() + "/wnd"), nullptr);
 }
 
+// The builder is read as a script reads it: "ui" may reach it through a metamethod, which may fail. The failure
+// is the script's error and the box is the default one.
+TEST_F(MessageBoxTest, AFailingMetamethodOnTheBuilderIsAScriptError)
+{
+    startWith(1);
+    run("ui.createMessageBox = nil local reads = 0 "
+        "setmetatable(ui, {__index = function(t, k) if k == 'createMessageBox' then reads = reads + 1 "
+        "if reads > 1 then error('index broke') end return function() end end end})");
+    run("ui.messageBox{type = 'info', text = 'x'}");
+    ASSERT_TRUE(ui->isScriptErrorScreenShown());
+    EXPECT_TRUE(ui->getScriptErrorMessage().contains("index broke")) << ui->getScriptErrorMessage();
+    EXPECT_TRUE(ui->getScriptErrorMessage().contains("MessageBox: callback = ui.createMessageBox"));
+    EXPECT_NE(uiObject(entry(0)->root->getName() + "/wnd"), nullptr);
+    run("setmetatable(ui, nil)");
+}
+
 TEST_F(MessageBoxTest, ABoxFadesInAndIsDestroyedAfterFadingOut)
 {
     startWith(1);

@@ -88,6 +88,35 @@ TEST_F(ObjectOwnershipTest, ScriptsMayNotDestroyTheEnginesObjects)
     EXPECT_EQ(ui->getChapter()->tryGetObject("holder"), nullptr);
 }
 
+// Two switches in one frame with different fades: the second replaces the first's overlay, and the first lets go
+// of it. The refusal then reads only the overlay that exists: destroying anything else works, the new overlay is
+// refused, and the frames after run clean.
+TEST_F(ObjectOwnershipTest, ASecondFadeTakesTheOverlayFromTheFirst)
+{
+    start();
+    auto* first = dynamic_cast<Transitions::Fade*>(tarn::transitions["fade"]);
+    auto* second = dynamic_cast<Transitions::Fade*>(tarn::transitions["zoom"]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    run("scene.switch{scene = 'my-chapter.room', effect = 'fade', time = 10} "
+        "scene.switch{scene = 'my-chapter.room', effect = 'zoom', time = 10}");
+    ui->update(0.1f);
+    EXPECT_EQ(first->getOverlay(), nullptr);
+    ASSERT_NE(second->getOverlay(), nullptr);
+    EXPECT_EQ(tarn::activeTransition, second);
+    run("object.create('ImageBox', 'spare', nil, {})");
+    EXPECT_EQ(failureOf("object.destroy('intro.spare')"), "");
+    EXPECT_NE(failureOf("object.destroy('" + second->getOverlay()->getFullName() + "')")
+                  .find("is the transition overlay object"),
+              -1);
+    for (int frame = 0; frame < 400 && tarn::activeTransition != nullptr; ++frame)
+    {
+        ui->update(0.1f);
+    }
+    EXPECT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
+    EXPECT_EQ(second->getOverlay(), nullptr);
+}
+
 // The box's root is the engine's while ui.createMessageBox builds the box in it, too.
 TEST_F(ObjectOwnershipTest, TheMessageBoxBuilderMayNotDestroyTheBoxsRoot)
 {

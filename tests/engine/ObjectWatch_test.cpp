@@ -1,4 +1,5 @@
 // ObjectWatch: an owner hears once of each watched object that goes, and of nothing else.
+#include <cstdint>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,49 @@ TEST(ObjectWatch, ACallMayStopTheWatch)
     EXPECT_EQ(watch.size(), 0);
     b.reset();
     EXPECT_EQ(gone, 1);
+}
+
+// A field that is a watch reads null once its object goes, follows the object it is given next, and lets go of
+// the one before: that one's going tells it nothing.
+TEST(ObjectWatch, AWatchedFieldClearsItselfAndFollowsItsLatestObject)
+{
+    auto* first = new lumenui::Object("first");
+    auto* second = new lumenui::Object("second");
+    const size_t handlers = first->getEvents().size();
+    Watched<lumenui::Object> field;
+    EXPECT_EQ(field, nullptr);
+    field = first;
+    EXPECT_EQ(field.get(), first);
+    field = second;
+    EXPECT_EQ(first->getEvents().size(), handlers);
+    delete first;
+    EXPECT_EQ(field.get(), second);
+    delete second;
+    EXPECT_EQ(field, nullptr);
+    auto kept = std::make_unique<lumenui::Object>("kept");
+    {
+        Watched<lumenui::Object> shortLived;
+        shortLived = kept.get();
+        EXPECT_EQ(kept->getEvents().size(), handlers + 1);
+    }
+    EXPECT_EQ(kept->getEvents().size(), handlers);
+}
+
+// Two watches on one object never share a handler name, however many watches were made before.
+TEST(ObjectWatch, WatchesOnOneObjectAreIndependent)
+{
+    auto object = std::make_unique<lumenui::Object>("o");
+    int goneA = 0;
+    int goneB = 0;
+    auto a = std::make_unique<ObjectWatch>();
+    ObjectWatch b;
+    a->watch(object.get(), [&goneA] { ++goneA; });
+    b.watch(object.get(), [&goneB] { ++goneB; });
+    a.reset();
+    object.reset();
+    EXPECT_EQ(goneA, 0);
+    EXPECT_EQ(goneB, 1);
+    EXPECT_NE(ObjectWatch::eventNameOf(1), ObjectWatch::eventNameOf((std::uint64_t(1) << 32) + 1));
 }
 
 } // namespace

@@ -105,6 +105,23 @@ TEST_F(DialogTest, ASequenceWalkedToItsRepliesAndEnd)
     EXPECT_EQ(referencesNamed("dialog"), references);
 }
 
+// The sequence mirror is an ordinary assignment into "_dlg": a metamethod that fails there is the script's error,
+// shown, and the dialog walks on.
+TEST_F(DialogTest, AFailingMetamethodOnTheSequenceMirrorIsAScriptError)
+{
+    run("dialog.start('guard')");
+    run("rawset(_dlg, '_sequence', nil) "
+        "local mt = getmetatable(_dlg) or {} "
+        "mt.__newindex = function(t, k, v) if k == '_sequence' then error('mirror broke') end rawset(t, k, v) end "
+        "setmetatable(_dlg, mt)");
+    DialogManager::update(2.0f);
+    DialogManager::update(0.1f);
+    ASSERT_TRUE(ui->isScriptErrorScreenShown());
+    EXPECT_TRUE(ui->getScriptErrorMessage().contains("mirror broke")) << ui->getScriptErrorMessage();
+    EXPECT_TRUE(ui->getScriptErrorMessage().contains("_dlg._sequence")) << ui->getScriptErrorMessage();
+    EXPECT_EQ(run("return tostring(_dlg.door_open)"), "true");
+}
+
 TEST_F(DialogTest, SkippingRunsItemsWithoutShowingThem)
 {
     run("dialog.start('lines')");

@@ -239,6 +239,24 @@ TEST_F(MoreGamesScreenTest, ShowAndHideSlideAndRefuseWhileBusy)
     EXPECT_FALSE(nimbra::isMoreGamesScreenVisible());
 }
 
+// The container is a script's object in the UI dataset: once a script destroys it, the screen reads as not shown
+// and every call goes on without it.
+TEST_F(MoreGamesScreenTest, AScriptMayDestroyTheContainer)
+{
+    startCatalogue();
+    ASSERT_NE(create(), nullptr);
+    ASSERT_TRUE(nimbra::showMoreGamesScreen());
+    settle();
+    ASSERT_TRUE(nimbra::isMoreGamesScreenVisible());
+    EXPECT_EQ(run("local ok, e = pcall(object.destroy, 'ui.nimbra_mgs_container') return ok and '' or e"), "");
+    EXPECT_EQ(nimbra::moreGamesContainer, nullptr);
+    EXPECT_FALSE(nimbra::isMoreGamesScreenVisible());
+    EXPECT_FALSE(nimbra::hideMoreGamesScreen());
+    ui->update(0.1f);
+    nimbra::destroyMoreGamesScreen();
+    expectNothingLeft();
+}
+
 TEST_F(MoreGamesScreenTest, AppearSpeedIsAFloatPropertyAndCloningIsRefused)
 {
     startCatalogue();

@@ -507,11 +507,15 @@ TEST_F(Layout, FittedLinesEndWithAnEllipsisAndKeepWholeWordsAndTags)
         {"[c:00FFFF]scrib/caption[/c] (1.0 MB)", 100.0f, "[c:00FFFF]scrib/c..."},
         {"ab[c:FF0000]cdefgh[/c]", 60.0f, "ab[c:FF0000]c..."},
         {"abcdef", 20.0f, ""},
+        {"", -1.0f, ""},
     };
     for (const Case& c : cases)
     {
         const stratum::String fitted = renderer.fitLine("f", c.text, c.width);
         EXPECT_EQ(fitted, c.fitted) << c.text;
-        EXPECT_LE(renderer.getTextWidth("f", fitted), c.width) << c.text;
+        if (c.width >= 0.0f)
+        {
+            EXPECT_LE(renderer.getTextWidth("f", fitted), c.width) << c.text;
+        }
     }
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -391,25 +392,109 @@ float callCustomFunction(lumenui::Animator* animator, float time)
 
 } // namespace
 
+namespace
+{
+
+// Every custom animator and its object stay watched while they exist, so a call, every frame, only looks them up.
+// What goes while calls run is noted; a call reads the notes made since it began.
+class CallWatch
+{
+public:
+    // Watches the animator and its object, and begins a call; returns the mark its check reads from.
+    std::size_t begin(lumenui::Animator* animator, lumenui::Object* object)
+    {
+        watch.watch(animator, [this, animator] { noteGone(animator); });
+        if (object != nullptr)
+        {
+            watch.watch(object, [this, object] { noteGone(object); });
+        }
+        ++depth;
+        return gone.size();
+    }
+    // Ends the call begun at mark; true when the animator or its object went during it.
+    bool end(std::size_t mark, const lumenui::Animator* animator, const lumenui::Object* object)
+    {
+        bool lost = false;
+        for (std::size_t i = mark; i < gone.size() && !lost; ++i)
+        {
+            lost = gone[i] == animator || (object != nullptr && gone[i] == object);
+        }
+        if (--depth == 0)
+        {
+            gone.clear();
+        }
+        return lost;
+    }
+
+private:
+    void noteGone(const lumenui::BaseObject* object)
+    {
+        if (depth > 0)
+        {
+            gone.push_back(object);
+        }
+    }
+
+    ObjectWatch watch;
+    int depth = 0;
+    std::vector<const lumenui::BaseObject*> gone;
+};
+
+// Never deleted: objects outliving it at exit would otherwise tell a freed watch.
+CallWatch& customCallWatch()
+{
+    static CallWatch* const watch = new CallWatch();
+    return *watch;
+}
+
+// One call of a custom function: ended however the call leaves.
+class WatchedCall
+{
+public:
+    explicit WatchedCall(lumenui::Animator* animator)
+        : animator(animator), object(animator->getParent()), mark(customCallWatch().begin(animator, object))
+    {
+    }
+    ~WatchedCall()
+    {
+        if (!ended)
+        {
+            end();
+        }
+    }
+    WatchedCall(const WatchedCall&) = delete;
+    WatchedCall& operator=(const WatchedCall&) = delete;
+
+    // True when the animator or its object went during the call.
+    bool end()
+    {
+        ended = true;
+        return customCallWatch().end(mark, animator, object);
+    }
+
+private:
+    lumenui::Animator* animator;
+    lumenui::Object* object;
+    std::size_t mark;
+    bool ended = false;
+};
+
+} // namespace
+
 bool customAnimatorFunction(lumenui::Animator* animator, float time, float& value)
 {
     // The script may destroy the animator, its object or an ancestor, or leave the chapter; after the call only
     // the watch is read until both are known to exist.
-    bool gone = false;
-    ObjectWatch watch;
-    watch.watch(animator, [&gone] { gone = true; });
-    if (lumenui::Object* object = animator->getParent())
-    {
-        watch.watch(object, [&gone] { gone = true; });
-    }
+    WatchedCall call(animator);
     stratum::String failure;
     try
     {
         value = callCustomFunction(animator, time);
-        return !gone;
+        return !call.end();
     }
     catch (const stratum::_Exception& e)
     {
+        const bool gone = call.end();
         if (customFailuresThrow > 0)
         {
             // object.create's first update: its caller watches the animator too.

@@ -524,7 +524,14 @@ protected:
                                                 "', it leads out of its folder.");
         }
         // Judged by where the file lands, not by the route that named it.
-        const stratum::String nameInUserFolder = stratum::Path::nameInside(tarn::getUserFolder(), path);
+        // Where that cannot be told, it is refused: the player's files come first.
+        stratum::String nameInUserFolder;
+        if (!stratum::Path::nameInside(tarn::getUserFolder(), path, nameInUserFolder))
+        {
+            LuaInterface::raiseError(state, "sys.exportFile(): refusing to write '" + destination +
+                                                "', it cannot be told whether it lands among the player's own "
+                                                "files.");
+        }
         if (nameInUserFolder != "" && isPlayersOwnFile(nameInUserFolder))
         {
             LuaInterface::raiseError(state, "sys.exportFile(): refusing to write '" + destination +
