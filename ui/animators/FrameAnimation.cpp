@@ -78,8 +78,8 @@ void FrameAnimation::update(float timeDelta)
 
 void FrameAnimation::showFrame()
 {
-    // No frames, no frame to show: the setting warned when it was made.
-    if (frameCount <= 0)
+    // No frames (the setting warned when it was made) or no name: no frame to show.
+    if (frameCount <= 0 || baseName.empty())
     {
         return;
     }
