@@ -63,11 +63,6 @@ Chapter::~Chapter()
     }
 }
 
-stratum::String Chapter::luaTable() const
-{
-    return "_G[" + LuaInterface::toStringLiteral(name) + "]";
-}
-
 void Chapter::load()
 {
     stratum::Log::writePlain(LOG_TAG, "Loading chapter " + name);
@@ -109,18 +104,20 @@ void Chapter::load()
     reportProgress(name, 0.6f);
     if (name != "ui")
     {
-        const stratum::String table = luaTable();
-        LuaInterface::execute(LuaInterface::mainState, table + " = {}; setmetatable(" + table + ",{ __index = _G });");
+        LuaInterface::createChapterEnvironment(name);
         const stratum::String libFolder = "data/chapters/" + name + "/lib/";
         if (filename != "" && stratum::ResourceDirectory::exists(libFolder))
         {
             stratum::Log::writePlain(LOG_TAG, "loading scripts from " + libFolder);
+            // A failing script fails the load, which the switch takes back.
             LuaInterface::loadScriptsFromFolder(libFolder, name);
         }
+        LuaInterface::callFunction(LuaInterface::mainState, "initChapter", {}, nullptr, name,
+                                   "function '" + name + ".initChapter'");
     }
-    if (LuaInterface::isTable(LuaInterface::mainState, name) && LuaInterface::isFunction(name + ".initChapter"))
+    else if (LuaInterface::isFunction("ui.initChapter"))
     {
-        LuaInterface::execute(LuaInterface::mainState, luaTable() + ".initChapter()");
+        LuaInterface::execute(LuaInterface::mainState, "ui.initChapter()");
     }
 }
 
@@ -175,9 +172,9 @@ void Chapter::unload()
     {
         vox::mainAudioManager->destroySoundsWithPrefix(name + ".");
     }
-    if (name != "ui" && LuaInterface::mainState != nullptr)
+    if (name != "ui")
     {
-        LuaInterface::execute(LuaInterface::mainState, luaTable() + " = nil");
+        LuaInterface::dropChapterEnvironment(name);
     }
 }
 

@@ -23,7 +23,8 @@ public:
     ~Chapter() override;
 
     // The dataset, the sounds of "audio", the scenes of "scenes", the action maps of "action_maps", the chapter's
-    // Lua table and the scripts of "data/chapters/<name>/lib/", then "<name>.initChapter()" when defined.
+    // Lua table and the scripts of "data/chapters/<name>/lib/", then the table's initChapter() when defined.
+    // A failing library script or initChapter fails the load (throws).
     void load();
     // Does nothing unless loaded. Deletes the scenes through Scene::dispose: one whose code is running is deleted
     // once that code returns.
@@ -61,8 +62,6 @@ public:
 
 protected:
     void registerActionMaps(const stratum::String& folder);
-    // "_G[<name>]": the chapter's Lua table, with the name as a string key.
-    stratum::String luaTable() const;
 
     stratum::Map<stratum::String, Scene*> scenes;
     stratum::Map<stratum::String, ActionMap*> actionMaps;

@@ -155,11 +155,6 @@ stratum::String Scene::getFullName() const
     return chapter->getName() + "." + name;
 }
 
-stratum::String Scene::luaTable() const
-{
-    return "_G[" + LuaInterface::toStringLiteral(chapter->getName()) + "][" + LuaInterface::toStringLiteral(name) + "]";
-}
-
 stratum::String Scene::getScript()
 {
     if (script == EMPTY_SCRIPT)
@@ -340,16 +335,7 @@ void Scene::activate(bool deferred)
             tarn::viewport->addChild(sceneRoot);
         }
     }
-    const stratum::String table = luaTable();
-    execute(table + " = {root_object = object.getObject(" + LuaInterface::toStringLiteral(root->getFullName()) +
-                ")};setmetatable(" + table + ", {__index = _G})",
-            false);
-    if (released)
-    {
-        return;
-    }
-    LuaInterface::execute(LuaInterface::mainState,
-                          "_G[" + LuaInterface::toStringLiteral(chapter->getName()) + "].scene = " + table);
+    LuaInterface::createSceneEnvironment(chapter->getName(), name, root);
     if (tarn::ui != nullptr)
     {
         tarn::ui->onSceneActivating();
@@ -436,7 +422,8 @@ void Scene::deactivate(bool unloadTextures)
     onDeactivate();
     if (!released)
     {
-        LuaInterface::execute(LuaInterface::mainState, luaTable() + " = nil; chapter.scene = nil");
+        // Raw: whatever a script left in the scene's or its chapter's globals, the clean-up cannot fail.
+        LuaInterface::dropSceneEnvironment(chapter->getName(), name);
     }
 }
 

@@ -112,8 +112,6 @@ protected:
     // Destroys the retained objects and the root and forgets the scene as the active or previous one.
     void releaseObjects();
 
-    // The scene table as a Lua expression: the chapter table's field, both names as string keys.
-    stratum::String luaTable() const;
     // Calls the scene's handler (looked up in the scene's table) with the arguments as values; false when the scene
     // has no such function. A failure is reported as execute reports it.
     bool callHandler(const char* handler, std::initializer_list<LuaInterface::Argument> arguments = {});

@@ -124,8 +124,7 @@ public:
 // Makes the chapter the scripts' current one and activates its scene as the active scene.
 void enterScene(Chapter* chapter, const stratum::String& sceneName)
 {
-    LuaInterface::execute(LuaInterface::mainState,
-                          "_G.chapter = _G[" + LuaInterface::toStringLiteral(chapter->getName()) + "]");
+    LuaInterface::setCurrentChapterGlobal(chapter->getName());
     tarn::activeScene = chapter->getScene(sceneName);
     tarn::activeScene->activate(true);
 }

@@ -89,6 +89,24 @@ Started started;
 
 void (*exitHookBeforeFailedStart)() = nullptr;
 
+// One step of the engine's stop: what it throws (a script's mistake met on the way out) is logged, and the stop goes
+// on, so that the quit always ends cleanly.
+template <typename Step> void stopStep(const char* what, Step&& step)
+{
+    try
+    {
+        step();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        stratum::Log::error(LOG_TAG, stratum::String(what) + " failed: " + e.getMessage());
+    }
+    catch (const std::exception& e)
+    {
+        stratum::Log::error(LOG_TAG, stratum::String(what) + " failed: " + e.what());
+    }
+}
+
 // Runs as the fatal exit's hook after a failed start: the box has been closed, the process is about to end.
 void releaseAfterFailedStart()
 {
@@ -401,12 +419,12 @@ void destroy()
 {
     if (activeScene != nullptr)
     {
-        activeScene->deactivate(false);
+        stopStep("Deactivating the active scene", [] { activeScene->deactivate(false); });
     }
-    DialogManager::clearSequence();
+    stopStep("Ending the dialog sequence", [] { DialogManager::clearSequence(); });
     if (started.transitions)
     {
-        destroyTransitions();
+        stopStep("Destroying the transitions", [] { destroyTransitions(); });
     }
     // The worker is joined first, so that no entry is deleted while it starts the entry's player.
     LoopSound::stopAll();

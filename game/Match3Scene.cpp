@@ -109,8 +109,10 @@ void Match3Scene::createStateVariables()
 
 stratum::String Match3Scene::readValue(Setting setting) const
 {
-    const stratum::String name = getFullName() + "." + settingKey(setting);
-    const stratum::String type = LuaInterface::getGlobalTypeName(name);
+    // Read raw from the scene's own table (else the globals'): no script code runs, and the engine's table is found
+    // whatever the game keeps under the chapter's global name.
+    const LuaInterface::RawField field = LuaInterface::getRawEnvironmentField(getFullName(), settingKey(setting));
+    const stratum::String& type = field.type;
     if (type == "nil")
     {
         throw stratum::_Exception(stratum::String("'") + settingKey(setting) +
@@ -123,7 +125,7 @@ stratum::String Match3Scene::readValue(Setting setting) const
                                       type,
                                   __FILE__, __LINE__);
     }
-    return LuaInterface::getGlobalStringOfMainState(name);
+    return field.text;
 }
 
 int Match3Scene::readInt(Setting setting, int minimum, int maximum) const

@@ -17,7 +17,6 @@
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/LuaState.h"
-#include "engine/tarnUtil.h"
 #include "host/sys/Clock.h"
 
 namespace LuaInterface
@@ -95,6 +94,37 @@ bool pushEnvironmentTable(lua_State* L, int container, const stratum::String& na
     return true;
 }
 
+// Pushes the table an environment names (the engine's own, else the globals'); throws _LuaError, leaving nothing
+// pushed, when it is not a table.
+void pushEnvironment(lua_State* L, const stratum::String& environment, const stratum::String& description)
+{
+    // The engine's own chapter and scene tables first: a script may have reused their global names.
+    if (pushEngineEnvironment(L, environment))
+    {
+        return;
+    }
+    stratum::String table;
+    stratum::String field;
+    const bool nested = environment.split(".", table, field);
+    if (!nested)
+    {
+        table = environment;
+    }
+    if (!pushEnvironmentTable(L, LUA_GLOBALSINDEX, table))
+    {
+        throwMissingEnvironment(environment, description);
+    }
+    if (nested)
+    {
+        if (!pushEnvironmentTable(L, -1, field))
+        {
+            lua_pop(L, 1);
+            throwMissingEnvironment(environment, description);
+        }
+        lua_remove(L, -2);
+    }
+}
+
 // Loads the code as a chunk on top of the stack, in its environment; throws _LuaError leaving nothing pushed.
 void load(lua_State* L, const stratum::String& code, const stratum::String& environment, const stratum::String& loadName,
           const stratum::String& describedName)
@@ -116,21 +146,14 @@ void load(lua_State* L, const stratum::String& code, const stratum::String& envi
     {
         return;
     }
-    stratum::String table;
-    stratum::String field;
-    const bool nested = environment.split(".", table, field);
-    if (!nested)
+    try
     {
-        table = environment;
+        pushEnvironment(L, environment, describeChunk(code, describedName));
     }
-    if (!pushEnvironmentTable(L, LUA_GLOBALSINDEX, table) || (nested && !pushEnvironmentTable(L, -1, field)))
+    catch (const _LuaError&)
     {
         lua_settop(L, top);
-        throwMissingEnvironment(environment, describeChunk(code, describedName));
-    }
-    if (nested)
-    {
-        lua_remove(L, -2);
+        throw;
     }
     lua_setfenv(L, top + 1);
 }
@@ -185,31 +208,6 @@ int lookUpType(lua_State* L, const stratum::String& name)
     return lua_type(L, -1);
 }
 
-// Pushes the table an environment names; throws _LuaError, leaving nothing pushed, when it is not a table.
-void pushEnvironment(lua_State* L, const stratum::String& environment, const stratum::String& description)
-{
-    stratum::String table;
-    stratum::String field;
-    const bool nested = environment.split(".", table, field);
-    if (!nested)
-    {
-        table = environment;
-    }
-    if (!pushEnvironmentTable(L, LUA_GLOBALSINDEX, table))
-    {
-        throwMissingEnvironment(environment, description);
-    }
-    if (nested)
-    {
-        if (!pushEnvironmentTable(L, -1, field))
-        {
-            lua_pop(L, 1);
-            throwMissingEnvironment(environment, description);
-        }
-        lua_remove(L, -2);
-    }
-}
-
 void pushArgument(lua_State* L, const Argument& argument)
 {
     if (const double* number = std::get_if<double>(&argument))
@@ -251,10 +249,50 @@ void pushArgument(lua_State* L, const Argument& argument)
     }
 }
 
+// Set when an interruption raised its error: a look-up it broke is no script's mistake.
+bool interruptionRaised = false;
+
 void interruptHook(lua_State* L, lua_Debug*)
 {
     lua_sethook(L, nullptr, 0, 0);
+    interruptionRaised = true;
     luaL_error(L, "interrupted");
+}
+
+// The address is the registry key of the names whose failed handler look-up was reported.
+const char reportedLookUpsKey = 0;
+
+// A handler look-up that raised (a guard on undefined globals) or met a non-table answers "no handler"; the warning
+// says why, once per name and state, since the same question comes every frame.
+void warnFailedLookUp(lua_State* L, const stratum::String& name, const stratum::String& reason)
+{
+    const int top = lua_gettop(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&reportedLookUpsKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlightuserdata(L, const_cast<char*>(&reportedLookUpsKey));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, -2);
+    const bool reported = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!reported)
+    {
+        lua_pushlstring(L, name.data(), name.size());
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -3);
+    }
+    lua_settop(L, top);
+    if (!reported)
+    {
+        stratum::Log::warning("tarn", "The handler '" + name + "' is taken as not defined: its look-up failed: " +
+                                          reason);
+    }
 }
 
 } // namespace
@@ -441,18 +479,30 @@ bool callFunction(lua_State* L, const stratum::String& name, std::initializer_li
     {
         pushEnvironment(L, environment, description);
     }
+    const stratum::String reportedName = environment.empty() ? name : environment + ":" + name;
+    stratum::String container;
     for (const stratum::String& part : name.split(".", -1, false))
     {
         if (!lua_istable(L, -1))
         {
+            warnFailedLookUp(L, reportedName,
+                             "'" + container + "' is " + stratum::String(luaL_typename(L, -1)) + ", not a table");
             return false;
         }
         lua_pushlstring(L, part.data(), part.size());
+        interruptionRaised = false;
         if (!protectedGetTable(L, -2))
         {
-            throw _LuaError(getErrorText(L), description, __FILE__, __LINE__);
+            const stratum::String reason = getErrorText(L);
+            if (interruptionRaised)
+            {
+                throw _LuaError(reason, description, __FILE__, __LINE__);
+            }
+            warnFailedLookUp(L, reportedName, reason);
+            return false;
         }
         lua_remove(L, -2);
+        container = container.empty() ? part : container + "." + part;
     }
     if (!lua_isfunction(L, -1))
     {
@@ -487,7 +537,15 @@ bool symbolExists(const stratum::String& name)
 
 bool isFunction(const stratum::String& name)
 {
-    return lookUpType(mainState, name) == LUA_TFUNCTION;
+    try
+    {
+        return lookUpType(mainState, name) == LUA_TFUNCTION;
+    }
+    catch (const stratum::_Exception& e)
+    {
+        warnFailedLookUp(mainState, name, e.getMessage());
+        return false;
+    }
 }
 
 bool isTable(lua_State* L, const stratum::String& name)
@@ -569,17 +627,9 @@ void loadScriptsFromFolder(const stratum::String& folder, const stratum::String&
     {
         const stratum::String path = folder + script.second;
         stratum::Log::writePlain("tarn", "loading " + path);
-        try
-        {
-            stratum::String code;
-            readScriptFile(path, code);
-            execute(mainState, code, environment, path);
-        }
-        catch (const stratum::_Exception& e)
-        {
-            stratum::Log::writePlain("tarn", "ERROR: " + e.getMessage());
-            tarn::showFatalErrorBox("Scripting Error!", e.getMessage());
-        }
+        stratum::String code;
+        readScriptFile(path, code);
+        execute(mainState, code, environment, path);
     }
     for (const stratum::String& subfolder : folders)
     {

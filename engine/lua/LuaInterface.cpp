@@ -119,7 +119,16 @@ void init()
     }
 
     stratum::Log::writePlain(LOG_TAG, "loading scripts from data/lib");
-    loadScriptsFromFolder("data/lib/", "");
+    // The UI's own scripts are the game: without them it cannot start.
+    try
+    {
+        loadScriptsFromFolder("data/lib/", "");
+    }
+    catch (const stratum::_Exception& e)
+    {
+        stratum::Log::writePlain("tarn", "ERROR: " + e.getMessage());
+        tarn::showFatalErrorBox("Scripting Error!", e.getMessage());
+    }
 }
 
 void destroy()

@@ -48,7 +48,8 @@ namespace LuaInterface
 extern std::atomic<lua_State*> mainState;
 
 // Creates the state, opens the standard libraries, makes the tables "tarn", "ui" and "cfg", registers the
-// globals error and warning and every script namespace, runs the "-e" setting and the scripts of "data/lib/".
+// globals error and warning and every script namespace, runs the "-e" setting and the scripts of "data/lib/" (a
+// failing one logs "ERROR: " with the message and ends the process through the fatal box "Scripting Error!").
 void init();
 // Closes the state; does nothing when there is none.
 void destroy();
@@ -107,7 +108,8 @@ using Argument = std::variant<double, bool, stratum::String, harray<stratum::Str
 
 // Calls the function the dotted name designates (looked up in the environment's table when one is given) with the
 // arguments pushed as values and the traceback as message handler. Returns false, calling nothing, when the name
-// designates no function or a container along it is not a table. With results, the text of every result
+// designates no function, a container along it is not a table or the look-up raises (a guard on undefined globals;
+// an interruption still throws); the last two log a warning once per name. With results, the text of every result
 // (valueToString) is added to them, first result first. A failing call throws _LuaError described by the context
 // ("function '<name>'" when it is empty). The stack is left as found.
 bool callFunction(lua_State* L, const stratum::String& name, std::initializer_list<Argument> arguments = {},
@@ -115,8 +117,10 @@ bool callFunction(lua_State* L, const stratum::String& name, std::initializer_li
                   const stratum::String& context = "");
 
 // Dotted-name queries ("ui.OnPointerPressed"); a container along the path that is not a table throws
-// stratum::_Exception "lua symbol not found: ...".
+// stratum::_Exception "lua symbol not found: ...", a raising look-up _LuaError.
 bool symbolExists(const stratum::String& name);
+// Whether an optional handler is defined: never throws. A look-up that raises or meets a non-table answers false
+// and logs a warning once per name.
 bool isFunction(const stratum::String& name);
 // Whether the global of exactly that name (dots and all) is a function, looked up as _G[name] is; a failing
 // look-up throws _LuaError. Compiles nothing, so it suits a per-frame question.
@@ -132,10 +136,36 @@ stratum::String getGlobalTypeName(const stratum::String& name);
 bool getGlobalBoolean(const stratum::String& name);
 stratum::String getGlobalStringOfMainState(const stratum::String& name);
 
+// ---- Engine environments ------------------------------------------------------------------------------------------
+// The tables chapter and scene code runs in are kept by the engine (in the registry) under their environment names,
+// and found there first when code runs in an environment. Scripts see them as globals too (`<chapter>`,
+// `<chapter>.<scene>`, `<chapter>.scene`, `chapter`), but the engine never reads those back: a game that reuses one
+// of the names breaks only its own use of it. None of these runs script code.
+
+// Makes the chapter's table (falling back to the globals) and sets the global of the chapter's name to it.
+void createChapterEnvironment(const stratum::String& chapter);
+// Forgets the chapter's table and its scenes' tables; clears the global of its name when that still holds the table.
+void dropChapterEnvironment(const stratum::String& chapter);
+// Makes the scene's table, with root_object the root's handle, falling back to the globals; the chapter's table gets
+// it as the field of the scene's name and as its field "scene".
+void createSceneEnvironment(const stratum::String& chapter, const stratum::String& scene, lumenui::BaseObject* root);
+// Forgets the scene's table and clears the chapter table's fields that still hold it.
+void dropSceneEnvironment(const stratum::String& chapter, const stratum::String& scene);
+// Sets the global `chapter` to the chapter's table, unless a script has put a value of its own there.
+void setCurrentChapterGlobal(const stratum::String& chapter);
+// A field of an engine environment as the environment reads it, without metamethods: the table's own value, else
+// the global of that name. The type is Lua's type name; strings and numbers give their text, booleans "1" or "0".
+struct RawField
+{
+    stratum::String type = "nil";
+    stratum::String text;
+};
+RawField getRawEnvironmentField(const stratum::String& environment, const stratum::String& field);
+
 // Reads a script from the game data; throws stratum::_Exception "Lua file '<path>' not found".
 void readScriptFile(const stratum::String& path, stratum::String& text);
-// Runs every ".lua" file of the folder (sorted by lower-cased name), then each sub-folder, depth first.
-// A failure logs "ERROR: " with the message and ends the process through the fatal box "Scripting Error!".
+// Runs every ".lua" file of the folder (sorted by lower-cased name), then each sub-folder, depth first. The first
+// failing file ends the walk: its error is thrown (_LuaError, or the read error).
 void loadScriptsFromFolder(const stratum::String& folder, const stratum::String& environment);
 
 // ---- Values -------------------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
-// The frame's own values kept in a Lua state: the message handler of every protected call the engine makes.
+// The frame's own values kept in a Lua state: the message handler of every protected call the engine makes, and the
+// tables the engine runs chapter and scene code in.
 #pragma once
 
 #include "base/hstring.h"
@@ -17,5 +18,8 @@ void pushMessageHandler(lua_State* L);
 stratum::String errorValueToString(lua_State* L, int index);
 // Makes a negative stack index absolute; pseudo-indices stay as they are.
 int absoluteIndex(lua_State* L, int index);
+// Pushes the table the engine keeps for the environment name ("<chapter>", "<chapter>.<scene>"); false, pushing
+// nothing, when it keeps none. Runs no script code.
+bool pushEngineEnvironment(lua_State* L, const stratum::String& name);
 
 } // namespace LuaInterface

@@ -1,5 +1,6 @@
 #include "engine/objects/HiddenObject.h"
 
+#include "base/hlog.h"
 #include "engine/DebugSceneRecords.h"
 #include "engine/Session.h"
 #include "engine/VariableDictionary.h"
@@ -184,14 +185,42 @@ bool HiddenObject::_onMouseUp(int keyCode)
 
 void HiddenObject::onFound()
 {
-    VariableDictionary::Variable& state = tarn::variables.get(var);
+    // A var that names no game variable (a typo, or none given) is the script's error, and the object stays unfound.
+    auto found = tarn::variables.variables.find(var);
+    if (found == tarn::variables.variables.end())
+    {
+        reportScriptError("Hidden object '" + getFullName() + "' cannot be found: its var '" + var +
+                          "' names no game variable (vars.create makes one)");
+        return;
+    }
+    VariableDictionary::Variable& state = found->second;
     if (state.getValue() == value)
     {
         return;
     }
-    state.setValue(value, false);
+    try
+    {
+        state.setValue(value, false);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        reportScriptError("Hidden object '" + getFullName() + "' cannot be found: " + e.getMessage());
+        return;
+    }
     triggerEvent(FOUND);
     tarn::queueSceneReset();
+}
+
+void HiddenObject::reportScriptError(const stratum::String& message)
+{
+    if (tarn::ui != nullptr)
+    {
+        tarn::ui->showScriptError(message);
+    }
+    else
+    {
+        stratum::Log::error("tarn", message);
+    }
 }
 
 void HiddenObject::onItemUseFail(lumenui::EventArgs* args)

@@ -27,7 +27,8 @@ public:
     bool isPointInside(const planar::Vector2& point) override;
 
     // Writes the state variable, raises "Found" and queues the scene's reset, unless the variable holds the
-    // value already; throws when var names no state variable.
+    // value already. A var that names no state variable, or a value it refuses, is a script error: the object
+    // stays unfound.
     void onFound();
     // Also recorded for the developer overlay's scene tab while the scene script runs.
     void setItem(const stratum::String& name);
@@ -49,4 +50,6 @@ private:
     stratum::String value = "0";
 
     void onItemUseFail(lumenui::EventArgs* args);
+    // The error screen's report, or the log's without a UI.
+    void reportScriptError(const stratum::String& message);
 };

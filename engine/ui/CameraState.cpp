@@ -57,37 +57,27 @@ planar::Vector2 viewportSize()
     return viewport != nullptr ? viewport->getSize() : planar::Vector2();
 }
 
-// A field of the active scene's table as text: strings and numbers as they read, booleans as "1" and "0". A
-// value of another type, or a lookup that fails, is ignored with a warning: a script's slip must not end the
-// process from inside the input handling.
+// A field of the active scene's table as text: strings and numbers as they read, booleans as "1" and "0". Read
+// raw (the scene's own value, else the global's), so no script code runs from inside the input handling; a value of
+// another type is ignored with a warning.
 bool readSceneSetting(const char* field, stratum::String& text)
 {
-    const stratum::String name = stratum::String("chapter.scene.") + field;
-    stratum::String type;
-    try
+    if (activeScene == nullptr)
     {
-        type = LuaInterface::getGlobalTypeName(name);
-        if (type == "nil")
-        {
-            return false;
-        }
-        if (type == "string" || type == "number")
-        {
-            text = LuaInterface::getGlobalString(name);
-            return true;
-        }
-        if (type == "boolean")
-        {
-            text = LuaInterface::getGlobalBoolean(name) ? "1" : "0";
-            return true;
-        }
-    }
-    catch (const stratum::_Exception& e)
-    {
-        stratum::Log::warning(LOG_TAG, "unable to read " + name + ", ignoring it: " + e.getMessage());
         return false;
     }
-    stratum::Log::warning(LOG_TAG, name + " is a " + type + ", not a number; ignoring it");
+    const LuaInterface::RawField value = LuaInterface::getRawEnvironmentField(activeScene->getFullName(), field);
+    if (value.type == "nil")
+    {
+        return false;
+    }
+    if (value.type == "string" || value.type == "number" || value.type == "boolean")
+    {
+        text = value.text;
+        return true;
+    }
+    stratum::Log::warning(LOG_TAG, activeScene->getFullName() + "." + field + " is a " + value.type +
+                                       ", not a number; ignoring it");
     return false;
 }
 

@@ -210,15 +210,16 @@ void UI::showScriptError(const stratum::String& message)
 {
     const bool warning = message.contains(WARNING_MARK);
     stratum::Log::writePlain("scripting", warning ? message : "Scripting Error: " + message);
-    if (!warning && scriptErrorCount++ == 0)
-    {
-        firstScriptError = message;
-    }
     scriptErrorMessage = message;
     if (chapter == nullptr || rootObject == nullptr)
     {
-        // Nothing to show the report on yet: the log line is all.
+        // Nothing to show the report on yet: the log line is all, and the error counts as none the screen showed.
         return;
+    }
+    // The driven run's exit code counts the errors that reached the screen.
+    if (!warning && scriptErrorCount++ == 0)
+    {
+        firstScriptError = message;
     }
     if (isScriptErrorScreenShown())
     {

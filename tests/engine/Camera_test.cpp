@@ -165,7 +165,7 @@ TEST_F(CameraTest, SceneSettingsOfEveryType)
         bool warned = false;
         for (const stratum::String& line : log.lines())
         {
-            warned = warned || line.startsWith("[tarn] WARNING: chapter.scene.");
+            warned = warned || (line.startsWith("[tarn] WARNING: ") && line.endsWith(", not a number; ignoring it"));
         }
         EXPECT_EQ(warned, c.warned) << c.assignment;
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/base/LogRecorder.h"
+
 #include "LuaFixture.h"
 #include "base/hexception.h"
 
@@ -269,9 +271,11 @@ TEST_F(LuaExecutionTest, DottedNameQueries)
     };
     for (const Case& c : failures)
     {
+        // An optional handler behind a non-table is none; the other queries say why the name leads nowhere.
+        EXPECT_FALSE(LuaInterface::isFunction(c.name)) << c.name;
         try
         {
-            LuaInterface::isFunction(c.name);
+            LuaInterface::symbolExists(c.name);
             ADD_FAILURE() << c.name;
         }
         catch (const stratum::_Exception& e)
@@ -292,11 +296,32 @@ TEST_F(LuaExecutionTest, DottedNameQueries)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
-// A failing __index (a "strict" globals table) makes the query throw instead of raising outside a protected call.
+// A failing __index (a "strict" globals table) makes the query throw instead of raising outside a protected call;
+// the handler questions (isFunction, callFunction) answer "none" instead, with one warning per name.
 TEST_F(LuaExecutionTest, QueriesThroughFailingMetamethodsThrow)
 {
-    LuaInterface::execute(L, "setmetatable(_G, {__index = function(t, k) error('undeclared ' .. k, 2) end})");
-    EXPECT_THROW(LuaInterface::isFunction("ui.OnUndeclared"), _LuaError);
+    LuaInterface::execute(L, "setmetatable(_G, {__index = function(t, k) error('undeclared ' .. k, 2) end}) "
+                             "intro = {hall = setmetatable({}, {__index = _G})}");
+    EXPECT_THROW(LuaInterface::symbolExists("ui.OnUndeclared"), _LuaError);
+    {
+        tarn::test::LogRecorder log;
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_FALSE(LuaInterface::isFunction("ui.OnUndeclared"));
+            EXPECT_FALSE(LuaInterface::callFunction(L, "OnUpdate", {0.5}, nullptr, "intro.hall"));
+            EXPECT_FALSE(LuaInterface::callFunction(L, "ui.OnUndeclared.x"));
+        }
+        ASSERT_EQ(log.lines().size(), 3u) << log.lines().joined("\n");
+        EXPECT_TRUE(log.lines()[0].startsWith("[tarn] WARNING: The handler 'ui.OnUndeclared' is taken as not defined: "
+                                              "its look-up failed: "))
+            << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("undeclared OnUndeclared"), std::string::npos) << log.lines()[0];
+        EXPECT_TRUE(log.lines()[1].startsWith("[tarn] WARNING: The handler 'intro.hall:OnUpdate' is taken as not "
+                                              "defined"))
+            << log.lines()[1];
+        EXPECT_TRUE(log.lines()[2].startsWith("[tarn] WARNING: The handler 'ui.OnUndeclared.x' is taken as not defined"))
+            << log.lines()[2];
+    }
     EXPECT_EQ(lua_gettop(L), 0);
     auto e = failure("x = 1", "undeclaredEnvironment");
     ASSERT_TRUE(e);

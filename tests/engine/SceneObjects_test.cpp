@@ -126,6 +126,31 @@ TEST_F(SceneObjectsTest, AHiddenObjectIsFoundOnceAndQueuesOneReset)
     EXPECT_EQ(fired(), "key ");
 }
 
+// A var that names no game variable (a typo, or none given) is the script's error, named on the error screen; the
+// object stays unfound and the game goes on.
+TEST_F(SceneObjectsTest, AHiddenObjectWithoutItsVariableIsAScriptError)
+{
+    startGame();
+    for (const char* var : {"key_fund", ""})
+    {
+        SCOPED_TRACE(var);
+        HiddenObject* key = hidden("key");
+        ASSERT_NE(key, nullptr);
+        key->setProperty("var", var);
+        recordFound(key);
+        click(150.0f, 150.0f);
+        lumenui::processEvents();
+        ASSERT_TRUE(ui->isScriptErrorScreenShown());
+        EXPECT_TRUE(ui->getScriptErrorMessage().contains("Hidden object 'my-chapter.key' cannot be found: its var '" +
+                                                         stratum::String(var) + "' names no game variable"))
+            << ui->getScriptErrorMessage();
+        EXPECT_EQ(fired(), "");
+        EXPECT_TRUE(tarn::queuedLuaCalls.empty());
+        EXPECT_EQ(tarn::variables.get("key_found").getValue(), "0");
+        ui->dismissScriptError();
+    }
+}
+
 TEST_F(SceneObjectsTest, ObjectsFoundInOneFrameQueueTheResetOnceUnlessOtherCallsComeFirst)
 {
     startGame();

@@ -168,6 +168,34 @@ TEST_F(SceneSwitchTest, ChapterNamesAreDataInLua)
     EXPECT_EQ(run("return _G['my-chapter']"), "nil");
 }
 
+// A game may keep values of its own under the names the engine gives scripts (the global chapter, a chapter's
+// name): the engine runs its scenes in the tables it keeps itself, leaves the game's values alone and switches and
+// deactivates as ever.
+TEST_F(SceneSwitchTest, TheGamesOwnGlobalsUnderTheEnginesNamesBreakNothing)
+{
+    game.write("data/chapters/my-chapter/lib/own.lua", "_G['my-chapter'] = 'kept by the game'\n");
+    start();
+    run("chapter = 2");
+    tarn::switchScene("my-chapter.room", "", 0.0f, "");
+    ui->update(0.1f);
+    EXPECT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
+    harray<stratum::String> results;
+    LuaInterface::executeAndGetResults("return entered, root_object.__name", "my-chapter.room", results);
+    EXPECT_EQ(results, harray<stratum::String>({"true", "my-chapter.room_sceneRootObject"}));
+    EXPECT_EQ(run("return chapter"), "2");
+    EXPECT_EQ(run("return _G['my-chapter']"), "kept by the game");
+
+    tarn::switchScene("intro.hall", "", 0.0f, "");
+    ui->update(0.1f);
+    EXPECT_EQ(tarn::getActiveSceneName(), "intro.hall");
+    EXPECT_EQ(run("return chapter"), "2");
+    // The quit's deactivation, with the game's values still there.
+    run("intro = 'the intro'");
+    tarn::activeScene->deactivate(false);
+    EXPECT_EQ(run("return hallLeft"), "2");
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorReport();
+}
+
 // The UI controller in debug mode.
 class DebugModeUI : public UI
 {
@@ -356,6 +384,31 @@ TEST_F(FailingChapterSwitchTest, TheGameStaysOnItsSceneWithTheFailureOnTheErrorS
         EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorReport();
         EXPECT_EQ(run("return _G.go"), "false");
     }
+}
+
+// A chapter whose library script fails does not load: the switch is taken back like one into a broken dataset.
+TEST_F(FailingChapterSwitchTest, AFailingLibraryScriptFailsTheLoad)
+{
+    game.write("data/chapters/broken/broken.datadef", "<Dataset/>\n");
+    game.write("data/chapters/broken/scenes/main.scene", "");
+    game.write("data/chapters/broken/lib/a.lua", "loaded = true\n");
+    game.write("data/chapters/broken/lib/b.lua", "error('the library is broken')\n");
+    game.write("data/chapters/broken/lib/c.lua", "after = true\n");
+    start();
+    run("scene.switch{ scene = 'broken.main', time = 0, effect = 'none' }");
+    for (int i = 0; i < 2 && !ui->isScriptErrorScreenShown(); ++i)
+    {
+        ui->update(0.1f);
+    }
+    ASSERT_TRUE(ui->isScriptErrorScreenShown());
+    EXPECT_TRUE(ui->getScriptErrorReport().contains("the library is broken")) << ui->getScriptErrorReport();
+    ASSERT_NE(tarn::activeScene, nullptr);
+    EXPECT_EQ(tarn::activeScene->getFullName(), "intro.hall");
+    EXPECT_FALSE(chapter("broken") != nullptr && chapter("broken")->isLoaded());
+    EXPECT_EQ(run("return broken"), "nil");
+    ui->dismissScriptError();
+    finishLoading();
+    EXPECT_FALSE(ui->isLoading());
 }
 
 TEST_F(SceneSwitchTest, EngineStopEmptiesTheTransitionRegistry)

@@ -103,6 +103,28 @@ protected:
     }
 };
 
+// The driven run's exit code counts the errors the screen showed: one reported before the UI has a screen to show it
+// on (no chapter yet) reaches the log only and counts as none; a warning never counts.
+TEST_F(ErrorScreenTest, OnlyErrorsTheScreenShowedAreCounted)
+{
+    const int before = UI::getScriptErrorCount();
+    {
+        UI early;
+        early.showScriptError("broken before the screen exists");
+    }
+    EXPECT_EQ(UI::getScriptErrorCount(), before);
+    start();
+    ui->showScriptError("WARNING: only a warning");
+    EXPECT_EQ(UI::getScriptErrorCount(), before);
+    ui->showScriptError("broken on the screen");
+    EXPECT_TRUE(ui->isScriptErrorScreenShown());
+    EXPECT_EQ(UI::getScriptErrorCount(), before + 1);
+    if (before == 0)
+    {
+        EXPECT_EQ(UI::getFirstScriptError(), "broken on the screen");
+    }
+}
+
 TEST_F(ErrorScreenTest, ReportSetsTheTraceApartAndColoursItsCaptions)
 {
     start();

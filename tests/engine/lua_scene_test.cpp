@@ -42,9 +42,6 @@ TEST_F(SceneNamespace, SwitchQueuesItsCallOnceWithNamesAsLiterals)
          "scene._queued_switchScene(\"elsewhere.hall\", 2.5, \"fade\")"},
         {"scene.switch({scene = 'intro.hall', time = '1) os.exit(3) --', effect = \"x') os.exit(4) --\"})",
          "scene._queued_switchScene(\"intro.hall\", 0, \"x') os.exit(4) --\")"},
-        // The table form's time and effect default as the plain form's do.
-        {"scene.switch({scene = 'intro.hall', time = 1})", "scene._queued_switchScene(\"intro.hall\", 1, \"fade\")"},
-        {"scene.switch({scene = 'intro.hall'})", "scene._queued_switchScene(\"intro.hall\", 0.500000, \"fade\")"},
     };
     for (const Case& c : cases)
     {
@@ -59,7 +56,11 @@ TEST_F(SceneNamespace, SwitchRefusesScenesItCannotReach)
 {
     EXPECT_EQ(errorOf("scene.switch", "'nowhere'"), "Can't switch to 'nowhere', scene not found in chapter 'intro'");
     EXPECT_EQ(errorOf("scene.switch", "'ui.menu'"), "Unable to switch scene to UI chapter (ui.menu), not permitted.");
+    // The table form names all three: one left out is refused, not taken from the plain form.
     EXPECT_EQ(errorOf("scene.switch", "{time = 1, effect = 'fade'}"), "No key in Lua table: scene");
+    EXPECT_EQ(errorOf("scene.switch", "{scene = 'intro.hall', time = 1}"), "No key in Lua table: effect");
+    EXPECT_EQ(errorOf("scene.switch", "{scene = 'intro.hall', effect = 'none'}"), "No key in Lua table: time");
+    EXPECT_EQ(errorOf("scene.switch", "{scene = 'intro.hall'}"), "No key in Lua table: time");
     EXPECT_EQ(tarn::queuedLuaCalls.size(), 0);
 }
 

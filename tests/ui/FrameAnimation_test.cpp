@@ -143,8 +143,11 @@ TEST(FrameAnimation, ExtremeSettingsAndValuesGiveFramesInRange)
     LogRecorder log;
     FrameAnimation animation("walk");
     animation.setProperty("frame_count", "-2147483648");
+    animation.setProperty("frame_count", "0");
     EXPECT_EQ(log.lines(), harray<stratum::String>({"[lumenui] WARNING: FrameAnimation 'walk': frame_count -2147483648 "
-                                                    "is outside 0..1000000, using 0"}));
+                                                    "is outside 0..1000000, using 0",
+                                                    "[lumenui] WARNING: FrameAnimation 'walk': frame_count 0, no frame "
+                                                    "is shown"}));
 }
 
 TEST(FrameAnimation, WithoutFramesOrNameTheImageNeverChanges)
@@ -155,6 +158,10 @@ TEST(FrameAnimation, WithoutFramesOrNameTheImageNeverChanges)
         EXPECT_FALSE(walk.animation.isAnimated());
         walk.run(30);
         EXPECT_TRUE(walk.box.shown.empty()) << count << " '" << name << "'";
+        // A delay running out shows the current frame, but there is none: no image named before the first.
+        walk.animation.setProperty("delay", "0.1");
+        walk.run(5);
+        EXPECT_TRUE(walk.box.shown.empty()) << count << " '" << name << "': " << walk.box.shown.joined(", ");
     }
 }
 

@@ -78,6 +78,11 @@ void FrameAnimation::update(float timeDelta)
 
 void FrameAnimation::showFrame()
 {
+    // No frames (the setting warned when it was made) or no name: no frame to show.
+    if (frameCount <= 0 || baseName.empty())
+    {
+        return;
+    }
     ImageBox* imageBox = dynamic_cast<ImageBox*>(parent);
     if (imageBox == nullptr)
     {
@@ -161,6 +166,10 @@ void FrameAnimation::setFirstFrame(int value)
 void FrameAnimation::setFrameCount(int value)
 {
     frameCount = keptFrameSetting(name, "frame_count", value, 0, MAX_FRAME_COUNT);
+    if (value == 0)
+    {
+        stratum::Log::warningFormatted(logTag, "FrameAnimation '%s': frame_count 0, no frame is shown", name.c_str());
+    }
 }
 
 bool FrameAnimation::setProperty(const stratum::String& name, const stratum::String& value)

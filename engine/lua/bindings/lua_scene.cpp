@@ -90,10 +90,10 @@ int switchScene(lua_State* L)
     stratum::String effect = "fade";
     if (lua_istable(L, 1))
     {
+        // The table names all three: a missing key is the script's error.
         name = LuaInterface::getTableString(L, 1, "scene");
-        // Only the scene must be named; the time and the effect keep the plain form's defaults.
-        time = LuaInterface::getTableStringOrDefault(L, "time", time);
-        effect = LuaInterface::getTableStringOrDefault(L, "effect", effect);
+        time = LuaInterface::getTableString(L, 1, "time");
+        effect = LuaInterface::getTableString(L, 1, "effect");
     }
     else
     {
