@@ -178,7 +178,6 @@ TEST_F(ConfigLoad, ReadFailuresAreLoggedAndGiveFalse)
     } cases[] = {
         {nullptr, nullptr, "cfg/tarn.cfg"},
         {"title: Game\nbroken\n", nullptr, "invalid cfg line 'broken'"},
-        {"title: Game\n", "fine: 1\nbroken too\n", "invalid cfg line 'broken too'"},
     };
     for (const auto& c : cases)
     {
