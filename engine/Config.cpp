@@ -187,9 +187,10 @@ stratum::Map<stratum::String, stratum::String> readPlayerSettings(const stratum:
 
 } // namespace
 
-stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text)
+stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text,
+                                                               harray<stratum::String>* skipped)
 {
-    return parseLines(text, nullptr);
+    return parseLines(text, skipped);
 }
 
 stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource)

@@ -28,8 +28,10 @@ bool fallBackToGameSetting(const stratum::String& key, const stratum::String& re
 harray<stratum::String> takePlayerSettingsReports();
 // The statements of one settings file; throws stratum::_Exception for a bad line or an unreadable file.
 stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource);
-// The statements of a settings text, as parseConfigFile reads them.
-stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text);
+// The statements of a settings text, as parseConfigFile reads them. With skipped, a line that is no statement
+// is added there (as the player's file is read) instead of thrown.
+stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text,
+                                                               harray<stratum::String>* skipped = nullptr);
 // "" for a missing key, which is not created.
 stratum::String getConfigValue(const stratum::String& key);
 // Refuses a key or value with a line break, which no settings file can hold, with stratum::_Exception.
