@@ -118,9 +118,10 @@ void VariableDictionary::create(const stratum::String& name, const stratum::Stri
     }
     if (hasLineBreak(name) || name.contains(": ") || hasLineBreak(defaultValue))
     {
-        throw stratum::_Exception("VariableDictionary: Unable to create var '" + name +
-                                      "', names cannot hold ': ' and neither names nor values line breaks or NUL bytes.",
-                                  __FILE__, __LINE__);
+        throw stratum::_Exception(
+            "VariableDictionary: Unable to create var '" + name +
+                "', names cannot hold ': ' and neither names nor values line breaks or NUL bytes.",
+            __FILE__, __LINE__);
     }
     variables[name].init(name, defaultValue);
     if (!silent)

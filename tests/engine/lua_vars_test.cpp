@@ -93,21 +93,30 @@ TEST_F(VarsTest, FieldWritesStoreTheTextAndRefuseWhatTheFileCannotHold)
              Case{"vars.score = 'high'", "", "high"},
              Case{"vars.score = true", "bad argument #3 to '?' (string expected, got boolean)", "high"},
              Case{"vars.score = nil", "bad argument #3 to '?' (string expected, got nil)", "high"},
-             Case{"vars.score = 'a\\nb'", "Unable to set variable 'score', values cannot hold line breaks or NUL bytes.", "high"},
-             Case{"vars.score = 'a\\rb'", "Unable to set variable 'score', values cannot hold line breaks or NUL bytes.", "high"},
-             Case{"vars.set('score', 'x\\ny')", "Unable to set variable 'score', values cannot hold line breaks or NUL bytes.",
+             Case{"vars.score = 'a\\nb'",
+                  "Unable to set variable 'score', values cannot hold line breaks or NUL bytes.", "high"},
+             Case{"vars.score = 'a\\rb'",
+                  "Unable to set variable 'score', values cannot hold line breaks or NUL bytes.", "high"},
+             Case{"vars.set('score', 'x\\ny')",
+                  "Unable to set variable 'score', values cannot hold line breaks or NUL bytes.", "high"},
+             Case{"vars.score = 'a\\0b\\0c'",
+                  "Unable to set variable 'score', values cannot hold line breaks or "
+                  "NUL bytes.",
                   "high"},
-             Case{"vars.score = 'a\\0b\\0c'", "Unable to set variable 'score', values cannot hold line breaks or "
-                  "NUL bytes.", "high"},
-             Case{"vars.set('score', 'a\\0')", "Unable to set variable 'score', values cannot hold line breaks or "
-                  "NUL bytes.", "high"},
-             Case{"vars.profile_dir = 'Other'", "Unable to set variable 'profile_dir', the engine keeps it for the "
-                  "current profile; profile.create and profile.change set it.", "high"},
-             Case{"vars.set('profile_name', '4f', true)", "Unable to set variable 'profile_name', the engine keeps it "
-                  "for the current profile; profile.create and profile.change set it.", "high"},
+             Case{"vars.set('score', 'a\\0')",
+                  "Unable to set variable 'score', values cannot hold line breaks or "
+                  "NUL bytes.",
+                  "high"},
+             Case{"vars.profile_dir = 'Other'",
+                  "Unable to set variable 'profile_dir', the engine keeps it for the "
+                  "current profile; profile.create and profile.change set it.",
+                  "high"},
+             Case{"vars.set('profile_name', '4f', true)",
+                  "Unable to set variable 'profile_name', the engine keeps it "
+                  "for the current profile; profile.create and profile.change set it.",
+                  "high"},
              Case{"vars.missing = 3", "Attempting to set state variable $missing: 3, variable not found.", "high"},
-             Case{"return vars.missing", "Attempting to evaluate state variable $missing, variable not found.",
-                  "high"},
+             Case{"return vars.missing", "Attempting to evaluate state variable $missing, variable not found.", "high"},
              Case{"vars.set('missing', 'v')", "Attempting to set state variable $missing: v, variable not found.",
                   "high"},
          })
