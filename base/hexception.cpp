@@ -229,6 +229,15 @@ _FileCouldNotOpenException::_FileCouldNotOpenException(const String& fileName, b
     setMessage(text, sourceFile, line);
 }
 
+_FileCouldNotOpenException::_FileCouldNotOpenException(const String& fileName, Writing, const String& sourceFile,
+                                                       int line)
+    : _Exception(String(), sourceFile, line)
+{
+    const int errorNumber = errno;
+    setMessage(quoted(fileName) + " could not be written! System error: " + std::strerror(errorNumber), sourceFile,
+               line);
+}
+
 String _FileCouldNotOpenException::getType() const
 {
     return "FileCouldNotOpenException";

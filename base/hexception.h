@@ -79,6 +79,12 @@ class _FileCouldNotOpenException : public _Exception
 {
 public:
     _FileCouldNotOpenException(const String& fileName, bool resource, const String& sourceFile, int line);
+    // A file that could not be written in place: the message names the path and the system's error only, with
+    // no guess about a missing file.
+    struct Writing
+    {
+    };
+    _FileCouldNotOpenException(const String& fileName, Writing, const String& sourceFile, int line);
     String getType() const override;
 
 private:

@@ -130,7 +130,7 @@ void File::writeReplacing(const String& filename, const String& text)
     String name = Path::normalise(filename);
     if (!host::sys::replaceFile(name, text.data(), text.size()))
     {
-        throw _FileCouldNotOpenException(name, false, __FILE__, __LINE__);
+        throw _FileCouldNotOpenException(name, _FileCouldNotOpenException::Writing{}, __FILE__, __LINE__);
     }
 }
 

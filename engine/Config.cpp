@@ -109,9 +109,19 @@ void applyPlayerDefaults(stratum::Map<stratum::String, stratum::String>& pending
     }
 }
 
-} // namespace
+// What the player's settings file could not give, for the log at load and the error screen once the UI is up.
+harray<stratum::String> playerSettingsReports;
+// The game's own value of every setting the player's file gave (none for a setting only the player's file has).
+stratum::Map<stratum::String, std::optional<stratum::String>> gameValuesOfPlayerSettings;
 
-stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text)
+void reportPlayerSettings(const stratum::String& text)
+{
+    stratum::Log::warning(LOG_TAG, text);
+    playerSettingsReports.add(text);
+}
+
+// Every statement of the text; a line that is none is added to skipped when given, else thrown.
+stratum::Map<stratum::String, stratum::String> parseLines(const stratum::String& text, harray<stratum::String>* skipped)
 {
     stratum::Map<stratum::String, stratum::String> result;
     stratum::String prefix;
@@ -130,6 +140,11 @@ stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::St
         stratum::String value;
         if (!line.split(": ", key, value))
         {
+            if (skipped != nullptr)
+            {
+                skipped->add(line);
+                continue;
+            }
             throw stratum::_Exception("invalid cfg line '" + line +
                                           "', statements must be in format <key>: <value>. empty lines and #/-- "
                                           "comment lines are ignored.",
@@ -140,6 +155,44 @@ stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::St
     return result;
 }
 
+// The player's file is the player's data: what cannot be read of it is reported and skipped, never a reason the
+// game cannot start.
+stratum::Map<stratum::String, stratum::String> readPlayerSettings(const stratum::String& path)
+{
+    if (stratum::Directory::exists(path))
+    {
+        reportPlayerSettings("The player's settings '" + path + "' cannot be read and are skipped: it is a folder.");
+        return {};
+    }
+    stratum::String text;
+    try
+    {
+        text = stratum::File::readText(path);
+    }
+    catch (const stratum::_Exception& e)
+    {
+        reportPlayerSettings("The player's settings '" + path + "' cannot be read and are skipped: " +
+                             e.getMessage());
+        return {};
+    }
+    harray<stratum::String> skipped;
+    stratum::Map<stratum::String, stratum::String> statements = parseLines(text, &skipped);
+    for (const stratum::String& line : skipped)
+    {
+        reportPlayerSettings("The player's settings '" + path + "' hold the line '" + line +
+                             "', which is no '<key>: <value>' statement; it is skipped.");
+    }
+    return statements;
+}
+
+} // namespace
+
+stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text,
+                                                               harray<stratum::String>* skipped)
+{
+    return parseLines(text, skipped);
+}
+
 stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource)
 {
     return parseConfigText(fromResource ? stratum::Resource::readText(path) : stratum::File::readText(path));
@@ -148,6 +201,8 @@ stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::St
 bool loadConfig(bool showErrors)
 {
     config.clear();
+    playerSettingsReports.clear();
+    gameValuesOfPlayerSettings.clear();
     try
     {
         config = parseConfigFile(gameConfigPath, true);
@@ -204,7 +259,22 @@ bool loadConfig(bool showErrors)
         try
         {
             stratum::Map<stratum::String, stratum::String> statements;
-            if (stratum::File::exists(overlay.path))
+            if (overlay.isUserConfig)
+            {
+                // A damaged file (a folder in its place included) is the player's and is never written over.
+                if (!stratum::File::exists(overlay.path) && !stratum::Directory::exists(overlay.path))
+                {
+                    continue;
+                }
+                statements = readPlayerSettings(overlay.path);
+                for (const auto& statement : statements)
+                {
+                    auto game = config.find(statement.first);
+                    gameValuesOfPlayerSettings[statement.first] =
+                        game != config.end() ? std::optional<stratum::String>(game->second) : std::nullopt;
+                }
+            }
+            else if (stratum::File::exists(overlay.path))
             {
                 statements = parseConfigFile(overlay.path, overlay.diskFileFromResource);
             }
@@ -220,6 +290,14 @@ bool loadConfig(bool showErrors)
             if (!overlay.isUserConfig && statements.hasKey(codeLineKey))
             {
                 codeLine = statements[codeLineKey];
+            }
+            if (!overlay.isUserConfig)
+            {
+                // The developer's override wins over the player's file: a fallback would undo it.
+                for (const auto& statement : statements)
+                {
+                    gameValuesOfPlayerSettings.removeKey(statement.first);
+                }
             }
             for (const auto& statement : statements)
             {
@@ -270,6 +348,36 @@ bool loadConfig(bool showErrors)
         }
     }
     return true;
+}
+
+bool fallBackToGameSetting(const stratum::String& key, const stratum::String& reason)
+{
+    auto found = gameValuesOfPlayerSettings.find(key);
+    if (found == gameValuesOfPlayerSettings.end())
+    {
+        return false;
+    }
+    const std::optional<stratum::String> game = found->second;
+    gameValuesOfPlayerSettings.erase(found);
+    reportPlayerSettings("The player's setting '" + key + ": " + getConfigValue(key) + "' cannot be used (" +
+                         reason + "); the game's own " +
+                         (game ? "'" + *game + "'" : stratum::String("default (none)")) + " is used.");
+    if (game)
+    {
+        config[key] = *game;
+    }
+    else
+    {
+        config.removeKey(key);
+    }
+    return true;
+}
+
+harray<stratum::String> takePlayerSettingsReports()
+{
+    harray<stratum::String> reports = playerSettingsReports;
+    playerSettingsReports.clear();
+    return reports;
 }
 
 stratum::String getConfigValue(const stratum::String& key)

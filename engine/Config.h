@@ -2,6 +2,7 @@
 // override, merged with conditional ("<setting>/<value>.<target>") and player-adjustable ("cfg.<name>") keys.
 #pragma once
 
+#include "base/hcontainer.h"
 #include "base/hmap.h"
 #include "base/hstring.h"
 
@@ -16,12 +17,21 @@ extern const char* const logFileName;
 
 // Empties and rebuilds config from "cfg/tarn.cfg", the player's "tarn.cfg" in the user folder and
 // "cfg/tarn.cfg.local", starts the log file in the user folder and writes the player's file when it is
-// missing. A file that cannot be read ends the process after an error box with showErrors, else gives false.
+// missing. A game file that cannot be read ends the process after an error box with showErrors, else gives
+// false. The player's file never does: a line of it that is no statement, or the whole file when it cannot be
+// read, is skipped with a warning (see takePlayerSettingsReports), and a damaged file is never written over.
 bool loadConfig(bool showErrors);
+// When the player's file gave the setting (and the developer's override did not), reports that it cannot be used
+// for the reason, puts back the game's own value (or removes the setting the game lacks) and gives true.
+bool fallBackToGameSetting(const stratum::String& key, const stratum::String& reason);
+// The reports of the player's settings since the last load or call, for the error screen; empties them.
+harray<stratum::String> takePlayerSettingsReports();
 // The statements of one settings file; throws stratum::_Exception for a bad line or an unreadable file.
 stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource);
-// The statements of a settings text, as parseConfigFile reads them.
-stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text);
+// The statements of a settings text, as parseConfigFile reads them. With skipped, a line that is no statement
+// is added there (as the player's file is read) instead of thrown.
+stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text,
+                                                               harray<stratum::String>* skipped = nullptr);
 // "" for a missing key, which is not created.
 stratum::String getConfigValue(const stratum::String& key);
 // Refuses a key or value with a line break, which no settings file can hold, with stratum::_Exception.

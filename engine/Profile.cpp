@@ -202,6 +202,37 @@ void saveAchievements()
     }
 }
 
+// Puts back the game variables and the selected achievements profile when destroyed before commit.
+class ChangeRollback
+{
+public:
+    ChangeRollback()
+        : variables(tarn::variables.variables),
+          achievementsProfile(kudosys::manager != nullptr ? kudosys::manager->selectedProfile : stratum::String())
+    {
+    }
+    ~ChangeRollback()
+    {
+        if (committed)
+        {
+            return;
+        }
+        tarn::variables.variables = variables;
+        if (kudosys::manager != nullptr)
+        {
+            kudosys::manager->selectedProfile = achievementsProfile;
+        }
+    }
+    ChangeRollback(const ChangeRollback&) = delete;
+    ChangeRollback& operator=(const ChangeRollback&) = delete;
+    void commit() { committed = true; }
+
+private:
+    stratum::Map<stratum::String, VariableDictionary::Variable> variables;
+    stratum::String achievementsProfile;
+    bool committed = false;
+};
+
 // Every achievement of the selected profile with its progress, in list order.
 std::vector<std::pair<kudosys::Achievement*, float>> rememberProgress()
 {
@@ -302,7 +333,22 @@ bool Profile::writeSnapshot()
     stratum::Log::writePlain(LOG_TAG, "Saving profile " + folder);
     const stratum::String text = snapshot.makeDiff();
     const stratum::String path = getFolderPath() + diffName;
-    if (stratum::File::exists(path))
+    // A folder in place of the save can never be replaced: say so rather than copy it over the backup. One in
+    // place of the backup only costs the backup.
+    const stratum::String backupPath = getFolderPath() + backupName;
+    if (stratum::Directory::exists(path))
+    {
+        throw stratum::_Exception("Profile '" + folder + "' cannot be saved: '" + path +
+                                      "' is a folder where the profile's save file belongs; move it away to save "
+                                      "again",
+                                  __FILE__, __LINE__);
+    }
+    if (stratum::Directory::exists(backupPath))
+    {
+        stratum::Log::error(LOG_TAG, "Profile '" + folder + "' is saved without a backup: '" + backupPath +
+                                         "' is a folder where the backup belongs.");
+    }
+    else if (stratum::File::exists(path))
     {
         stratum::Log::writePlain(LOG_TAG, "Backing up profile");
         // Replaced as one step too: an interrupted backup keeps the previous one.
@@ -312,7 +358,7 @@ bool Profile::writeSnapshot()
         {
             throw stratum::_Exception("Unable to back up profile '" + path + "': " + error, __FILE__, __LINE__);
         }
-        stratum::File::writeReplacing(getFolderPath() + backupName, bytes);
+        stratum::File::writeReplacing(backupPath, bytes);
     }
     stratum::File::writeReplacing(path, text);
     stratum::Log::writePlain(LOG_TAG, "Profile saved!");
@@ -641,8 +687,12 @@ bool Profile::change(const stratum::String& folder)
     {
         tarn::currentProfile->saveToFile();
     }
+    // Whole or not at all: a load that fails part-way (the achievements step included) puts back the game
+    // variables and the achievements profile, so that the current profile never saves another player's state.
+    ChangeRollback rollback;
     auto next = std::make_unique<Profile>(folder);
     next->loadFromFile();
+    rollback.commit();
     tarn::currentProfile = std::move(next);
     return true;
 }

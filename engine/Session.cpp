@@ -2,9 +2,11 @@
 
 #include "audio/AudioManager.h"
 #include "audio/vox.h"
+#include "base/hdir.h"
 #include "base/hlog.h"
 #include "base/hrdir.h"
 #include "engine/Chapter.h"
+#include "engine/Config.h"
 #include "engine/DialogManager.h"
 #include "engine/EngineLog.h"
 #include "engine/MemoryBudget.h"
@@ -274,6 +276,46 @@ Chapter* getChapter(const stratum::String& name)
         return new Chapter(folder + "/" + name + ".datadef");
     }
     throw stratum::_Exception("Chapter '" + name + "' not found!", __FILE__, __LINE__);
+}
+
+bool sceneExists(const stratum::String& fullName)
+{
+    stratum::String chapterName;
+    stratum::String sceneName;
+    if (!fullName.split(".", chapterName, sceneName) || sceneName == "")
+    {
+        return false;
+    }
+    if (lumenui::Dataset* dataset = lumenui::findDataset(chapterName))
+    {
+        const Chapter* chapter = dynamic_cast<Chapter*>(dataset);
+        if (chapter != nullptr && chapter->hasScene(sceneName))
+        {
+            return true;
+        }
+    }
+    if (chapterName == "." || chapterName == ".." || chapterName.contains("/") || chapterName.contains("\\"))
+    {
+        return false;
+    }
+    // As the chapter's load names its scenes: "<scene>.<type>" in its "scenes" folder.
+    for (const stratum::String& file : stratum::ResourceDirectory::files("data/chapters/" + chapterName + "/scenes"))
+    {
+        if (stratum::Path::fileNameOf(file).startsWith(sceneName + "."))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void keepPlayerStartSceneUsable()
+{
+    const stratum::String scene = getConfigValue("scene");
+    if (scene != "" && !sceneExists(scene))
+    {
+        fallBackToGameSetting("scene", "the game has no scene '" + scene + "'");
+    }
 }
 
 stratum::String getActiveSceneName()

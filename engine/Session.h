@@ -58,6 +58,11 @@ void switchScene(const stratum::String& sceneName, const stratum::String& transi
 // The registered chapter of that name (null when that dataset is no chapter), else a new, unloaded chapter from
 // "data/chapters/<name>/<name>.datadef"; throws when there is no such folder.
 Chapter* getChapter(const stratum::String& name);
+// Whether "<chapter>.<scene>" names a scene of a registered chapter, or a scene file of a chapter folder; loads
+// nothing.
+bool sceneExists(const stratum::String& fullName);
+// A start scene ("scene") that the player's settings name but the game lacks falls back to the game's own.
+void keepPlayerStartSceneUsable();
 stratum::String getActiveSceneName();
 stratum::String getActiveChapterName();
 

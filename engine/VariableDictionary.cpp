@@ -23,9 +23,10 @@ namespace
 using tarn::LOG_TAG;
 const char* const crcPrefix = "crc: ";
 
+// A line break would add lines to the saved diff; a NUL byte would cut the value short where it is read back.
 bool hasLineBreak(const stratum::String& text)
 {
-    return text.find_first_of("\r\n") != std::string::npos;
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
 stratum::String crcText(const stratum::String& body)
@@ -54,7 +55,7 @@ void VariableDictionary::Variable::setValue(const stratum::String& newValue, boo
     }
     if (hasLineBreak(newValue))
     {
-        throw stratum::_Exception("Unable to set variable '" + name + "', values cannot hold line breaks.",
+        throw stratum::_Exception("Unable to set variable '" + name + "', values cannot hold line breaks or NUL bytes.",
                                   __FILE__, __LINE__);
     }
     if (!silent)
@@ -117,9 +118,10 @@ void VariableDictionary::create(const stratum::String& name, const stratum::Stri
     }
     if (hasLineBreak(name) || name.contains(": ") || hasLineBreak(defaultValue))
     {
-        throw stratum::_Exception("VariableDictionary: Unable to create var '" + name +
-                                      "', names cannot hold ': ' and neither names nor values line breaks.",
-                                  __FILE__, __LINE__);
+        throw stratum::_Exception(
+            "VariableDictionary: Unable to create var '" + name +
+                "', names cannot hold ': ' and neither names nor values line breaks or NUL bytes.",
+            __FILE__, __LINE__);
     }
     variables[name].init(name, defaultValue);
     if (!silent)
@@ -189,7 +191,7 @@ stratum::String VariableDictionary::makeDiff()
         if (hasLineBreak(entry.first) || entry.first.contains(": ") || hasLineBreak(variable.value))
         {
             throw stratum::_Exception("Unable to save variable '" + entry.first +
-                                          "', its name or value holds a line break or its name ': '.",
+                                          "', its name or value holds a line break or NUL byte or its name ': '.",
                                       __FILE__, __LINE__);
         }
         body += entry.first + ": " + variable.value + "\n";

@@ -21,8 +21,8 @@ public:
         Variable();
 
         void init(const stratum::String& name, const stratum::String& defaultValue);
-        // Refuses a value holding a line break (it would add lines to the saved diff) with an exception,
-        // keeping the old value.
+        // Refuses a value holding a line break (it would add lines to the saved diff) or a NUL byte (it would
+        // cut the value short) with an exception, keeping the old value.
         void setValue(const stratum::String& newValue, bool silent);
         stratum::String& getValue() { return value; }
         bool isDefault() const;
@@ -38,7 +38,7 @@ public:
     VariableDictionary();
     ~VariableDictionary();
 
-    // Names must be savable: no line break and no ": "; the default holds no line break.
+    // Names must be savable: no line break, NUL byte or ": "; the default holds no line break or NUL byte.
     void create(const stratum::String& name, const stratum::String& defaultValue, bool silent);
     Variable& get(const stratum::String& name);
     void reset(bool silent);

@@ -300,6 +300,7 @@ void start()
     currentProfile = std::make_unique<DummyProfile>();
     currentProfile->loadFromFile();
 
+    keepPlayerStartSceneUsable();
     if (createUIHook != nullptr)
     {
         createUIHook();
@@ -313,6 +314,11 @@ void start()
         throw stratum::_Exception("The game's UI factory made no UI!", __FILE__, __LINE__);
     }
     ui->init();
+    // Told at load in the log; the player sees it once there is a screen to show it on.
+    for (const stratum::String& report : takePlayerSettingsReports())
+    {
+        ui->showScriptError("WARNING: " + report);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Reading a settings text ("<key>: <value>" lines, sections, conditional and "cfg." keys).
+// Reading a settings text ("<key>: <value>" lines, sections, conditional and "cfg." keys), strictly as the game's
+// file is read and skipping bad lines as the player's is.
 #include "base/hexception.h"
 #include "base/hstring.h"
 #include "engine/Config.h"
@@ -11,9 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         return 0;
     }
+    const stratum::String text(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    // As the player's file is read: every line that is no statement is skipped, never thrown.
+    harray<stratum::String> skipped;
+    tarn::parseConfigText(text, &skipped);
     try
     {
-        tarn::parseConfigText(stratum::String(reinterpret_cast<const char*>(data), static_cast<int>(size)));
+        tarn::parseConfigText(text);
     }
     catch (const stratum::_Exception&)
     {

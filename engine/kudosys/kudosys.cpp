@@ -304,27 +304,41 @@ bool Manager::writeFolder()
     stratum::Directory::create(folder);
     if (!stratum::Directory::exists(folder))
     {
+        stratum::Log::error(logTag, "Achievements cannot be saved: '" + folder + "' is no folder that can be written.");
         return false;
     }
-    // Every profile goes to its own file, each replaced as one step; only when all are written are the
-    // files of removed profiles (and leftovers of interrupted saves) deleted.
-    harray<stratum::String> written;
+    // Every profile goes to its own file, each replaced as one step. A file that cannot be written (a folder in
+    // its place, a full disk) keeps what it held and is reported; the other profiles are written all the same.
+    // Only when all are written are the files of removed profiles (and leftovers of interrupted saves) deleted.
+    harray<stratum::String> kept;
+    bool allWritten = true;
     for (auto& entry : profiles)
     {
         const stratum::String file = entry.first + ".ach";
-        stratum::File::writeReplacing(folder + "/" + file, encodeProfile(entry.second));
-        written.add(file);
-    }
-    for (auto& entry : profiles)
-    {
+        kept.add(file);
+        try
+        {
+            stratum::File::writeReplacing(folder + "/" + file, encodeProfile(entry.second));
+        }
+        catch (const stratum::_Exception& e)
+        {
+            stratum::Log::error(logTag, "Achievements of profile '" + entry.first + "' could not be saved to '" +
+                                            folder + "/" + file + "': " + e.getMessage());
+            allWritten = false;
+            continue;
+        }
         for (auto& achievement : entry.second)
         {
             achievement->changed = false;
         }
     }
+    if (!allWritten)
+    {
+        return false;
+    }
     for (const stratum::String& file : stratum::Directory::files(folder))
     {
-        if (!written.contains(file) && !refusedFiles.contains(file))
+        if (!kept.contains(file) && !refusedFiles.contains(file))
         {
             stratum::File::remove(folder + "/" + file);
         }

@@ -65,7 +65,9 @@ public:
     virtual bool authenticate();
     // Replaces every profile by what the folder holds; no profile is selected afterwards.
     virtual bool load();
-    // Writes every profile; the previous files stay until every new one is written.
+    // Writes every profile; the previous files stay until every new one is written. Never throws: a profile
+    // whose file cannot be written is logged as an error with the cause, the others are written all the same,
+    // and the result is false.
     virtual bool save();
     virtual void onLoadAuthenticated();
     virtual bool send();

@@ -11,6 +11,7 @@
 
 using tarn::test::ProfileScripts;
 using tarn::test::uint32Bytes;
+using kudosys::AchievementList;
 
 namespace
 {
@@ -89,14 +90,31 @@ TEST_F(AchievementSetup, OldFilesStayWhenTheImportCannotBeSaved)
     EXPECT_EQ(user("Bob/achievements.bin"), oldFile({{"first", 100}}));
 }
 
+// The import makes the profile (one save), then saves what it imported: the old file goes only after that last
+// save. A failed write is reported and the game starts either way.
 TEST_F(AchievementSetup, ADiskFullDuringTheImportKeepsTheOldFilesAndStartsTheGame)
 {
     folder.write("user/Bob/achievements.bin", oldFile({{"first", 100}}));
-    host::sys::setReplaceFault(ENOSPC);
+    host::sys::setReplaceFault(ENOSPC, 1);
     startGame("");
     EXPECT_EQ(user("Bob/achievements.bin"), oldFile({{"first", 100}}));
-    EXPECT_FALSE(userHas("kudosys/Bob.ach"));
-    EXPECT_TRUE(logHas("Old achievements could not be imported; the old files are kept"));
+    EXPECT_TRUE(logHas("Imported achievements could not be saved; the old files are kept."));
+    EXPECT_TRUE(logHas("Achievements of profile 'Bob' could not be saved to '" + folder.path("user/kudosys/Bob.ach") +
+                       "'"));
+}
+
+TEST_F(AchievementSetup, ADiskFullBeforeTheImportsOwnSaveStillImports)
+{
+    folder.write("user/Bob/achievements.bin", oldFile({{"first", 100}}));
+    host::sys::setReplaceFault(ENOSPC, 0);
+    startGame("");
+    EXPECT_FALSE(userHas("Bob/achievements.bin")) << "its progress is in the new file";
+    AchievementList saved;
+    stratum::String error;
+    ASSERT_TRUE(kudosys::decodeProfile(user("kudosys/Bob.ach"), saved, error)) << error;
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved[0]->id, "first");
+    EXPECT_EQ(saved[0]->progress, 1.0f);
 }
 
 TEST_F(AchievementSetup, AScriptErrorEndsTheDisplayNamesWithThoseGathered)

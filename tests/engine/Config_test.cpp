@@ -178,7 +178,6 @@ TEST_F(ConfigLoad, ReadFailuresAreLoggedAndGiveFalse)
     } cases[] = {
         {nullptr, nullptr, "cfg/tarn.cfg"},
         {"title: Game\nbroken\n", nullptr, "invalid cfg line 'broken'"},
-        {"title: Game\n", "fine: 1\nbroken too\n", "invalid cfg line 'broken too'"},
     };
     for (const auto& c : cases)
     {
@@ -195,6 +194,42 @@ TEST_F(ConfigLoad, ReadFailuresAreLoggedAndGiveFalse)
             found = found || (line.startsWith("[tarn] ") && line.contains(c.logged));
         EXPECT_TRUE(found) << c.logged;
     }
+}
+
+// The player's file is read line by line: a bad line is skipped and reported, the rest is taken. A setting it gave
+// falls back to the game's own value, or goes when the game has none; one the developer's override gave stays.
+TEST_F(ConfigLoad, ThePlayersFileSkipsBadLinesAndItsSettingsFallBackToTheGames)
+{
+    folders.writeGame("cfg/tarn.cfg", "title: Game\nscene: lake.shore\nwidth: 800\n");
+    folders.writeGame("cfg/tarn.cfg.local", "width: 1024\n");
+    writeUserFile("scene: gone.away\nwidth 640\nwidth: 300\nextra: 1\n");
+    tarn::test::LogRecorder log;
+    ASSERT_TRUE(tarn::loadConfig(true));
+    EXPECT_EQ(tarn::config, (Settings{{"title", "Game"}, {"scene", "gone.away"}, {"width", "1024"}, {"extra", "1"}}));
+    const std::string skipped = "The player's settings '" + userFile() +
+                                "' hold the line 'width 640', which is no '<key>: <value>' statement; it is skipped.";
+    EXPECT_EQ(tarn::takePlayerSettingsReports(), harray<stratum::String>({skipped}));
+    EXPECT_TRUE(tarn::takePlayerSettingsReports().empty()) << "taken once";
+
+    EXPECT_TRUE(tarn::fallBackToGameSetting("scene", "no such scene"));
+    EXPECT_EQ(tarn::getConfigValue("scene"), "lake.shore");
+    EXPECT_FALSE(tarn::fallBackToGameSetting("scene", "again")) << "the game's own value is no player's setting";
+    EXPECT_TRUE(tarn::fallBackToGameSetting("extra", "unusable"));
+    EXPECT_FALSE(tarn::config.hasKey("extra"));
+    EXPECT_FALSE(tarn::fallBackToGameSetting("width", "unusable")) << "the developer's override gave it";
+    EXPECT_EQ(tarn::getConfigValue("width"), "1024");
+    EXPECT_EQ(tarn::takePlayerSettingsReports(),
+              harray<stratum::String>({"The player's setting 'scene: gone.away' cannot be used (no such scene); the "
+                                       "game's own 'lake.shore' is used.",
+                                       "The player's setting 'extra: 1' cannot be used (unusable); the game's own "
+                                       "default (none) is used."}));
+    EXPECT_EQ(readUserFile(), "scene: gone.away\nwidth 640\nwidth: 300\nextra: 1\n") << "the player's file is kept";
+    bool warned = false;
+    for (const stratum::String& line : log.lines())
+    {
+        warned = warned || line == "[tarn] WARNING: " + skipped;
+    }
+    EXPECT_TRUE(warned);
 }
 
 TEST_F(ConfigLoad, ReadFailureWithErrorsShownEndsTheProcessAfterTheBox)

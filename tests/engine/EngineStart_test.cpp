@@ -1,6 +1,9 @@
 // The engine's start and stop over the display-less window system and the recording graphics device: the order of
 // the start, what it leaves behind, the machine budgets, and starts that fail part-way.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "engine/Session.h"
 #include "engine/TarnLumenEventDelegate.h"
 #include "engine/VariableDictionary.h"
+#include "engine/kudosys/kudosys.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/objects/TarnImageBox.h"
 #include "engine/objects/TarnVideoObject.h"
@@ -222,6 +226,184 @@ TEST_F(EngineStart, StoppingWhileAVideoPlaysReleasesItsClipBeforeTheManager)
     EXPECT_EQ(lumenvideo::manager, nullptr);
     const std::vector<std::string> order = {"Destroying video clip: MEM:", "Destroying LumenUI."};
     EXPECT_EQ(linesHolding(order), order) << "the clip goes while the manager is still there";
+}
+
+// Runs of the game over one user folder, whose files the player's hand, a crash or another version damaged in
+// between. The game's script loads the player's profile as a game's menu does.
+class PlayerFiles : public EngineStart
+{
+protected:
+    PlayerFiles()
+    {
+        // The player's file holds the settings the player may change.
+        folders.writeGame("cfg/tarn.cfg", "title: Lake\nwidth: 320\nheight: 200\nfullscreen: 0\ncfg.fullscreen: 0\n"
+                                          "audio_mute: 1\nscene: shore.beach\nlumen.vsync: 0\n");
+        folders.writeGame("cfg/achievements.cfg", "first\n");
+        folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
+    }
+
+    std::string user(const std::string& name) const { return folders.userFolder("Lake") + name; }
+
+    // The first run: the player Ann, her "items" saved twice (the backup holds "old"), an achievement unlocked.
+    void firstRun()
+    {
+        std::filesystem::remove_all(user(""));
+        tarn::variables = VariableDictionary();
+        ASSERT_TRUE(tarn::loadConfig(false));
+        tarn::init();
+        LuaInterface::execute(LuaInterface::mainState,
+                              "profile.change(profile.create('Ann')) vars.items = 'old' profile.sync() profile.save() "
+                              "vars.items = 'key' profile.sync() profile.save() profile.unlockAchievement('first')");
+        tarn::destroy();
+    }
+
+    // A later run, checked while it plays, then stopped.
+    void laterRun(const std::function<void()>& check)
+    {
+        tarn::variables = VariableDictionary();
+        ASSERT_TRUE(tarn::loadConfig(false));
+        tarn::init();
+        check();
+        tarn::destroy();
+    }
+
+    static bool logged(const std::string& text)
+    {
+        for (const stratum::String& line : LogRecorder::lines())
+        {
+            if (line.find(text) != std::string::npos)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// Each of the player's files damaged in each way (as root, which reads every file, "unreadable" is a link to
+// itself: opening it fails as for a file the player may not read): the game starts with the player's profile,
+// reports what it skipped and keeps everything it could read.
+TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
+{
+    enum class Damage
+    {
+        truncated,
+        garbage,
+        folder,
+        empty,
+        unreadable
+    };
+    struct Case
+    {
+        const char* file;
+        Damage damage;
+        const char* items;  // the player's variable as loaded
+        float achievement;  // the progress as loaded
+        const char* report; // in the log; "" when nothing was skipped that the game reads
+    };
+    const char* const corrupt = "is corrupt, attempting to load from backup";
+    const Case cases[] = {
+        {"Ann/vars.diff", Damage::truncated, "old", 1.0f, corrupt},
+        {"Ann/vars.diff", Damage::garbage, "old", 1.0f, corrupt},
+        {"Ann/vars.diff", Damage::folder, "old", 1.0f, corrupt},
+        {"Ann/vars.diff", Damage::empty, "old", 1.0f, corrupt},
+        {"Ann/vars.diff", Damage::unreadable, "old", 1.0f, corrupt},
+        // The save itself is whole: the backup is not read.
+        {"Ann/vars.diff.backup", Damage::truncated, "key", 1.0f, ""},
+        {"Ann/vars.diff.backup", Damage::garbage, "key", 1.0f, ""},
+        {"Ann/vars.diff.backup", Damage::folder, "key", 1.0f, ""},
+        {"Ann/vars.diff.backup", Damage::empty, "key", 1.0f, ""},
+        {"Ann/vars.diff.backup", Damage::unreadable, "key", 1.0f, ""},
+        {"tarn.cfg", Damage::truncated, "key", 1.0f, "hold the line 'fullscreen:', which is no '<key>: <value>'"},
+        {"tarn.cfg", Damage::garbage, "key", 1.0f, "which is no '<key>: <value>' statement; it is skipped."},
+        {"tarn.cfg", Damage::folder, "key", 1.0f, "tarn.cfg' cannot be read and are skipped: it is a folder"},
+        {"tarn.cfg", Damage::empty, "key", 1.0f, ""},
+        {"tarn.cfg", Damage::unreadable, "key", 1.0f, ""},
+        // An achievements file that cannot be read starts over; one that cannot be written is reported.
+        {"kudosys/Ann.ach", Damage::truncated, "key", 0.0f, "Ann.ach' refused: "},
+        {"kudosys/Ann.ach", Damage::garbage, "key", 0.0f, "Ann.ach' refused: "},
+        {"kudosys/Ann.ach", Damage::folder, "key", 0.0f, "Achievements of profile 'Ann' could not be saved to '"},
+        {"kudosys/Ann.ach", Damage::empty, "key", 0.0f, ""},
+        {"kudosys/Ann.ach", Damage::unreadable, "key", 0.0f, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.damage)));
+        firstRun();
+        const std::string path = user(c.file);
+        ASSERT_TRUE(std::filesystem::is_regular_file(path));
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        ASSERT_GT(bytes.size(), 4u);
+        std::filesystem::remove(path);
+        switch (c.damage)
+        {
+        case Damage::truncated:
+            std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() - 3);
+            break;
+        case Damage::garbage:
+            std::ofstream(path, std::ios::binary) << std::string("\x01\xfe\0garbage\xff\n\x7f", 13);
+            break;
+        case Damage::folder:
+            std::filesystem::create_directory(path);
+            break;
+        case Damage::empty:
+            std::ofstream(path, std::ios::binary).flush();
+            break;
+        case Damage::unreadable:
+            std::filesystem::create_symlink(path, path);
+            break;
+        }
+        LogRecorder log;
+        laterRun(
+            [&]
+            {
+                ASSERT_NE(tarn::activeScene, nullptr);
+                EXPECT_EQ(tarn::activeScene->getFullName(), "shore.beach");
+                EXPECT_EQ(LuaInterface::getGlobalString("loaded"), "true");
+                ASSERT_NE(tarn::currentProfile, nullptr);
+                EXPECT_EQ(tarn::currentProfile->folder, "Ann");
+                EXPECT_EQ(tarn::variables.get("items").getValue(), c.items);
+                const kudosys::Achievement* first = kudosys::getAchievement("first");
+                ASSERT_NE(first, nullptr);
+                EXPECT_EQ(first->progress, c.achievement);
+                if (*c.report != '\0')
+                {
+                    EXPECT_TRUE(logged(c.report)) << c.report;
+                }
+            });
+        EXPECT_FALSE(logged("File not found")) << "no failure is told as a missing file";
+    }
+}
+
+// A player's settings file with a line that is no statement and a start scene the game no longer has: the run
+// after starts on the game's own scene with the player's other settings, and tells the player on the error screen.
+TEST_F(PlayerFiles, ABadLineAndAGoneSceneInThePlayersSettingsAreSkippedAtTheNextStart)
+{
+    firstRun();
+    std::ofstream(user("tarn.cfg"), std::ios::binary) << "width 640\nscene: gone.nowhere\nheight: 180\n";
+    LogRecorder log;
+    const int scriptErrors = UI::getScriptErrorCount();
+    laterRun(
+        [&]
+        {
+            ASSERT_NE(tarn::activeScene, nullptr);
+            EXPECT_EQ(tarn::activeScene->getFullName(), "shore.beach");
+            EXPECT_EQ(tarn::getConfigValue("height"), "180");
+            EXPECT_EQ(lumen::mainWindow->getHeight(), 180);
+            EXPECT_EQ(tarn::currentProfile->folder, "Ann");
+            EXPECT_TRUE(tarn::ui->isScriptErrorScreenShown());
+            EXPECT_EQ(UI::getScriptErrorCount(), scriptErrors) << "a warning, not a script error";
+        });
+    EXPECT_TRUE(logged("[tarn] WARNING: The player's settings '" + user("tarn.cfg") +
+                       "' hold the line 'width 640', which is no '<key>: <value>' statement; it is skipped."));
+    EXPECT_TRUE(logged("[tarn] WARNING: The player's setting 'scene: gone.nowhere' cannot be used (the game has no "
+                       "scene 'gone.nowhere'); the game's own 'shore.beach' is used."));
+    std::ifstream in(user("tarn.cfg"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "width 640\nscene: gone.nowhere\nheight: 180\n")
+        << "the player's file is left as it is";
 }
 
 // A start failing part-way logs the exception, shows the fatal box, releases what it had started (and only that)

@@ -366,4 +366,93 @@ TEST_F(Profiles, ResetKeepsTheProfileAndScene)
     EXPECT_TRUE(logHas("Resetting profile 'Bob'"));
 }
 
+
+// An achievements manager whose saves fail with an exception once asked to.
+class FailingAchievements : public kudosys::Manager
+{
+public:
+    using kudosys::Manager::Manager;
+    bool save() override
+    {
+        if (failing)
+        {
+            throw stratum::_Exception("the achievements cannot be saved", __FILE__, __LINE__);
+        }
+        return kudosys::Manager::save();
+    }
+    bool failing = false;
+};
+
+// A change that fails after the next profile's variables were read puts everything back: the current profile,
+// its live variables and its achievements profile, so its next save writes its own state.
+TEST_F(Profiles, AChangeThatFailsPartWayTakesNoEffect)
+{
+    kudosys::manager.reset();
+    auto manager = std::make_unique<FailingAchievements>(tarn::userFolder, nullptr, true);
+    FailingAchievements* achievements = manager.get();
+    kudosys::manager = std::move(manager);
+    kudosys::registerAchievements({"first"});
+    kudosys::manager->load();
+    Profile::create("Bob");
+    play("Ann");
+    setLive("score", "5");
+    folder.write("user/Bob/vars.diff", "crc: ignore\nprofile_dir: Bob\nprofile_name: 426f62\nscore: 7\nbonus: 1\n");
+
+    achievements->failing = true;
+    EXPECT_THROW(Profile::change("Bob"), stratum::_Exception);
+    achievements->failing = false;
+    EXPECT_EQ(tarn::currentProfile->folder, "Ann");
+    EXPECT_EQ(live("score"), "5");
+    EXPECT_EQ(live("profile_dir"), "Ann");
+    EXPECT_FALSE(tarn::variables.variables.hasKey("bonus")) << "a name only the other save holds is gone again";
+    EXPECT_EQ(kudosys::manager->selectedProfile, "Ann");
+    setLive("score", "6");
+    ASSERT_TRUE(tarn::currentProfile->saveToFile());
+    EXPECT_NE(user("Ann/vars.diff").find("profile_dir: Ann\nprofile_name: 416e6e\nscore: 6\n"), std::string::npos)
+        << user("Ann/vars.diff");
+    EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Ann", "Bob"}));
+}
+
+// A save whose file became a folder says so, and where; the backup, the one copy left, is not written over.
+TEST_F(Profiles, ASaveFileThatBecameAFolderIsNamedAndTheBackupKept)
+{
+    play("Bob");
+    setLive("score", "5");
+    ASSERT_TRUE(tarn::currentProfile->saveToFile());
+    setLive("score", "6");
+    ASSERT_TRUE(tarn::currentProfile->saveToFile());
+    const std::string backup = user("Bob/vars.diff.backup");
+    std::filesystem::remove(folder.path("user/Bob/vars.diff"));
+    folder.makeFolder("user/Bob/vars.diff");
+    setLive("score", "7");
+    try
+    {
+        tarn::currentProfile->saveToFile();
+        ADD_FAILURE() << "saved over a folder";
+    }
+    catch (const stratum::_Exception& e)
+    {
+        EXPECT_TRUE(e.getMessage().contains("Profile 'Bob' cannot be saved: '" + folder.path("user/Bob/vars.diff") +
+                                            "' is a folder where the profile's save file belongs"))
+            << e.getMessage();
+        EXPECT_FALSE(e.getMessage().contains("File not found")) << e.getMessage();
+    }
+    EXPECT_EQ(user("Bob/vars.diff.backup"), backup);
+    tarn::currentProfile->dirty = false;
+    tarn::currentProfile.reset();
+    setLive("score", "0");
+    ASSERT_TRUE(Profile::change("Bob"));
+    EXPECT_EQ(live("score"), "5") << "loaded from the backup";
+
+    // A folder in place of the backup costs only the backup.
+    std::filesystem::remove_all(folder.path("user/Bob/vars.diff"));
+    std::filesystem::remove(folder.path("user/Bob/vars.diff.backup"));
+    folder.makeFolder("user/Bob/vars.diff.backup");
+    setLive("score", "8");
+    ASSERT_TRUE(tarn::currentProfile->saveToFile());
+    EXPECT_NE(user("Bob/vars.diff").find("score: 8\n"), std::string::npos);
+    EXPECT_TRUE(logHas("Profile 'Bob' is saved without a backup: '" + folder.path("user/Bob/vars.diff.backup") +
+                       "' is a folder where the backup belongs."));
+}
+
 } // namespace

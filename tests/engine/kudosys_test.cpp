@@ -147,7 +147,9 @@ TEST_F(Achievements, DamagedFilesAreRefusedAndTheOtherProfilesLoad)
     }
 }
 
-TEST_F(Achievements, AFailedSaveKeepsEveryPreviousFile)
+// A file that cannot be written keeps what it held and is reported by name; the other profiles are written all
+// the same, each file replaced whole.
+TEST_F(Achievements, AFailedSaveKeepsThatFileAndWritesTheOthers)
 {
     startAchievements({"first", "second"});
     kudosys::createProfile("Ann");
@@ -156,29 +158,34 @@ TEST_F(Achievements, AFailedSaveKeepsEveryPreviousFile)
     ASSERT_TRUE(kudosys::manager->save());
     const std::string ann = user("kudosys/Ann.ach");
     const std::string bob = user("kudosys/Bob.ach");
+    const std::string newAnn = header(2) + record("first", 0.0f) + record("second", 1.0f);
+    const std::string newBob = header(2) + record("first", 0.9f) + record("second", 0.0f);
 
     find("Ann", "second")->setProgress(1.0f);
     find("Bob", "first")->setProgress(0.9f);
-    for (int callsToPass : {0, 1})
+    const struct
     {
-        SCOPED_TRACE(callsToPass);
+        int callsToPass;
+        const char* failed;
+        std::string ann;
+        std::string bob;
+    } cases[] = {{0, "Ann", ann, newBob}, {1, "Bob", newAnn, newBob}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.callsToPass);
         // The disk fills while the files are written: the first file or the second fails part-way.
-        host::sys::setReplaceFault(ENOSPC, callsToPass, 3);
-        EXPECT_THROW(kudosys::manager->save(), stratum::_FileCouldNotOpenException);
+        host::sys::setReplaceFault(ENOSPC, c.callsToPass, 3);
+        EXPECT_FALSE(kudosys::manager->save());
         EXPECT_EQ(files(), harray<stratum::String>({"Ann.ach", "Bob.ach"})) << "no file lost, no leftover";
-        EXPECT_EQ(user("kudosys/Bob.ach"), bob);
-        if (callsToPass == 0)
-        {
-            EXPECT_EQ(user("kudosys/Ann.ach"), ann);
-        }
-        else
-        {
-            EXPECT_EQ(user("kudosys/Ann.ach"), header(2) + record("first", 0.0f) + record("second", 1.0f))
-                << "each file is replaced whole";
-        }
+        EXPECT_EQ(user("kudosys/Ann.ach"), c.ann);
+        EXPECT_EQ(user("kudosys/Bob.ach"), c.bob);
+        EXPECT_TRUE(logHas(std::string("[kudosys] ERROR: Achievements of profile '") + c.failed +
+                           "' could not be saved to '" + folder.path("user/kudosys/") + c.failed + ".ach'"));
     }
+    // The second case's failure came after Bob's new progress reached the disk in the first.
     ASSERT_TRUE(kudosys::manager->save());
-    EXPECT_EQ(user("kudosys/Bob.ach"), header(2) + record("first", 0.9f) + record("second", 0.0f));
+    EXPECT_EQ(user("kudosys/Ann.ach"), newAnn);
+    EXPECT_EQ(user("kudosys/Bob.ach"), newBob);
 }
 
 TEST_F(Achievements, SavingDropsTheFilesOfDeletedProfilesAndUnfinishedSaves)

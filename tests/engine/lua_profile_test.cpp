@@ -5,6 +5,8 @@
 
 #include "engine/Config.h"
 #include "engine/Profile.h"
+#include "engine/VariableDictionary.h"
+#include "engine/kudosys/kudosys.h"
 #include "tests/engine/ProfileScripts.h"
 
 using tarn::test::ProfileScripts;
@@ -172,6 +174,106 @@ TEST_F(ProfileNamespace, AchievementsFromScripts)
     EXPECT_EQ(run("return profile.getNumUnlockedAchievements()"), "0") << "one-way sync zeroes every progress";
     EXPECT_EQ(controller.notices,
               harray<stratum::String>({"first 1", "unlocked first", "it's 0.5", "first 0", "it's 0"}));
+}
+
+
+// Runs of a game over the same user folder: each quits as the game does (the profile saved, the achievements
+// written), the next starts with the defaults and loads what the user folder holds.
+class ProfileRuns : public ProfileNamespace
+{
+protected:
+    void quit()
+    {
+        if (tarn::currentProfile != nullptr)
+        {
+            tarn::currentProfile->saveToFile();
+        }
+        tarn::currentProfile.reset();
+        kudosys::manager.reset();
+        tarn::variables.reset(true);
+    }
+    void startAgain()
+    {
+        quit();
+        startAchievements({"first", "it's"});
+    }
+    // The variable as the player's save holds it, read as a later run would.
+    stratum::String saved(const stratum::String& profileFolder, const stratum::String& name)
+    {
+        VariableDictionary dictionary;
+        dictionary.copyGameVariables();
+        dictionary.reset(true);
+        if (!dictionary.loadDiff(folder.path("user/" + profileFolder + "/vars.diff"), true, true, true, false))
+        {
+            return "<unreadable>";
+        }
+        return dictionary.get(name).getValue();
+    }
+    // Three players, each with a score of their own, as an earlier run left them.
+    void playThree()
+    {
+        for (const char* name : {"Ann", "Bob", "Cid"})
+        {
+            run(stratum::String("profile.change(profile.create('") + name + "'))");
+            tarn::variables.get("score").setValue(stratum::String(name) == "Ann" ? "5" : name[0] == 'B' ? "7" : "9",
+                                                  true);
+            run("profile.save()");
+        }
+        startAgain();
+    }
+};
+
+// An achievements file that cannot be written (a folder in its place) makes the change to its player still take
+// effect whole; the earlier player's save is never written with another player's state.
+TEST_F(ProfileRuns, AChangeWhoseAchievementsCannotBeWrittenLosesNoPlayer)
+{
+    playThree();
+    for (const char* name : {"Bob", "Cid"})
+    {
+        std::filesystem::remove(folder.path(std::string("user/kudosys/") + name + ".ach"));
+        folder.makeFolder(std::string("user/kudosys/") + name + ".ach");
+    }
+    startAgain();
+    EXPECT_EQ(run("return profile.change('Ann')"), "true");
+    EXPECT_EQ(run("return vars.score"), "5");
+    EXPECT_EQ(failure("profile.change('Bob')"), "");
+    EXPECT_EQ(run("return vars.score, vars.profile_dir"), "7,Bob");
+    EXPECT_EQ(failure("profile.change('Cid')"), "");
+    EXPECT_EQ(failure("profile.change('Ann')"), "");
+    EXPECT_TRUE(logHas("[kudosys] ERROR: Achievements of profile 'Bob' could not be saved to '" +
+                       folder.path("user/kudosys/Bob.ach") + "'"));
+    startAgain();
+    EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Ann", "Bob", "Cid"}));
+    EXPECT_EQ(saved("Ann", "score"), "5");
+    EXPECT_EQ(saved("Bob", "score"), "7");
+    EXPECT_EQ(saved("Cid", "score"), "9");
+    EXPECT_EQ(saved("Ann", "profile_dir"), "Ann");
+}
+
+// The engine's own variables name the profile's folder and its player: a script cannot change them, so the next
+// run still lists the player.
+TEST_F(ProfileRuns, AScriptCannotHideItsPlayerByWritingTheProfileVariables)
+{
+    run("profile.change(profile.create('Ann'))");
+    EXPECT_TRUE(failure("vars.profile_dir = 'Elsewhere'").contains("Unable to set variable 'profile_dir'"));
+    EXPECT_TRUE(failure("vars.set('profile_name', '')").contains("Unable to set variable 'profile_name'"));
+    tarn::variables.get("score").setValue("3", true);
+    run("profile.save()");
+    startAgain();
+    EXPECT_EQ(Profile::list(), (stratum::Map<stratum::String, stratum::String>{{"Ann", "Ann"}}));
+    EXPECT_EQ(run("profile.change('Ann') return profile.getName(), vars.score"), "Ann,3");
+}
+
+// A NUL byte would cut the value short, in the same run and after saving: it is refused as a line break is.
+TEST_F(ProfileRuns, AValueWithANulByteIsRefusedAndTheSavedValueStaysWhole)
+{
+    run("profile.change(profile.create('Ann'))");
+    run("vars.zone = 'south west'");
+    EXPECT_TRUE(failure("vars.zone = 'a\\0b\\0c'").contains("values cannot hold line breaks or NUL bytes"));
+    EXPECT_EQ(run("return vars.zone"), "south west");
+    run("profile.save()");
+    startAgain();
+    EXPECT_EQ(run("profile.change('Ann') return vars.zone"), "south west");
 }
 
 } // namespace

@@ -93,13 +93,30 @@ TEST_F(VarsTest, FieldWritesStoreTheTextAndRefuseWhatTheFileCannotHold)
              Case{"vars.score = 'high'", "", "high"},
              Case{"vars.score = true", "bad argument #3 to '?' (string expected, got boolean)", "high"},
              Case{"vars.score = nil", "bad argument #3 to '?' (string expected, got nil)", "high"},
-             Case{"vars.score = 'a\\nb'", "Unable to set variable 'score', values cannot hold line breaks.", "high"},
-             Case{"vars.score = 'a\\rb'", "Unable to set variable 'score', values cannot hold line breaks.", "high"},
-             Case{"vars.set('score', 'x\\ny')", "Unable to set variable 'score', values cannot hold line breaks.",
+             Case{"vars.score = 'a\\nb'",
+                  "Unable to set variable 'score', values cannot hold line breaks or NUL bytes.", "high"},
+             Case{"vars.score = 'a\\rb'",
+                  "Unable to set variable 'score', values cannot hold line breaks or NUL bytes.", "high"},
+             Case{"vars.set('score', 'x\\ny')",
+                  "Unable to set variable 'score', values cannot hold line breaks or NUL bytes.", "high"},
+             Case{"vars.score = 'a\\0b\\0c'",
+                  "Unable to set variable 'score', values cannot hold line breaks or "
+                  "NUL bytes.",
+                  "high"},
+             Case{"vars.set('score', 'a\\0')",
+                  "Unable to set variable 'score', values cannot hold line breaks or "
+                  "NUL bytes.",
+                  "high"},
+             Case{"vars.profile_dir = 'Other'",
+                  "Unable to set variable 'profile_dir', the engine keeps it for the "
+                  "current profile; profile.create and profile.change set it.",
+                  "high"},
+             Case{"vars.set('profile_name', '4f', true)",
+                  "Unable to set variable 'profile_name', the engine keeps it "
+                  "for the current profile; profile.create and profile.change set it.",
                   "high"},
              Case{"vars.missing = 3", "Attempting to set state variable $missing: 3, variable not found.", "high"},
-             Case{"return vars.missing", "Attempting to evaluate state variable $missing, variable not found.",
-                  "high"},
+             Case{"return vars.missing", "Attempting to evaluate state variable $missing, variable not found.", "high"},
              Case{"vars.set('missing', 'v')", "Attempting to set state variable $missing: v, variable not found.",
                   "high"},
          })
@@ -164,10 +181,13 @@ TEST_F(VarsTest, CreateIsRefusedForExistingNamesAndOnceTheDictionaryIsLocked)
     EXPECT_EQ(run("return vars.exists('fresh') and vars.fresh + 1"), "6");
     EXPECT_EQ(linesStarting("[tarn] Created user variable 'fresh'"), 0);
     // A name the variables file would split is refused by the dictionary.
-    EXPECT_EQ(failureText("vars.create('a: b', 1)"),
-              "VariableDictionary: Unable to create var 'a: b', names cannot hold ': ' and neither names nor values "
-              "line breaks.");
-    EXPECT_EQ(run("return vars.exists('a: b')"), "false");
+    for (const char* code : {"vars.create('a: b', 1)", "vars.create('zero', 'a\\0b')"})
+    {
+        EXPECT_TRUE(failureText(code).endsWith("', names cannot hold ': ' and neither names nor values line breaks "
+                                               "or NUL bytes."))
+            << code << ": " << failureText(code);
+    }
+    EXPECT_EQ(run("return vars.exists('a: b') or vars.exists('zero')"), "false");
 }
 
 TEST_F(VarsTest, TableGivesEveryValueAsTextAndReachesShadowedNames)

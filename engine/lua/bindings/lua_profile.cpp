@@ -151,7 +151,7 @@ int list(lua_State* L)
 int save(lua_State* L)
 {
     Profile& profile = current(L);
-    if (profile.saveToFile())
+    if (LuaInterface::converting(L, [&] { return profile.saveToFile(); }))
     {
         LuaInterface::log("Profile '" + profile.getName() + "' saved successfully.");
     }

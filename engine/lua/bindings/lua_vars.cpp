@@ -83,6 +83,13 @@ void setVariable(lua_State* L, const stratum::String& name, const stratum::Strin
         LuaInterface::raiseError(L, "Attempting to set state variable $" + name + ": " + value +
                                         ", variable not found.");
     }
+    // The profile's folder and name: a changed folder would hide the player's save from profile.list().
+    if (name == "profile_dir" || name == "profile_name")
+    {
+        LuaInterface::raiseError(L, "Unable to set variable '" + name +
+                                        "', the engine keeps it for the current profile; profile.create and "
+                                        "profile.change set it.");
+    }
     variable->setValue(value, silent);
 }
 
