@@ -31,10 +31,11 @@ const char* const GAMES_BASE_PATH = "data/nimbra/games";
 const char* const LANDING_CHAPTER_FILE = "data/chapters/menu/menu.datadef";
 const char* const LANDING_CHAPTER = "menu";
 const char* const LANDING_SCENE = "NimbraStart";
-const char* const LANDING_SCENE_FULL_NAME = "menu.NimbraStart";
 const int KEY_ESCAPE = 27;
 
 } // namespace
+
+const char* const LANDING_SCENE_FULL_NAME = "menu.NimbraStart";
 
 stratum::String chooseCatalogueFolder(const stratum::String& baseFolder)
 {
