@@ -226,9 +226,9 @@ void addReply(const stratum::String& text, const stratum::String& code)
 {
     if (!active)
     {
-        throw stratum::_Exception("DialogManager::addReply: unable to add reply, dialog manager isn't active! dialog.reply "
-                                  "works only inside a dialog begun by dialog.start.", SOURCE,
-                                  307);
+        throw stratum::_Exception("DialogManager::addReply: unable to add reply, dialog manager isn't active! "
+                                  "dialog.reply works only inside a dialog begun by dialog.start.",
+                                  SOURCE, 307);
     }
     if (!sequenceItems.empty())
     {

@@ -549,8 +549,9 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
          lua("local sequenced, sequenceError = pcall(dialog.sequence, {'a:b'}) "
              "local replied, replyError = pcall(dialog.reply, 'a', 'b') "
              "local phrase = 'works only inside a dialog begun by dialog.start.' "
-             "return tostring(not sequenced and not replied and string.find(sequenceError, 'dialog.sequence ' .. phrase, "
-             "1, true) ~= nil and string.find(replyError, 'dialog.reply ' .. phrase, 1, true) ~= nil)"),
+             "return tostring(not sequenced and not replied and "
+             "string.find(sequenceError, 'dialog.sequence ' .. phrase, 1, true) ~= nil and "
+             "string.find(replyError, 'dialog.reply ' .. phrase, 1, true) ~= nil)"),
          "true"},
         {"the landing scene, `menu.NimbraStart`", tarnplayer::LANDING_SCENE_FULL_NAME, "menu.NimbraStart"},
         {"or `\"\"` until a locale is set", lua("return tarn.getLocalization()"), ""},
