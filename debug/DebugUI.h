@@ -51,12 +51,14 @@ public:
     bool onKeyDown(int key);
     bool onKeyUp(int key);
     bool onPointerReleased(int button);
-    // The open panel (lifted on top first) is the topmost object under the pointer.
+    // The open panel (lifted on top first) or the open console is the topmost object under the pointer.
     bool holdsPointer();
 
     // Used by the overlay's own parts.
     float getTimeFactor() const;
     bool isOverlayOpen() const;
+    // The panel's root or the console's: the overlay's own objects in the UI root.
+    bool ownsObject(const lumenui::Object* object) const;
     void openOverlay();
     void closeOverlay();
     void updateRootLayout();

@@ -288,14 +288,37 @@ bool DebugUI::onPointerReleased(int button)
 
 bool DebugUI::holdsPointer()
 {
-    if (!isOverlayOpen() || root->getParent() == nullptr)
+    const bool panelOpen = isOverlayOpen() && root->getParent() != nullptr;
+    // The console is open on its own too (Tab): its panel holds the pointer like the F1 panel does.
+    Chapter* dataset = tarn::ui != nullptr ? tarn::ui->getChapter() : nullptr;
+    lumenui::Object* consoleRoot = dataset != nullptr ? dataset->tryGetObject(DebugUI_Console::ROOT_NAME) : nullptr;
+    if (consoleRoot != nullptr && consoleRoot->getParent() == nullptr)
+    {
+        consoleRoot = nullptr;
+    }
+    if (!panelOpen && consoleRoot == nullptr)
     {
         return false;
     }
-    // An object the game raised since the last frame does not come between.
-    keepOnTop();
-    const lumenui::Object* top = root->getParent()->getChildUnderPoint(lumenui::getCursorPosition());
-    return top != nullptr && (top == root || top->isDescendantOf(root));
+    if (panelOpen)
+    {
+        // An object the game raised since the last frame does not come between.
+        keepOnTop();
+    }
+    lumenui::Object* parent = panelOpen ? root->getParent() : consoleRoot->getParent();
+    const lumenui::Object* top = parent->getChildUnderPoint(lumenui::getCursorPosition());
+    if (top == nullptr)
+    {
+        return false;
+    }
+    for (const lumenui::Object* holder : {panelOpen ? static_cast<lumenui::Object*>(root) : nullptr, consoleRoot})
+    {
+        if (holder != nullptr && (top == holder || top->isDescendantOf(holder)))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 void DebugUI::printActiveScene()

@@ -227,8 +227,9 @@ void addReply(const stratum::String& text, const stratum::String& code)
 {
     if (!active)
     {
-        throw stratum::_Exception("DialogManager::addReply: unable to add reply, dialog manager isn't active!", SOURCE,
-                                  307);
+        throw stratum::_Exception("DialogManager::addReply: unable to add reply, dialog manager isn't active! "
+                                  "dialog.reply works only inside a dialog begun by dialog.start.",
+                                  SOURCE, 307);
     }
     if (!sequenceItems.empty())
     {
@@ -248,7 +249,8 @@ void sequence(const harray<DialogItem*>& items)
     }
     if (!active)
     {
-        throw stratum::_Exception("DialogManager::sequence: can't execute sequence, dialog manager isn't active!",
+        throw stratum::_Exception("DialogManager::sequence: can't execute sequence, dialog manager isn't active! "
+                                  "dialog.sequence works only inside a dialog begun by dialog.start.",
                                   SOURCE, 317);
     }
     if (!sequenceItems.empty())

@@ -6,6 +6,7 @@
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "base/hrdir.h"
+#include "base/hresource.h"
 #include "engine/Chapter.h"
 #include "engine/Config.h"
 #include "engine/Session.h"
@@ -30,10 +31,11 @@ const char* const GAMES_BASE_PATH = "data/nimbra/games";
 const char* const LANDING_CHAPTER_FILE = "data/chapters/menu/menu.datadef";
 const char* const LANDING_CHAPTER = "menu";
 const char* const LANDING_SCENE = "NimbraStart";
-const char* const LANDING_SCENE_FULL_NAME = "menu.NimbraStart";
 const int KEY_ESCAPE = 27;
 
 } // namespace
+
+const char* const LANDING_SCENE_FULL_NAME = "menu.NimbraStart";
 
 stratum::String chooseCatalogueFolder(const stratum::String& baseFolder)
 {
@@ -96,6 +98,15 @@ void TarnPlayerVostraNimbraUI::init()
         {
             // The landing page leads on to the first scene: without one there is nothing to lead to.
             stratum::Log::warning(tarnplayer::logTag, "No start scene set, the landing page is not shown.");
+        }
+        else if (!stratum::Resource::exists(tarnplayer::LANDING_CHAPTER_FILE))
+        {
+            // The landing scene lives in the chapter "menu": without it the start would fail on a missing file.
+            stratum::Log::error(tarnplayer::logTag,
+                                stratum::String("The landing page (landing_page: 1) needs the chapter '") +
+                                    tarnplayer::LANDING_CHAPTER + "': " + tarnplayer::LANDING_CHAPTER_FILE +
+                                    " is missing (a file holding <Dataset/> is enough). The game starts on its "
+                                    "first scene without the landing page.");
         }
         else
         {

@@ -12,6 +12,8 @@ namespace tarnplayer
 // The game's first scene while the landing scene stands in front of it; kept, so that every visit of the
 // landing scene leads on to it.
 extern stratum::String startScene;
+// The landing scene's full name: a switch to it returns to the title.
+extern const char* const LANDING_SCENE_FULL_NAME;
 
 // The catalogue folder under baseFolder: its only sub-folder, else "test" when listed, else the first listed;
 // "" without sub-folders.

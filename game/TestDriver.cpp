@@ -2,6 +2,7 @@
 #include "game/TestDriver.h"
 
 #include "base/hlog.h"
+#include "base/hstring.h"
 #include "engine/ui/UI.h"
 #include "host/sys/Clock.h"
 #include "host/sys/Environment.h"
@@ -76,8 +77,14 @@ std::unique_ptr<lumen::Image> takeFrame()
 
 const TestDriver::Command COMMANDS[] = {
     {"click", 2, 0},      {"click-from", 2, 1}, {"press", 2, 0}, {"release", 2, 0}, {"key", 1, 0},
-    {"screenshot", 1, 1}, {"hold", 1, 1},       {"quit", 0, 0},  {"stamp", 0, 0},
+    {"screenshot", 1, 1}, {"hold", 1, 1},       {"quit", 0, 0},  {"stamp", 0, 0},  {"type", 1, 1},
 };
+
+// The one command whose argument is the rest of its line, blanks included.
+bool takesRestOfLine(const std::string& command)
+{
+    return command == "type";
+}
 
 const TestDriver::Command* findCommand(const std::string& name)
 {
@@ -133,9 +140,23 @@ std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::st
         if (*end == '\0' && frame > 0 && frame < 1000000 && (words >> step.command))
         {
             step.frame = static_cast<int>(frame);
-            for (std::string word; words >> word;)
+            if (takesRestOfLine(step.command))
             {
-                step.arguments.push_back(word);
+                std::string rest;
+                std::getline(words, rest);
+                const std::size_t start = rest.find_first_not_of(" \t");
+                const std::size_t end = rest.find_last_not_of(" \t\r");
+                if (start != std::string::npos)
+                {
+                    step.arguments.push_back(rest.substr(start, end + 1 - start));
+                }
+            }
+            else
+            {
+                for (std::string word; words >> word;)
+                {
+                    step.arguments.push_back(word);
+                }
             }
             command = findCommand(step.command);
         }
@@ -214,6 +235,16 @@ TestDriver::TestDriver(lumen::UpdateDelegate* inner, std::vector<Step> steps) : 
 bool TestDriver::onUpdate(float)
 {
     ++frame;
+    // A click's release goes in a frame after its press, as a player's quick click does: the press has been heard
+    // on its own first (an item taken into the hand, which the release then drops onto another).
+    if (pendingRelease)
+    {
+        pendingRelease = false;
+        if (lumen::mainWindow != nullptr)
+        {
+            lumen::mainWindow->queueMouseEvent(lumen::MouseEventType::MOUSE_UP, releaseX, releaseY, 1);
+        }
+    }
     // Input goes in before the frame's update; pictures are taken once it has drawn.
     for (const Step& step : steps)
     {
@@ -269,7 +300,9 @@ void TestDriver::run(const Step& step)
         }
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_MOVE, x, y, 0);
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_DOWN, x, y, 1);
-        window->queueMouseEvent(lumen::MouseEventType::MOUSE_UP, x, y, 1);
+        pendingRelease = true;
+        releaseX = x;
+        releaseY = y;
     }
     else if (isPointerStep(step.command))
     {
@@ -285,6 +318,15 @@ void TestDriver::run(const Step& step)
         const int key = std::stoi(step.arguments[0]);
         window->queueKeyEvent(lumen::KeyEventType::KEY_DOWN, key, 0);
         window->queueKeyEvent(lumen::KeyEventType::KEY_UP, key, 0);
+    }
+    else if (step.command == "type")
+    {
+        // Characters only, as a keyboard's text input delivers them: no key code, so no key handler hears them.
+        for (const unsigned int character : stratum::String(step.arguments[0]).toUtf32())
+        {
+            window->queueKeyEvent(lumen::KeyEventType::KEY_DOWN, 0, character);
+            window->queueKeyEvent(lumen::KeyEventType::KEY_UP, 0, 0);
+        }
     }
     else if (step.command == "screenshot")
     {

@@ -1,11 +1,14 @@
 // Drives a running game from a file of timed steps, so that end-to-end tests can play it without a display or a
 // person: the environment variable TARN_TEST_SCRIPT names the file. One step per line, "<frame> <command> ...":
-//   <frame> click <x> <y>         a left click at window pixel (x, y), through the window's input queue
+//   <frame> click <x> <y>         a left click at window pixel (x, y), through the window's input queue: pressed
+//                                 at the frame, released at the next, as a player's quick click
 //   <frame> click-from <file> <n> a left click at the window pixel "x y" on line n of the file, which the test writes
 //                                 while the game holds (a move read from an earlier screenshot)
 //   <frame> press <x> <y>         the left button pressed at window pixel (x, y); "release <x> <y>" lets it go there,
 //                                 so that frames pass while it is held, as under a finger
 //   <frame> key <code>            a press and release of the key with that virtual key code, through the same queue
+//   <frame> type <text>           the rest of the line (from its first non-blank) as typed characters, through the
+//                                 same queue: what a text field (the debug console's input line) receives
 //   <frame> screenshot <file>     the frame just drawn, as a PNG image (complete once the file exists)
 //   <frame> hold <file>           the game waits (up to 20 s) until the file exists, so that a test can act meanwhile
 //   <frame> quit                  a close request, as the window's close button makes; a run in which a script error
@@ -78,6 +81,10 @@ private:
     lumen::UpdateDelegate* inner;
     std::vector<Step> steps;
     int frame = 0;
+    // A click's release, queued at the frame after its press.
+    bool pendingRelease = false;
+    float releaseX = 0.0f;
+    float releaseY = 0.0f;
 };
 
 } // namespace tarnplayer

@@ -692,7 +692,10 @@ BaseObject* Dataset::recursiveObjectParse(stratxml::Node* node, Object* parent, 
             if (object != nullptr)
             {
                 objects[objectName] = object;
-                if (root == nullptr)
+                // The first object a load makes is always a root-level one; an object attached under a parent at
+                // run time (object.attachFromFile) never becomes the root, whose tree gives the dataset's buttons
+                // their hover.
+                if (root == nullptr && parent == nullptr)
                 {
                     root = object;
                 }
@@ -819,6 +822,12 @@ BaseObject* Dataset::parseObjectIncludeFile(const stratum::String& path, Object*
     _enterFile(p);
     PopOnExit leave{readingFiles};
     stratxml::Node* rootNode = getIncludeDocument(p)->getRoot();
+    // A file written as the object itself (its root element an Object or an Animator) is that tree: read as a
+    // wrapper, its first child would be attached in its place (an animator driving the parent).
+    if (*rootNode == "Object" || *rootNode == "Animator")
+    {
+        return recursiveObjectParse(rootNode, parent, namePrefix, nameSuffix, offset);
+    }
     BaseObject* result = nullptr;
     bool found = false;
     for (stratxml::Node* child = rootNode->firstChild(); child != nullptr; child = child->nextSibling())

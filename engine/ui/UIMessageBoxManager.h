@@ -91,7 +91,13 @@ private:
     // The first shown box, or nullptr.
     MessageBoxEntry* findActive() const;
     void resort();
+    // Boxes without a "zorder" parameter stack above this: BASE_Z_ORDER, or the z-order of the game's topmost
+    // shown object in the UI root that takes clicks.
+    int lowestBoxZOrder() const;
     void updateZOrders();
+    static constexpr int BASE_Z_ORDER = 1000;
+    // The boxes' roots are named from it.
+    static constexpr const char* BOX_NAME_PREFIX = "tarn_messagebox";
     void callCreateMessageBox(MessageBoxEntry* entry);
     void buildDefaultBox(MessageBoxEntry* entry);
 };

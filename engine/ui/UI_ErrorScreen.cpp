@@ -196,6 +196,19 @@ bool UI::isScriptErrorScreenShown() const
     return chapter != nullptr && chapter->tryGetObject(ERROR_SCREEN) != nullptr;
 }
 
+bool UI::staysAboveMessageBoxes(const lumenui::Object* object) const
+{
+    if (object == nullptr)
+    {
+        return false;
+    }
+    if (object == cursorObject || object->getName() == ERROR_SCREEN)
+    {
+        return true;
+    }
+    return debugUI != nullptr && debugHooks != nullptr && debugHooks->ownsObject(debugUI, object);
+}
+
 int UI::getScriptErrorCount()
 {
     return scriptErrorCount;

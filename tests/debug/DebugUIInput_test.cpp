@@ -337,6 +337,35 @@ TEST_F(DebugInputTest, TheOpenOverlayHoldsThePointer)
     EXPECT_EQ(click(""), "2 2 1 ");
 }
 
+// The Tab console open on its own holds the pointer where it lies, as the panel does; below it the game hears the
+// click.
+TEST_F(DebugInputTest, TheOpenConsoleHoldsThePointerOverItself)
+{
+    startDebug();
+    run("presses, releases = 0, 0 "
+        "function ui.OnPointerPressed() presses = presses + 1 end "
+        "function ui.OnPointerReleased() releases = releases + 1 end");
+    const auto click = [this](float x, float y)
+    {
+        pointAt(x, y);
+        ui->update(0.01f);
+        ui->onPointerPressed(x, y, 1);
+        ui->onPointerReleased(x, y, 1);
+        ui->getChapter()->processEvents();
+        return run("return presses .. ' ' .. releases");
+    };
+    ASSERT_FALSE(press(TAB));
+    ASSERT_TRUE(debugUI->getConsole()->isOpen());
+    ASSERT_FALSE(debugUI->isOverlayOpen());
+    // The panel grows down to about half the window.
+    for (int i = 0; i < 12; ++i)
+    {
+        ui->update(0.05f);
+    }
+    EXPECT_EQ(click(400.0f, 100.0f), "0 0") << "on the console";
+    EXPECT_EQ(click(400.0f, 550.0f), "1 1") << "below the console";
+}
+
 TEST_F(DebugInputTest, CtrlClickMovesTheRegionCentreAndSavesTheMap)
 {
     std::vector<std::string> rows(20, std::string(40, '#'));

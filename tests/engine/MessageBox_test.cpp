@@ -167,6 +167,37 @@ TEST_F(MessageBoxTest, EqualPrioritiesKeepTheirOrderAndBoxesStackByZOrder)
     EXPECT_EQ(children[children.size() - 1], entry(1)->root);
 }
 
+// A box is the topmost thing the player can click, whatever the game raised in the UI root (a landing page, an
+// options panel over it, also one raised while the box shows); hidden and click-through objects do not count.
+TEST_F(MessageBoxTest, ABoxLiesAboveEveryShownObjectOfTheGameThatTakesClicks)
+{
+    startWith(1);
+    run("object.create('Container', 'landing', 'ui.root', { x = 0, y = 0, w = 800, h = 600, zorder = 100000 }) "
+        "object.create('ImageBox', 'panel', 'ui.root', "
+        "  { x = 200, y = 140, w = 400, h = 300, zorder = 100030, image = '0x202020' }) "
+        "object.create('Container', 'hidden', 'ui.root', { w = 800, h = 600, zorder = 200000, visible = false }) "
+        "object.create('ImageBox', 'glass', 'ui.root', "
+        "  { w = 800, h = 600, zorder = 300000, image = '0xFFFFFF10', hit_test = 'disabled_recursive' })");
+    run("ui.messageBox{type = 'ask', text = 'x', yes_button = 'said = \"yes\"'}");
+    frame(0.1f);
+    lumenui::Object* box = entry(0)->root;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getZOrder(), 100031);
+    lumenui::Object* root = ui->getRootObject();
+    const auto boxIsHit = [&]()
+    {
+        lumenui::Object* hit = root->getChildUnderPoint(400.0f, 300.0f);
+        return hit != nullptr && (hit == box || hit->isDescendantOf(box));
+    };
+    EXPECT_TRUE(boxIsHit());
+
+    // Raised while the box shows: the next frame the box is above it again.
+    run("object.setProperty('ui.panel', 'zorder', 150000)");
+    frame(0.1f);
+    EXPECT_EQ(box->getZOrder(), 150001);
+    EXPECT_TRUE(boxIsHit());
+}
+
 TEST_F(MessageBoxTest, TopPriorityAndCountsByType)
 {
     startWith(1);

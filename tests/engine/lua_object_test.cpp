@@ -8,6 +8,7 @@
 #include "ui/Animator.h"
 #include "ui/CallbackEvent.h"
 #include "ui/objects/ImageBox.h"
+#include "ui/objects/ImageButton.h"
 
 namespace tarn::test
 {
@@ -391,6 +392,47 @@ TEST_F(ObjectNamespaceTest, AttachFromFileWrapsNamesAndOffsetsOnlyWithBothCoordi
               "LuaCppFunction: Class mismatch, object class is 'MoverX'");
     EXPECT_NE(failureOf("object.attachFromFile('ui.panel', 'missing.xml', 'm_')").find("missing.xml"), -1);
     EXPECT_EQ(uiDataset->tryGetObject("m_part"), nullptr);
+}
+
+// A scene whose chapter has no objects of its own: an included tree attached under the scene's root does not
+// become the chapter's root, from whose tree the chapter's buttons learn they are under the pointer; an animator
+// in an object drives that object; a file without an object is refused with its name.
+TEST_F(ObjectNamespaceTest, AttachedTreesKeepTheScenesButtonsAndAnimatorsTheirOwn)
+{
+    game.write("data/chapters/my-chapter/sign.inc",
+               "<Dataset><Object type=\"ImageBox\" name=\"sign\" rect=\"10,10,40,20\"/></Dataset>");
+    game.write("data/chapters/my-chapter/slider.inc",
+               "<Object type=\"ImageBox\" name=\"slider\" rect=\"5,6,40,20\">"
+               "<Animator type=\"MoverX\" name=\"slide\" speed=\"0\" offset=\"380\"/></Object>");
+    game.write("data/chapters/my-chapter/empty.inc", "<Dataset><Texture filename=\"none\"/></Dataset>");
+    start("my-chapter.room");
+    Chapter* chapter = this->chapter("my-chapter");
+    ASSERT_EQ(chapter->getRoot(), nullptr);
+    run("button = object.create('ImageButton', 'button', nil, { x = 300, y = 300, w = 50, h = 50, "
+        "image = '0xFF0000' })");
+    run("root_object = object.getObject('my-chapter.room_sceneRootObject') "
+        "sign, signPrefix = object.attachFromFile(root_object, 'sign.inc', 's_')");
+    EXPECT_EQ(run("return sign.__name .. ' ' .. signPrefix"), "my-chapter.s_sign my-chapter.s_");
+    EXPECT_EQ(chapter->getRoot(), nullptr);
+    auto* button = dynamic_cast<lumenui::ImageButton*>(chapter->getObject("button"));
+    ASSERT_NE(button, nullptr);
+    lumenui::setCursorPosition(planar::Vector2(325.0f, 325.0f));
+    tarn::activeScene->getRoot()->getParent()->clearChildUnderCursor();
+    EXPECT_EQ(button->getHoverObject(), button);
+
+    // The handle returned is the object's; its animator moves it, not the scene's root.
+    const float rootX = tarn::activeScene->getRoot()->getX();
+    EXPECT_EQ(run("local slider = object.attachFromFile(root_object, 'slider.inc', 'm_') return slider.__name"),
+              "my-chapter.m_slider");
+    lumenui::Object* slider = chapter->getObject("m_slider");
+    EXPECT_EQ(chapter->getAnimator("m_slide")->getParent(), slider);
+    ui->update(0.1f);
+    EXPECT_FLOAT_EQ(slider->getX(), 380.0f);
+    EXPECT_FLOAT_EQ(tarn::activeScene->getRoot()->getX(), rootX);
+
+    EXPECT_EQ(failureOf("object.attachFromFile(root_object, 'empty.inc')"),
+              "object.attachFromFile(): 'empty.inc' holds no object: an include file is one <Object> (or "
+              "<Animator>) element, or a root element of any name holding one.");
 }
 
 // Drawing, updating and destroying walk a tree recursively: no script-made tree gets deeper than a dataset file's,

@@ -52,6 +52,22 @@ TEST_F(ProfileNamespace, LoadFallsBackToTheFirstProfileThatLoads)
     EXPECT_TRUE(failure("profile.load()").contains("Unable to load profile before ui.setup() finishes."));
 }
 
+// The first start has no player chosen: loading the first profile there is no failure and logs none; a chosen
+// player whose profile is gone still is.
+TEST_F(ProfileNamespace, LoadWithoutAChosenPlayerLogsNoFailure)
+{
+    Profile::create("Ann");
+    tarn::setConfigValue("profile", "");
+    tarn::test::LogRecorder::lines().clear();
+    EXPECT_EQ(run("return profile.load()"), "true");
+    EXPECT_EQ(tarn::currentProfile->folder, "Ann");
+    EXPECT_FALSE(logHas("Unable to load profile"));
+
+    tarn::setConfigValue("profile", "Gone");
+    EXPECT_EQ(run("return profile.load()"), "true");
+    EXPECT_TRUE(logHas("Unable to load profile 'Gone': "));
+}
+
 TEST_F(ProfileNamespace, FolderArgumentsAreCheckedAndFailuresBecomeScriptErrors)
 {
     EXPECT_EQ(run("return profile.create('Bob')"), "Bob");

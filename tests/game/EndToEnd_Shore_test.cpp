@@ -65,8 +65,9 @@ TEST(EndToEnd, TheShoresThreeHiddenObjectsAreFoundByClickingThem)
 }
 
 // The things found on the shore go to the inventory at the bottom of the screen. A tap picks the bottle up, a tap
-// on the shell (held down over it for a moment, as under a finger) combines the two into a key, a tap picks the key
-// up and a click on the chained boat uses it there, which takes the player across to the island.
+// on the shell combines the two into a key (a driven click as a player's quick one: released a frame after its
+// press), a tap picks the key up and a click on the chained boat uses it there, which takes the player across to
+// the island.
 TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsland)
 {
     GameFolder folder;
@@ -79,8 +80,7 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
                                   at +
                                   "found.png\n"
                                   "40 click 125 555\n"
-                                  "46 press 55 555\n"
-                                  "48 release 55 555\n"
+                                  "46 click 55 555\n"
                                   "52 screenshot " +
                                   at +
                                   "combined.png\n"

@@ -80,4 +80,62 @@ TEST(EndToEnd, TheTutorialGardensGateOpensOnceTheKeyIsFound)
     EXPECT_GT(pixelsNear(Picture(at + "open.png"), 380, 480, 40, 30, pond), 40 * 30 * 3 / 4);
 }
 
+// The language button switches the garden to German and keeps the choice in the player's settings: the second
+// run starts in German. At the pond the frog's dialog (a .dlg file) says its two lines through the game's
+// ui.displayDialog, each for two seconds or until the plate is clicked, then ends.
+TEST(EndToEnd, TheTutorialsFrogTalksInTheLanguageChosenInTheRunBefore)
+{
+    GameFolder folder;
+    const std::string& at = folder.at;
+    folder.write("first.txt", "10 click 720 40\n"
+                              "20 click 620 510\n"
+                              "50 click 400 415\n"
+                              "80 click 400 350\n"
+                              "120 click 625 520\n"
+                              "130 screenshot " +
+                                  at +
+                                  "dialog.png\n"
+                                  "260 screenshot " +
+                                  at +
+                                  "after.png\n"
+                                  "262 quit\n");
+    folder.write("second.txt", "10 click 400 350\n"
+                               "50 click 625 520\n"
+                               "60 click 400 130\n"
+                               "70 click 400 130\n"
+                               "80 quit\n");
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, testpaths::tutorialGame));
+
+    const std::string first = folder.read("first.log");
+    const std::string second = folder.read("second.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
+    // The first run starts in English; the button switches, and the frog speaks German.
+    std::size_t from = 0;
+    for (const char* line : {"[scripting] Welcome to the garden.", "[scripting] Willkommen im Garten.",
+                             "[scripting] Der Teich", "[scripting] Frosch: Quak! Willkommen an meinem Teich.",
+                             "[scripting] Frosch: Die grauen Steine verbergen ein Rätsel.",
+                             "[scripting] The frog has spoken"})
+    {
+        const std::size_t found = first.find(line, from);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << first;
+        from = found;
+    }
+    // The plate shows while the dialog runs (dark over the evening sky), and goes when it ends.
+    const Rgb sky{200, 170, 230};
+    EXPECT_NE(pixelAt(at + "dialog.png", 650, 110), sky);
+    EXPECT_EQ(pixelAt(at + "after.png", 650, 110), sky);
+
+    // The second run starts in German; two clicks on the plate skip both lines at once.
+    EXPECT_EQ(second.find("Welcome to the garden."), std::string::npos) << second;
+    from = 0;
+    for (const char* line : {"[scripting] Willkommen im Garten.", "[scripting] Frosch: Quak!",
+                             "[scripting] Frosch: Die grauen Steine", "[scripting] The frog has spoken"})
+    {
+        const std::size_t found = second.find(line, from);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << second;
+        from = found;
+    }
+}
+
 } // namespace

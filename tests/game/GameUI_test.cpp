@@ -155,6 +155,19 @@ TEST_F(GameUITest, TheLandingPageNeedsTheExactSettingTheSystemFolderAndAStartSce
     }
 }
 
+// A game asking for the landing page without its chapter "menu" is told what is missing and starts on its first
+// scene.
+TEST_F(GameUITest, WithoutTheMenuChapterTheLogNamesItAndTheGameStartsOnItsFirstScene)
+{
+    std::filesystem::remove(game.path("data/chapters/menu/menu.datadef"));
+    startGame();
+    EXPECT_TRUE(reach("intro.hall"));
+    EXPECT_TRUE(logged("[tarnplayer] ERROR: The landing page (landing_page: 1) needs the chapter 'menu': "
+                       "data/chapters/menu/menu.datadef is missing (a file holding <Dataset/> is enough). The game "
+                       "starts on its first scene without the landing page."));
+    EXPECT_EQ(tarn::getConfigValue("scene"), "intro.hall");
+}
+
 TEST_F(GameUITest, TheCatalogueFolderIsTheOnlyOneOrTestOrTheFirstListed)
 {
     struct Case

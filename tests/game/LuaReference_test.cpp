@@ -19,7 +19,9 @@
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/tarn.h"
+#include "engine/tarnUtil.h"
 #include "game/NimbraLua.h"
+#include "game/TarnPlayerVostraNimbraUI.h"
 #include "host/gfx/Device.h"
 #include "host/gfx/RecordingDevice.h"
 #include "host/window/NullPlatform.h"
@@ -412,7 +414,7 @@ protected:
     LuaReference()
     {
         folders.writeGame("cfg/tarn.cfg", "title: Reference\nwidth: 320\nheight: 200\nfullscreen: 0\naudio_mute: 1\n"
-                                          "scene: shore.beach\nlumen.vsync: 0\n");
+                                          "scene: shore.beach\nlumen.vsync: 0\n[cfg]\nlocale: \n");
         folders.writeGame("data/ui/ui.dts", "<Dataset/>\n");
         folders.writeGame("data/chapters/shore/shore.datadef", "<Dataset/>\n");
         folders.writeGame("data/chapters/shore/scenes/beach.scene", "\n");
@@ -526,6 +528,13 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
     const planar::Vector2 corner = scaled.transformToAncestorSpace(planar::Vector2(0.0f, 0.0f));
     lumenui::Object through("through");
     through.setProperty("click_through", "1");
+    // The player's settings file holds the settings declared under [cfg], and no other that a script changed.
+    EXPECT_EQ(lua("local ok, e = pcall(function() cfg.locale = 'de' cfg.width = 640 cfg.save() end) "
+                  "return tostring(e)"),
+              "nil");
+    std::ifstream userSettings(std::string(tarn::getUserFolder()) + "tarn.cfg");
+    std::stringstream saved;
+    saved << userSettings.rdbuf();
     struct Case
     {
         const char* statement;
@@ -533,6 +542,18 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
         const char* expected;
     };
     const Case cases[] = {
+        {"one line `<name>: <value>` for each setting the game's `cfg/tarn.cfg` declares in its `[cfg]` section, and "
+         "no other",
+         saved.str(), "locale: de\n"},
+        {"`dialog.sequence` and `dialog.reply` work only inside a dialog begun by `dialog.start`",
+         lua("local sequenced, sequenceError = pcall(dialog.sequence, {'a:b'}) "
+             "local replied, replyError = pcall(dialog.reply, 'a', 'b') "
+             "local phrase = 'works only inside a dialog begun by dialog.start.' "
+             "return tostring(not sequenced and not replied and "
+             "string.find(sequenceError, 'dialog.sequence ' .. phrase, 1, true) ~= nil and "
+             "string.find(replyError, 'dialog.reply ' .. phrase, 1, true) ~= nil)"),
+         "true"},
+        {"the landing scene, `menu.NimbraStart`", tarnplayer::LANDING_SCENE_FULL_NAME, "menu.NimbraStart"},
         {"or `\"\"` until a locale is set", lua("return tarn.getLocalization()"), ""},
         {"Scripts run with Lua's standard libraries open: `io`, `os`, `package` (`require`), `debug`",
          lua("return type(io.open) .. type(os.remove) .. type(require) .. type(debug.getinfo)"),

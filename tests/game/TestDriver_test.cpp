@@ -20,10 +20,10 @@ TEST(TestDriverScript, ReadsEveryStepWithItsFrameAndArguments)
     std::string error;
     const std::vector<TestDriver::Step> steps = TestDriver::parse(
         "# a comment\n\n3 screenshot /tmp/a.png\n4 click 700 550\n9 hold done\n10 quit\n11 stamp\n12 key 112\n"
-        "13 click-from move.txt 2\n14 press 120 555\n15 release 130 555\n",
+        "13 click-from move.txt 2\n14 press 120 555\n15 release 130 555\n16 type  print('a  b') \r\n",
         error);
     EXPECT_EQ(error, "");
-    ASSERT_EQ(steps.size(), 9u);
+    ASSERT_EQ(steps.size(), 10u);
     EXPECT_EQ(steps[0].frame, 3);
     EXPECT_EQ(steps[0].command, "screenshot");
     EXPECT_EQ(steps[0].arguments, std::vector<std::string>({"/tmp/a.png"}));
@@ -40,6 +40,9 @@ TEST(TestDriverScript, ReadsEveryStepWithItsFrameAndArguments)
     EXPECT_EQ(steps[7].command, "press");
     EXPECT_EQ(steps[7].arguments, std::vector<std::string>({"120", "555"}));
     EXPECT_EQ(steps[8].command, "release");
+    // The text typed is the rest of the line, its blanks inside kept.
+    EXPECT_EQ(steps[9].command, "type");
+    EXPECT_EQ(steps[9].arguments, std::vector<std::string>({"print('a  b')"}));
 }
 
 TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
@@ -58,7 +61,7 @@ TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
                  {"3 click 1e3 5"}, {"3 quit now"},  {"3 screenshot"},  {"99999999999 quit"},
                  {"3 stamp now"},   {"3 key"},       {"3 key 9 9"},     {"3 key -9"},
                  {"3 key F1"},      {"3 click-from move.txt"}, {"3 click-from move.txt x"},
-                 {"3 click-from move.txt 1 2"}, {"3 press 5"}, {"3 release a 5"},
+                 {"3 click-from move.txt 1 2"}, {"3 press 5"}, {"3 release a 5"}, {"3 type"}, {"3 type   "},
                  {UNKNOWN_WITH_99_ARGUMENTS.c_str()}};
     for (const auto& c : cases)
     {

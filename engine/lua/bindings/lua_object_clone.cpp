@@ -114,6 +114,12 @@ void attachFromFile::execute()
         }
         throw;
     }
+    if (root == nullptr)
+    {
+        LuaInterface::raiseError(state, "object.attachFromFile(): '" + file +
+                                            "' holds no object: an include file is one <Object> (or <Animator>) "
+                                            "element, or a root element of any name holding one.");
+    }
     pushObject(root);
     pushString(dataset->getName() + "." + prefix);
 }

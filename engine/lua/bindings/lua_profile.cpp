@@ -107,7 +107,11 @@ int load(lua_State* L)
     }
     catch (const stratum::_Exception& e)
     {
-        LuaInterface::log("Unable to load profile '" + name + "': " + e.getMessage());
+        // No player chosen yet is the first start, not a failure: the first profile that loads is taken silently.
+        if (!name.empty())
+        {
+            LuaInterface::log("Unable to load profile '" + name + "': " + e.getMessage());
+        }
     }
     stratum::Map<stratum::String, stratum::String> profiles = Profile::list();
     profiles.removeKey(name);

@@ -8,6 +8,35 @@ function ui.say(key)
     ui.messageBox({ text = key, ok_button = "ui.__dismissMessageBox()" })
 end
 
+-- The language button at the top right switches between English (the default texts) and German and keeps the
+-- choice in the player's settings: cfg/tarn.cfg declares "locale" under [cfg], so cfg.save() writes it and the next
+-- start reads it.
+local function switchLanguage()
+    local locale = tarn.getLocalization() == "de" and "" or "de"
+    tarn.setLocalization(locale)
+    cfg.locale = locale
+    cfg.save()
+    tarn.log(text.getText("ui.welcome"))
+end
+
+-- Dialogs (dialog.start): the engine calls these while one runs. Each line comes with its speaker and text key, both
+-- keys of the active scene's chapter; the number returned is how many seconds the line shows (0: until
+-- dialog.skip()).
+function ui.startDialog()
+    object.setProperty("ui.dialog", "visible", true)
+end
+
+function ui.displayDialog(speaker, key)
+    local line = text.getText(speaker) .. ": " .. text.getText(key)
+    object.setProperty("ui.dialog_line", "text", line)
+    tarn.log(line)
+    return 2
+end
+
+function ui.endDialog()
+    object.setProperty("ui.dialog", "visible", false)
+end
+
 function ui.init()
     tarn.log(text.getText("ui.welcome"))
     -- One player: the first run makes the profile, later runs load it.
@@ -18,4 +47,17 @@ function ui.init()
     profile.change(folder)
     -- The first font made is the default font, which the message boxes use.
     font.create("DejaVuSans.ttf", "DejaVu Sans", 24, 1)
+
+    local language = object.create("ImageBox", "language", "ui.root",
+        { x = 660, y = 20, w = 120, h = 40, zorder = 10, image = "0x3050A0" })
+    object.create("Label", "language_caption", language,
+        { x = 0, y = 0, w = 120, h = 40, text_key = "language", hit_test = "disabled_recursive" })
+    object.assignEvent(language, "Click", switchLanguage)
+
+    -- The plate a dialog's lines show on; a click on it shows the next line at once.
+    local plate = object.create("ImageBox", "dialog", "ui.root",
+        { x = 100, y = 100, w = 600, h = 60, zorder = 10, visible = false, image = "0x000000C0" })
+    object.create("Label", "dialog_line", plate,
+        { x = 10, y = 0, w = 580, h = 60, hit_test = "disabled_recursive" })
+    object.assignEvent(plate, "Click", function() dialog.skip() end)
 end
