@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,8 +25,15 @@ const std::string SAMPLE = testpaths::sampleGame;
 const char* const SCREENS[] = {"landing", "shore",   "options",      "found",    "combined", "note",
                                "island",  "rules",   "board",        "resumed",  "options-kept",
                                "won",     "finished", "new-game",    "new-options"};
-// Turns on the board in the second run: ten runs of three beat the guardian, and some turns only wait for the tiles.
-const int TURNS = 30;
+// Turns on the board in the second run. A driven run's seed deals the same board every time, so the turns are known:
+// swaps, and waits while the tiles still move; the swap of WINNING_TURN beats the guardian, and the next turn's
+// screenshot shows the win's message.
+using sampleboard::Turn;
+const std::vector<Turn> KNOWN_TURNS = {Turn::Swap, Turn::Wait, Turn::Swap, Turn::Swap, Turn::Swap,
+                                       Turn::Wait, Turn::Swap, Turn::Wait, Turn::Swap, Turn::Wait,
+                                       Turn::Swap, Turn::Swap, Turn::Wait};
+const int WINNING_TURN = 11;
+const int TURNS = static_cast<int>(KNOWN_TURNS.size());
 const int TURNS_FROM = 80;
 const int TURNS_END = TURNS_FROM + TURNS * sampleboard::TURN_FRAMES;
 
@@ -130,16 +138,9 @@ protected:
                              " second.game.log; echo done >second.done; } &\n"));
         *turns = sampleboard::playTurns(*folder, "turn", TURNS);
         awaitFile(*folder, "second.done");
-        // The win as the player saw it: the first turn whose screenshot shows the message over the board.
-        for (int turn = 0; turn < TURNS; ++turn)
-        {
-            const std::string shot = at + "turn" + std::to_string(turn) + ".png";
-            if (messageShown(Picture(shot)))
-            {
-                std::filesystem::copy_file(shot, at + "won.png");
-                break;
-            }
-        }
+        // The win as the player saw it: the screenshot of the turn after the winning one.
+        std::error_code missing;
+        std::filesystem::copy_file(at + "turn" + std::to_string(WINNING_TURN + 1) + ".png", at + "won.png", missing);
         // The screens as a player saw them, kept after the folder goes.
         const std::filesystem::path kept = std::filesystem::path(testpaths::testArtefacts) / "play-through";
         std::filesystem::create_directories(kept);
@@ -386,11 +387,13 @@ TEST_F(PlayThrough, TheBoardShowsTheTilesItsRulesNameAndExplainsItselfOnceDealt)
     }
 }
 
-// The second run wins the board from its screenshots: the guardian's read-out ends at 0 with its bar empty, the win
-// is told on screen and in the log, OK leads to the landing page, which says the guardian is beaten, and Play there
-// starts a new game: the shore with its finds back, the player's options kept.
+// The second run wins the known deal from its screenshots with the known turns: the guardian's read-out ends at 0
+// with its bar empty, the win is told on screen and in the log, OK leads to the landing page, which says the guardian
+// is beaten, and Play there starts a new game: the shore with its finds back, the player's options kept.
 TEST_F(PlayThrough, TheBoardIsWonAndANewGameStartsFromTheLandingPage)
 {
+    EXPECT_EQ(*turns, KNOWN_TURNS);
+    EXPECT_FALSE(messageShown(Picture(shot("turn" + std::to_string(WINNING_TURN))))) << "not won before its turn";
     const std::string second = read("second.log");
     expectInOrder(second, {"[scripting] Guardian 0", "[scripting] The guardian is beaten! The lake is at peace again.",
                            "[scripting] Achievement unlocked: guardian_defeated", "[tarn] activating scene NimbraStart",
@@ -398,7 +401,7 @@ TEST_F(PlayThrough, TheBoardIsWonAndANewGameStartsFromTheLandingPage)
     EXPECT_EQ(second.find("Guardian 0", second.find("[scripting] A new game")), std::string::npos) << second;
 
     const Picture won(shot("won"));
-    ASSERT_GT(won.width, 0) << "no turn showed the win's message";
+    ASSERT_TRUE(messageShown(won)) << "the turn after the winning one shows the win's message";
     // The guardian's bar is empty down to its foot, showing the colour of its well's rim; the clock's is not.
     EXPECT_EQ(won.at(80, 455), won.at(58, 455));
     EXPECT_NE(won.at(720, 455), won.at(698, 455));
@@ -430,35 +433,29 @@ TEST_F(PlayThrough, TheBoardIsWonAndANewGameStartsFromTheLandingPage)
     expectOptionsKept(Picture(shot("new-options")));
 }
 
-// New tiles fall in from the board's top edge: in the screenshot each swapping turn takes while they fall, nothing
-// above the board differs from the turn's own still one. Some such screenshot shows tiles on their way.
+// New tiles fall in from the board's top edge: in the screenshot each swapping turn before the win takes while they
+// fall, nothing above the board differs from the turn's own still one. Some such screenshot shows tiles on their way.
+// The winning turn's own shot is taken as the win's message comes up over the whole window.
 TEST_F(PlayThrough, NewTilesAppearOnlyBelowTheBoardsTopEdge)
 {
-    ASSERT_FALSE(turns->empty());
-    int swaps = 0;
+    ASSERT_EQ(*turns, KNOWN_TURNS);
     int moving = 0;
-    for (int turn = 0; turn < static_cast<int>(turns->size()); ++turn)
+    for (int turn = 0; turn < WINNING_TURN; ++turn)
     {
-        if ((*turns)[turn] != sampleboard::Turn::Swap)
+        if ((*turns)[turn] != Turn::Swap)
         {
             continue;
         }
-        ++swaps;
         const Picture still(shot("turn" + std::to_string(turn)));
         const Picture falling(shot("turn" + std::to_string(turn) + "-fall"));
-        // The win: the board stands still under its message, which may still be fading in (darkening the whole
-        // window) in the shot of the winning turn itself.
-        const bool wonByNextTurn = turn + 1 < static_cast<int>(turns->size()) &&
-                                   messageShown(Picture(shot("turn" + std::to_string(turn + 1))));
-        if (messageShown(falling) || wonByNextTurn)
-        {
-            continue;
-        }
+        EXPECT_FALSE(messageShown(falling)) << "turn " << turn;
         moving += sampleboard::settled(sampleboard::read(falling)) ? 0 : 1;
         EXPECT_EQ(pixelsLike(falling, still, 176, 0, 448, 108, 0, 0), 448 * 108) << "turn " << turn;
     }
-    EXPECT_GT(swaps, 0);
     EXPECT_GT(moving, 0);
+    const Picture winning(shot("turn" + std::to_string(WINNING_TURN) + "-fall"));
+    EXPECT_LT(pixelsLike(winning, Picture(shot("turn" + std::to_string(WINNING_TURN))), 176, 0, 448, 108), 448 * 108)
+        << "the message's shade over the window";
 }
 
 // A clean play-through is quiet: no WARNING or ERROR line in either run's game.log.
