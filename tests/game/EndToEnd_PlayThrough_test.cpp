@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -44,11 +45,30 @@ bool messageShown(const Picture& shot)
     return pixelsLike(shot, note, 190, 176, 420, 20, -180, -170) > 420 * 20 * 9 / 10;
 }
 
-// One play-through for every test of the suite: it takes a minute under the sanitizers.
+// The script with its screenshots taken in the other folder; its holds and moves stay where they were.
+std::string shotsInto(const std::string& script, const std::string& from, const std::string& to)
+{
+    std::istringstream lines(script);
+    std::string moved;
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t at = line.find(" screenshot " + from);
+        if (at != std::string::npos)
+        {
+            line.replace(at + 12, from.size(), to);
+        }
+        moved += line + "\n";
+    }
+    return moved;
+}
+
+// One play-through for every test of the suite, and its twin: the same two runs side by side in a folder of their
+// own, following the moves the test writes for the first. It takes a minute under the sanitizers.
 class PlayThrough : public testing::Test
 {
 protected:
     static GameFolder* folder;
+    static GameFolder* twin;
     static std::vector<sampleboard::Turn>* turns;
 
     static void SetUpTestSuite()
@@ -126,6 +146,12 @@ protected:
                                         "new-options.png\n" + std::to_string(TURNS_END + 90) + " quit\n");
         const std::string log = quoted(at + "home/data/Vostra Games/Tarn Sample/game.log");
         const std::string game = leakChecked() + quoted(testpaths::game) + " " + quoted(SAMPLE);
+        twin = new GameFolder();
+        twin->write("first.txt", shotsInto(folder->read("first.txt"), at, twin->at));
+        twin->write("second.txt", shotsInto(folder->read("second.txt"), at, twin->at));
+        ASSERT_TRUE(runShell(inHeadlessFolder(*twin) + "{ TARN_TEST_SCRIPT=first.txt " + game +
+                             " >first.log 2>&1; echo $? >first.rc; TARN_TEST_SCRIPT=second.txt " + game +
+                             " >second.log 2>&1; echo $? >second.rc; echo done >second.done; } &\n"));
         // The second run plays in the background while the test reads its board and writes its moves.
         ASSERT_TRUE(runShell(inHeadlessFolder(*folder) + "TARN_TEST_SCRIPT=first.txt " + game +
                              " >first.log 2>&1; echo $? >first.rc\n"
@@ -138,6 +164,7 @@ protected:
                              " second.game.log; echo done >second.done; } &\n"));
         *turns = sampleboard::playTurns(*folder, "turn", TURNS);
         awaitFile(*folder, "second.done");
+        awaitFile(*twin, "second.done");
         // The win as the player saw it: the screenshot of the turn after the winning one.
         std::error_code missing;
         std::filesystem::copy_file(at + "turn" + std::to_string(WINNING_TURN + 1) + ".png", at + "won.png", missing);
@@ -166,6 +193,8 @@ protected:
     {
         delete folder;
         folder = nullptr;
+        delete twin;
+        twin = nullptr;
         delete turns;
         turns = nullptr;
     }
@@ -175,6 +204,7 @@ protected:
 };
 
 GameFolder* PlayThrough::folder = nullptr;
+GameFolder* PlayThrough::twin = nullptr;
 std::vector<sampleboard::Turn>* PlayThrough::turns = nullptr;
 
 // The log must hold each of the lines, in this order.
@@ -456,6 +486,32 @@ TEST_F(PlayThrough, NewTilesAppearOnlyBelowTheBoardsTopEdge)
     const Picture winning(shot("turn" + std::to_string(WINNING_TURN) + "-fall"));
     EXPECT_LT(pixelsLike(winning, Picture(shot("turn" + std::to_string(WINNING_TURN))), 176, 0, 448, 108), 448 * 108)
         << "the message's shade over the window";
+}
+
+// A driven run plays the same game every time: the twin runs took every screenshot of the play-through (each screen,
+// each turn on the board and each refill) byte for byte as the first pair did.
+TEST_F(PlayThrough, TwoRunsOfTheSameScriptsShowTheSameScreensAtEveryStep)
+{
+    EXPECT_EQ(twin->read("first.rc"), "0\n") << twin->read("first.log");
+    EXPECT_EQ(twin->read("second.rc"), "0\n") << twin->read("second.log");
+    int compared = 0;
+    for (const std::string& script : {read("first.txt"), read("second.txt")})
+    {
+        std::istringstream lines(script);
+        for (std::string line; std::getline(lines, line);)
+        {
+            const std::size_t at = line.find(" screenshot " + folder->at);
+            if (at == std::string::npos)
+            {
+                continue;
+            }
+            const std::string name = line.substr(at + 12 + folder->at.size());
+            ASSERT_TRUE(folder->exists(name)) << name;
+            EXPECT_TRUE(folder->read(name) == twin->read(name)) << name << " differs between the twin runs";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, static_cast<int>(std::size(SCREENS)) - 1 + 2 * TURNS);
 }
 
 // A clean play-through is quiet: no WARNING or ERROR line in either run's game.log.
