@@ -62,6 +62,18 @@ std::string shotsInto(const std::string& script, const std::string& from, const 
     return moved;
 }
 
+// The island's clip with its sound, every fourth frame once the note is closed: "clip1.png" and on.
+const int CLIP_SHOTS = 6;
+std::string clipSteps(const std::string& at)
+{
+    std::string steps;
+    for (int i = 1; i <= CLIP_SHOTS; ++i)
+    {
+        steps += std::to_string(172 + 4 * i) + " screenshot " + at + "clip" + std::to_string(i) + ".png\n";
+    }
+    return steps;
+}
+
 // One play-through for every test of the suite, and its twin: the same two runs side by side in a folder of their
 // own, following the moves the test writes for the first. It takes a minute under the sanitizers.
 class PlayThrough : public testing::Test
@@ -112,8 +124,8 @@ protected:
                                        "170 screenshot " +
                                        at +
                                        "note.png\n"
-                                       "172 click 400 397\n"
-                                       "200 screenshot " +
+                                       "172 click 400 397\n" +
+                                       clipSteps(at) + "200 screenshot " +
                                        at +
                                        "island.png\n"
                                        "202 click 700 550\n"
@@ -489,7 +501,7 @@ TEST_F(PlayThrough, NewTilesAppearOnlyBelowTheBoardsTopEdge)
 }
 
 // A driven run plays the same game every time: the twin runs took every screenshot of the play-through (each screen,
-// each turn on the board and each refill) byte for byte as the first pair did.
+// the island's clip with its sound, each turn on the board and each refill) byte for byte as the first pair did.
 TEST_F(PlayThrough, TwoRunsOfTheSameScriptsShowTheSameScreensAtEveryStep)
 {
     EXPECT_EQ(twin->read("first.rc"), "0\n") << twin->read("first.log");
@@ -511,7 +523,8 @@ TEST_F(PlayThrough, TwoRunsOfTheSameScriptsShowTheSameScreensAtEveryStep)
             ++compared;
         }
     }
-    EXPECT_EQ(compared, static_cast<int>(std::size(SCREENS)) - 1 + 2 * TURNS);
+    // Every screen but the win, which is a turn's copy.
+    EXPECT_EQ(compared, static_cast<int>(std::size(SCREENS)) - 1 + CLIP_SHOTS + 2 * TURNS);
 }
 
 // A clean play-through is quiet: no WARNING or ERROR line in either run's game.log.
