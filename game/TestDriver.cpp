@@ -275,7 +275,8 @@ bool TestDriver::onUpdate(float)
     if (!stopped && frame > lastFrame)
     {
         // Left running, the game would go on until something killed it.
-        const std::string said = stratum::format("the script ended at frame %d without quit: the game quits", lastFrame);
+        const std::string said =
+            stratum::format("the script ended at frame %d without quit: the game quits", lastFrame);
         std::fprintf(stderr, "TARN_TEST_SCRIPT: warning: %s\n", said.c_str());
         stratum::Log::warning(LOG_TAG, "Test script: " + said);
         stop();
@@ -381,8 +382,9 @@ void TestDriver::run(const Step& step)
             // The test that should have written the file went wrong, or the run went another way: going on would
             // play a game the test no longer follows.
             holdTimedOut = true;
-            const std::string said = stratum::format("exit code %d: the hold at frame %d waited %d s for %s, which never came",
-                                                     HOLD_TIMEOUT_EXIT_CODE, frame, HOLD_LIMIT_MS / 1000, file.c_str());
+            const std::string said =
+                stratum::format("exit code %d: the hold at frame %d waited %d s for %s, which never came",
+                                HOLD_TIMEOUT_EXIT_CODE, frame, HOLD_LIMIT_MS / 1000, file.c_str());
             std::fprintf(stderr, "TARN_TEST_SCRIPT: %s\n", said.c_str());
             stratum::Log::error(LOG_TAG, "Test script: " + said);
             stop();

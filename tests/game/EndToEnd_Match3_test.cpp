@@ -77,7 +77,8 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
     EXPECT_EQ(sampleboard::letters(kinds), "sttrss/lrttrt/rtsrls/sllkkr/tkltkk/");
     EXPECT_EQ(swap, (Swap{3, 1, 4, 1}));
     // The rubies are gone and the tiles above them, with new ones, fell into their cells.
-    EXPECT_EQ(sampleboard::letters(sampleboard::read(Picture(at + "after.png"))), "ssttll/lrltss/rtsrls/sllkkr/tkltkk/");
+    EXPECT_EQ(sampleboard::letters(sampleboard::read(Picture(at + "after.png"))),
+              "ssttll/lrltss/rtsrls/sllkkr/tkltkk/");
     // The hurting run shrinks the guardian's red bar towards its bottom, showing its dark frame at the top.
     EXPECT_EQ(pixelAt(at + "board.png", 80, 240), (Rgb{208, 48, 64}));
     EXPECT_EQ(pixelAt(at + "after.png", 80, 240), (Rgb{48, 24, 24}));
