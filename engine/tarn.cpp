@@ -63,6 +63,7 @@ namespace tarn
 
 float memoryBudget = 256.0f;
 UI* (*createUIHook)() = nullptr;
+std::optional<std::uint32_t> startSeed;
 
 namespace
 {
@@ -238,7 +239,7 @@ void startAudio()
 
 void start()
 {
-    const std::uint32_t seed = host::sys::clock().ticks();
+    const std::uint32_t seed = startSeed ? *startSeed : host::sys::clock().ticks();
     stratum::seedRand15(seed);
     std::srand(seed); // Lua's math.random draws from the C library's generator
     lumenui::Animator::seedNoise(seed);
@@ -246,6 +247,10 @@ void start()
     const stratum::String userFolder = getUserFolder();
     stratum::Log::writeFormatted(LOG_TAG, "Initializing TARN (v%s, %s)", VERSION,
                                  LuaInterface::getLuaVersion().c_str());
+    if (startSeed)
+    {
+        stratum::Log::writeFormatted(LOG_TAG, "Random generators seeded with %u", static_cast<unsigned>(seed));
+    }
     const lumen::SystemInfo info = lumen::getSystemInfo();
     const WindowSetup setup = windowSetupFor(info);
     startPlatform(setup);

@@ -4,6 +4,9 @@
 
 #include "base/hstring.h"
 
+#include <cstdint>
+#include <optional>
+
 class UI;
 
 namespace lumen
@@ -19,6 +22,10 @@ extern float memoryBudget;
 // The game's UI factory; when set, the start calls it instead of making a plain UI. It must leave the new UI in
 // tarn::ui (the UI's constructor does).
 extern UI* (*createUIHook)();
+// The seed every random generator takes at the start (the C library's, and so Lua's math.random and the match-3
+// board's deals; the engine's rand15, which particles and scripts' util.rand draw from; the animators' noise). Unset,
+// the start takes a clock reading, so each run differs; a driven run sets it, so each run plays the same game.
+extern std::optional<std::uint32_t> startSeed;
 
 // What the start derives from the machine's RAM (MB) and processor cores.
 struct MachineBudget

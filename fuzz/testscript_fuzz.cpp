@@ -1,5 +1,6 @@
-// Reading an end-to-end test script ("<frame> <command> <arguments>" lines).
+// Reading an end-to-end test script ("<frame> <command> <arguments>" lines), and the same bytes as its seed.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tarnplayer::TestDriver::parse(std::string(reinterpret_cast<const char*>(data), size), error);
     // A script is read whole or refused whole, and every step it gives can be run as it stands.
     if (!error.empty() && !steps.empty())
+    {
+        std::abort();
+    }
+    // A seed is accepted only as the whole number written, below 2^32.
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::uint32_t seed = 0;
+    if (tarnplayer::TestDriver::readSeed(text, seed) &&
+        (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || std::stoull(text) != seed))
     {
         std::abort();
     }

@@ -3,6 +3,7 @@
 
 #include "base/hlog.h"
 #include "base/hstring.h"
+#include "engine/tarn.h"
 #include "engine/ui/UI.h"
 #include "host/sys/Clock.h"
 #include "host/sys/Environment.h"
@@ -10,9 +11,11 @@
 #include "platform/RenderSystem.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
+#include "video/ui/lumenvideo.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -31,8 +34,13 @@ namespace
 
 const char* const LOG_TAG = "tarnplayer";
 std::unique_ptr<TestDriver> installed;
+// The script read before the engine started, for the window made meanwhile.
+std::optional<std::vector<TestDriver::Step>> prepared;
+std::string preparedPath;
 // A test script drove this process.
 bool drove = false;
+// A hold's file never came.
+bool holdTimedOut = false;
 
 // The image as a PNG file. It is written beside the target under a temporary name and renamed over it, so a test
 // waiting for the file never reads half of one.
@@ -181,10 +189,31 @@ std::span<const TestDriver::Command> TestDriver::commands()
     return COMMANDS;
 }
 
-void TestDriver::installFromEnvironment()
+bool TestDriver::readSeed(const std::optional<std::string>& value, std::uint32_t& seed)
+{
+    if (!value)
+    {
+        seed = DEFAULT_SEED;
+        return true;
+    }
+    const std::string& text = *value;
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+    {
+        return false;
+    }
+    const unsigned long long number = std::stoull(text);
+    if (number > 0xFFFFFFFFull)
+    {
+        return false;
+    }
+    seed = static_cast<std::uint32_t>(number);
+    return true;
+}
+
+void TestDriver::prepareFromEnvironment()
 {
     const std::optional<std::string> path = host::sys::environmentVariable("TARN_TEST_SCRIPT");
-    if (!path || lumen::mainWindow == nullptr)
+    if (!path)
     {
         return;
     }
@@ -196,17 +225,42 @@ void TestDriver::installFromEnvironment()
     if (!error.empty())
     {
         std::fprintf(stderr, "TARN_TEST_SCRIPT %s: %s\n", path->c_str(), error.c_str());
-        std::exit(2);
+        std::exit(UNREADABLE_EXIT_CODE);
     }
-    stratum::Log::writePlain(LOG_TAG, stratum::format("Test script '%s' drives the game (%d steps).", path->c_str(),
-                                                      static_cast<int>(steps.size())));
-    installed = std::make_unique<TestDriver>(lumen::mainWindow->getUpdateDelegate(), std::move(steps));
+    const std::optional<std::string> seedText = host::sys::environmentVariable("TARN_TEST_SEED");
+    std::uint32_t seed = DEFAULT_SEED;
+    if (!readSeed(seedText, seed))
+    {
+        std::fprintf(stderr, "TARN_TEST_SEED '%s': not a whole number from 0 to 4294967295\n", seedText->c_str());
+        std::exit(UNREADABLE_EXIT_CODE);
+    }
+    tarn::startSeed = seed;
+    // Clips follow the driven frames, not the sound device's clock.
+    lumenvideo::setLockstep(true);
+    prepared = std::move(steps);
+    preparedPath = *path;
+}
+
+void TestDriver::installFromEnvironment()
+{
+    if (!prepared || lumen::mainWindow == nullptr)
+    {
+        return;
+    }
+    stratum::Log::writePlain(LOG_TAG, stratum::format("Test script '%s' drives the game (%d steps).",
+                                                      preparedPath.c_str(), static_cast<int>(prepared->size())));
+    installed = std::make_unique<TestDriver>(lumen::mainWindow->getUpdateDelegate(), std::move(*prepared));
+    prepared.reset();
     drove = true;
     lumen::mainWindow->setUpdateDelegate(installed.get());
 }
 
 int TestDriver::exitCode(int applicationResult)
 {
+    if (drove && applicationResult == 0 && holdTimedOut)
+    {
+        return HOLD_TIMEOUT_EXIT_CODE;
+    }
     const int errors = UI::getScriptErrorCount();
     if (!drove || applicationResult != 0 || errors == 0)
     {
@@ -230,6 +284,10 @@ void TestDriver::uninstall()
 
 TestDriver::TestDriver(lumen::UpdateDelegate* inner, std::vector<Step> steps) : inner(inner), steps(std::move(steps))
 {
+    for (const Step& step : this->steps)
+    {
+        lastFrame = std::max(lastFrame, step.frame);
+    }
 }
 
 bool TestDriver::onUpdate(float)
@@ -245,10 +303,19 @@ bool TestDriver::onUpdate(float)
             lumen::mainWindow->queueMouseEvent(lumen::MouseEventType::MOUSE_UP, releaseX, releaseY, 1);
         }
     }
+    if (!stopped && frame > lastFrame)
+    {
+        // Left running, the game would go on until something killed it.
+        const std::string said =
+            stratum::format("the script ended at frame %d without quit: the game quits", lastFrame);
+        std::fprintf(stderr, "TARN_TEST_SCRIPT: warning: %s\n", said.c_str());
+        stratum::Log::warning(LOG_TAG, "Test script: " + said);
+        stop();
+    }
     // Input goes in before the frame's update; pictures are taken once it has drawn.
     for (const Step& step : steps)
     {
-        if (step.frame == frame && step.command != "screenshot" && step.command != "stamp")
+        if (!stopped && step.frame == frame && step.command != "screenshot" && step.command != "stamp")
         {
             run(step);
         }
@@ -256,12 +323,20 @@ bool TestDriver::onUpdate(float)
     const bool result = inner != nullptr ? inner->onUpdate(FRAME_TIME) : true;
     for (const Step& step : steps)
     {
-        if (step.frame == frame && step.command == "screenshot")
+        if (!stopped && step.frame == frame && step.command == "screenshot")
         {
             run(step);
         }
     }
     return result;
+}
+
+void TestDriver::stop()
+{
+    stopped = true;
+    lumen::Window* window = lumen::mainWindow;
+    window->handleQuitRequest(false);
+    window->terminateMainLoop();
 }
 
 void TestDriver::onPresent()
@@ -272,7 +347,7 @@ void TestDriver::onPresent()
     }
     for (const Step& step : steps)
     {
-        if (step.frame == frame && step.command == "stamp")
+        if (!stopped && step.frame == frame && step.command == "stamp")
         {
             run(step);
         }
@@ -338,9 +413,23 @@ void TestDriver::run(const Step& step)
     }
     else if (step.command == "hold")
     {
-        for (int waited = 0; waited < 2000 && !std::ifstream(step.arguments[0]); ++waited)
+        const std::string& file = step.arguments[0];
+        constexpr int pause = 10;
+        for (int waited = 0; waited < HOLD_LIMIT_MS && !std::ifstream(file); waited += pause)
         {
-            host::sys::sleep(10);
+            host::sys::sleep(pause);
+        }
+        if (!std::ifstream(file))
+        {
+            // The test that should have written the file went wrong, or the run went another way: going on would
+            // play a game the test no longer follows.
+            holdTimedOut = true;
+            const std::string said =
+                stratum::format("exit code %d: the hold at frame %d waited %d s for %s, which never came",
+                                HOLD_TIMEOUT_EXIT_CODE, frame, HOLD_LIMIT_MS / 1000, file.c_str());
+            std::fprintf(stderr, "TARN_TEST_SCRIPT: %s\n", said.c_str());
+            stratum::Log::error(LOG_TAG, "Test script: " + said);
+            stop();
         }
     }
     else if (step.command == "stamp")
@@ -361,6 +450,7 @@ void TestDriver::run(const Step& step)
     {
         if (window->handleQuitRequest(true))
         {
+            stopped = true;
             window->terminateMainLoop();
         }
     }

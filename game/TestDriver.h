@@ -10,19 +10,24 @@
 //   <frame> type <text>           the rest of the line (from its first non-blank) as typed characters, through the
 //                                 same queue: what a text field (the debug console's input line) receives
 //   <frame> screenshot <file>     the frame just drawn, as a PNG image (complete once the file exists)
-//   <frame> hold <file>           the game waits (up to 20 s) until the file exists, so that a test can act meanwhile
+//   <frame> hold <file>           the game waits (up to 20 s) until the file exists, so that a test can act meanwhile;
+//                                 a file that never comes ends the run with HOLD_TIMEOUT_EXIT_CODE
 //   <frame> quit                  a close request, as the window's close button makes; a run in which a script error
 //                                 reached the error screen then exits with code 4 (see exitCode)
 //   <frame> stamp                 once the frame is presented and drawn through (one pixel read back),
 //                                 "FRAME_EPOCH_S <seconds since 1970>" on standard output (the start-up
 //                                 benchmark's first-frame time)
-// Frames count the window's updates from 1; each advances the game by FRAME_TIME whatever time really passed, so
-// a script sees the same game at the same frame on any machine. Lines starting with "#" and empty lines are skipped.
+// Frames count the window's updates from 1; each advances the game by FRAME_TIME whatever time really passed, and
+// the random generators start from one seed (DEFAULT_SEED, or TARN_TEST_SEED), so a script sees the same game at the
+// same frame on any machine. A script that ends without quit quits the frame after its last step, with a warning.
+// Lines starting with "#" and empty lines are skipped.
 // docs/authoring.md gives authors this list as a table, which a test checks against commands().
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,16 +64,37 @@ public:
     // line number.
     static std::vector<Step> parse(const std::string& text, std::string& error);
 
-    // With TARN_TEST_SCRIPT set, wraps the main window's update delegate; a script that cannot be read ends the
-    // process with exit code 2.
+    // The exit codes of a driven run besides 0 (README.md and docs/authoring.md list them in one table; a failed
+    // start exits with 1 whether driven or not).
+    // The script, or TARN_TEST_SEED, cannot be read: before the engine starts.
+    static constexpr int UNREADABLE_EXIT_CODE = 2;
+    // Another tarn of the game runs, so the script did not.
+    static constexpr int ALREADY_RUNNING_EXIT_CODE = 3;
+    // A script error reached the error screen (exitCode).
+    static constexpr int SCRIPT_ERROR_EXIT_CODE = 4;
+    // A hold's file did not come within HOLD_LIMIT_MS: the run ends there.
+    static constexpr int HOLD_TIMEOUT_EXIT_CODE = 5;
+    static constexpr int HOLD_LIMIT_MS = 20000;
+
+    // The seed of a driven run's random generators unless TARN_TEST_SEED gives one (a whole number below 2^32).
+    static constexpr std::uint32_t DEFAULT_SEED = 1;
+    // The seed a driven run takes from the variable's value (absent: DEFAULT_SEED); false for anything but a whole
+    // number from 0 to 4294967295.
+    static bool readSeed(const std::optional<std::string>& value, std::uint32_t& seed);
+
+    // With TARN_TEST_SCRIPT set, before the engine starts: reads the script and the seed and gives the engine the
+    // seed. A script or a seed that cannot be read ends the process with UNREADABLE_EXIT_CODE, saying why on
+    // standard error.
+    static void prepareFromEnvironment();
+    // After the engine started, with a script prepared: wraps the main window's update delegate.
     static void installFromEnvironment();
     // Gives the main window its own update delegate back.
     static void uninstall();
-    // The exit code of a run that ended with applicationResult: after a driven run in which a script error reached
+    // The exit code of a run that ended with applicationResult: after a driven run whose hold timed out,
+    // HOLD_TIMEOUT_EXIT_CODE (said on standard error when it happened); after one in which a script error reached
     // the error screen, SCRIPT_ERROR_EXIT_CODE, with the count and the first error on standard error, so that a
     // test cannot pass over a failing script; otherwise applicationResult (a player's run is never changed).
     static int exitCode(int applicationResult);
-    static constexpr int SCRIPT_ERROR_EXIT_CODE = 4;
 
     TestDriver(lumen::UpdateDelegate* inner, std::vector<Step> steps);
 
@@ -77,6 +103,8 @@ public:
 
 private:
     void run(const Step& step);
+    // Ends the main loop as a close that cannot be cancelled does.
+    void stop();
 
     lumen::UpdateDelegate* inner;
     std::vector<Step> steps;
@@ -85,6 +113,9 @@ private:
     bool pendingRelease = false;
     float releaseX = 0.0f;
     float releaseY = 0.0f;
+    int lastFrame = 0;
+    // No step runs once the run is ending.
+    bool stopped = false;
 };
 
 } // namespace tarnplayer

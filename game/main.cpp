@@ -23,7 +23,7 @@ int main(int argc, char** argv)
         if (host::sys::environmentVariable("TARN_TEST_SCRIPT"))
         {
             std::fprintf(stderr, "TARN_TEST_SCRIPT not run: another tarn of this game is already running.\n");
-            return 3;
+            return tarnplayer::TestDriver::ALREADY_RUNNING_EXIT_CODE;
         }
         return 0;
     }

@@ -24,6 +24,8 @@ stratum::String getInstanceName()
 
 void init(const harray<stratum::String>&)
 {
+    // A driven run's seed must be set before the engine starts drawing random numbers.
+    TestDriver::prepareFromEnvironment();
     tarn::loadConfig(true);
     Scene::getFactorySlot("match3.scene") = &createMatch3Scene;
     tarn::createUIHook = &createUI;

@@ -150,6 +150,61 @@ int OgvVideoClip::discardOutdatedFrames(float time)
     return count;
 }
 
+float OgvVideoClip::playbackTime()
+{
+    float length = duration.load();
+    return getTimer()->getTime() + (length > 0.0f ? playbackIteration.load() * length : 0.0f);
+}
+
+bool OgvVideoClip::hasDueFrame()
+{
+    if (seekFrame.load() != -1)
+    {
+        return false;
+    }
+    stratum::Mutex::ScopeLock lock(&frameQueue->getMutex());
+    // At the end of the data every frame still to come is in the queue.
+    if (endOfFile.load())
+    {
+        return true;
+    }
+    float time = playbackTime();
+    discardOutdatedFrames(time);
+    const auto& frames = frameQueue->getFrames();
+    auto next = frames.begin();
+    if (next == frames.end() || !(*next)->ready)
+    {
+        return false;
+    }
+    if (time > frameTime(next->get()) + frameDuration)
+    {
+        return false;
+    }
+    // The frame after the due one too: once the last frame shows, the end of the data is known.
+    ++next;
+    return next == frames.end() || (*next)->ready;
+}
+
+bool OgvVideoClip::waitForDueFrame(float maxWaitSeconds)
+{
+    if (frameQueue == nullptr || getTimer()->isPaused())
+    {
+        return true;
+    }
+    constexpr float longest = static_cast<float>(std::numeric_limits<int>::max() / 2);
+    const int limit = maxWaitSeconds > 0.0f ? static_cast<int>(std::min(maxWaitSeconds * 1000.0f, longest)) : 0;
+    for (int waited = 0; !hasDueFrame(); ++waited)
+    {
+        if (waited >= limit)
+        {
+            return false;
+        }
+        signalWork();
+        host::sys::sleep(1);
+    }
+    return true;
+}
+
 OgvVideoFrame* OgvVideoClip::getNextFrame()
 {
     if (seekFrame.load() != -1 || frameQueue == nullptr)
@@ -157,8 +212,7 @@ OgvVideoFrame* OgvVideoClip::getNextFrame()
         return nullptr;
     }
     stratum::Mutex::ScopeLock lock(&frameQueue->getMutex());
-    float length = duration.load();
-    float time = getTimer()->getTime() + (length > 0.0f ? playbackIteration.load() * length : 0.0f);
+    float time = playbackTime();
     discardOutdatedFrames(time);
     OgvVideoFrame* frame = frameQueue->getFirstAvailableFrame();
     if (frame == nullptr)

@@ -56,6 +56,10 @@ public:
     float waitForCache(float desiredFactor, float maxWaitSeconds);
     // Drops the ready frames (but the newest ready one) whose time is over; the caller holds the queue lock.
     int discardOutdatedFrames(float time);
+    // Waits (polling every millisecond) until the decoder has the frame due at the clock's time and the one after
+    // it, or has reached the end of the clip, so that what shows next does not depend on the decoder's speed; a
+    // paused clock waits for nothing. False when maxWaitSeconds passed first.
+    bool waitForDueFrame(float maxWaitSeconds);
 
     stratum::String getName() const { return name; }
     // For alpha clips, the width of the colour picture (half the coded width).
@@ -146,4 +150,8 @@ protected:
 private:
     // The timeline position of a frame: its pass through the video plus its time within the pass.
     float frameTime(const OgvVideoFrame* frame) const;
+    // The clock's time on the same timeline.
+    float playbackTime();
+    // waitForDueFrame's test, with the outdated frames dropped.
+    bool hasDueFrame();
 };

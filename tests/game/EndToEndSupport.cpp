@@ -204,6 +204,11 @@ bool runAt(const BoardColours& kinds, int i, int j, const std::vector<Rgb>& want
 
 } // namespace
 
+std::ostream& operator<<(std::ostream& out, const Swap& s)
+{
+    return out << "(" << s.column1 << ", " << s.row1 << ") with (" << s.column2 << ", " << s.row2 << ")";
+}
+
 Swap findSwap(const BoardColours& board, const std::vector<Rgb>& wanted)
 {
     BoardColours kinds = board;
@@ -299,6 +304,22 @@ bool settled(const BoardColours& cells)
         }
     }
     return !cells.empty();
+}
+
+std::string letters(const BoardColours& cells)
+{
+    const std::vector<Rgb>& colours = kindColours();
+    std::string text;
+    for (int j = 0; j < ROWS; ++j)
+    {
+        for (int i = 0; i < COLUMNS && i < static_cast<int>(cells.size()); ++i)
+        {
+            const std::size_t kind = std::find(colours.begin(), colours.end(), cells[i][j]) - colours.begin();
+            text += "rlstk?"[std::min<std::size_t>(kind, 5)];
+        }
+        text += "/";
+    }
+    return text;
 }
 
 std::pair<int, int> selected(const Picture& shot)

@@ -78,7 +78,9 @@ struct Swap
 {
     int column1 = -1, row1 = -1, column2 = -1, row2 = -1;
     bool found() const { return column1 >= 0; }
+    bool operator==(const Swap&) const = default;
 };
+std::ostream& operator<<(std::ostream& out, const Swap& s);
 // The first such swap in column order, or none.
 Swap findSwap(const BoardColours& kinds, const std::vector<Rgb>& wanted);
 // Writes the two points of a move for the driver's "click-from" step, renamed into place whole: the game's "hold"
@@ -103,6 +105,9 @@ const std::vector<Rgb>& kindColours();
 BoardColours read(const Picture& shot);
 // Whether every cell shows a tile at rest.
 bool settled(const BoardColours& cells);
+// The cells row by row from the top, each row's kinds from the left as letters (r ruby, l leaf, s sun, t stone,
+// k skull, ? none) and a "/" after each row: "sttrss/lrttrt/...".
+std::string letters(const BoardColours& cells);
 // The cell the selection's pale square marks, at the clear top-left corner of its tile; (-1, -1) for none.
 std::pair<int, int> selected(const Picture& shot);
 

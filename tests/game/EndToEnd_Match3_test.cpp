@@ -53,54 +53,35 @@ TEST(EndToEnd, TwoClickedTilesThatFormAMatchChangeTheBoard)
         inBackground("TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) + " game");
     ASSERT_TRUE(runShell(script));
 
-    const int columns = sampleboard::COLUMNS;
-    const int rows = sampleboard::ROWS;
     auto centre = sampleboard::centre;
-    // Rubies, leaves and suns hurt the guardian; a board may offer only a run of stones, which hurts nobody.
+    // Rubies, leaves and suns hurt the guardian.
     const std::vector<Rgb>& colours = sampleboard::kindColours();
     const std::vector<Rgb> hurting(colours.begin(), colours.begin() + sampleboard::HURTING_KINDS);
-    const Rgb stone = colours[3];
     const Picture before = awaitPicture(at + "board.png");
     ASSERT_EQ(before.width, 800) << folder.read("game.log");
     const BoardColours kinds = sampleboard::read(before);
-    // A hurting run if the board offers one, else a run of stones.
-    Swap swap = findSwap(kinds, hurting);
-    const bool hurts = swap.found();
-    if (!hurts)
-    {
-        swap = findSwap(kinds, {stone});
-    }
+    const Swap swap = findSwap(kinds, hurting);
     const std::pair<int, int> first = centre(swap.column1, swap.row1);
     const std::pair<int, int> second = centre(swap.column2, swap.row2);
     writeMove(folder, "move.txt", swap.found() ? first : std::pair<int, int>{-1, -1}, second);
     awaitFile(folder, "game.rc");
     const std::string log = folder.read("game.log");
-    ASSERT_TRUE(swap.found()) << "the dealt board offers no move";
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
     EXPECT_NE(log.find("[scripting] The guardian of the lake"), std::string::npos) << log;
     EXPECT_EQ(log.find("Match-3 scene"), std::string::npos) << log;
     EXPECT_EQ(log.find("Test step found no point"), std::string::npos) << log;
 
-    // The matched tiles are gone and others fell into their cells. A tile that falls or is dealt into a cell may be of
-    // the kind the cell showed before the swap (a run on the top row takes three new tiles, each of any kind), so a
-    // cell of the run can look unchanged: CI once counted two changed cells. A board that did not move changes none.
-    const Picture after(at + "after.png");
-    int changed = 0;
-    for (int i = 0; i < columns; ++i)
-    {
-        for (int j = 0; j < rows; ++j)
-        {
-            changed += sampleboard::read(after)[i][j] == kinds[i][j] ? 0 : 1;
-        }
-    }
-    EXPECT_GE(changed, 2);
-    // A hurting run shrinks the guardian's red bar towards its bottom, showing its dark frame at the top (a run of
-    // stones may still hurt through the cascades it starts).
+    // A driven run's seed deals the same board every time. Its first hurting swap in column order is the stone and
+    // the ruby of the second row's fourth and fifth cells, which lines up three rubies at the top of the fourth
+    // column.
+    EXPECT_EQ(sampleboard::letters(kinds), "sttrss/lrttrt/rtsrls/sllkkr/tkltkk/");
+    EXPECT_EQ(swap, (Swap{3, 1, 4, 1}));
+    // The rubies are gone and the tiles above them, with new ones, fell into their cells.
+    EXPECT_EQ(sampleboard::letters(sampleboard::read(Picture(at + "after.png"))),
+              "ssttll/lrltss/rtsrls/sllkkr/tkltkk/");
+    // The hurting run shrinks the guardian's red bar towards its bottom, showing its dark frame at the top.
     EXPECT_EQ(pixelAt(at + "board.png", 80, 240), (Rgb{208, 48, 64}));
-    if (hurts)
-    {
-        EXPECT_EQ(pixelAt(at + "after.png", 80, 240), (Rgb{48, 24, 24}));
-    }
+    EXPECT_EQ(pixelAt(at + "after.png", 80, 240), (Rgb{48, 24, 24}));
     // The button leads back to the lake shore.
     EXPECT_GT(pixelsLike(Picture(at + "shore.png"),
                          Picture(std::string(testpaths::sampleGame) + "/data/chapters/lake/shore.png"), 220, 150, 340,

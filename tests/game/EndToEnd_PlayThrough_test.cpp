@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,8 +26,15 @@ const std::string SAMPLE = testpaths::sampleGame;
 const char* const SCREENS[] = {"landing", "shore",   "options",      "found",    "combined", "note",
                                "island",  "rules",   "board",        "resumed",  "options-kept",
                                "won",     "finished", "new-game",    "new-options"};
-// Turns on the board in the second run: ten runs of three beat the guardian, and some turns only wait for the tiles.
-const int TURNS = 30;
+// Turns on the board in the second run. A driven run's seed deals the same board every time, so the turns are known:
+// swaps, and waits while the tiles still move; the swap of WINNING_TURN beats the guardian, and the next turn's
+// screenshot shows the win's message.
+using sampleboard::Turn;
+const std::vector<Turn> KNOWN_TURNS = {Turn::Swap, Turn::Wait, Turn::Swap, Turn::Swap, Turn::Swap,
+                                       Turn::Wait, Turn::Swap, Turn::Wait, Turn::Swap, Turn::Wait,
+                                       Turn::Swap, Turn::Swap, Turn::Wait};
+const int WINNING_TURN = 11;
+const int TURNS = static_cast<int>(KNOWN_TURNS.size());
 const int TURNS_FROM = 80;
 const int TURNS_END = TURNS_FROM + TURNS * sampleboard::TURN_FRAMES;
 
@@ -36,11 +45,42 @@ bool messageShown(const Picture& shot)
     return pixelsLike(shot, note, 190, 176, 420, 20, -180, -170) > 420 * 20 * 9 / 10;
 }
 
-// One play-through for every test of the suite: it takes a minute under the sanitizers.
+// The script with its screenshots taken in the other folder; its holds and moves stay where they were.
+std::string shotsInto(const std::string& script, const std::string& from, const std::string& to)
+{
+    std::istringstream lines(script);
+    std::string moved;
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t at = line.find(" screenshot " + from);
+        if (at != std::string::npos)
+        {
+            line.replace(at + 12, from.size(), to);
+        }
+        moved += line + "\n";
+    }
+    return moved;
+}
+
+// The island's clip with its sound, every fourth frame once the note is closed: "clip1.png" and on.
+const int CLIP_SHOTS = 6;
+std::string clipSteps(const std::string& at)
+{
+    std::string steps;
+    for (int i = 1; i <= CLIP_SHOTS; ++i)
+    {
+        steps += std::to_string(172 + 4 * i) + " screenshot " + at + "clip" + std::to_string(i) + ".png\n";
+    }
+    return steps;
+}
+
+// One play-through for every test of the suite, and its twin: the same two runs side by side in a folder of their
+// own, following the moves the test writes for the first. It takes a minute under the sanitizers.
 class PlayThrough : public testing::Test
 {
 protected:
     static GameFolder* folder;
+    static GameFolder* twin;
     static std::vector<sampleboard::Turn>* turns;
 
     static void SetUpTestSuite()
@@ -84,8 +124,8 @@ protected:
                                        "170 screenshot " +
                                        at +
                                        "note.png\n"
-                                       "172 click 400 397\n"
-                                       "200 screenshot " +
+                                       "172 click 400 397\n" +
+                                       clipSteps(at) + "200 screenshot " +
                                        at +
                                        "island.png\n"
                                        "202 click 700 550\n"
@@ -118,6 +158,12 @@ protected:
                                         "new-options.png\n" + std::to_string(TURNS_END + 90) + " quit\n");
         const std::string log = quoted(at + "home/data/Vostra Games/Tarn Sample/game.log");
         const std::string game = leakChecked() + quoted(testpaths::game) + " " + quoted(SAMPLE);
+        twin = new GameFolder();
+        twin->write("first.txt", shotsInto(folder->read("first.txt"), at, twin->at));
+        twin->write("second.txt", shotsInto(folder->read("second.txt"), at, twin->at));
+        ASSERT_TRUE(runShell(inHeadlessFolder(*twin) + "{ TARN_TEST_SCRIPT=first.txt " + game +
+                             " >first.log 2>&1; echo $? >first.rc; TARN_TEST_SCRIPT=second.txt " + game +
+                             " >second.log 2>&1; echo $? >second.rc; echo done >second.done; } &\n"));
         // The second run plays in the background while the test reads its board and writes its moves.
         ASSERT_TRUE(runShell(inHeadlessFolder(*folder) + "TARN_TEST_SCRIPT=first.txt " + game +
                              " >first.log 2>&1; echo $? >first.rc\n"
@@ -130,16 +176,10 @@ protected:
                              " second.game.log; echo done >second.done; } &\n"));
         *turns = sampleboard::playTurns(*folder, "turn", TURNS);
         awaitFile(*folder, "second.done");
-        // The win as the player saw it: the first turn whose screenshot shows the message over the board.
-        for (int turn = 0; turn < TURNS; ++turn)
-        {
-            const std::string shot = at + "turn" + std::to_string(turn) + ".png";
-            if (messageShown(Picture(shot)))
-            {
-                std::filesystem::copy_file(shot, at + "won.png");
-                break;
-            }
-        }
+        awaitFile(*twin, "second.done");
+        // The win as the player saw it: the screenshot of the turn after the winning one.
+        std::error_code missing;
+        std::filesystem::copy_file(at + "turn" + std::to_string(WINNING_TURN + 1) + ".png", at + "won.png", missing);
         // The screens as a player saw them, kept after the folder goes.
         const std::filesystem::path kept = std::filesystem::path(testpaths::testArtefacts) / "play-through";
         std::filesystem::create_directories(kept);
@@ -165,6 +205,8 @@ protected:
     {
         delete folder;
         folder = nullptr;
+        delete twin;
+        twin = nullptr;
         delete turns;
         turns = nullptr;
     }
@@ -174,6 +216,7 @@ protected:
 };
 
 GameFolder* PlayThrough::folder = nullptr;
+GameFolder* PlayThrough::twin = nullptr;
 std::vector<sampleboard::Turn>* PlayThrough::turns = nullptr;
 
 // The log must hold each of the lines, in this order.
@@ -386,11 +429,13 @@ TEST_F(PlayThrough, TheBoardShowsTheTilesItsRulesNameAndExplainsItselfOnceDealt)
     }
 }
 
-// The second run wins the board from its screenshots: the guardian's read-out ends at 0 with its bar empty, the win
-// is told on screen and in the log, OK leads to the landing page, which says the guardian is beaten, and Play there
-// starts a new game: the shore with its finds back, the player's options kept.
+// The second run wins the known deal from its screenshots with the known turns: the guardian's read-out ends at 0
+// with its bar empty, the win is told on screen and in the log, OK leads to the landing page, which says the guardian
+// is beaten, and Play there starts a new game: the shore with its finds back, the player's options kept.
 TEST_F(PlayThrough, TheBoardIsWonAndANewGameStartsFromTheLandingPage)
 {
+    EXPECT_EQ(*turns, KNOWN_TURNS);
+    EXPECT_FALSE(messageShown(Picture(shot("turn" + std::to_string(WINNING_TURN))))) << "not won before its turn";
     const std::string second = read("second.log");
     expectInOrder(second, {"[scripting] Guardian 0", "[scripting] The guardian is beaten! The lake is at peace again.",
                            "[scripting] Achievement unlocked: guardian_defeated", "[tarn] activating scene NimbraStart",
@@ -398,7 +443,7 @@ TEST_F(PlayThrough, TheBoardIsWonAndANewGameStartsFromTheLandingPage)
     EXPECT_EQ(second.find("Guardian 0", second.find("[scripting] A new game")), std::string::npos) << second;
 
     const Picture won(shot("won"));
-    ASSERT_GT(won.width, 0) << "no turn showed the win's message";
+    ASSERT_TRUE(messageShown(won)) << "the turn after the winning one shows the win's message";
     // The guardian's bar is empty down to its foot, showing the colour of its well's rim; the clock's is not.
     EXPECT_EQ(won.at(80, 455), won.at(58, 455));
     EXPECT_NE(won.at(720, 455), won.at(698, 455));
@@ -430,35 +475,56 @@ TEST_F(PlayThrough, TheBoardIsWonAndANewGameStartsFromTheLandingPage)
     expectOptionsKept(Picture(shot("new-options")));
 }
 
-// New tiles fall in from the board's top edge: in the screenshot each swapping turn takes while they fall, nothing
-// above the board differs from the turn's own still one. Some such screenshot shows tiles on their way.
+// New tiles fall in from the board's top edge: in the screenshot each swapping turn before the win takes while they
+// fall, nothing above the board differs from the turn's own still one. Some such screenshot shows tiles on their way.
+// The winning turn's own shot is taken as the win's message comes up over the whole window.
 TEST_F(PlayThrough, NewTilesAppearOnlyBelowTheBoardsTopEdge)
 {
-    ASSERT_FALSE(turns->empty());
-    int swaps = 0;
+    ASSERT_EQ(*turns, KNOWN_TURNS);
     int moving = 0;
-    for (int turn = 0; turn < static_cast<int>(turns->size()); ++turn)
+    for (int turn = 0; turn < WINNING_TURN; ++turn)
     {
-        if ((*turns)[turn] != sampleboard::Turn::Swap)
+        if ((*turns)[turn] != Turn::Swap)
         {
             continue;
         }
-        ++swaps;
         const Picture still(shot("turn" + std::to_string(turn)));
         const Picture falling(shot("turn" + std::to_string(turn) + "-fall"));
-        // The win: the board stands still under its message, which may still be fading in (darkening the whole
-        // window) in the shot of the winning turn itself.
-        const bool wonByNextTurn = turn + 1 < static_cast<int>(turns->size()) &&
-                                   messageShown(Picture(shot("turn" + std::to_string(turn + 1))));
-        if (messageShown(falling) || wonByNextTurn)
-        {
-            continue;
-        }
+        EXPECT_FALSE(messageShown(falling)) << "turn " << turn;
         moving += sampleboard::settled(sampleboard::read(falling)) ? 0 : 1;
         EXPECT_EQ(pixelsLike(falling, still, 176, 0, 448, 108, 0, 0), 448 * 108) << "turn " << turn;
     }
-    EXPECT_GT(swaps, 0);
     EXPECT_GT(moving, 0);
+    const Picture winning(shot("turn" + std::to_string(WINNING_TURN) + "-fall"));
+    EXPECT_LT(pixelsLike(winning, Picture(shot("turn" + std::to_string(WINNING_TURN))), 176, 0, 448, 108), 448 * 108)
+        << "the message's shade over the window";
+}
+
+// A driven run plays the same game every time: the twin runs took every screenshot of the play-through (each screen,
+// the island's clip with its sound, each turn on the board and each refill) byte for byte as the first pair did.
+TEST_F(PlayThrough, TwoRunsOfTheSameScriptsShowTheSameScreensAtEveryStep)
+{
+    EXPECT_EQ(twin->read("first.rc"), "0\n") << twin->read("first.log");
+    EXPECT_EQ(twin->read("second.rc"), "0\n") << twin->read("second.log");
+    int compared = 0;
+    for (const std::string& script : {read("first.txt"), read("second.txt")})
+    {
+        std::istringstream lines(script);
+        for (std::string line; std::getline(lines, line);)
+        {
+            const std::size_t at = line.find(" screenshot " + folder->at);
+            if (at == std::string::npos)
+            {
+                continue;
+            }
+            const std::string name = line.substr(at + 12 + folder->at.size());
+            ASSERT_TRUE(folder->exists(name)) << name;
+            EXPECT_TRUE(folder->read(name) == twin->read(name)) << name << " differs between the twin runs";
+            ++compared;
+        }
+    }
+    // Every screen but the win, which is a turn's copy.
+    EXPECT_EQ(compared, static_cast<int>(std::size(SCREENS)) - 1 + CLIP_SHOTS + 2 * TURNS);
 }
 
 // A clean play-through is quiet: no WARNING or ERROR line in either run's game.log.

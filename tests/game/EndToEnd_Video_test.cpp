@@ -93,34 +93,20 @@ class EndToEndBadClip : public testing::TestWithParam<BadClip>
 {
 };
 
-// Past the landing page to the island, which shows the clip, for a while; the game tells the clip's fault once,
-// drawing after drawing, and ends with 0, or with 4 when the fault was a script error on the error screen. A clip cut short is found so only once its decoder has read to the cut, 1.2 s
-// into the clip; while the clip's sound plays, its clock keeps the sound's real time, and driven frames can pass much
-// faster (88 of them took under half a second in the sanitizer build). So the game holds for 2.5 s of real time once
-// the clip plays, and stays on the island for 300 frames more.
+// Past the landing page to the island, which shows the clip, for 300 frames; the game tells the clip's fault once,
+// drawing after drawing, and ends with 0, or with 4 when the fault was a script error on the error screen. A clip cut
+// short is found so only once its decoder has read to the cut, 1.2 s into the clip: a driven run's clip follows its
+// frames, sound or not, and waits for the decoder, so the cut is met on the island whatever the machine's speed.
 TEST_P(EndToEndBadClip, IsToldOnceAndTheGameGoesOn)
 {
     const BadClip& c = GetParam();
     const std::string path = "data/chapters/lake/video/ripples.ogv";
     GameFolder folder;
     folder.write("clip.ogv", c.bytes);
-    const std::string& at = folder.at;
-    folder.write("steps.txt", "4 key 27\n16 click 700 550\n72 click 400 415\n"
-                              "100 screenshot " +
-                                  at +
-                                  "playing.png\n"
-                                  "101 hold " +
-                                  at +
-                                  "waited\n"
-                                  "400 quit\n");
+    folder.write("steps.txt", "4 key 27\n16 click 700 550\n72 click 400 415\n400 quit\n");
     const std::string replace = c.present ? "cp clip.ogv game/" + path : "rm game/" + path;
-    // Gives up after 20 s, as the hold step does.
-    const std::string waiter = "(i=0; while [ ! -s " + quoted(at + "playing.png") +
-                               " ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; sleep 2.5; : >" +
-                               quoted(at + "waited") + ") &\n";
-    const std::string script = copiedSampleGame(folder, replace) + waiter + "TARN_TEST_SCRIPT=steps.txt " +
-                               leakChecked() + quoted(testpaths::game) +
-                               " game >game.log 2>&1; echo $? >game.rc; wait\n";
+    const std::string script = copiedSampleGame(folder, replace) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
+                               quoted(testpaths::game) + " game >game.log 2>&1; echo $? >game.rc\n";
     ASSERT_TRUE(runShell(script));
     const std::string log = folder.read("game.log");
     // A fault the script meets is a script error on the error screen: the driven run then exits with code 4.

@@ -1,10 +1,14 @@
 // The end-to-end driver reads its script strictly: a line it cannot read stops the run instead of being skipped.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/TestDriver.h"
@@ -146,6 +150,76 @@ TEST(TestDriverScript, TheAuthoringGuideListsEveryCommand)
         EXPECT_EQ(steps[0].command, command.name);
     }
     EXPECT_EQ(rows.size(), known) << "the table names a command the driver does not read";
+}
+
+std::string readPage(const std::string& path)
+{
+    std::ifstream file(std::string(testpaths::tests) + "/../" + path);
+    std::stringstream page;
+    page << file.rdbuf();
+    return page.str();
+}
+
+// The codes in the first column of the table headed "| Exit code |", in their order.
+std::vector<int> exitCodeRows(const std::string& page)
+{
+    std::vector<int> codes;
+    std::istringstream lines(page);
+    bool inTable = false;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("| Exit code |", 0) == 0)
+        {
+            inTable = true;
+            continue;
+        }
+        if (inTable && line.rfind("|---", 0) == 0)
+        {
+            continue;
+        }
+        if (inTable && line.rfind("| `", 0) != 0)
+        {
+            break;
+        }
+        if (inTable)
+        {
+            codes.push_back(std::atoi(line.c_str() + 3));
+        }
+    }
+    return codes;
+}
+
+// The README and the authoring guide give every exit code of a run in one table each, the driver's among them.
+TEST(TestDriverScript, TheReadmeAndTheAuthoringGuideListEveryExitCode)
+{
+    const std::vector<int> codes = {0,
+                                    1,
+                                    TestDriver::UNREADABLE_EXIT_CODE,
+                                    TestDriver::ALREADY_RUNNING_EXIT_CODE,
+                                    TestDriver::SCRIPT_ERROR_EXIT_CODE,
+                                    TestDriver::HOLD_TIMEOUT_EXIT_CODE};
+    for (const char* page : {"README.md", "docs/authoring.md"})
+    {
+        EXPECT_EQ(exitCodeRows(readPage(page)), codes) << page;
+    }
+}
+
+// A seed is a whole number below 2^32; without one a run takes the default.
+TEST(TestDriverScript, ReadsASeedOrRefusesIt)
+{
+    std::uint32_t seed = 7;
+    EXPECT_TRUE(TestDriver::readSeed(std::nullopt, seed));
+    EXPECT_EQ(seed, TestDriver::DEFAULT_SEED);
+    for (const auto& [text, value] :
+         {std::pair<const char*, std::uint32_t>{"0", 0u}, {"42", 42u}, {"4294967295", 4294967295u}})
+    {
+        EXPECT_TRUE(TestDriver::readSeed(std::string(text), seed)) << text;
+        EXPECT_EQ(seed, value) << text;
+    }
+    for (const char* text : {"", "-1", "+1", "1.5", "4294967296", "99999999999", "7 ", " 7", "0x10", "seven"})
+    {
+        EXPECT_FALSE(TestDriver::readSeed(std::string(text), seed)) << "'" << text << "'";
+    }
 }
 
 } // namespace

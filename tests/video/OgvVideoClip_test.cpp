@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -538,6 +539,52 @@ TEST(OgvVideoClip, WaitForCacheReturnsTheReadyFraction)
     EXPECT_EQ(empty->getFrameQueue()->getSize(), 0);
     EXPECT_EQ(empty->waitForCache(0.5f, 1.0f), 0.0f);
     EXPECT_FALSE(empty->decodeNextFrame());
+    host::sys::setClock(nullptr);
+}
+
+// In lockstep the game waits for the frame due at the clock's time and the one after it, however slowly the decoder
+// goes; a paused clock waits for nothing, and at the end of the data nothing more is waited for.
+TEST(OgvVideoClip, WaitForDueFrameHoldsUntilTheDueFrameAndTheNextAreDecoded)
+{
+    host::sys::ManualClock clock;
+    host::sys::setClock(&clock);
+    auto clip = tarn::test::loadClip(clip30(), TH_GREY, 4);
+    // A quarter into frame 5.
+    clip->getTimer()->seek(5.25f / clip->getFps());
+    EXPECT_FALSE(clip->waitForDueFrame(0.05f)) << "nothing decoded";
+    EXPECT_NEAR(clock.sleptMilliseconds(), 50.0, 2.0);
+    // One frame at a time, as a slow worker would: frame 0 (kept although late), then 5 and 6.
+    int decoded = 0;
+    while (!clip->waitForDueFrame(0.0f))
+    {
+        ASSERT_TRUE(clip->decodeNextFrame());
+        ASSERT_LT(++decoded, 30);
+    }
+    EXPECT_EQ(decoded, 3);
+    {
+        OgvFrameQueue* queue = clip->getFrameQueue();
+        stratum::Mutex::ScopeLock lock(&queue->getMutex());
+        ASSERT_EQ(queue->getReadyCountUnlocked(), 2);
+        EXPECT_EQ((*std::next(queue->getFrames().begin()))->frameNumber, 6);
+    }
+    OgvVideoFrame* frame = clip->getNextFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->frameNumber, 5);
+
+    clip->getTimer()->pause();
+    clip->getTimer()->seek(20.0f / clip->getFps());
+    const double slept = clock.sleptMilliseconds();
+    EXPECT_TRUE(clip->waitForDueFrame(1.0f)) << "a paused clock";
+    clip->getTimer()->play();
+    EXPECT_FALSE(clip->waitForDueFrame(0.0f));
+    while (!clip->isEndOfFile())
+    {
+        clip->popFrame();
+        clip->decodeNextFrame();
+    }
+    clip->getTimer()->seek(40.0f / clip->getFps());
+    EXPECT_TRUE(clip->waitForDueFrame(1.0f)) << "past the end of the data";
+    EXPECT_EQ(clock.sleptMilliseconds(), slept);
     host::sys::setClock(nullptr);
 }
 

@@ -1,11 +1,12 @@
 // The clock that makes a clip's picture follow its soundtrack: the tick-count step cap, the smooth catch-up after
-// the sound position jumps, the clock after the sound has ended, and the branch for a game without sound.
+// the sound position jumps, the clock after the sound has ended, the branch for a game without sound, and lockstep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "host/sys/Clock.h"
 #include "video/ui/VideoTimer.h"
+#include "video/ui/lumenvideo.h"
 
 namespace tarn::test
 {
@@ -191,6 +192,48 @@ TEST_F(AudioVideoTimerTest, WithoutSoundTheClockRunsOnTheGameStepAlone)
     }
     EXPECT_NEAR(timer.getTime(), 0.75f, 1e-5f) << "pause and speed do not apply";
     EXPECT_EQ(timer.starts, 0);
+}
+
+// Lockstep on for one test.
+struct Lockstep
+{
+    Lockstep() { lumenvideo::setLockstep(true); }
+    ~Lockstep() { lumenvideo::setLockstep(false); }
+    Lockstep(const Lockstep&) = delete;
+    Lockstep& operator=(const Lockstep&) = delete;
+};
+
+// In lockstep the picture follows the game's steps, at the clip's speed, whatever the sound and the real time do;
+// the player is still started, paused and resumed with the clip. Without sound, the steps count only while running.
+TEST_F(AudioVideoTimerTest, InLockstepThePictureFollowsTheGameStepsAndTheSoundStillPlays)
+{
+    const Lockstep lockstep;
+    ScriptedTimer timer(false, 0.25f);
+    timer.setSpeed(2.0f);
+    for (int i = 0; i < 10; ++i)
+    {
+        // The sound runs ahead for a while, then stalls; real time runs three times the game's.
+        timer.position += i < 5 ? 0.3f : 0.0f;
+        clock.advance(300.0);
+        timer.update(0.1f);
+    }
+    EXPECT_NEAR(timer.getTime(), 2.0f, 1e-5f);
+    EXPECT_EQ(timer.starts, 1);
+    timer.pause();
+    frame(timer, 0.1f);
+    EXPECT_EQ(timer.pauses, 1);
+    EXPECT_NEAR(timer.getTime(), 2.0f, 1e-5f);
+    timer.play();
+    frame(timer, 0.1f);
+    EXPECT_EQ(timer.resumes, 1);
+    EXPECT_NEAR(timer.getTime(), 2.2f, 1e-5f);
+
+    ScriptedTimer muted(true, 0.25f);
+    frame(muted, 0.1f);
+    muted.pause();
+    frame(muted, 0.1f);
+    EXPECT_NEAR(muted.getTime(), 0.1f, 1e-5f);
+    EXPECT_EQ(muted.starts, 0);
 }
 
 } // namespace

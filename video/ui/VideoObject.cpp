@@ -203,7 +203,9 @@ void VideoObject::update(float timeDelta)
     }
     if (!loop)
     {
-        const bool done = clip->isDone() && !(audioPlayer != nullptr && audioPlayer->isPlaying());
+        // In lockstep the sound's end, which the device's clock decides, does not hold the event back.
+        const bool done =
+            clip->isDone() && (isLockstep() || !(audioPlayer != nullptr && audioPlayer->isPlaying()));
         if (done && !wasDone)
         {
             stratum::Log::writeFormatted(logTag, "PlaybackDone: %s", videoName.c_str());
@@ -212,6 +214,12 @@ void VideoObject::update(float timeDelta)
         wasDone = done;
     }
     clip->update(timeDelta);
+    if (isLockstep() && !clip->waitForDueFrame(LOCKSTEP_WAIT_LIMIT))
+    {
+        stratum::Log::warning(logTag, stratum::format("%s: the frame due at %.3f s was not decoded within %.0f s",
+                                                      videoName.c_str(), clip->getTimer()->getTime(),
+                                                      LOCKSTEP_WAIT_LIMIT));
+    }
     if (alphaPauseThreshold < 0 && isOffScreen() && !isHiddenForPlayback())
     {
         updateFrame();

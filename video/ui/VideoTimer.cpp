@@ -5,6 +5,7 @@
 #include "audio/vox.h"
 #include "host/sys/Clock.h"
 #include "video/ui/VideoObject.h"
+#include "video/ui/lumenvideo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,8 +67,11 @@ void AudioVideoTimer::update(float timeDelta)
     }
     if (audioDisabled)
     {
-        staticTime += timeDelta;
-        time.store(staticTime - syncOffset);
+        if (!isLockstep())
+        {
+            staticTime += timeDelta;
+            time.store(staticTime - syncOffset);
+        }
         return;
     }
     const bool clockPaused = isPaused();
@@ -102,6 +106,11 @@ void AudioVideoTimer::update(float timeDelta)
         delta = std::min(delta, MAX_STEP);
     }
     prevTickCount = tick;
+    // The picture keeps the frames' time taken above; the sound plays along as the device lets it.
+    if (isLockstep())
+    {
+        return;
+    }
 
     if (!readPlayer().playing)
     {

@@ -6,6 +6,8 @@
 #include "video/OgvVideoManager.h"
 #include "video/ui/VideoObject.h"
 
+#include <atomic>
+
 namespace lumenvideo
 {
 
@@ -18,6 +20,8 @@ stratum::Mutex videoObjectsMutex;
 
 namespace
 {
+
+std::atomic<bool> lockstep{false};
 
 void logToProgramLog(const stratum::String& text)
 {
@@ -50,6 +54,16 @@ harray<VideoObject*> getVideoObjects()
 {
     stratum::Mutex::ScopeLock lock(&videoObjectsMutex);
     return videoObjects;
+}
+
+void setLockstep(bool on)
+{
+    lockstep.store(on);
+}
+
+bool isLockstep()
+{
+    return lockstep.load();
 }
 
 lumenui::Object* createVideoObject(const stratum::String& name)

@@ -34,6 +34,13 @@ void init(int workerThreadCount);
 void destroy();
 // A copy taken under the lock.
 harray<VideoObject*> getVideoObjects();
+// In lockstep every clip follows the game's frames alone, so that the same frame shows the same picture on any
+// machine (a driven run): a clip with a soundtrack runs on the frames' time, not the sound device's (the sound still
+// plays, and its end no longer delays PlaybackDone), and each update waits for the decoder to have the frame due.
+void setLockstep(bool on);
+bool isLockstep();
+// How long an update in lockstep waits for a clip's due frame before it goes on without it (and says so).
+constexpr float LOCKSTEP_WAIT_LIMIT = 10.0f;
 lumenui::Object* createVideoObject(const stratum::String& name);
 
 } // namespace lumenvideo

@@ -1,0 +1,105 @@
+// A driven run never passes by accident: a script or a seed it cannot read stops it before the game starts (exit
+// code 2), a hold whose file never comes ends it (exit code 5), and a script that ends without quit quits after its
+// last step with a warning. The other codes are held by EndToEnd_Start_test.cpp (1, 3 and 4) and every other
+// end-to-end test (0).
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/TestDriver.h"
+#include "tests/TestPaths.h"
+#include "tests/game/EndToEndSupport.h"
+
+using namespace tarn::test;
+using tarnplayer::TestDriver;
+
+namespace
+{
+
+struct DrivenEnd
+{
+    const char* label;
+    // The script, where "@" stands for the folder's path and a slash.
+    std::string steps;
+    // Put before the command.
+    std::string environment;
+    int code;
+    // A line on standard error.
+    std::string told;
+    // Whether the game started (and ended as it does, its log complete).
+    bool started;
+};
+
+std::ostream& operator<<(std::ostream& out, const DrivenEnd& c)
+{
+    return out << c.label;
+}
+
+std::string replaced(std::string text, const std::string& at)
+{
+    for (std::size_t found = text.find('@'); found != std::string::npos; found = text.find('@', found + at.size()))
+    {
+        text.replace(found, 1, at);
+    }
+    return text;
+}
+
+class EndToEndDrivenEnd : public testing::TestWithParam<DrivenEnd>
+{
+};
+
+TEST_P(EndToEndDrivenEnd, ExitsWithItsCodeAndSaysWhy)
+{
+    const DrivenEnd& c = GetParam();
+    GameFolder folder;
+    folder.write("steps.txt", replaced(c.steps, folder.at));
+    ASSERT_TRUE(runShell(inHeadlessFolder(folder) + c.environment + " TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
+                         quoted(testpaths::game) + " " + quoted(testpaths::sampleGame) +
+                         " >game.log 2>game.err; echo $? >game.rc\n"));
+    const std::string log = folder.read("game.log");
+    const std::string err = folder.read("game.err");
+    EXPECT_EQ(folder.read("game.rc"), std::to_string(c.code) + "\n") << log << err;
+    EXPECT_NE(err.find(replaced(c.told, folder.at) + "\n"), std::string::npos) << err;
+    EXPECT_EQ(log.find("Initializing TARN") != std::string::npos, c.started) << log;
+    EXPECT_EQ(log.find("[tarn] TARN destroyed") != std::string::npos, c.started) << log;
+    // A run that ends early takes no step after its end; one that ends without quit took its last.
+    EXPECT_FALSE(folder.exists("after.png"));
+    EXPECT_EQ(folder.exists("last.png"), c.steps.find("last.png") != std::string::npos);
+}
+
+std::vector<DrivenEnd> drivenEnds()
+{
+    const std::string seedTold = "': not a whole number from 0 to 4294967295";
+    return {
+        {"unreadable script", "3 key 27\n4 jump 5\n9 quit\n", "", TestDriver::UNREADABLE_EXIT_CODE,
+         "TARN_TEST_SCRIPT steps.txt: line 2: cannot read '4 jump 5'", false},
+        {"missing script", "", "rm steps.txt &&", TestDriver::UNREADABLE_EXIT_CODE,
+         "TARN_TEST_SCRIPT steps.txt: cannot open the file", false},
+        {"seed that is no number", "9 quit\n", "TARN_TEST_SEED=ten", TestDriver::UNREADABLE_EXIT_CODE,
+         "TARN_TEST_SEED 'ten" + seedTold, false},
+        {"seed past 32 bits", "9 quit\n", "TARN_TEST_SEED=4294967296", TestDriver::UNREADABLE_EXIT_CODE,
+         "TARN_TEST_SEED '4294967296" + seedTold, false},
+        {"negative seed", "9 quit\n", "TARN_TEST_SEED=-1", TestDriver::UNREADABLE_EXIT_CODE,
+         "TARN_TEST_SEED '-1" + seedTold, false},
+        {"hold that times out", "3 hold @never\n3 screenshot @after.png\n9 screenshot @after.png\n10 quit\n", "",
+         TestDriver::HOLD_TIMEOUT_EXIT_CODE,
+         "TARN_TEST_SCRIPT: exit code 5: the hold at frame 3 waited 20 s for @never, which never came", true},
+        {"script without quit", "3 key 27\n12 screenshot @last.png\n", "TARN_TEST_SEED=4294967295", 0,
+         "TARN_TEST_SCRIPT: warning: the script ended at frame 12 without quit: the game quits", true},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, EndToEndDrivenEnd, testing::ValuesIn(drivenEnds()),
+                         [](const testing::TestParamInfo<DrivenEnd>& info)
+                         {
+                             std::string name = info.param.label;
+                             for (char& ch : name)
+                             {
+                                 ch = ch == ' ' ? '_' : ch;
+                             }
+                             return name;
+                         });
+
+} // namespace
