@@ -80,7 +80,7 @@ bool readSaveFile(VariableDictionary& dictionary, const stratum::String& path, s
     {
         if (!stratum::File::exists(path))
         {
-            cause = "not found";
+            cause = stratum::File::existsNotRegular(path) ? "not a regular file" : "not found";
         }
         else if (dictionary.loadDiff(path, true, true, true, false))
         {

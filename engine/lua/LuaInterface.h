@@ -134,7 +134,11 @@ stratum::String getGlobalStringOfMainState(const stratum::String& name);
 
 // Reads a script from the game data; throws stratum::_Exception "Lua file '<path>' not found".
 void readScriptFile(const stratum::String& path, stratum::String& text);
-// Runs every ".lua" file of the folder (sorted by lower-cased name), then each sub-folder, depth first.
+// How deep loadScriptsFromFolder walks below its folder: a script library nests a folder or two; deeper is a walk
+// gone wrong (folders mounted into themselves), which would run every script once per level.
+constexpr int MAX_SCRIPT_FOLDER_DEPTH = 8;
+// Runs every ".lua" file of the folder (sorted by lower-cased name), then each sub-folder, depth first. A sub-folder
+// that is a symbolic link is not entered (a warning), nor one deeper than MAX_SCRIPT_FOLDER_DEPTH (an error).
 // A failure logs "ERROR: " with the message and ends the process through the fatal box "Scripting Error!".
 void loadScriptsFromFolder(const stratum::String& folder, const stratum::String& environment);
 
