@@ -76,11 +76,6 @@ bool removeAt(int dirFd, const char* name)
     return unlinkat(dirFd, name, AT_REMOVEDIR) == 0 && ok;
 }
 
-} // namespace
-
-namespace
-{
-
 // The open(2) flags of a C mode text.
 int openFlags(const char* mode)
 {
