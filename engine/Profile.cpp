@@ -581,7 +581,10 @@ stratum::String Profile::create(const stratum::String& displayName)
 bool Profile::holdsProfile(const stratum::String& folder)
 {
     const stratum::String path = tarn::getUserFolder() + folder;
-    return stratum::File::exists(path + "/" + diffName) || stratum::File::exists(path + "/" + backupName);
+    // A save that is not a regular file (a named pipe) still marks a profile, one that cannot be read.
+    return stratum::File::exists(path + "/" + diffName) || stratum::File::exists(path + "/" + backupName) ||
+           stratum::File::existsNotRegular(path + "/" + diffName) ||
+           stratum::File::existsNotRegular(path + "/" + backupName);
 }
 
 stratum::String Profile::readDisplayName(const stratum::String& folder)
