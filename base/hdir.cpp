@@ -3,10 +3,13 @@
 
 #include "base/hcontainer.h"
 #include "base/hfile.h"
+#include "base/hlog.h"
 #include "host/sys/Files.h"
 
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -42,6 +45,21 @@ template <typename Keep> harray<String> listedNames(const String& folder, Keep k
         }
     }
     return result;
+}
+
+// Once per path and process: folders are listed again whenever a menu or a chapter looks.
+void warnNotRegular(const String& path)
+{
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!warned.insert(path).second)
+        {
+            return;
+        }
+    }
+    Log::warning("stratum", "'" + path + "' is left out of its folder's files: not a regular file");
 }
 
 } // namespace
@@ -278,6 +296,11 @@ bool Directory::exists(String path, bool caseSensitive)
     return false;
 }
 
+bool Directory::isLink(String path)
+{
+    return host::sys::isLink(Path::normalise(path));
+}
+
 harray<String> Directory::entries(String path)
 {
     return listedNames(Path::normalise(path), [](const host::sys::FolderEntry&) { return true; });
@@ -291,9 +314,20 @@ harray<String> Directory::directories(String path)
 harray<String> Directory::files(String path)
 {
     const String normalised = Path::normalise(path);
-    // Only files that can be opened for reading count, as the listing promises.
-    return listedNames(normalised, [&](const host::sys::FolderEntry& entry)
-                       { return !entry.folder && File::exists(Path::join(normalised, String(entry.name))); });
+    // Only regular files count: a named pipe or a device among them would hold the reader that opens it. The
+    // listing itself opens nothing.
+    return listedNames(normalised,
+                       [&](const host::sys::FolderEntry& entry)
+                       {
+                           // A dangling link is simply not there.
+                           const String path = Path::join(normalised, String(entry.name));
+                           if (!entry.folder && !entry.regular &&
+                               host::sys::pathKind(path) == host::sys::PathKind::Other)
+                           {
+                               warnNotRegular(path);
+                           }
+                           return entry.regular;
+                       });
 }
 
 bool Directory::create(String path)

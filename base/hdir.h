@@ -48,10 +48,13 @@ class Directory
 {
 public:
     static bool exists(String path, bool caseSensitive = true);
+    // Whether the path itself is a symbolic link (to a folder or anything else).
+    static bool isLink(String path);
     // Entry names (no "." or ".."), sorted by case-insensitive byte order.
     static harray<String> entries(String path);
     static harray<String> directories(String path);
-    // Entries that can be opened for reading as files.
+    // Regular files (links followed); anything else that is not a folder (a named pipe, a device, a socket) is
+    // left out with a warning, once per path.
     static harray<String> files(String path);
     // Creates the folder and every missing parent; true when it did not exist and exists afterwards.
     static bool create(String path);

@@ -4,6 +4,8 @@
 #include "base/hdir.h"
 #include "base/hlog.h"
 #include "base/hrdir.h"
+#include "base/hresource.h"
+#include "host/sys/Files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -53,6 +55,11 @@ String diagnoseOpenFailure(const String& fileName, bool resource)
 {
     try
     {
+        const String path = resource ? Resource::makeFullPath(fileName) : fileName;
+        if (host::sys::pathKind(Path::normalise(path)) == host::sys::PathKind::Other)
+        {
+            return " Not a regular file (a named pipe, a device or a socket is never read).";
+        }
         const String folder = Path::directoryOf(fileName);
         const String name = Path::fileNameOf(fileName);
         const String lowerName = name.lowerCase();

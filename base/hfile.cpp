@@ -49,7 +49,14 @@ void File::refreshDataSize() {}
 
 bool File::exists(const String& filename)
 {
-    return host::sys::File::open(Path::normalise(filename), "rb") != nullptr;
+    // A status query: opening to test would hold the thread on a named pipe.
+    return host::sys::pathKind(Path::normalise(filename)) == host::sys::PathKind::RegularFile;
+}
+
+bool File::existsNotRegular(const String& filename)
+{
+    const host::sys::PathKind kind = host::sys::pathKind(Path::normalise(filename));
+    return kind == host::sys::PathKind::Folder || kind == host::sys::PathKind::Other;
 }
 
 bool File::create(const String& filename)

@@ -28,8 +28,11 @@ public:
     // The size is known from the open and kept up by the writes, so there is nothing to measure.
     void refreshDataSize() override;
 
-    // Paths are normalised first, except by getInfo.
+    // Paths are normalised first, except by getInfo. A regular file (links followed) exists; a named pipe,
+    // a device or a folder does not, and no file operation here opens one.
     static bool exists(const String& filename);
+    // Whether something other than a regular file (a folder, a named pipe, a device) is at the path.
+    static bool existsNotRegular(const String& filename);
     // Makes an empty file and its missing folders; false when the file existed or cannot be made.
     static bool create(const String& filename);
     // Afterwards the file exists and is empty.

@@ -80,7 +80,7 @@ bool readSaveFile(VariableDictionary& dictionary, const stratum::String& path, s
     {
         if (!stratum::File::exists(path))
         {
-            cause = "not found";
+            cause = stratum::File::existsNotRegular(path) ? "not a regular file" : "not found";
         }
         else if (dictionary.loadDiff(path, true, true, true, false))
         {
@@ -627,7 +627,10 @@ stratum::String Profile::create(const stratum::String& displayName)
 bool Profile::holdsProfile(const stratum::String& folder)
 {
     const stratum::String path = tarn::getUserFolder() + folder;
-    return stratum::File::exists(path + "/" + diffName) || stratum::File::exists(path + "/" + backupName);
+    // A save that is not a regular file (a named pipe) still marks a profile, one that cannot be read.
+    return stratum::File::exists(path + "/" + diffName) || stratum::File::exists(path + "/" + backupName) ||
+           stratum::File::existsNotRegular(path + "/" + diffName) ||
+           stratum::File::existsNotRegular(path + "/" + backupName);
 }
 
 stratum::String Profile::readDisplayName(const stratum::String& folder)

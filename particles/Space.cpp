@@ -1,6 +1,7 @@
 #include "particles/Space.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <typeinfo>
 
@@ -17,6 +18,19 @@
 
 namespace lumenparticle
 {
+
+namespace
+{
+
+// Spaces may be updated on more than one thread; the count is all they share.
+std::atomic<int> held{0};
+
+} // namespace
+
+int Space::heldEverywhere()
+{
+    return held.load(std::memory_order_relaxed);
+}
 
 Space::Space(const stratum::String& name) : SpaceObject(name, "Space") {}
 
@@ -36,6 +50,7 @@ Space::~Space()
     {
         delete particle;
     }
+    held.fetch_sub(particles.size(), std::memory_order_relaxed);
 }
 
 harray<lumenui::PropertyDescription> Space::getPropertyDescriptions() const
@@ -322,6 +337,7 @@ void Space::_moveParticles(float timeDelta)
     if (dead > 0)
     {
         particles.erase(particles.begin(), particles.begin() + dead);
+        held.fetch_sub(dead, std::memory_order_relaxed);
     }
     // Dead particles behind a living one are skipped by the steps and the drawing; a long-lived particle ahead
     // of them would keep them for ever, so once they outnumber the living ones they go in one pass.
@@ -345,6 +361,7 @@ void Space::_dropDead()
         delete particle;
         return true;
     });
+    held.fetch_sub(static_cast<int>(particles.end() - kept), std::memory_order_relaxed);
     particles.erase(kept, particles.end());
 }
 
@@ -369,22 +386,38 @@ void Space::_runEmitters(float timeDelta)
 
 int Space::_allowed(const Emitter& emitter, int wanted)
 {
-    if (system == nullptr)
+    int allowed = wanted;
+    if (system != nullptr)
     {
-        return wanted;
+        const int room = system->_room();
+        if (room < allowed)
+        {
+            system->_reportFull(emitter);
+            allowed = room;
+        }
     }
-    const int room = system->_room();
-    if (room >= wanted)
+    const int roomEverywhere = std::max(kMaxHeldEverywhere - heldEverywhere(), 0);
+    if (roomEverywhere < allowed)
     {
-        return wanted;
+        if (!fullEverywhereReported)
+        {
+            fullEverywhereReported = true;
+            stratum::Log::warningFormatted(logTag,
+                                           "All particle systems together hold at most %d particles; emitter '%s' "
+                                           "of system '%s' (%s) makes no more until some die",
+                                           kMaxHeldEverywhere, emitter.getName().c_str(),
+                                           system != nullptr ? system->getName().c_str() : "",
+                                           system != nullptr ? system->getFilename().c_str() : "no file");
+        }
+        allowed = roomEverywhere;
     }
-    system->_reportFull(emitter);
-    return room;
+    return allowed;
 }
 
 void Space::_addNewParticle(float timeOffset)
 {
     particles.add(pendingParticle);
+    held.fetch_add(1, std::memory_order_relaxed);
     ++alive;
     _applyAffectors(pendingParticle, timeOffset);
 }
@@ -395,6 +428,7 @@ void Space::reset()
     {
         delete particle;
     }
+    held.fetch_sub(particles.size(), std::memory_order_relaxed);
     particles.clear();
     alive = 0;
     preUpdated = false;

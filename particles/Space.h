@@ -22,6 +22,11 @@ public:
     static constexpr int kMaxStepsPerUpdate = 1000;
     // Longer pre-updates are cut to this many seconds, with a warning.
     static constexpr float kMaxPreUpdate = 60.0f;
+    // The most particles all spaces of the process hold together (living ones, and dead ones not yet dropped):
+    // two systems at their own bound (System::kMaxLiving) fit; forty, 2.6 million particles, stalled every frame.
+    static constexpr int kMaxHeldEverywhere = 2 * 65536;
+    // The particles all spaces hold now.
+    static int heldEverywhere();
 
     explicit Space(const stratum::String& name = "");
     // Properties and the pre-update flag only: no emitters, particles, affectors or system.
@@ -38,8 +43,8 @@ public:
     void draw(const lumen::Color& color, const planar::Vector2& offset);
     // Called by an emitter that has just stored a new particle in pendingParticle.
     void _addNewParticle(float timeOffset);
-    // How many of the particles the emitter wants it may make under its system's bound (all without a system);
-    // the system warns once when it cuts.
+    // How many of the particles the emitter wants it may make under its system's bound and kMaxHeldEverywhere; the
+    // system warns once when its bound cuts, the space once when the bound on all cuts.
     int _allowed(const Emitter& emitter, int wanted);
 
     harray<Emitter*> getEmitters() const { return emitters; }
@@ -76,6 +81,7 @@ protected:
     harray<Particle*> particles;
     int alive = 0;
     bool preUpdated = false;
+    bool fullEverywhereReported = false;
     planar::Vector3 movement;
     float timeAccumulator = 0.0f;
 

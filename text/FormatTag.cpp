@@ -72,6 +72,9 @@ stratum::String parseFormatTags(const stratum::String& text, harray<FormatTag>& 
 
     harray<FormatTag> found;
     std::vector<unsigned int> openLetters;
+    // Closing tags that close nothing: one warning for the text, after the walk.
+    int unmatched = 0;
+    unsigned int firstUnmatched = 0;
     bool ignoring = false;
     int open = find('[', 0);
     while (open >= 0)
@@ -110,11 +113,9 @@ stratum::String parseFormatTags(const stratum::String& text, harray<FormatTag>& 
                 tag.type = FormatTag::Close;
                 found.add(tag);
             }
-            else
+            else if (unmatched++ == 0)
             {
-                stratum::Log::warning("scrib",
-                                      stratum::format("Closing tag that was not opened ('[/%s]' in '%s')!",
-                                                      stratum::String::fromCodePoint(third).c_str(), text.c_str()));
+                firstUnmatched = third;
             }
         }
         else
@@ -134,6 +135,22 @@ stratum::String parseFormatTags(const stratum::String& text, harray<FormatTag>& 
             }
         }
         open = find('[', close + 1);
+    }
+
+    if (unmatched > 0)
+    {
+        // The text may be long: the warning quotes its start only.
+        const bool cut = length > kMaxWarningExcerpt;
+        const stratum::String excerpt =
+            stratum::String(text.substr(0, static_cast<std::size_t>(offsets[cut ? kMaxWarningExcerpt : length]))) +
+            (cut ? "..." : "");
+        const stratum::String closing = stratum::String::fromCodePoint(firstUnmatched);
+        stratum::Log::warning("scrib", unmatched == 1
+                                           ? stratum::format("Closing tag that was not opened ('[/%s]' in '%s')!",
+                                                             closing.c_str(), excerpt.c_str())
+                                           : stratum::format("%d closing tags that were not opened (the first "
+                                                             "'[/%s]') in '%s'!",
+                                                             unmatched, closing.c_str(), excerpt.c_str()));
     }
 
     stratum::String plain;

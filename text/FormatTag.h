@@ -38,8 +38,13 @@ public:
     }
 };
 
+// How many characters of a text the warning about its unmatched closing tags quotes: a text can be as long as a
+// script makes it, and quoting it whole once per tag took seconds.
+constexpr int kMaxWarningExcerpt = 80;
+
 // Returns the plain text and appends the tags in text order (escapes excluded). Malformed tags stay in
-// the text as written and log a warning when they close something that was not opened.
+// the text as written; closing tags that close nothing log one warning for the text, with their count and the
+// first kMaxWarningExcerpt characters of the text.
 stratum::String parseFormatTags(const stratum::String& text, harray<FormatTag>& tags);
 
 } // namespace scrib

@@ -2,7 +2,9 @@
 #include "ui/CompositeImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -91,6 +93,55 @@ bool CompositeImage::wouldCycle(const BaseImage* image) const
         }
     }
     return false;
+}
+
+int CompositeImage::drawnImages() const
+{
+    constexpr std::int64_t cap = kMaxDrawnImages + 1;
+    // Depth first without recursion (a script's chain of composites may be long), each composite's count kept.
+    struct Frame
+    {
+        const CompositeImage* composite;
+        int next;
+        std::int64_t total;
+    };
+    std::unordered_map<const CompositeImage*, std::int64_t> counted;
+    std::unordered_set<const CompositeImage*> onPath{this};
+    std::vector<Frame> path{Frame{this, 0, 0}};
+    while (!path.empty())
+    {
+        Frame& frame = path.back();
+        if (frame.next == frame.composite->imageRefs.size() || frame.total >= cap)
+        {
+            const std::int64_t total = std::min(frame.total, cap);
+            counted[frame.composite] = total;
+            onPath.erase(frame.composite);
+            path.pop_back();
+            if (!path.empty())
+                path.back().total += total;
+            continue;
+        }
+        const BaseImage* part = frame.composite->imageRefs[frame.next++].image;
+        if (part == nullptr)
+            continue;
+        const auto* composite = dynamic_cast<const CompositeImage*>(part);
+        if (composite == nullptr)
+        {
+            ++frame.total;
+            continue;
+        }
+        const auto found = counted.find(composite);
+        if (found != counted.end())
+            frame.total += found->second;
+        else if (onPath.count(composite) != 0)
+            frame.total = cap;
+        else
+        {
+            onPath.insert(composite);
+            path.push_back(Frame{composite, 0, 0});
+        }
+    }
+    return static_cast<int>(counted[this]);
 }
 
 harray<PropertyDescription> CompositeImage::getPropertyDescriptions() const

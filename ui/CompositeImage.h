@@ -47,6 +47,13 @@ public:
     // Whether this composite is the image or one of its parts, directly or through other composites: a reference
     // to it would make drawing recurse for ever.
     bool wouldCycle(const BaseImage* image) const;
+    // The most images one draw of a composite may reach, each counted as often as it is drawn through the parts:
+    // a frame or a panel draws a few tens, a tiled canvas some hundreds, while fourteen composites each showing the
+    // one before four times would draw 4^13 quads in one frame.
+    static constexpr int kMaxDrawnImages = 4096;
+    // How many images that are not composites one draw reaches (a cycle counts as too many); counting stops past
+    // kMaxDrawnImages, so the result is at most kMaxDrawnImages + 1. Each composite is walked once.
+    int drawnImages() const;
     void clearImageRefs() { imageRefs.clear(); }
     // Drops the parts showing an image that is going; true when there was one.
     bool releaseImages(const ImagesGoing& going);

@@ -175,6 +175,10 @@ public:
     // Drops every queued call of event with its record, keeping the order of the rest.
     void removeCallbackFromQueue(Event* event);
     static constexpr int MAX_CALLS_QUEUED_DURING_A_PASS = 10000;
+    // Files one load (or one include a script reads) may enter, each include counted every time it is read: a game
+    // splits its dataset into tens of files and includes an object file a few hundred times at most, while two
+    // includes of the next file on each of 26 levels would read 2^27.
+    static constexpr int MAX_FILES_PER_READ = 4096;
     const harray<QueuedCall>& getEventQueue() const { return eventQueue; }
 
     Object* getFocusedObject() const { return focusedObject; }
@@ -216,7 +220,10 @@ private:
     stratum::Map<stratum::String, stratum::String> generatedNames;
     // The files being read, outermost first: an include of one of them is a cycle.
     harray<stratum::String> readingFiles;
-    // Fails with the chain when path is being read already, else adds it to the files being read.
+    // Files entered since the outermost one, itself included.
+    int filesEntered = 0;
+    // Fails with the chain when path is being read already or the read entered MAX_FILES_PER_READ files, else adds
+    // it to the files being read.
     void _enterFile(const stratum::String& path);
     // A name for a node without one that no object or animator of this dataset has.
     stratum::String _generateName(const stratum::String& type);

@@ -266,16 +266,28 @@ void Dataset::_deleteNodes(const harray<Animator*>& animatorList, const harray<O
 
 void Dataset::_enterFile(const stratum::String& path)
 {
+    const auto chainTo = [this](const stratum::String& last)
+    {
+        stratum::String text;
+        for (const stratum::String& file : readingFiles)
+        {
+            text += file + " -> ";
+        }
+        return text + last;
+    };
     if (readingFiles.contains(path))
     {
-        harray<stratum::String> chain = readingFiles;
-        chain.add(path);
-        stratum::String text = chain.removeFirst();
-        for (const stratum::String& file : chain)
-        {
-            text += " -> " + file;
-        }
-        throw stratum::_Exception("File includes itself: " + text, loaderSource, __LINE__);
+        throw stratum::_Exception("File includes itself: " + chainTo(path), loaderSource, __LINE__);
+    }
+    // The outermost file starts a new count: a load, or an include a script reads.
+    filesEntered = readingFiles.empty() ? 1 : filesEntered + 1;
+    if (filesEntered > MAX_FILES_PER_READ)
+    {
+        throw stratum::_Exception(stratum::format("Dataset '%s' reads more than %d files in one load (includes "
+                                                  "fanning out?): ",
+                                                  name.c_str(), MAX_FILES_PER_READ) +
+                                      chainTo(path),
+                                  loaderSource, __LINE__);
     }
     readingFiles.add(path);
 }
@@ -546,6 +558,13 @@ void Dataset::parseCompositeImage(stratxml::Node* node)
             stratum::Log::warningFormatted(logTag, "Unknown node name '%s' in CompositeImage '%s'.",
                                            child->getName().c_str(), imageName.c_str());
         }
+    }
+    if (image->drawnImages() > CompositeImage::kMaxDrawnImages)
+    {
+        throw stratum::_Exception(stratum::format("CompositeImage '%s' would draw more than %d images through its "
+                                                  "parts",
+                                                  imageName.c_str(), CompositeImage::kMaxDrawnImages),
+                                  loaderSource, __LINE__);
     }
     images[imageName] = image.get();
     image.release()->setDataset(this);

@@ -43,22 +43,32 @@ stratum::String describeParseError(const TiXmlDocument& document, const stratum:
     return message;
 }
 
-// How deep the elements of text nest, counted without parsing, stopping once past limit. TinyXML parses,
-// copies and frees the tree recursively (and links each child in time proportional to its depth), so a deep
-// enough document overflows the stack; this runs first. It never reads shallower than TinyXML parses:
-// unclosed elements count as open, a tag starts an element exactly when TinyXML's does, and a quoted
-// attribute value hides a '>' or "/>" but never a '<'.
-int nestingDepth(const char* text, int limit)
+struct Shape
 {
-    int depth = 0;
     int deepest = 0;
+    // The opening tag with more attributes than the limit, if any.
+    const char* crowdedTag = nullptr;
+};
+
+// How deep the elements of text nest, counted without parsing, stopping once past nestingLimit or at the first
+// opening tag with more than attributeLimit attributes. TinyXML parses, copies and frees the tree recursively (and
+// links each child in time proportional to its depth), so a deep enough document overflows the stack, and it looks
+// every attribute up among those before it, so a crowded element takes quadratic time; this runs first. It never
+// reads shallower than TinyXML parses: unclosed elements count as open, a tag starts an element exactly when
+// TinyXML's does, and a quoted attribute value hides a '>' or "/>" but never a '<'. An attribute is counted by its
+// '=' outside quotes.
+Shape measureShape(const char* text, int nestingLimit, int attributeLimit)
+{
+    Shape shape;
+    int depth = 0;
+    int& deepest = shape.deepest;
     const char* p = text;
     auto skipPast = [&p](const char* end)
     {
         const char* found = std::strstr(p, end);
         p = found != nullptr ? found + std::strlen(end) : p + std::strlen(p);
     };
-    while (*p != '\0' && deepest <= limit)
+    while (*p != '\0' && deepest <= nestingLimit)
     {
         if (*p != '<')
         {
@@ -82,9 +92,11 @@ int nestingDepth(const char* text, int limit)
         else if (std::isalpha(next) || next == '_' || next >= 0x80)
         {
             // An opening tag; quoted attribute values may hold '>' or "/>".
+            const char* const tag = p;
             ++p;
             char quote = '\0';
             bool selfClosing = false;
+            int attributes = 0;
             for (; *p != '\0' && *p != '<'; ++p)
             {
                 if (quote != '\0')
@@ -94,6 +106,11 @@ int nestingDepth(const char* text, int limit)
                 else if (*p == '"' || *p == '\'')
                 {
                     quote = *p;
+                }
+                else if (*p == '=' && ++attributes > attributeLimit)
+                {
+                    shape.crowdedTag = tag;
+                    return shape;
                 }
                 else if (*p == '>')
                 {
@@ -113,7 +130,7 @@ int nestingDepth(const char* text, int limit)
             skipPast(">");
         }
     }
-    return deepest;
+    return shape;
 }
 
 // Copies the elements of TinyXML's tree from node on, with their siblings and attributes, in document order.
@@ -169,7 +186,17 @@ Document::~Document() = default;
 
 void Document::readWithTinyXml(const stratum::String& original)
 {
-    if (nestingDepth(original.c_str(), kMaxNesting) > kMaxNesting)
+    const Shape shape = measureShape(original.c_str(), kMaxNesting, kMaxAttributes);
+    if (shape.crowdedTag != nullptr)
+    {
+        const int line =
+            1 + static_cast<int>(std::count(original.c_str(), shape.crowdedTag, '\n'));
+        throw _XMLException(stratum::format("An error occcured parsing XML file '%s': the element at line %d has more "
+                                            "than %d attributes",
+                                            stratum::Path::normalise(fileName).c_str(), line, kMaxAttributes),
+                            nullptr, __FILE__, __LINE__);
+    }
+    if (shape.deepest > kMaxNesting)
     {
         throw _XMLException(stratum::format("An error occcured parsing XML file '%s': elements nest deeper than %d levels",
                                             stratum::Path::normalise(fileName).c_str(), kMaxNesting),

@@ -18,9 +18,14 @@ class Document
 public:
     // Elements nested deeper than this are refused before parsing; game data never comes close.
     static constexpr int kMaxNesting = 256;
+    // An element with more attributes than this is refused before parsing, with its line: a dataset element sets a few
+    // tens of properties, and TinyXML's attribute look-up is quadratic (100,000 attributes took
+    // 40 s).
+    static constexpr int kMaxAttributes = 256;
 
     // Reads and parses the resource; throws stratum::_FileCouldNotOpenException for a missing file and
-    // _XMLException for malformed XML or XML nested deeper than kMaxNesting.
+    // _XMLException for malformed XML, XML nested deeper than kMaxNesting or an element with more than
+    // kMaxAttributes attributes.
     explicit Document(const stratum::String& fileName);
     ~Document();
     Document(const Document&) = delete;

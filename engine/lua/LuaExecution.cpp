@@ -8,6 +8,7 @@
 #include <lua.hpp>
 
 #include "base/hcontainer.h"
+#include "base/hdir.h"
 #include "base/hexception.h"
 #include "base/hfile.h"
 #include "base/hlog.h"
@@ -605,7 +606,11 @@ void readScriptFile(const stratum::String& path, stratum::String& text)
     text = stratum::String(bytes.c_str());
 }
 
-void loadScriptsFromFolder(const stratum::String& folder, const stratum::String& environment)
+namespace
+{
+
+void loadScriptsFromFolderAt(const stratum::String& root, const stratum::String& folder,
+                             const stratum::String& environment, int depth)
 {
     // Scripts sorted by lower-cased name; two files whose names differ only in case both run.
     harray<std::pair<stratum::String, stratum::String>> scripts;
@@ -633,8 +638,30 @@ void loadScriptsFromFolder(const stratum::String& folder, const stratum::String&
     }
     for (const stratum::String& subfolder : folders)
     {
-        loadScriptsFromFolder(folder + subfolder + "/", environment);
+        const stratum::String path = folder + subfolder;
+        // A link can lead back to a folder above and make the walk run every script again, level after level.
+        if (stratum::Directory::isLink(stratum::Resource::makeFullPath(path)))
+        {
+            stratum::Log::warning("tarn", "Script folder '" + path + "' is a link to a folder; links are not followed");
+        }
+        else if (depth >= MAX_SCRIPT_FOLDER_DEPTH)
+        {
+            stratum::Log::error("tarn", stratum::format("Script folder '%s' lies more than %d folders below '%s' and "
+                                                        "is not read",
+                                                        path.c_str(), MAX_SCRIPT_FOLDER_DEPTH, root.c_str()));
+        }
+        else
+        {
+            loadScriptsFromFolderAt(root, path + "/", environment, depth + 1);
+        }
     }
+}
+
+} // namespace
+
+void loadScriptsFromFolder(const stratum::String& folder, const stratum::String& environment)
+{
+    loadScriptsFromFolderAt(folder, folder, environment, 0);
 }
 
 } // namespace LuaInterface

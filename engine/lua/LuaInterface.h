@@ -164,8 +164,12 @@ RawField getRawEnvironmentField(const stratum::String& environment, const stratu
 
 // Reads a script from the game data; throws stratum::_Exception "Lua file '<path>' not found".
 void readScriptFile(const stratum::String& path, stratum::String& text);
-// Runs every ".lua" file of the folder (sorted by lower-cased name), then each sub-folder, depth first. The first
-// failing file ends the walk: its error is thrown (_LuaError, or the read error).
+// How deep loadScriptsFromFolder walks below its folder: a script library nests a folder or two; deeper is a walk
+// gone wrong (folders mounted into themselves), which would run every script once per level.
+constexpr int MAX_SCRIPT_FOLDER_DEPTH = 8;
+// Runs every ".lua" file of the folder (sorted by lower-cased name), then each sub-folder, depth first. A sub-folder
+// that is a symbolic link is not entered (a warning), nor one deeper than MAX_SCRIPT_FOLDER_DEPTH (an error). The
+// first failing file ends the walk: its error is thrown (_LuaError, or the read error).
 void loadScriptsFromFolder(const stratum::String& folder, const stratum::String& environment);
 
 // ---- Values -------------------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
@@ -75,6 +76,22 @@ bool removeAt(int dirFd, const char* name)
     return unlinkat(dirFd, name, AT_REMOVEDIR) == 0 && ok;
 }
 
+// The open(2) flags of a C mode text.
+int openFlags(const char* mode)
+{
+    const bool update = std::strchr(mode, '+') != nullptr;
+    int flags = update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+    if (mode[0] == 'w')
+    {
+        flags |= O_CREAT | O_TRUNC;
+    }
+    else if (mode[0] == 'a')
+    {
+        flags |= O_CREAT | O_APPEND;
+    }
+    return flags | O_CLOEXEC;
+}
+
 } // namespace
 
 std::unique_ptr<File> File::open(const std::string& path, const char* mode)
@@ -84,17 +101,31 @@ std::unique_ptr<File> File::open(const std::string& path, const char* mode)
         errno = ENOENT;
         return nullptr;
     }
-    std::FILE* handle = std::fopen(path.c_str(), mode);
-    if (handle == nullptr)
+    // Non-blocking, so that a named pipe put where a file was (or swapped in after a status query) cannot hold
+    // the opening thread until a writer comes; anything but a regular file is refused before a byte is read. Only
+    // a write-only file may be a character device (the null or the always-full device), which never blocks.
+    const int flags = openFlags(mode);
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+    if (fd < 0)
     {
         return nullptr;
     }
-    // fopen opens a folder for reading here, where callers expect a file or a failure.
-    struct stat st;
-    if (fstat(fileno(handle), &st) == 0 && S_ISDIR(st.st_mode))
+    struct stat st = {};
+    const bool writeOnly = (flags & O_ACCMODE) == O_WRONLY;
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (writeOnly && S_ISCHR(st.st_mode))))
     {
-        std::fclose(handle);
-        errno = EISDIR;
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    std::FILE* handle = status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, mode);
+    if (handle == nullptr)
+    {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
         return nullptr;
     }
     return std::unique_ptr<File>(new File(handle));
@@ -249,9 +280,11 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries)
         {
             item.link = S_ISLNK(st.st_mode);
             item.folder = S_ISDIR(st.st_mode);
+            item.regular = S_ISREG(st.st_mode);
             if (item.link && fstatat(fd, entry->d_name, &st, 0) == 0)
             {
                 item.folder = S_ISDIR(st.st_mode);
+                item.regular = S_ISREG(st.st_mode);
             }
         }
         entries.push_back(std::move(item));
@@ -260,6 +293,22 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries)
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return folderOrderLess(a.name, b.name); });
     return true;
+}
+
+PathKind pathKind(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+    {
+        return PathKind::Missing;
+    }
+    return S_ISREG(st.st_mode) ? PathKind::RegularFile : S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::Other;
+}
+
+bool isLink(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool fileStatus(const std::string& path, FileStatus& status)

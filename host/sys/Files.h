@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -10,6 +11,10 @@
 
 namespace host::sys
 {
+
+// The errno File::open leaves for a path that is neither a regular file nor a folder: a named pipe or a device
+// would block the reader or never end.
+constexpr int kNotRegularFile = ENODEV;
 
 enum class SeekOrigin
 {
@@ -23,7 +28,9 @@ class File
 {
 public:
     // Opens path with a C mode text ("rb", "wb", "ab", "r+b", "w+b", "a+b"). Returns null and leaves
-    // errno set when the file cannot be opened; a folder is refused with EISDIR.
+    // errno set when the file cannot be opened; a folder is refused with EISDIR, anything else that is not a
+    // regular file (a named pipe, a device, a socket) with kNotRegularFile, without waiting on it. Only the
+    // write-only modes ("wb", "ab") also open a character device, such as the null device.
     static std::unique_ptr<File> open(const std::string& path, const char* mode);
 
     ~File();
@@ -63,6 +70,8 @@ struct FolderEntry
     bool folder = false;
     // True when the entry itself is a symbolic link.
     bool link = false;
+    // True for a regular file, and for a symbolic link that leads to one.
+    bool regular = false;
 };
 
 struct FileStatus
@@ -90,6 +99,18 @@ bool canListFolder(const std::string& path);
 // folded, ties broken by plain byte order) so that every machine sees the same order. False when the
 // folder cannot be listed.
 bool listFolder(const std::string& path, std::vector<FolderEntry>& entries);
+enum class PathKind
+{
+    Missing,
+    RegularFile,
+    Folder,
+    // A named pipe, a device or a socket: never opened.
+    Other
+};
+// What the path names, following symbolic links (a status query: nothing is opened).
+PathKind pathKind(const std::string& path);
+// Whether the path itself is a symbolic link.
+bool isLink(const std::string& path);
 // Size and times of a file or folder, following symbolic links. False when it cannot be queried.
 bool fileStatus(const std::string& path, FileStatus& status);
 // Removes a file, a symbolic link, or a folder with everything in it. Symbolic links are removed

@@ -4,8 +4,11 @@
 #include "host/window/Cursor.h"
 #include "host/window/SdlPlatform.h"
 
-#include <fstream>
-#include <iterator>
+#include "host/sys/Files.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
 
 namespace host::window
 {
@@ -13,7 +16,7 @@ namespace
 {
 
 // Cursor files are a few kilobytes; anything far larger is not one.
-constexpr std::streamoff MaxCursorFile = 16 * 1024 * 1024;
+constexpr std::int64_t MaxCursorFile = 16 * 1024 * 1024;
 
 std::unique_ptr<Platform>& installed()
 {
@@ -27,22 +30,21 @@ Platform::~Platform() = default;
 
 std::unique_ptr<Cursor> Platform::loadCursor(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
+    // Through the file layer: a named pipe named as a cursor is refused instead of holding the frame.
+    const std::unique_ptr<sys::File> in = sys::File::open(path, "rb");
     if (!in)
     {
-        error = "cannot open '" + path + "'";
+        error = errno == sys::kNotRegularFile ? "'" + path + "' is not a regular file" : "cannot open '" + path + "'";
         return nullptr;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
+    const std::int64_t length = in->size();
     if (length < 0 || length > MaxCursorFile)
     {
         error = "'" + path + "' is not a cursor file";
         return nullptr;
     }
-    in.seekg(0, std::ios::beg);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    if (length > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), length))
+    if (length > 0 && in->read(bytes.data(), bytes.size()) != bytes.size())
     {
         error = "cannot read '" + path + "'";
         return nullptr;

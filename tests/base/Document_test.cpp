@@ -206,6 +206,47 @@ TEST_F(XmlTest, NestingTooDeepIsRefusedBeforeParsing)
     }
 }
 
+// TinyXML looks each attribute up among those before it: 100,000 attributes on one element took 40 s. An element
+// past the bound is refused, with its line, before TinyXML sees the text; one at the bound still reads.
+TEST_F(XmlTest, AnElementWithTooManyAttributesIsRefusedWithItsLine)
+{
+    auto attributes = [](int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+        {
+            text += " a" + std::to_string(i) + "=\"" + (i % 2 == 0 ? "x>y" : "=") + "\"";
+        }
+        return text;
+    };
+    tarn::test::TempFolder folder;
+    stratum::Resource::setWorkingDirectory(folder.path().c_str());
+    folder.write("crowded.xml", "<r>\n<ok" + attributes(Document::kMaxAttributes) + "/>\n<e" + attributes(100000) +
+                                    "/>\n</r>");
+    try
+    {
+        Document document("crowded.xml");
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const stratxml::_XMLException& e)
+    {
+        const std::string message = e.getMessage();
+        EXPECT_NE(message.find("An error occcured parsing XML file 'crowded.xml': the element at line 3 has more than " +
+                               std::to_string(Document::kMaxAttributes) + " attributes"),
+                  std::string::npos)
+            << message;
+    }
+    folder.write("full.xml", "<r>\n<ok" + attributes(Document::kMaxAttributes) + "/>\n</r>");
+    Document document("full.xml");
+    int count = 0;
+    for (stratxml::Property* property = document.getRoot()->firstChild()->firstProperty(); property != nullptr;
+         property = property->next())
+    {
+        ++count;
+    }
+    EXPECT_EQ(count, Document::kMaxAttributes);
+}
+
 TEST_F(XmlTest, NestingDepthCountsOnlyElements)
 {
     // At the limit, and shallow documents whose comments, sections, declarations and self-closed or

@@ -4,8 +4,11 @@
 #include "base/hlog.h"
 #include "base/hstream.h"
 
+#include "LogRecorder.h"
 #include "TempFolder.h"
+#include "base/hdir.h"
 #include "host/sys/Clock.h"
+#include "tests/host/sys/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +219,41 @@ TEST_F(FileTest, FileInUseDiagnosis)
             e.getMessage().endsWith(" could not be opened! File appears to be in use. System error: Text file busy"))
             << e.getMessage();
     }
+}
+
+// A named pipe where a file was expected: opening it would wait for a writer for good. It does not exist as a file,
+// is left out of listings with one warning, and opening it fails at once saying why.
+TEST_F(FileTest, ANamedPipeIsNeverOpened)
+{
+    temp.write("f", "abc");
+    tarn::test::makeNamedPipe(temp.path("pipe"));
+    tarn::test::LogRecorder log;
+    EXPECT_FALSE(File::exists(at("pipe")));
+    EXPECT_TRUE(File::existsNotRegular(at("pipe")));
+    EXPECT_FALSE(File::existsNotRegular(at("f")));
+    EXPECT_FALSE(File::existsNotRegular(at("missing")));
+    for (int listing = 0; listing < 2; ++listing)
+    {
+        EXPECT_EQ(stratum::Directory::files(at()), harray<String>({"f"}));
+    }
+    EXPECT_EQ(log.lines(), harray<String>({"[stratum] WARNING: '" + at("pipe") +
+                                           "' is left out of its folder's files: not a regular file"}));
+    for (FileBase::AccessMode mode : {FileBase::READ, FileBase::APPEND, FileBase::READ_WRITE})
+    {
+        File file;
+        try
+        {
+            file.open(at("pipe"), mode);
+            ADD_FAILURE() << "the pipe opened in mode " << mode;
+        }
+        catch (const stratum::_FileCouldNotOpenException& e)
+        {
+            EXPECT_TRUE(e.getMessage().contains("could not be opened! Not a regular file")) << e.getMessage();
+        }
+    }
+    EXPECT_THROW(File::readText(at("pipe")), stratum::_FileCouldNotOpenException);
+    EXPECT_FALSE(File::copy(at("pipe"), at("copy")));
+    EXPECT_FALSE(File::clear(at("pipe")));
 }
 
 TEST_F(FileTest, CreateMakesFoldersAndKeepsExistingFiles)

@@ -1,5 +1,6 @@
 // Running code: environments, chunk descriptions, results, dotted-name queries, script files and folders.
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -405,6 +406,38 @@ TEST_F(LuaScriptFolderTest, LibraryFolderRunsSortedDepthFirst)
     EXPECT_EQ(loading[0], "[tarn] loading scripts from data/lib");
     EXPECT_EQ(loading[1], "[tarn] loading data/lib/A.lua");
     EXPECT_EQ(loading[8], "[tarn] loading data/lib/sub/deeper/d.lua");
+}
+
+// Links to folders are not followed: "a -> ." and "b -> ." made the walk run the library again at every level
+// until the kernel's link limit, tens of thousands of times. A folder too deep is left out with an error.
+TEST_F(LuaScriptFolderTest, LinkedFoldersAreNotWalkedAndDepthIsBounded)
+{
+    data.write("data/lib/count.lua", "runs = (runs or 0) + 1");
+    std::filesystem::create_directory_symlink(".", data.path("data/lib/a"));
+    std::filesystem::create_directory_symlink("..", data.path("data/lib/b"));
+    std::string deep = "data/lib";
+    for (int level = 1; level <= LuaInterface::MAX_SCRIPT_FOLDER_DEPTH + 1; ++level)
+    {
+        deep += "/d";
+        data.write(deep + "/level.lua", stratum::format("deepest = %d", level));
+    }
+    start();
+    EXPECT_EQ(run("return runs"), "1");
+    EXPECT_EQ(run("return deepest"), std::to_string(LuaInterface::MAX_SCRIPT_FOLDER_DEPTH));
+    harray<stratum::String> reports;
+    for (const stratum::String& line : LogRecorder::lines())
+    {
+        if (line.contains("WARNING") || line.contains("ERROR"))
+        {
+            reports.add(line);
+        }
+    }
+    EXPECT_EQ(reports, harray<stratum::String>(
+                           {"[tarn] WARNING: Script folder 'data/lib/a' is a link to a folder; links are not followed",
+                            "[tarn] WARNING: Script folder 'data/lib/b' is a link to a folder; links are not followed",
+                            stratum::format("[tarn] ERROR: Script folder '%s' lies more than %d folders below "
+                                            "'data/lib/' and is not read",
+                                            deep.c_str(), LuaInterface::MAX_SCRIPT_FOLDER_DEPTH)}));
 }
 
 // A failing library script logs its report and ends the process through the "Scripting Error!" box.

@@ -8,6 +8,7 @@
 
 #include "base/hexception.h"
 #include "tests/engine/ProfileFixture.h"
+#include "tests/host/sys/NamedPipe.h"
 
 using tarn::test::ProfileFixture;
 
@@ -305,6 +306,27 @@ TEST_F(Profiles, AnUnreadableProfileIsLoggedOnceAndKeptOnDisk)
                        "files stay on disk. vars.diff: not found; vars.diff.backup: its checksum does not match"}));
     EXPECT_EQ(user("Bad/vars.diff"), "crc: 00000000\nprofile_dir: Bad\nprofile_name: 426164\n");
     EXPECT_EQ(user("Lost/vars.diff.backup"), "profile_dir: Lost\n");
+}
+
+// A named pipe as a profile's save would hold every menu that lists the profiles: the profile is skipped instead.
+TEST_F(Profiles, AProfileWhoseSaveIsANamedPipeIsSkipped)
+{
+    Profile::create("Ann");
+    folder.makeFolder("user/Pipe");
+    tarn::test::makeNamedPipe(folder.path("user/Pipe/vars.diff"));
+    EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Ann"}));
+    harray<stratum::String> reports;
+    for (const stratum::String& line : tarn::test::LogRecorder::lines())
+    {
+        if (line.contains("Pipe"))
+        {
+            reports.add(line);
+        }
+    }
+    EXPECT_EQ(reports, harray<stratum::String>({"[tarn] ERROR: Profile folder '" + folder.path("user/") +
+                                                "Pipe' cannot be read and is left out of the profile list; its files "
+                                                "stay on disk. vars.diff: not a regular file; vars.diff.backup: not "
+                                                "found"}));
 }
 
 TEST_F(Profiles, FolderNamesOutsideTheUserFolderAreRefused)

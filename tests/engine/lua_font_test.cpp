@@ -167,6 +167,14 @@ TEST_F(FontNamespaceTest, FailuresNameWhatIsMissing)
         {"font.create('DejaVuSans.ttf', 'y', '20', 1)",
          "Error calling create(string, string, number, number, number, number), passed argument 3 as a string, "
          "expected number"},
+        // A height of a billion spent most of a minute rasterising the first glyph texture.
+        {"font.create('DejaVuSans.ttf', 'y', 1e9, 1)",
+         "Unable to create font 'y', height 1e+09 is not within (0, 512] pixels!"},
+        {"font.create('DejaVuSans.ttf', 'y', math.huge, 1)",
+         "Unable to create font 'y', height inf is not within (0, 512] pixels!"},
+        {"font.create('DejaVuSans.ttf', 'y', 0, 1)", "Unable to create font 'y', height 0 is not within (0, 512] pixels!"},
+        {"font.create('DejaVuSans.ttf', 'y', 20, 1e9)", "Unable to create font 'y', scale 1e+09 is not within (0, 16]!"},
+        {"font.create('DejaVuSans.ttf', 'y', 20, -1)", "Unable to create font 'y', scale -1 is not within (0, 16]!"},
         {"font.getTextWidth('serif', 'x')", "Error, font 'serif' not found!"},
         {"font.getTextWidth('serif:0.5', 'x')", "Error, font 'serif:0.5' not found!"},
         {"font.getTextHeight('serif', 'x', 100)", "Error, font 'serif' not found!"},
@@ -181,6 +189,11 @@ TEST_F(FontNamespaceTest, FailuresNameWhatIsMissing)
     {
         EXPECT_EQ(failureOf(c.code), c.failure) << c.code;
     }
+    for (const char* code : {"font.create('DejaVuSans.ttf', 'y', 0/0, 1)", "font.create('DejaVuSans.ttf', 'y', 20, 0/0)"})
+    {
+        EXPECT_TRUE(failureOf(code).contains("nan is not within (0, ")) << code << ": " << failureOf(code);
+    }
+    EXPECT_EQ(run("font.create('DejaVuSans.ttf', 'tallest', 512, 16) return font.exists('tallest')"), "true");
     EXPECT_EQ(run("return font.getDefaultFont()"), "sans") << "a failed change keeps the default";
     EXPECT_EQ(run("return font.exists('x')"), "false");
     EXPECT_EQ(run("return font.exists('y')"), "false") << "a refused call registers nothing";

@@ -166,6 +166,37 @@ TEST_F(ImageTest, CompositeReferencesThatCloseACycleAreRefused)
     EXPECT_EQ(run("local r = image.getProperty('intro.b', 'references') return #r .. r[1].name"), "1plain");
 }
 
+// Fourteen composites each showing the one before four times drew 4^13 pictures in one frame. References that make
+// any composite draw more than the bound are refused, whether the composite changed or one it shows, and the
+// references stay as they were.
+TEST_F(ImageTest, CompositeReferencesThatFanOutTooFarAreRefused)
+{
+    run("image.create({ dataset = 'intro', name = 'plain', texture = '" TEXTURE "', w = 8, h = 6 }) "
+        "for level = 1, 14 do "
+        "  image.create({ type = 'CompositeImage', dataset = 'intro', name = 'c' .. level, w = 4, h = 4 }) end "
+        "function fourOf(name) "
+        "  local parts = {} "
+        "  for i = 1, 4 do parts[i] = { image = name, x = i - 1, y = 0, w = 1, h = 1 } end "
+        "  return parts end");
+    // Built from the top while the lowest is empty: nothing draws anything yet.
+    run("for level = 2, 14 do image.setProperty('intro.c' .. level, 'references', fourOf('intro.c' .. (level - 1))) end");
+    const stratum::String failure = failureOf("image.setProperty('intro.c1', 'references', fourOf('plain'))");
+    EXPECT_TRUE(failure.startsWith("Image 'intro.c1' cannot take these references, image 'intro.c")) << failure;
+    EXPECT_TRUE(failure.endsWith("' would draw more than 4096 images through its parts")) << failure;
+    EXPECT_EQ(run("return #image.getProperty('intro.c1', 'references')"), "0");
+    // Built from the bottom: 4^6 pictures are allowed, 4^7 are not.
+    run("for level = 7, 14 do image.setProperty('intro.c' .. level, 'references', {}) end "
+        "image.setProperty('intro.c1', 'references', fourOf('plain'))");
+    EXPECT_EQ(failureOf("for level = 2, 6 do image.setProperty('intro.c' .. level, 'references', "
+                        "fourOf('intro.c' .. (level - 1))) end"),
+              "");
+    EXPECT_EQ(failureOf("image.setProperty('intro.c7', 'references', fourOf('intro.c6'))"),
+              "Image 'intro.c7' cannot take these references, image 'intro.c7' would draw more than 4096 images "
+              "through its parts");
+    EXPECT_EQ(run("return #image.getProperty('intro.c7', 'references')"), "0");
+    EXPECT_EQ(run("local r = image.getProperty('intro.c6', 'references') return #r .. r[1].name"), "4c5");
+}
+
 TEST_F(ImageTest, ImagesAndTexturesInUseAreNotDestroyed)
 {
     run("image.create({ dataset = 'intro', name = 'shown', texture = '" TEXTURE "', w = 8, h = 8 })");

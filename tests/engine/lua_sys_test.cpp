@@ -15,6 +15,7 @@
 #include "host/sys/Files.h"
 #include "host/sys/MessageBox.h"
 #include "host/sys/UrlOpener.h"
+#include "tests/host/sys/NamedPipe.h"
 
 namespace tarn::test
 {
@@ -175,6 +176,15 @@ TEST_F(SysTest, ReadFileReadsGameDataThenTheUserFolderAndNothingElse)
     EXPECT_EQ(run("return sys.resourceExists('data/readme.txt') and sys.resourceExists('data') and "
                   "not sys.resourceExists('data/README.txt')"),
               "true");
+}
+
+// A named pipe among the files a script reads would hold the frame until a writer came.
+TEST_F(SysTest, ReadFileRefusesANamedPipe)
+{
+    folders.folder.write("home/data/Vostra Games/Sys Test/player/notes.txt", "mine\n");
+    tarn::test::makeNamedPipe(folders.folder.path("home/data/Vostra Games/Sys Test/player/pipe.txt"));
+    EXPECT_EQ(errorOf("sys.readFile('pipe.txt')"), "sys.readFile(): unable to open file 'pipe.txt', not a regular "
+                                                   "file.");
 }
 
 TEST_F(SysTest, ExportFileCopiesExactlyIntoItsFolderOnly)

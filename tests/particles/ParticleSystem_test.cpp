@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "base/hexception.h"
 #include "particles/Affector.h"
@@ -329,6 +330,37 @@ TEST_F(ParticleSystemTest, LivingParticlesOfAllEmittersStopAtTheSystemsBound)
     EXPECT_EQ(system.getEmitters()[39]->getEmissionTimer(), 0.0f);
     EXPECT_EQ(log.count("Particle system 'swarm' ("), 1);
     EXPECT_TRUE(log.contains("keeps at most 65536 living particles; emitter '"));
+}
+
+// Forty systems each at its own bound held 2.6 million particles and stalled every frame: all systems together stop
+// at one bound, and each space that is cut says so once.
+TEST_F(ParticleSystemTest, ParticlesOfAllSystemsTogetherStopAtOneBound)
+{
+    using lumenparticle::Space;
+    const int before = Space::heldEverywhere();
+    const stratum::String path = write("full.xml", "<ParticleSystem name=\"full\"><Space><Emitter emission_rate=\"10000000\" "
+                                               "limit=\"65536\" life=\"100\"/></Space></ParticleSystem>");
+    particles_test::LogLines log;
+    std::vector<std::unique_ptr<System>> systems;
+    for (int i = 0; i < 40; ++i)
+    {
+        systems.push_back(std::make_unique<System>(path));
+        systems.back()->load();
+    }
+    for (int step = 0; step < 3; ++step)
+    {
+        for (const auto& system : systems)
+        {
+            system->getSpaces()[0]->update(0.1f);
+        }
+        EXPECT_EQ(Space::heldEverywhere() - before, Space::kMaxHeldEverywhere) << step;
+    }
+    ASSERT_EQ(Space::kMaxHeldEverywhere, 2 * System::kMaxLiving);
+    EXPECT_EQ(systems[1]->getSpaces()[0]->getAlive(), System::kMaxLiving);
+    EXPECT_EQ(systems[2]->getSpaces()[0]->getAlive(), 0);
+    EXPECT_EQ(log.count("All particle systems together hold at most 131072 particles; emitter '"), 38);
+    systems.clear();
+    EXPECT_EQ(Space::heldEverywhere(), before);
 }
 
 TEST_F(ParticleSystemTest, FactoriesAreRegisteredOnce)

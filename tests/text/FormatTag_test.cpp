@@ -100,6 +100,27 @@ TEST(FormatTag, UnmatchedClosingStaysAndWarns)
     EXPECT_EQ(std::string("scrib"), std::string(log.lines[0].tag));
 }
 
+// Each unmatched closing tag quoted the whole text in its own warning: 20,000 of them took 35 s to draw once. One
+// warning per text, with the count and the text's start.
+TEST(FormatTag, ManyUnmatchedClosingTagsGiveOneShortWarning)
+{
+    LogCapture log;
+    harray<FormatTag> tags;
+    std::string text = "[b]x[/b]";
+    for (int i = 0; i < 40000; ++i)
+    {
+        text += "[/b]";
+    }
+    const stratum::String plain = scrib::parseFormatTags(text, tags);
+    EXPECT_EQ(plain.size(), 1u + 40000u * 4u);
+    EXPECT_EQ(2, tags.size());
+    const auto warnings = log.texts(LogCapture::Warning);
+    ASSERT_EQ(1u, warnings.size());
+    const std::string excerpt = text.substr(0, scrib::kMaxWarningExcerpt) + "...";
+    EXPECT_EQ("40000 closing tags that were not opened (the first '[/b]') in '" + excerpt + "'!",
+              std::string(warnings[0]));
+}
+
 TEST(FormatTag, ClosingInsideIgnoredRunIsText)
 {
     LogCapture log;

@@ -431,6 +431,25 @@ TEST_P(MalformedDataset, FailsWithTheCauseAndLeavesTheDatasetAsItWas)
     file("data/loop2.dts", R"(<D><Include path="bad.dts"/></D>)");
     file("data/obj.xml",
          R"(<R><Object type="Container" name="inner"><Include path="obj.xml" name_prefix="z"/></Object></R>)");
+    // Each level includes the next twice: 2^27 reads without a bound.
+    for (int level = 1; level <= 26; ++level)
+    {
+        const std::string next = stratum::format("<Include path=\"fan%02d.dts\"/>", level + 1);
+        file(stratum::format("data/fan%02d.dts", level), level < 26 ? "<D>" + next + next + "</D>" : "<D/>");
+    }
+    // Each composite shows the one before four times: one draw of the last would be 4^13 pictures.
+    std::string composites = "<D>";
+    for (int level = 1; level <= 14; ++level)
+    {
+        const std::string part = level == 1 ? "pic/i" : stratum::format("c%d", level - 1);
+        composites += stratum::format("<CompositeImage name=\"c%d\" size=\"4,4\">", level);
+        for (int copy = 0; copy < 4; ++copy)
+        {
+            composites += stratum::format("<ImageRef name=\"%s\" rect=\"%d,0,1,1\"/>", part.c_str(), copy);
+        }
+        composites += "</CompositeImage>";
+    }
+    file("data/composites.dts", composites + "</D>");
     // Valid content before the fault, which the failure must take back.
     file("data/bad.dts",
          std::string("<D>\n<Texture filename=\"pic\"><Image name=\"i\"/></Texture>\n"
@@ -511,6 +530,12 @@ const Malformed malformedCases[] = {
      "File includes itself: data/bad.dts -> data/loop.dts -> data/loop2.dts -> data/bad.dts"},
     {"ObjectIncludeCycle", "<Object type=\"Container\" name=\"o\"><Include path=\"obj.xml\"/></Object>", "",
      "File includes itself: data/bad.dts -> data/obj.xml -> data/obj.xml"},
+    {"IncludeFanOut", "<Include path=\"fan01.dts\"/><Include path=\"fan01.dts\"/>", "",
+     "Dataset 'bad' reads more than 4096 files in one load (includes fanning out?): data/bad.dts -> data/fan01.dts -> "
+     "data/fan02.dts -> "},
+    {"CompositeFanOut", "<Include path=\"composites.dts\"/>", "",
+     "CompositeImage 'c7' would draw more than 4096 images through its parts, in element CompositeImage, file "
+     "data/composites.dts, line 1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedDataset, testing::ValuesIn(malformedCases),

@@ -27,6 +27,12 @@ namespace
 using LuaInterface::LuaCppFunction;
 
 const char* const FONT_FOLDER = "data/ui/fonts/";
+// The tallest font a game can create, in pixels: a title on a large screen is a few hundred pixels tall, and each
+// glyph is rasterised at this height into the font's textures (a height of a billion took most of a minute).
+constexpr float MAX_FONT_HEIGHT = 512.0f;
+// The largest scale a font is drawn at: past it the glyphs are blurred blocks, and the drawn text outgrows any
+// screen.
+constexpr float MAX_FONT_SCALE = 16.0f;
 
 // The text renderer starts after the Lua state, and tools may run scripts without one.
 scrib::Renderer& renderer(lua_State* L)
@@ -105,6 +111,21 @@ protected:
         const stratum::String name = getStringArg(2);
         const float height = numberArg(state, 3);
         const float scale = numberArg(state, 4);
+        // NaN fails every comparison and is refused with the rest.
+        if (!(height > 0.0f && height <= MAX_FONT_HEIGHT))
+        {
+            LuaInterface::raiseError(state, stratum::format("Unable to create font '%s', height %g is not within "
+                                                            "(0, %g] pixels!",
+                                                            name.c_str(), static_cast<double>(height),
+                                                            static_cast<double>(MAX_FONT_HEIGHT)));
+        }
+        if (!(scale > 0.0f && scale <= MAX_FONT_SCALE))
+        {
+            LuaInterface::raiseError(state, stratum::format("Unable to create font '%s', scale %g is not within "
+                                                            "(0, %g]!",
+                                                            name.c_str(), static_cast<double>(scale),
+                                                            static_cast<double>(MAX_FONT_SCALE)));
+        }
         const int count = lua_gettop(state);
         const float lineHeight = count > 4 ? numberArg(state, 5) : 0.0f;
         std::unique_ptr<scribttf::FontTtf> font;

@@ -137,10 +137,40 @@ void setReferences(lua_State* L, int index, lumenui::CompositeImage* composite)
         references.add(reference);
         lua_pop(L, 1);
     }
+    const harray<lumenui::CompositeImage::ImageRef> previous = composite->getImageRefs();
     composite->clearImageRefs();
     for (const auto& reference : references)
     {
         composite->addImageRef(reference.image, reference.rect);
+    }
+    // The composite's draw grows, and so does the draw of every composite that shows it.
+    const lumenui::CompositeImage* tooLarge = composite->drawnImages() > lumenui::CompositeImage::kMaxDrawnImages
+                                                  ? composite
+                                                  : nullptr;
+    for (const auto& [datasetName, dataset] : lumenui::datasets)
+    {
+        for (const auto& [imageName, image] : dataset->getImages())
+        {
+            const auto* other = dynamic_cast<const lumenui::CompositeImage*>(image);
+            if (tooLarge == nullptr && other != nullptr && other != composite && composite->wouldCycle(other) &&
+                other->drawnImages() > lumenui::CompositeImage::kMaxDrawnImages)
+            {
+                tooLarge = other;
+            }
+        }
+    }
+    if (tooLarge != nullptr)
+    {
+        composite->clearImageRefs();
+        for (const auto& reference : previous)
+        {
+            composite->addImageRef(reference.image, reference.rect);
+        }
+        LuaInterface::raiseError(L, stratum::format("Image '%s' cannot take these references, image '%s' would draw "
+                                                    "more than %d images through its parts",
+                                                    composite->getFullName().c_str(),
+                                                    tooLarge->getFullName().c_str(),
+                                                    lumenui::CompositeImage::kMaxDrawnImages));
     }
 }
 

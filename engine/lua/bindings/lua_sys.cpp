@@ -326,6 +326,13 @@ stratum::String findReadableFile(lua_State* L, const stratum::String& path, cons
     {
         return userPath;
     }
+    // A named pipe would hold the frame until a writer came; a folder has no text.
+    if (stratum::File::existsNotRegular(stratum::Resource::makeFullPath(path)) ||
+        (stratum::File::existsNotRegular(userPath) && stratum::Path::liesInside(tarn::getUserFolder(), userPath)))
+    {
+        LuaInterface::raiseError(L, stratum::String(function) + "(): unable to open file '" + path +
+                                        "', not a regular file.");
+    }
     LuaInterface::raiseError(L, stratum::String(function) + "(): unable to open file '" + path + "', file not found.");
 }
 

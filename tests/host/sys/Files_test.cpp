@@ -97,6 +97,28 @@ TEST_F(HostFilesTest, OpenFailuresLeaveTheReasonInErrno)
     EXPECT_FALSE(File::open("", "rb"));
 }
 
+// A named pipe opened for reading waits for a writer (for writing, for a reader): it is refused at once in every
+// mode, without blocking, and a status query tells it apart without opening it.
+TEST_F(HostFilesTest, NamedPipesAreRefusedWithoutWaiting)
+{
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    for (const char* mode : {"rb", "r+b", "wb", "ab", "w+b", "a+b"})
+    {
+        errno = 0;
+        EXPECT_FALSE(File::open(path("pipe"), mode)) << mode;
+        EXPECT_TRUE(errno == kNotRegularFile || errno == ENXIO) << mode << ": " << std::strerror(errno);
+    }
+    writeText("file", "x");
+    ASSERT_TRUE(makeFolder(path("dir")));
+    EXPECT_EQ(pathKind(path("pipe")), PathKind::Other);
+    EXPECT_EQ(pathKind(path("file")), PathKind::RegularFile);
+    EXPECT_EQ(pathKind(path("dir")), PathKind::Folder);
+    EXPECT_EQ(pathKind(path("missing")), PathKind::Missing);
+    // Opening a new file still creates it.
+    EXPECT_TRUE(File::open(path("new"), "wb"));
+    EXPECT_EQ(pathKind(path("new")), PathKind::RegularFile);
+}
+
 TEST_F(HostFilesTest, ListsSortedIgnoringCaseWithFolderFlags)
 {
     for (const char* name : {"gamma", "Beta", "alpha", "_u", "Alpha"})
@@ -106,6 +128,7 @@ TEST_F(HostFilesTest, ListsSortedIgnoringCaseWithFolderFlags)
     ASSERT_TRUE(makeFolder(path("delta.d")));
     fs::create_directory_symlink(path("delta.d"), path("Epsilon"));
     fs::create_symlink(path("gamma"), path("zeta"));
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
 
     std::vector<FolderEntry> entries;
     ASSERT_TRUE(listFolder(root.string(), entries));
@@ -114,16 +137,20 @@ TEST_F(HostFilesTest, ListsSortedIgnoringCaseWithFolderFlags)
         const char* name;
         bool folder;
         bool link;
+        bool regular;
     };
-    const Expected expected[] = {{"_u", false, false},    {"Alpha", false, false},  {"alpha", false, false},
-                                 {"Beta", false, false},  {"delta.d", true, false}, {"Epsilon", true, true},
-                                 {"gamma", false, false}, {"zeta", false, true}};
+    const Expected expected[] = {{"_u", false, false, true},     {"Alpha", false, false, true},
+                                 {"alpha", false, false, true},  {"Beta", false, false, true},
+                                 {"delta.d", true, false, false}, {"Epsilon", true, true, false},
+                                 {"gamma", false, false, true},  {"pipe", false, false, false},
+                                 {"zeta", false, true, true}};
     ASSERT_EQ(entries.size(), std::size(expected));
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
         EXPECT_EQ(entries[i].name, expected[i].name) << i;
         EXPECT_EQ(entries[i].folder, expected[i].folder) << expected[i].name;
         EXPECT_EQ(entries[i].link, expected[i].link) << expected[i].name;
+        EXPECT_EQ(entries[i].regular, expected[i].regular) << expected[i].name;
     }
 }
 
