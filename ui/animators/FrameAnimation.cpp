@@ -78,6 +78,11 @@ void FrameAnimation::update(float timeDelta)
 
 void FrameAnimation::showFrame()
 {
+    // Destroyed by a script (its custom function) earlier in this call: nothing left to show.
+    if (retired)
+    {
+        return;
+    }
     ImageBox* imageBox = dynamic_cast<ImageBox*>(parent);
     if (imageBox == nullptr)
     {

@@ -26,6 +26,12 @@ ListBox::ListBox(const ListBox& other)
 
 ListBox::~ListBox()
 {
+    ListBox::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void ListBox::_onRetired()
+{
     // Items outliving the list (a dataset deletes in any order) must not reach back into it.
     for (ListBoxItem* item : items)
     {
@@ -161,6 +167,12 @@ ListBoxItem::ListBoxItem(const ListBoxItem& other) : SelectionItem<Label>(other)
 }
 
 ListBoxItem::~ListBoxItem()
+{
+    ListBoxItem::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void ListBoxItem::_onRetired()
 {
     if (listBox == nullptr)
     {

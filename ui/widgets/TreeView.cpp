@@ -45,6 +45,12 @@ TreeView::TreeView(const TreeView& other)
 
 TreeView::~TreeView()
 {
+    TreeView::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void TreeView::_onRetired()
+{
     // Nodes and parts outliving the tree (a dataset deletes in any order) must not reach back into it.
     for (TreeViewNode* node : items)
     {
@@ -268,6 +274,12 @@ TreeViewNode::TreeViewNode(const TreeViewNode& other) : SelectionItem<Container>
 }
 
 TreeViewNode::~TreeViewNode()
+{
+    TreeViewNode::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void TreeViewNode::_onRetired()
 {
     for (TreeViewNode* child : nodes)
     {
@@ -542,6 +554,12 @@ TreeViewExpander::TreeViewExpander(const TreeViewExpander& other) : ToggleButton
 
 TreeViewExpander::~TreeViewExpander()
 {
+    TreeViewExpander::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void TreeViewExpander::_onRetired()
+{
     if (node != nullptr && node->expander == this)
     {
         node->expander = nullptr;
@@ -604,6 +622,12 @@ TreeViewImage::TreeViewImage(const TreeViewImage& other) : ImageBox(other)
 
 TreeViewImage::~TreeViewImage()
 {
+    TreeViewImage::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void TreeViewImage::_onRetired()
+{
     if (node != nullptr && node->image == this)
     {
         node->image = nullptr;
@@ -653,6 +677,12 @@ TreeViewLabel::TreeViewLabel(const TreeViewLabel& other) : Label(other)
 }
 
 TreeViewLabel::~TreeViewLabel()
+{
+    TreeViewLabel::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void TreeViewLabel::_onRetired()
 {
     if (node != nullptr && node->label == this)
     {
