@@ -1,6 +1,8 @@
 // Destruction on behalf of a script: the object is gone at once for names, handlers, watches and updates, and its
 // memory is freed at the end of the frame (or when its dataset unloads), so no engine caller that ran the script
 // finds its object freed under it.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/TarnLumenEventDelegate.h"
@@ -149,6 +151,111 @@ TEST_F(DeferredDestructionTest, AMessageBoxBuilderMayDropItsOwnBox)
     EXPECT_EQ(run("return built"), "2");
     ui->clearQueue();
     tarn::eventDelegate.onUpdate(0.05f);
+}
+
+// A chapter whose load fails (its initChapter raises) is unloaded again; the images it lent the UI's objects
+// meanwhile are taken back first, as on every unload.
+TEST_F(DeferredDestructionTest, AChapterThatFailsToLoadTakesBackTheImagesItLent)
+{
+    game.write("data/chapters/cellar/cellar.datadef", "<Dataset/>\n");
+    game.write("data/chapters/cellar/scenes/room.scene", "entered = true\n");
+    game.write("data/chapters/cellar/lib/init.lua",
+               "function initChapter() object.setProperty('ui.victim', 'image', 'cellar.0xFF0000') error('x') end\n");
+    start();
+    ASSERT_EQ(failureOf("object.create('ImageBox', 'victim', 'ui.root', {})"), "");
+    auto* victim = dynamic_cast<lumenui::ImageBox*>(ui->getChapter()->tryGetObject("victim"));
+    ASSERT_NE(victim, nullptr);
+    try
+    {
+        tarn::switchScene("cellar.room", "fade", 0.1f, "");
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            tarn::eventDelegate.onUpdate(0.05f);
+        }
+    }
+    catch (const stratum::_Exception& e)
+    {
+        FAIL() << e.getMessage();
+    }
+    const lumenui::Dataset* cellar = lumenui::findDataset("cellar");
+    EXPECT_TRUE(cellar == nullptr || !cellar->isLoaded());
+    EXPECT_EQ(victim->getImage(), nullptr);
+    bool warned = false;
+    for (const stratum::String& line : LogRecorder::lines())
+    {
+        warned = warned || line.contains("Object 'ui.victim' showed image 'cellar.0xFF0000' of chapter 'cellar'");
+    }
+    EXPECT_TRUE(warned);
+}
+
+// Every engine callback that runs script may destroy its own object, that object's parent, the scene's root (refused)
+// and the UI root's children; the game goes on with nothing freed reached (the sanitizer build holds that).
+TEST_F(DeferredDestructionTest, EveryScriptCallbackMayDestroyWhatItRunsIn)
+{
+    struct Case
+    {
+        const char* callback;
+        const char* install; // Lua: makes the callback call wreck()
+        std::function<void(UI*)> fire;
+    };
+    const Case cases[] = {
+        {"event handler", "object.assignEvent('intro.box', 'Click', 'wreck()')",
+         [](UI*)
+         {
+             lumenui::findDataset("intro")->getObject("box")->triggerEvent(lumenui::Event::Click);
+             lumenui::processEvents();
+         }},
+        {"custom animator function",
+         "armed = false function spin(name, t) if armed then wreck() end return 1 end "
+         "object.create('MoverX', 'spinner', 'intro.box', {custom_func = 'spin', periods = -1}) armed = true",
+         [](UI*) { lumenui::update(0.1f); }},
+        {"scene handler OnUpdate", "intro.hall.OnUpdate = function() wreck() end", [](UI* ui) { ui->update(0.1f); }},
+        {"ui.update", "function ui.update() wreck() end", [](UI* ui) { ui->update(0.1f); }},
+        {"message-box builder", "function ui.createMessageBox(root, kind, params) wreck() end",
+         [](UI* ui) { ui->enqueue("info", {{"text", "hello"}}); }},
+        {"message-box button", "ui.messageBox({text = 'hello', ok_button = 'wreck()'})",
+         [](UI* ui)
+         {
+             // The default box's one button, found by its handler.
+             for (const auto& [name, object] : ui->getChapter()->getObjects())
+             {
+                 if (name.startsWith("msgbox_ok_button"))
+                 {
+                     object->triggerEvent(lumenui::Event::Click);
+                 }
+             }
+             lumenui::processEvents();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.callback);
+        start();
+        const stratum::String sceneRoot = tarn::activeScene->getRoot()->getFullName();
+        ASSERT_EQ(failureOf("hits = 0 function wreck() hits = hits + 1 "
+            "for _, name in ipairs({'intro.box', 'intro.holder', '" + sceneRoot + "', 'ui.panel'}) do "
+            "if object.exists(name) then pcall(object.destroy, name) end end "
+            "for _, child in ipairs(object.childrenObjects('ui.root')) do pcall(object.destroy, child) end end "
+            "local holder = object.create('ImageBox', 'holder', nil, {}) object.create('ImageBox', 'box', holder, {}) "
+            "local panel = object.create('ImageBox', 'panel', 'ui.root', {}) "
+            "object.create('ImageBox', 'panel/button', panel, {})"),
+                  "");
+        ASSERT_EQ(failureOf(c.install), "");
+        c.fire(ui.get());
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            tarn::eventDelegate.onUpdate(0.05f);
+        }
+        EXPECT_NE(run("return hits"), "0");
+        EXPECT_EQ(run("return tostring(object.exists('intro.box') or object.exists('intro.holder') or "
+                      "object.exists('ui.panel'))"),
+                  "false");
+        ASSERT_NE(tarn::activeScene, nullptr);
+        EXPECT_EQ(tarn::activeScene->getRoot()->getFullName(), sceneRoot);
+        EXPECT_NE(ui->getRootObject(), nullptr);
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace
