@@ -215,6 +215,12 @@ GridViewRow::~GridViewRow()
 // Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
 void GridViewRow::_onRetired()
 {
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        GridViewRow* self;
+        ~Forget() { self->gridView = nullptr; }
+    } forget{this};
     for (GridViewCell* cell : cells)
     {
         cell->gridViewRow = nullptr;
@@ -391,6 +397,12 @@ GridViewCell::~GridViewCell()
 // Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
 void GridViewCell::_onRetired()
 {
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        GridViewCell* self;
+        ~Forget() { self->gridViewRow = nullptr; self->gridView = nullptr; }
+    } forget{this};
     if (gridViewRow != nullptr && gridViewRow->cells.contains(this))
     {
         gridViewRow->cells.remove(this);

@@ -174,6 +174,12 @@ ListBoxItem::~ListBoxItem()
 // Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
 void ListBoxItem::_onRetired()
 {
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        ListBoxItem* self;
+        ~Forget() { self->listBox = nullptr; }
+    } forget{this};
     if (listBox == nullptr)
     {
         return;

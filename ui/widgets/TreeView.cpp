@@ -281,6 +281,12 @@ TreeViewNode::~TreeViewNode()
 // Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
 void TreeViewNode::_onRetired()
 {
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        TreeViewNode* self;
+        ~Forget() { self->treeView = nullptr; self->parentNode = nullptr; }
+    } forget{this};
     for (TreeViewNode* child : nodes)
     {
         child->parentNode = nullptr;
@@ -560,6 +566,12 @@ TreeViewExpander::~TreeViewExpander()
 // Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
 void TreeViewExpander::_onRetired()
 {
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        TreeViewExpander* self;
+        ~Forget() { self->node = nullptr; self->treeView = nullptr; }
+    } forget{this};
     if (node != nullptr && node->expander == this)
     {
         node->expander = nullptr;
@@ -628,6 +640,12 @@ TreeViewImage::~TreeViewImage()
 // Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
 void TreeViewImage::_onRetired()
 {
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        TreeViewImage* self;
+        ~Forget() { self->node = nullptr; self->treeView = nullptr; }
+    } forget{this};
     if (node != nullptr && node->image == this)
     {
         node->image = nullptr;
@@ -684,6 +702,12 @@ TreeViewLabel::~TreeViewLabel()
 // Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
 void TreeViewLabel::_onRetired()
 {
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        TreeViewLabel* self;
+        ~Forget() { self->node = nullptr; self->treeView = nullptr; }
+    } forget{this};
     if (node != nullptr && node->label == this)
     {
         node->label = nullptr;
