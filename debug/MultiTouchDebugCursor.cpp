@@ -39,12 +39,19 @@ MultiTouchDebugCursor::MultiTouchDebugCursor(const stratum::String& name) : lume
 
 MultiTouchDebugCursor::~MultiTouchDebugCursor()
 {
+    MultiTouchDebugCursor::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed: the fingers lift once.
+void MultiTouchDebugCursor::_onRetired()
+{
     if (instance == this)
     {
         instance = nullptr;
     }
     if (pressed)
     {
+        pressed = false;
         sendTouches(harray<planar::Vector2>());
     }
 }

@@ -13,6 +13,7 @@ public:
     explicit MultiTouchDebugCursor(const stratum::String& name);
     // Lifts the simulated fingers when a press is in progress.
     ~MultiTouchDebugCursor() override;
+    void _onRetired() override;
     MultiTouchDebugCursor(const MultiTouchDebugCursor&) = delete;
     MultiTouchDebugCursor& operator=(const MultiTouchDebugCursor&) = delete;
 

@@ -166,6 +166,8 @@ void Chapter::unload()
     {
         Scene::dispose(entry.second);
     }
+    // Every unload (a switch, a failed load, shutdown) lets go of the images other datasets show before they go.
+    releaseImagesShownElsewhere();
     lumenui::Dataset::unload();
     LoopSound::stopChapterSounds(name);
     if (vox::mainAudioManager != nullptr)
@@ -310,6 +312,15 @@ stratum::String goingImageNames(const harray<lumenui::BaseImage*>& images, const
     return names.joined("', '");
 }
 
+// At shutdown everything goes together, and showing a chapter's image until then is no author's mistake.
+void warnReleased(const stratum::String& message)
+{
+    if (!lumenui::isDestroying())
+    {
+        stratum::Log::warning(LOG_TAG, message);
+    }
+}
+
 void releaseFromObject(lumenui::Object* object, const Chapter* chapter, const lumenui::ImagesGoing& going)
 {
     if (object->getDataset() == chapter)
@@ -319,9 +330,8 @@ void releaseFromObject(lumenui::Object* object, const Chapter* chapter, const lu
     const stratum::String names = goingImageNames(object->getUsedImages(), going);
     if (object->releaseImages(going))
     {
-        stratum::Log::warning(LOG_TAG, "Object '" + object->getFullName() + "' showed image '" + names +
-                                           "' of chapter '" + chapter->getName() +
-                                           "', which is unloaded; it shows no image there now.");
+        warnReleased("Object '" + object->getFullName() + "' showed image '" + names + "' of chapter '" +
+                     chapter->getName() + "', which is unloaded; it shows no image there now.");
     }
 }
 
@@ -361,9 +371,8 @@ void Chapter::releaseImagesShownElsewhere()
             const stratum::String names = goingImageNames(parts, going);
             if (composite->releaseImages(going))
             {
-                stratum::Log::warning(LOG_TAG, "Image '" + composite->getFullName() + "' showed image '" + names +
-                                                   "' of chapter '" + name +
-                                                   "', which is unloaded; those parts are dropped.");
+                warnReleased("Image '" + composite->getFullName() + "' showed image '" + names + "' of chapter '" +
+                             name + "', which is unloaded; those parts are dropped.");
             }
         }
         for (const auto& [objectName, object] : dataset->getObjects())

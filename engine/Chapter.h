@@ -50,9 +50,6 @@ public:
     void setRootObject(lumenui::Object* object) { root = object; }
     // Unloads the data of every action map; they load again on use.
     void releaseResources();
-    // Before the chapter's images are freed: every object and composite image of another dataset (registered
-    // there, or under the UI root) that shows one of them shows none there from now on, with a warning naming it.
-    void releaseImagesShownElsewhere();
 
     const stratum::Map<stratum::String, Scene*>& getScenes() const { return scenes; }
     const stratum::Map<stratum::String, ActionMap*>& getActionMaps() const { return actionMaps; }
@@ -61,6 +58,10 @@ public:
     bool keepLoaded = false;
 
 protected:
+    // Before the chapter's images are freed (unload): every object and composite image of another dataset
+    // (registered there, or under the UI root) that shows one of them shows none there from now on, with a warning
+    // naming it.
+    void releaseImagesShownElsewhere();
     void registerActionMaps(const stratum::String& folder);
 
     stratum::Map<stratum::String, Scene*> scenes;

@@ -63,11 +63,31 @@ public:
     CanSaveQuery& operator=(const CanSaveQuery&) = delete;
 };
 
+// While the achievements are walked (ui.calcAchievementProgress, ui.OnAchievementProgressChanged and
+// ui.OnAchievementUnlocked run inside the walk), the player's achievement list is on the C++ stack: the script may
+// neither replace nor remove the profile that owns it.
+int achievementWalks = 0;
+
+class AchievementWalk
+{
+public:
+    AchievementWalk() { ++achievementWalks; }
+    ~AchievementWalk() { --achievementWalks; }
+    AchievementWalk(const AchievementWalk&) = delete;
+    AchievementWalk& operator=(const AchievementWalk&) = delete;
+};
+
 void refuseWhileAsking(const char* what)
 {
     if (canSaveQueries > 0)
     {
         throw stratum::_Exception(stratum::String("Unable to ") + what + " a profile while ui.canSaveGame() runs",
+                                  __FILE__, __LINE__);
+    }
+    if (achievementWalks > 0)
+    {
+        throw stratum::_Exception(stratum::String("Unable to ") + what +
+                                      " a profile while its achievements are updated (from an achievement handler)",
                                   __FILE__, __LINE__);
     }
 }
@@ -807,6 +827,7 @@ bool Profile::unlockAchievement(const stratum::String& id)
     const stratum::String shown =
         fullName != id ? stratum::format("%s (%s)", id.c_str(), fullName.c_str()) : stratum::String(id);
     stratum::Log::writePlain("ui", "Unlocking achievement: " + shown);
+    const AchievementWalk walk;
     kudosys::Achievement* achievement = requireAchievement(id);
     if (achievement->progress == 1.0f)
     {
@@ -823,6 +844,7 @@ bool Profile::unlockAchievement(const stratum::String& id)
 
 void Profile::setAchievementProgress(const stratum::String& id, float progress)
 {
+    const AchievementWalk walk;
     kudosys::Achievement* achievement = requireAchievement(id);
     if (achievement->progress == progress)
     {
@@ -844,6 +866,7 @@ float Profile::getAchievementProgress(const stratum::String& id)
 
 void Profile::updateAchievementProgress()
 {
+    const AchievementWalk walk;
     const auto before = rememberProgress();
     kudosys::updateProgress();
     bool changed = false;
@@ -869,6 +892,7 @@ void Profile::updateAchievementProgress()
 void Profile::clearAchievements()
 {
     stratum::Log::writePlain(LOG_TAG, "Clearing achievements");
+    const AchievementWalk walk;
     const auto before = rememberProgress();
     if (kudosys::manager != nullptr)
     {

@@ -470,8 +470,11 @@ void Scene::reset()
         root->destroyChildren();
     }
     lumenui::Object* keptRoot = root;
+    // Out of deactivate's reach, which destroys the root, but still refused to scripts (OnDeactivate runs).
+    rootBeingReset = keptRoot;
     root = nullptr;
     deactivate(false);
+    rootBeingReset = nullptr;
     if (released)
     {
         // The chapter went meanwhile and destroyed the kept root with its other objects.

@@ -85,6 +85,9 @@ public:
     const stratum::String& getName() const { return name; }
     const stratum::String& getScriptFileName() const { return scriptFileName; }
     lumenui::Object* getRoot() const { return root; }
+    // The root a reset keeps while the scene deactivates and activates again (null otherwise): still the scene's root,
+    // so a script may not destroy it.
+    lumenui::Object* getRootBeingReset() const { return rootBeingReset; }
     bool hasScriptFailed() const { return scriptFailed; }
     // Released by dispose while running: its objects are gone and it is no longer active; its running calls return
     // without touching anything else.
@@ -122,6 +125,7 @@ protected:
     stratum::String scriptFileName;
     stratum::String script;
     lumenui::Object* root = nullptr;
+    lumenui::Object* rootBeingReset = nullptr;
     bool scriptFailed = false;
     harray<stratum::String> queuedCode;
     stratum::Map<stratum::String, lumenui::BaseObject*> retained;

@@ -238,6 +238,8 @@ bool TarnLumenEventDelegate::onUpdate(float timeDelta)
             tarn::ui->update(timeDelta);
             tarn::ui->draw();
         });
+    // No engine or script frame is on the stack: what scripts destroyed this frame is freed here.
+    lumenui::freeRetiredObjects();
     return true;
 }
 

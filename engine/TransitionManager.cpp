@@ -290,7 +290,6 @@ void TransitionManager::performSwitch()
     if (leaving != nullptr && leavingChapter != targetChapter && !leavingChapter->keepLoaded)
     {
         lumenui::processEvents();
-        leavingChapter->releaseImagesShownElsewhere();
         leavingChapter->unload();
         lumenparticle::clearCache();
         tarn::previousScene = nullptr;

@@ -78,6 +78,20 @@ BaseObject::~BaseObject()
     }
 }
 
+void BaseObject::_retire()
+{
+    retired = true;
+    if (runningPasses != nullptr)
+    {
+        forgetInPasses(this);
+    }
+    _onRetired();
+}
+
+void BaseObject::_onRetired()
+{
+}
+
 BaseObject* BaseObject::clone() const
 {
     return new BaseObject(*this);

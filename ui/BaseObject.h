@@ -70,6 +70,12 @@ public:
     bool isDescendantOf(const BaseObject* ancestor) const;
     // Stable sort of the child objects by z-order.
     void sortChildren();
+    // Marks a node its dataset destroyed: no running update pass visits it or, when it runs the pass, its children;
+    // then _onRetired.
+    void _retire();
+    // A node its dataset destroyed lets go of the owners outside it here (a list forgets its row), as its destructor
+    // does later; both may run, so it is idempotent.
+    virtual void _onRetired();
 
 protected:
     // Updates the awake nodes of the two lists in order, skipping any deleted while the pass runs, and

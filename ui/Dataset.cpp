@@ -56,6 +56,7 @@ Dataset::~Dataset()
         }
         unload();
     }
+    freeRetired();
     clearIncludeDocuments();
     _destroyEvents();
     dataset = nullptr;
@@ -213,12 +214,16 @@ void Dataset::unload()
     {
         throw stratum::_Exception("Unable to unload dataset '" + name + "', data not loaded!", source, 913);
     }
+    // What was destroyed goes first, while the images and textures it may show are still there.
+    freeRetired();
     const harray<Animator*> animatorList = animators.values();
     const harray<Object*> objectList = objects.values();
     animators.clear();
     objects.clear();
     _namesChanged();
     _deleteNodes(animatorList, objectList);
+    // A destructor may have destroyed more.
+    freeRetired();
     for (const auto& entry : images)
     {
         delete entry.second;
@@ -403,16 +408,82 @@ void Dataset::destroyObjects(BaseObject* object)
         owner->destroyObjects(object);
         return;
     }
-    for (BaseObject* child : object->getChildren())
-    {
-        destroyObjects(child);
-    }
     if (object->getParent() != nullptr)
     {
         object->getParent()->removeChild(object);
     }
-    _forget(object);
-    delete object;
+    _retireTree(object);
+}
+
+void Dataset::_retireTree(BaseObject* node)
+{
+    // Every node of the tree is forgotten before any handler goes: a watch's call finds none of them by name.
+    harray<BaseObject*> nodes;
+    harray<BaseObject*> pending({node});
+    while (!pending.empty())
+    {
+        BaseObject* each = pending.removeLast();
+        for (BaseObject* child : each->getChildren())
+        {
+            Dataset* other = child->dataset;
+            Object* parent = each->asObject();
+            if (other != nullptr && other != this && parent != nullptr && other->_isRegistered(child))
+            {
+                // Freed with its own dataset, which may unload before this one.
+                parent->removeChild(child);
+                other->_retireTree(child);
+                continue;
+            }
+            pending.add(child);
+        }
+        if (_isRegistered(each))
+        {
+            _forget(each);
+        }
+        each->_retire();
+        nodes.add(each);
+    }
+    retiredNodes.add(node);
+    for (BaseObject* each : nodes)
+    {
+        each->_destroyEvents();
+    }
+}
+
+void Dataset::freeRetired()
+{
+    const harray<BaseObject*> roots = std::move(retiredNodes);
+    retiredNodes.clear();
+    for (BaseObject* root : roots)
+    {
+        // The tree as it is now: code that held a node may have attached more to it since.
+        harray<Animator*> animatorList;
+        harray<Object*> objectList;
+        for (BaseObject* each : harray<BaseObject*>({root}) + root->getDescendants())
+        {
+            if (each->dataset != nullptr && !each->isRetired() && each->dataset->_isRegistered(each))
+            {
+                each->dataset->_forget(each);
+            }
+            if (Object* object = each->asObject())
+            {
+                objectList.add(object);
+            }
+            else if (Animator* animator = each->asAnimator())
+            {
+                animatorList.add(animator);
+            }
+            else
+            {
+                if (each->getParent() != nullptr)
+                {
+                    each->getParent()->removeChild(each);
+                }
+                delete each;
+            }
+        }
+        _deleteNodes(animatorList, objectList);
+    }
 }
 
 void Dataset::registerImage(BaseImage* image)

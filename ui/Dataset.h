@@ -130,8 +130,15 @@ public:
     void adoptNode(std::unique_ptr<BaseObject> node);
     // Hands the node and its subtree back to the caller; a node of another dataset is forwarded there.
     void unregisterObjects(BaseObject* object);
-    // Detaches and deletes the node and its subtree.
+    // Destroys the node with its subtree at once for everything but memory: the node is detached, every node of the
+    // subtree is forgotten by name, loses its handlers (with their queued calls; watches hear it now) and is left out
+    // of running update passes. The memory is freed by freeRetired (lumenui::freeRetiredObjects at the end of the
+    // frame) or when the dataset unloads, so a caller that ran a script still holds valid memory. A descendant of
+    // another dataset goes to that dataset's own pending list.
     void destroyObjects(BaseObject* object);
+    // Frees the nodes destroyed since the last call; only where no caller can still hold one.
+    void freeRetired();
+    bool hasRetired() const { return !retiredNodes.empty(); }
     void registerImage(BaseImage* image);
     void unregisterImage(BaseImage* image);
     void registerTexture(Texture* texture);
@@ -245,6 +252,10 @@ private:
     bool _claimName(BaseObject* node);
     // Removes a registered node from its map, taking the focus from it first.
     void _forget(BaseObject* object);
+    // The pending part of destroyObjects for a detached node of this dataset (or of none).
+    void _retireTree(BaseObject* node);
+    // Detached roots of destroyed subtrees, waiting for freeRetired.
+    harray<BaseObject*> retiredNodes;
     template <typename M> static typename M::mapped_type _find(const M& map, const stratum::String& name);
     // A plain name in map, or a dotted one in the named dataset; a missing name throws with kind, or gives null
     // when kind is null.

@@ -72,7 +72,7 @@ void EventReceiver::notifyEvent(const stratum::String&, EventArgs*)
 
 Event* EventReceiver::queuedHandler(const stratum::String& type) const
 {
-    if (dataset == nullptr)
+    if (dataset == nullptr || retired)
     {
         return nullptr;
     }

@@ -50,6 +50,8 @@ public:
     Event* getEvent(const stratum::String& type) const;
     // Every handler by event name, in byte order of the names.
     const stratum::Map<stratum::String, Event*>& getEvents() const { return events; }
+    // A node its dataset destroyed and has not freed yet (see Dataset::destroyObjects): no trigger queues a call.
+    bool isRetired() const { return retired; }
 
 protected:
     // Drops every handler as the destructor does; a dataset calls it while it is still whole.
@@ -57,6 +59,7 @@ protected:
 
     Dataset* dataset = nullptr;
     stratum::Map<stratum::String, Event*> events;
+    bool retired = false;
 
     friend class Dataset;
 

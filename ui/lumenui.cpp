@@ -210,11 +210,15 @@ void destroy()
 {
     stratum::Log::writePlain(logTag, "Destroying LumenUI.");
     destroying = true;
-    for (Dataset* dataset : datasets.values())
+    // Each leaves the registry before it is deleted: an unloading dataset may walk the others (a chapter lets go of
+    // the images they show), and must find only those still there.
+    while (!datasets.empty())
     {
+        const auto first = datasets.begin();
+        Dataset* dataset = first->second;
+        datasets.erase(first);
         delete dataset;
     }
-    datasets.clear();
     _namesChanged();
     objectFactories.clear();
     animatorFactories.clear();
@@ -334,6 +338,29 @@ void update(float timeDelta)
     for (Dataset* dataset : datasets.values())
     {
         dataset->update(timeDelta);
+    }
+}
+
+void freeRetiredObjects()
+{
+    // Freeing runs destructors, which may destroy more (parts of an owner): until nothing is pending, within a bound
+    // against a destructor that destroys on every round; what is left waits for the next call.
+    constexpr int MAX_FREE_ROUNDS = 16;
+    for (int round = 0; round < MAX_FREE_ROUNDS; ++round)
+    {
+        bool freed = false;
+        for (Dataset* dataset : datasets.values())
+        {
+            if (dataset->hasRetired())
+            {
+                dataset->freeRetired();
+                freed = true;
+            }
+        }
+        if (!freed)
+        {
+            return;
+        }
     }
 }
 

@@ -75,6 +75,9 @@ void notifyEvent(const stratum::String& type);
 void processEvents();
 void update(float timeDelta);
 void unloadUnusedTextures();
+// Frees the objects every dataset destroyed since the last call (Dataset::destroyObjects). Called where no engine or
+// script frame can hold one: the end of the main loop's frame.
+void freeRetiredObjects();
 
 stratum::String getLocalization();
 stratum::String getDefaultLocalization();

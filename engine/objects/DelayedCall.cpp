@@ -20,6 +20,12 @@ DelayedCall::DelayedCall(const DelayedCall& other) : CountdownObject(other) {}
 
 DelayedCall::~DelayedCall()
 {
+    DelayedCall::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void DelayedCall::_onRetired()
+{
     removal.cancel(getDataset());
 }
 

@@ -14,6 +14,7 @@ public:
     DelayedCall& operator=(const DelayedCall&) = delete;
     // Drops its queued removal from the dataset's queue.
     ~DelayedCall() override;
+    void _onRetired() override;
 
     static lumenui::Object* createInstance(const stratum::String& name);
 

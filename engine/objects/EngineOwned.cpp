@@ -69,7 +69,7 @@ const char* sceneRootRole(const lumenui::BaseObject* object)
     }
     for (const auto& entry : chapter->getScenes())
     {
-        if (entry.second->getRoot() == object)
+        if (entry.second->getRoot() == object || entry.second->getRootBeingReset() == object)
         {
             return "scene root object";
         }

@@ -202,6 +202,11 @@ InventoryPane::~InventoryPane()
     }
 }
 
+void InventoryPane::_onRetired()
+{
+    _releaseBulletButtons();
+}
+
 template <typename T> T* InventoryPane::_keep(T*& field, T* object)
 {
     field = object;
@@ -427,6 +432,12 @@ void InventoryPane::setItems(const harray<stratum::String>& items)
         made->setRect(static_cast<float>(shown) * s, 0.0f, s, s);
         ++shown;
         const int total = itemTotal(item);
+        // The hook is a script: it may have destroyed this pane or its strip (their memory stays until the frame's
+        // end).
+        if (isRetired() || itemScrollArea == nullptr)
+        {
+            return;
+        }
         if (held[k] > 1 || total > 1)
         {
             auto label = std::make_unique<lumenui::Label>(buttonName + "_cnt");
@@ -594,8 +605,13 @@ bool InventoryPane::onItemsChanged(VariableDictionary::Variable&, const stratum:
     }
     for (InventoryPane* pane : harray<InventoryPane*>(instances))
     {
+        // A pane the hooks of another destroyed is left alone.
+        if (pane->isRetired() || !instances.contains(pane))
+        {
+            continue;
+        }
         pane->setItems(next);
-        if (added.size() == 1 || added.size() == 2)
+        if (!pane->isRetired() && (added.size() == 1 || added.size() == 2))
         {
             pane->showItem(added[0]);
         }

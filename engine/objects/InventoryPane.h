@@ -30,6 +30,8 @@ public:
     // Copies the settings; the copy has no children until it is attached, and no bullet pane or rollover label.
     InventoryPane(const InventoryPane& other);
     ~InventoryPane() override;
+    // The bullet pane's buttons, which may outlive the pane, lose its click handlers as soon as it is destroyed.
+    void _onRetired() override;
 
     InventoryPane* clone() const override;
     stratum::String getClassName() const override;

@@ -332,6 +332,12 @@ LoopSound::LoopSound(const LoopSound& other)
 
 LoopSound::~LoopSound()
 {
+    LoopSound::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void LoopSound::_onRetired()
+{
     if (entry != nullptr)
     {
         release(entry, fadeOutTime);

@@ -79,6 +79,7 @@ public:
     LoopSound& operator=(const LoopSound&) = delete;
     // Releases the entry, which fades out over fadeOutTime.
     ~LoopSound() override;
+    void _onRetired() override;
 
     LoopSound* clone() const override;
     void notifyEvent(const stratum::String& type, lumenui::EventArgs* args) override;

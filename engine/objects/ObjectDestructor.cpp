@@ -6,6 +6,12 @@ ObjectDestructor::ObjectDestructor(const ObjectDestructor& other) : CountdownObj
 
 ObjectDestructor::~ObjectDestructor()
 {
+    ObjectDestructor::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void ObjectDestructor::_onRetired()
+{
     destruction.cancel(getDataset());
 }
 

@@ -13,6 +13,7 @@ public:
     ObjectDestructor(const ObjectDestructor& other);
     ObjectDestructor& operator=(const ObjectDestructor&) = delete;
     ~ObjectDestructor() override;
+    void _onRetired() override;
 
     ObjectDestructor* clone() const override;
     stratum::String getClassName() const override;

@@ -53,7 +53,8 @@ void ObjectDestructorEvent::execute(lumenui::EventArgs* args)
     {
         refuseProtected(args);
         lumenui::BaseObject* victim = args->baseObject;
-        if (victim != nullptr && victim->getDataset() != nullptr)
+        // A victim destroyed already (by a script, while this call waited) is gone for good: nothing to do.
+        if (victim != nullptr && !victim->isRetired() && victim->getDataset() != nullptr)
         {
             victim->getDataset()->destroyObjects(victim);
         }

@@ -11,6 +11,12 @@ SceneSwitchDestructor::SceneSwitchDestructor(const SceneSwitchDestructor& other)
 
 SceneSwitchDestructor::~SceneSwitchDestructor()
 {
+    SceneSwitchDestructor::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void SceneSwitchDestructor::_onRetired()
+{
     destruction.cancel(getDataset());
 }
 

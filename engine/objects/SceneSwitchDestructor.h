@@ -13,6 +13,7 @@ public:
     SceneSwitchDestructor(const SceneSwitchDestructor& other);
     SceneSwitchDestructor& operator=(const SceneSwitchDestructor&) = delete;
     ~SceneSwitchDestructor() override;
+    void _onRetired() override;
 
     SceneSwitchDestructor* clone() const override;
     // Attaching it under the active scene's root, the viewport object or the UI root throws stratum::_Exception;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include <lua.hpp>
 
@@ -126,7 +127,11 @@ MessageBoxEntry::~MessageBoxEntry()
     {
         LuaInterface::unregisterRef(entry.second);
     }
-    if (root != nullptr && root->getDataset() != nullptr)
+    if (root != nullptr && root->isRetired())
+    {
+        // A script destroyed it already; its dataset frees it.
+    }
+    else if (root != nullptr && root->getDataset() != nullptr)
     {
         root->getDataset()->destroyObjects(root);
     }
@@ -236,13 +241,24 @@ void UIMessageBoxManager::init()
     }
 }
 
+void UIMessageBoxManager::dropEntry(MessageBoxEntry* entry)
+{
+    if (building.contains(entry))
+    {
+        droppedWhileBuilding.add(entry);
+        return;
+    }
+    delete entry;
+}
+
 void UIMessageBoxManager::discardQueue()
 {
-    for (MessageBoxEntry* entry : queue)
-    {
-        delete entry;
-    }
+    const harray<MessageBoxEntry*> entries = std::move(queue);
     queue.clear();
+    for (MessageBoxEntry* entry : entries)
+    {
+        dropEntry(entry);
+    }
     lastCount = 0;
 }
 
@@ -280,7 +296,7 @@ void UIMessageBoxManager::update()
     bool anyShown = false;
     for (int i = 0; i < queue.size() && i < maxConcurrent; ++i)
     {
-        if (!queue[i]->shown)
+        if (!queue[i]->shown && !building.contains(queue[i]))
         {
             _show(queue[i]);
             anyShown = true;
@@ -320,7 +336,7 @@ void UIMessageBoxManager::resort()
             // The box leaves the screen; a fresh copy waits in its place and is built again when its turn comes.
             _hide(pushedBack);
             queue[i] = new MessageBoxEntry(*pushedBack);
-            delete pushedBack;
+            dropEntry(pushedBack);
         }
     }
     updateZOrders();
@@ -380,7 +396,7 @@ void UIMessageBoxManager::dismissActive()
         {
             MessageBoxEntry* entry = queue.removeAt(i);
             _hide(entry);
-            delete entry;
+            dropEntry(entry);
             if (queue.size() == 0 && !wasPaused)
             {
                 tarn::setPaused(false);
@@ -404,7 +420,7 @@ void UIMessageBoxManager::clearQueue()
         {
             _hide(entry);
         }
-        delete entry;
+        dropEntry(entry);
     }
     lastCount = 0;
 }
@@ -479,7 +495,31 @@ void UIMessageBoxManager::_show(MessageBoxEntry* entry)
         }
         if (LuaInterface::isFunction("ui.createMessageBox"))
         {
-            callCreateMessageBox(entry);
+            building.add(entry);
+            try
+            {
+                callCreateMessageBox(entry);
+            }
+            catch (...)
+            {
+                building.remove(entry);
+                throw;
+            }
+            building.remove(entry);
+            // The builder took its own box off the queue (cleared or cancelled it): it goes now that nothing runs
+            // in it.
+            if (droppedWhileBuilding.contains(entry))
+            {
+                droppedWhileBuilding.remove(entry);
+                delete entry;
+                return;
+            }
+            if (entry->root->isRetired())
+            {
+                // The builder destroyed its own root: the box shows what a new showing builds.
+                entry->root = nullptr;
+                return;
+            }
         }
         else
         {
@@ -512,7 +552,14 @@ void UIMessageBoxManager::callCreateMessageBox(MessageBoxEntry* entry)
         entry->pushParamValue(L, param.first);
         lua_rawset(L, -3);
     }
-    if (LuaInterface::protectedCall(L, 3, 0, handler) != 0)
+    const int failed = LuaInterface::protectedCall(L, 3, 0, handler);
+    if (droppedWhileBuilding.contains(entry) || entry->root->isRetired())
+    {
+        // The builder dropped its own box; nothing of it is read.
+        lua_settop(L, top);
+        return;
+    }
+    if (failed != 0)
     {
         const stratum::String text = LuaInterface::getErrorText(L);
         lua_settop(L, top);

@@ -84,6 +84,12 @@ protected:
     int lastCount = 0;
     int maxConcurrent = 1;
 
+    // The entries whose builder (ui.createMessageBox) runs, innermost last, and those of them taken off the queue
+    // meanwhile: a builder's entry is deleted only once the builder has returned.
+    harray<MessageBoxEntry*> building;
+    harray<MessageBoxEntry*> droppedWhileBuilding;
+    // Deletes an entry taken off the queue, or marks it when its builder runs.
+    void dropEntry(MessageBoxEntry* entry);
     void _show(MessageBoxEntry* entry);
     void _hide(MessageBoxEntry* entry);
 

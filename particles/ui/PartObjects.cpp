@@ -37,6 +37,12 @@ Space::Space(const Space& other)
 
 Space::~Space()
 {
+    Space::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void Space::_onRetired()
+{
     _detachFromSystemObject();
     // A copy: each Emitter object removes itself from emitterObjects as it lets go.
     const harray<Emitter*> referring = emitterObjects;
@@ -219,6 +225,12 @@ Emitter::Emitter(const Emitter& other)
 }
 
 Emitter::~Emitter()
+{
+    Emitter::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void Emitter::_onRetired()
 {
     _detachFromSpaceObject();
 }

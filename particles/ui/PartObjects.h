@@ -25,6 +25,7 @@ public:
     // Copies the names; references are looked up anew.
     Space(const Space& other);
     ~Space() override;
+    void _onRetired() override;
 
     static lumenui::Object* createInstance(const stratum::String& name);
     Space* clone() const override;
@@ -62,6 +63,7 @@ public:
     // Copies the names and the captured values; references are looked up anew.
     Emitter(const Emitter& other);
     ~Emitter() override;
+    void _onRetired() override;
 
     static lumenui::Object* createInstance(const stratum::String& name);
     Emitter* clone() const override;

@@ -218,6 +218,12 @@ System::System(const System& other) : Base(other) {}
 
 System::~System()
 {
+    System::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void System::_onRetired()
+{
     const harray<Space*> referring = spaceObjects;
     for (Space* spaceObject : referring)
     {

@@ -75,6 +75,7 @@ public:
     System(const System& other);
     // Every Space object referring to this one lets go of it.
     ~System() override;
+    void _onRetired() override;
 
     static lumenui::Object* createInstance(const stratum::String& name);
     System* clone() const override;

@@ -125,6 +125,24 @@ TEST_F(AchievementSetup, AScriptErrorEndsTheDisplayNamesWithThoseGathered)
     EXPECT_TRUE(logHas("Failed getting full achievement name via ui.getFullAchievementName(). error text: "));
 }
 
+// A script run inside a walk of the player's achievements may not remove that player (nor change the player):
+// the walk holds the player's achievement list.
+TEST_F(AchievementSetup, AHandlerInsideAnAchievementWalkMayNotRemoveThePlayer)
+{
+    tarn::setProfileController(&controller);
+    startGame("function ui.calcAchievementProgress(id) local ok, e = pcall(profile.remove, 'Bob') why = e "
+              "return 0.5 end");
+    kudosys::createProfile("Bob");
+    Profile::updateAchievementProgress();
+    EXPECT_NE(run("return tostring(why)").find("Unable to remove a profile while its achievements are updated"), -1)
+        << run("return tostring(why)");
+    EXPECT_TRUE(kudosys::hasProfile("Bob"));
+    EXPECT_EQ(progress("Bob", "first"), 0.5f);
+    // Outside any walk the player may go.
+    EXPECT_EQ(run("local ok, e = pcall(profile.remove, 'Bob') return tostring(ok)"), "true");
+    EXPECT_FALSE(kudosys::hasProfile("Bob"));
+}
+
 TEST_F(AchievementSetup, ProgressComputedByTheScript)
 {
     tarn::setProfileController(&controller);

@@ -555,6 +555,39 @@ TEST_F(InventoryPaneTest, APartAScriptDestroysIsForgottenAndTheRestPlaysOn)
     }
 }
 
+// A count hook is a script run while the pane lays out its slots: it may destroy the pane, its strip or the pane's
+// parent there; the pane stops laying out and nothing of it is reached afterwards.
+TEST_F(InventoryPaneTest, ACountHookMayDestroyThePaneItRunsFor)
+{
+    for (const char* victim : {"ui.inv", "ui.inv/scrollarea", "ui.shelf"})
+    {
+        SCOPED_TRACE(victim);
+        startPane(4 * S);
+        // The pane on a shelf of its own, so that its parent may go too.
+        auto* shelf = new lumenui::Object("shelf");
+        ui->getChapter()->registerObjects(shelf);
+        ui->getRootObject()->addChild(shelf);
+        ui->getRootObject()->removeChild(pane);
+        shelf->addChild(pane);
+        run(stratum::String("function item_b_count() if object.exists('") + victim + "') then object.destroy('" +
+            victim + "') end return 2 end");
+        run("inventory.addItem('a') inventory.addItem('b') inventory.addItem('c')");
+        EXPECT_EQ(run(stratum::String("return tostring(object.exists('") + victim + "'))"), "false");
+        for (int i = 0; i < 3; ++i)
+        {
+            frame();
+            ui->draw();
+            tarn::eventDelegate.onUpdate(0.01f);
+        }
+        run("inventory.addItem('d')");
+        frame();
+        EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+        pane = nullptr;
+        TearDown();
+        SetUp();
+    }
+}
+
 // The bullet pane outlives a pane a script destroys: its arrows and bullets lose the pane's click handlers, so a
 // click on them reaches nothing freed.
 TEST_F(InventoryPaneTest, ThePaneTakesItsClicksOffTheBulletsWhenItGoes)

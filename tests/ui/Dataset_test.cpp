@@ -248,15 +248,22 @@ TEST_F(Datasets, UnregisterAndDestroyHandNodesBackOrDeleteThem)
     EXPECT_EQ(thrownMessage([&] { b->unregisterObjects(child); }), "[Dataset:1000] Object doesn't exist: child in b");
     EXPECT_EQ(thrownMessage([&] { b->destroyObjects(child); }), "[Dataset:178] Object doesn't exist: child in b");
 
-    // Registered again and destroyed through the other dataset: detached and deleted, children first.
+    // Registered again and destroyed through the other dataset: detached and forgotten at once, deleted when the
+    // owner frees what was destroyed.
     parent->removeChild(child);
     b->registerObjects(child);
     parent->addChild(child);
     journal.clear();
     a->destroyObjects(child);
-    EXPECT_EQ(journal, harray<stratum::String>({"DetachedFromObject grandchild", "deleted grandchild",
-                                                "DetachedFromObject child", "deleted child"}));
+    EXPECT_EQ(journal, harray<stratum::String>({"DetachedFromObject child"}));
     EXPECT_TRUE(parent->getChildObjects().empty());
+    EXPECT_EQ(b->tryGetObject("child"), nullptr);
+    EXPECT_EQ(b->tryGetObject("grandchild"), nullptr);
+    EXPECT_FALSE(a->hasRetired());
+    EXPECT_TRUE(b->hasRetired());
+    b->freeRetired();
+    EXPECT_EQ(journal, harray<stratum::String>({"DetachedFromObject child", "deleted child", "deleted grandchild"}));
+    EXPECT_FALSE(b->hasRetired());
     delete a;
     delete b;
 }
@@ -281,6 +288,8 @@ TEST_F(Datasets, ChildrenRegisteredUnregisteredAndDestroyedThroughTheParent)
     parent->registerChild(child);
     journal.clear();
     parent->destroyChildren();
+    EXPECT_FALSE(journal.contains("deleted child"));
+    game->freeRetired();
     EXPECT_TRUE(journal.contains("deleted child"));
     EXPECT_EQ(game->tryGetAnimator("spin"), nullptr);
     EXPECT_TRUE(parent->getChildren().empty());

@@ -78,8 +78,9 @@ void FrameAnimation::update(float timeDelta)
 
 void FrameAnimation::showFrame()
 {
-    // No frames (the setting warned when it was made) or no name: no frame to show.
-    if (frameCount <= 0 || baseName.empty())
+    // Destroyed by a script (its custom function) earlier in this call, no frames (the setting warned when it was
+    // made) or no name: nothing to show.
+    if (retired || frameCount <= 0 || baseName.empty())
     {
         return;
     }

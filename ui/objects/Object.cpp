@@ -253,15 +253,29 @@ void Object::destroyChildren()
 
 void Object::cloneChildren(const harray<Object*>& objects, const harray<Animator*>& animators)
 {
-    for (Object* object : objects)
+    // Attaching a copy may run a script (a frame animation's custom function shows its first frame), which may
+    // destroy part of the source: the lists are walked as copies, and a source node destroyed meanwhile is skipped.
+    const harray<Object*> objectList = objects;
+    const harray<Animator*> animatorList = animators;
+    for (Object* object : objectList)
     {
+        if (object->isRetired())
+        {
+            continue;
+        }
         Object* copy = object->clone();
         addChild(copy);
-        copy->cloneChildren(object->childObjects, object->childAnimators);
+        if (!object->isRetired())
+        {
+            copy->cloneChildren(object->childObjects, object->childAnimators);
+        }
     }
-    for (Animator* animator : animators)
+    for (Animator* animator : animatorList)
     {
-        addChild(animator->clone());
+        if (!animator->isRetired())
+        {
+            addChild(animator->clone());
+        }
     }
 }
 

@@ -25,6 +25,12 @@ GridView::GridView(const GridView& other)
 
 GridView::~GridView()
 {
+    GridView::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void GridView::_onRetired()
+{
     // Parts outliving the grid view (a dataset deletes in any order) must not reach back into it.
     if (rowTemplate != nullptr)
     {
@@ -203,6 +209,18 @@ GridViewRow::GridViewRow(const GridViewRow& other) : Container(other)
 
 GridViewRow::~GridViewRow()
 {
+    GridViewRow::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void GridViewRow::_onRetired()
+{
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        GridViewRow* self;
+        ~Forget() { self->gridView = nullptr; }
+    } forget{this};
     for (GridViewCell* cell : cells)
     {
         cell->gridViewRow = nullptr;
@@ -373,6 +391,18 @@ GridViewCell::GridViewCell(const GridViewCell& other) : SelectionItem<Container>
 
 GridViewCell::~GridViewCell()
 {
+    GridViewCell::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void GridViewCell::_onRetired()
+{
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        GridViewCell* self;
+        ~Forget() { self->gridViewRow = nullptr; self->gridView = nullptr; }
+    } forget{this};
     if (gridViewRow != nullptr && gridViewRow->cells.contains(this))
     {
         gridViewRow->cells.remove(this);

@@ -23,6 +23,7 @@ public:
     // Copies the selection part and both spacings; the copy has no template, rows or cells.
     GridView(const GridView& other);
     ~GridView() override;
+    void _onRetired() override;
 
     GridView* clone() const override;
     stratum::String getClassName() const override;
@@ -73,6 +74,7 @@ public:
     GridViewRow(const GridViewRow& other);
     // Leaves its grid view's rows and takes its cells out of the grid view's cells.
     ~GridViewRow() override;
+    void _onRetired() override;
 
     GridViewRow* clone() const override;
     void notifyEvent(const stratum::String& type, EventArgs* args) override;
@@ -121,6 +123,7 @@ public:
     GridViewCell(const GridViewCell& other);
     // Leaves its row's and its grid view's cells.
     ~GridViewCell() override;
+    void _onRetired() override;
 
     GridViewCell* clone() const override;
     void notifyEvent(const stratum::String& type, EventArgs* args) override;

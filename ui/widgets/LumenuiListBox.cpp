@@ -26,6 +26,12 @@ ListBox::ListBox(const ListBox& other)
 
 ListBox::~ListBox()
 {
+    ListBox::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void ListBox::_onRetired()
+{
     // Items outliving the list (a dataset deletes in any order) must not reach back into it.
     for (ListBoxItem* item : items)
     {
@@ -162,6 +168,18 @@ ListBoxItem::ListBoxItem(const ListBoxItem& other) : SelectionItem<Label>(other)
 
 ListBoxItem::~ListBoxItem()
 {
+    ListBoxItem::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void ListBoxItem::_onRetired()
+{
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        ListBoxItem* self;
+        ~Forget() { self->listBox = nullptr; }
+    } forget{this};
     if (listBox == nullptr)
     {
         return;

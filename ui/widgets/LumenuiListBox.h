@@ -20,6 +20,7 @@ public:
     // Copies the selection part and both colours; the copy has no items.
     ListBox(const ListBox& other);
     ~ListBox() override;
+    void _onRetired() override;
 
     ListBox* clone() const override;
     stratum::String getClassName() const override;
@@ -59,6 +60,7 @@ public:
     ListBoxItem(const ListBoxItem& other);
     // Leaves its list box's items, which re-lays out the rest.
     ~ListBoxItem() override;
+    void _onRetired() override;
 
     ListBoxItem* clone() const override;
     stratum::String getClassName() const override;

@@ -55,6 +55,12 @@ ScrollArea::ScrollArea(const ScrollArea& other)
 
 ScrollArea::~ScrollArea()
 {
+    ScrollArea::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void ScrollArea::_onRetired()
+{
     // A container must not keep pointing at an area deleted while still attached to it.
     if (Container* container = dynamic_cast<Container*>(parent); container != nullptr &&
                                                                   container->getScrollArea() == this)

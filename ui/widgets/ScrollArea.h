@@ -20,6 +20,7 @@ public:
     // Copies the properties and the hover and push flags, not a drag or coasting in progress.
     ScrollArea(const ScrollArea& other);
     ~ScrollArea() override;
+    void _onRetired() override;
 
     ScrollArea* clone() const override;
     stratum::String getClassName() const override;

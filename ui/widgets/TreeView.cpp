@@ -45,6 +45,12 @@ TreeView::TreeView(const TreeView& other)
 
 TreeView::~TreeView()
 {
+    TreeView::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void TreeView::_onRetired()
+{
     // Nodes and parts outliving the tree (a dataset deletes in any order) must not reach back into it.
     for (TreeViewNode* node : items)
     {
@@ -269,6 +275,18 @@ TreeViewNode::TreeViewNode(const TreeViewNode& other) : SelectionItem<Container>
 
 TreeViewNode::~TreeViewNode()
 {
+    TreeViewNode::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void TreeViewNode::_onRetired()
+{
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        TreeViewNode* self;
+        ~Forget() { self->treeView = nullptr; self->parentNode = nullptr; }
+    } forget{this};
     for (TreeViewNode* child : nodes)
     {
         child->parentNode = nullptr;
@@ -542,6 +560,18 @@ TreeViewExpander::TreeViewExpander(const TreeViewExpander& other) : ToggleButton
 
 TreeViewExpander::~TreeViewExpander()
 {
+    TreeViewExpander::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void TreeViewExpander::_onRetired()
+{
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        TreeViewExpander* self;
+        ~Forget() { self->node = nullptr; self->treeView = nullptr; }
+    } forget{this};
     if (node != nullptr && node->expander == this)
     {
         node->expander = nullptr;
@@ -604,6 +634,18 @@ TreeViewImage::TreeViewImage(const TreeViewImage& other) : ImageBox(other)
 
 TreeViewImage::~TreeViewImage()
 {
+    TreeViewImage::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void TreeViewImage::_onRetired()
+{
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        TreeViewImage* self;
+        ~Forget() { self->node = nullptr; self->treeView = nullptr; }
+    } forget{this};
     if (node != nullptr && node->image == this)
     {
         node->image = nullptr;
@@ -654,6 +696,18 @@ TreeViewLabel::TreeViewLabel(const TreeViewLabel& other) : Label(other)
 
 TreeViewLabel::~TreeViewLabel()
 {
+    TreeViewLabel::_onRetired();
+}
+
+// Also when a dataset destroys it, before its memory is freed; a second call finds nothing left to do.
+void TreeViewLabel::_onRetired()
+{
+    // Whatever way this returns, the node keeps no pointer to an owner that may go before it is freed.
+    struct Forget
+    {
+        TreeViewLabel* self;
+        ~Forget() { self->node = nullptr; self->treeView = nullptr; }
+    } forget{this};
     if (node != nullptr && node->label == this)
     {
         node->label = nullptr;

@@ -29,6 +29,7 @@ public:
     // Copies the selection part, the sizes and the connector colour; the copy has no nodes.
     TreeView(const TreeView& other);
     ~TreeView() override;
+    void _onRetired() override;
 
     TreeView* clone() const override;
     stratum::String getClassName() const override;
@@ -86,6 +87,7 @@ public:
     TreeViewNode(const TreeViewNode& other);
     // Leaves its tree's lists and its parent's child nodes.
     ~TreeViewNode() override;
+    void _onRetired() override;
 
     TreeViewNode* clone() const override;
     void notifyEvent(const stratum::String& type, EventArgs* args) override;
@@ -142,6 +144,7 @@ public:
     // Copies the toggle button part; the copy is unlinked.
     TreeViewExpander(const TreeViewExpander& other);
     ~TreeViewExpander() override;
+    void _onRetired() override;
 
     TreeViewExpander* clone() const override;
     void notifyEvent(const stratum::String& type, EventArgs* args) override;
@@ -168,6 +171,7 @@ public:
     explicit TreeViewImage(const stratum::String& name);
     TreeViewImage(const TreeViewImage& other);
     ~TreeViewImage() override;
+    void _onRetired() override;
 
     TreeViewImage* clone() const override;
     void notifyEvent(const stratum::String& type, EventArgs* args) override;
@@ -192,6 +196,7 @@ public:
     explicit TreeViewLabel(const stratum::String& name);
     TreeViewLabel(const TreeViewLabel& other);
     ~TreeViewLabel() override;
+    void _onRetired() override;
 
     TreeViewLabel* clone() const override;
     void notifyEvent(const stratum::String& type, EventArgs* args) override;

@@ -38,6 +38,12 @@ void clone::execute()
     }
     const stratum::String copyName = count >= 3 ? getStringArg(3) : lumen::generateName(source->getClassName());
     std::unique_ptr<lumenui::Object> copy(source->clone());
+    // Copying may run script (an animator's custom function on attach), which may have destroyed the parent.
+    if (parent->isRetired())
+    {
+        LuaInterface::raiseError(state, "object.clone(): '" + parent->getName() +
+                                            "', the copy's parent, was destroyed while the copy was made.");
+    }
     copy->setName(copyName);
     lumenui::Dataset* dataset = parent->getDataset();
     // The copy's subtree keeps the source's names: all of it is registered or none.

@@ -1,0 +1,262 @@
+// Destruction on behalf of a script: the object is gone at once for names, handlers, watches and updates, and its
+// memory is freed at the end of the frame (or when its dataset unloads), so no engine caller that ran the script
+// finds its object freed under it.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "engine/TarnLumenEventDelegate.h"
+#include "engine/objects/ObjectWatch.h"
+#include "tests/engine/BindingFixture.h"
+#include "ui/Event.h"
+#include "ui/lumenui.h"
+#include "ui/objects/ImageBox.h"
+
+namespace tarn::test
+{
+namespace
+{
+
+using DeferredDestructionTest = BindingFixture;
+
+TEST_F(DeferredDestructionTest, ADestroyedObjectIsGoneAtOnceAndFreedAtTheFramesEnd)
+{
+    start();
+    run("object.create('ImageBox', 'lamp', nil, {}) object.create('ImageBox', 'bulb', 'lamp', {}) "
+        "object.assignEvent('lamp', 'Click', 'clicked = true')");
+    Chapter* intro = chapter("intro");
+    lumenui::Object* lamp = intro->tryGetObject("lamp");
+    ASSERT_NE(lamp, nullptr);
+    lumenui::Object* parent = lamp->getParent();
+    ASSERT_NE(parent, nullptr);
+    ObjectWatch watch;
+    int heard = 0;
+    watch.watch(lamp, [&heard] { ++heard; });
+    ASSERT_TRUE(lamp->triggerEvent(lumenui::Event::Click));
+
+    EXPECT_EQ(failureOf("object.destroy('intro.lamp')"), "");
+    // Gone for every look-up, its parent, its watches and its queued and future calls...
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(watch.size(), 0);
+    EXPECT_EQ(intro->tryGetObject("lamp"), nullptr);
+    EXPECT_EQ(intro->tryGetObject("bulb"), nullptr);
+    EXPECT_FALSE(parent->getChildObjects().contains(lamp));
+    EXPECT_FALSE(lamp->triggerEvent(lumenui::Event::Click));
+    lumenui::processEvents();
+    EXPECT_EQ(run("return tostring(intro.hall.clicked)"), "nil");
+    EXPECT_EQ(failureOf("object.destroy('intro.lamp')"), "Object 'lamp' not found in 'intro' dataset.");
+    // ... while its memory waits for the frame's end.
+    EXPECT_TRUE(lamp->isRetired());
+    EXPECT_TRUE(intro->hasRetired());
+    // The same name may be taken again at once.
+    EXPECT_EQ(failureOf("object.create('ImageBox', 'lamp', nil, {})"), "");
+    tarn::eventDelegate.onUpdate(0.01f);
+    EXPECT_FALSE(intro->hasRetired());
+    EXPECT_NE(intro->tryGetObject("lamp"), nullptr);
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
+// A pending object whose dataset unloads first goes with it, once; what the UI's dataset destroyed of a chapter's
+// objects is freed with its own dataset.
+TEST_F(DeferredDestructionTest, APendingObjectGoesWithItsDatasetWhenThatUnloadsFirst)
+{
+    start();
+    run("object.create('ImageBox', 'lamp', nil, {}) object.create('ImageBox', 'bulb', 'lamp', {}) "
+        "object.destroy('intro.lamp') "
+        "object.create('ImageBox', 'shelf', 'ui.root', {}) object.destroy('ui.shelf')");
+    EXPECT_TRUE(chapter("intro")->hasRetired());
+    EXPECT_TRUE(ui->getChapter()->hasRetired());
+    tarn::switchScene("my-chapter.room", "", 0.0f, "");
+    ui->update(0.1f);
+    ASSERT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
+    // Still pending in the UI's dataset until the frame ends; LeakSanitizer and ASan hold the rest.
+    EXPECT_TRUE(ui->getChapter()->hasRetired());
+    lumenui::freeRetiredObjects();
+    EXPECT_FALSE(ui->getChapter()->hasRetired());
+}
+
+// scene.reset keeps the scene's root while OnDeactivate runs: it is still the scene's root, which a script may not
+// destroy.
+TEST_F(DeferredDestructionTest, OnDeactivateOfAResetMayNotDestroyTheKeptRoot)
+{
+    game.write("data/chapters/intro/scenes/keep.scene",
+               "function OnDeactivate() if _G.wipe then _G.wiped, _G.why = pcall(object.destroy, root_object) end "
+               "end\n");
+    start("intro.keep");
+    lumenui::Object* root = tarn::activeScene->getRoot();
+    ASSERT_NE(root, nullptr);
+    run("_G.wipe = true");
+    tarn::activeScene->reset();
+    EXPECT_EQ(run("return tostring(_G.wiped)"), "false");
+    EXPECT_NE(run("return _G.why").find("is the scene root object, which the engine owns"), -1) << run("return _G.why");
+    EXPECT_EQ(tarn::activeScene->getRoot(), root);
+    EXPECT_FALSE(root->isRetired());
+    tarn::eventDelegate.onUpdate(0.01f);
+    tarn::eventDelegate.onUpdate(0.01f);
+    EXPECT_EQ(tarn::activeScene->getRoot(), root);
+}
+
+// A frame animation's custom function runs while the animation is attached (it shows its first frame): a retained
+// one taken back by the scene's script on a reset may destroy itself there, inside object.create.
+TEST_F(DeferredDestructionTest, ARetainedFrameAnimationMayDestroyItselfWhileItIsAttachedAgain)
+{
+    game.write("data/chapters/intro/scenes/keep.scene",
+               "function frames(name, t) calls = (calls or 0) + 1 "
+               "if _G.kill and object.exists(name) then object.destroy(name) end return 1 end\n"
+               "_G.made, _G.why = pcall(object.create, 'FrameAnimation', 'fa__retain', root_object, "
+               "{base_name = '0xFF000', frame_count = 2, periods = -1, custom_func = 'frames'})\n");
+    start("intro.keep");
+    Chapter* intro = chapter("intro");
+    ASSERT_NE(intro->tryGetAnimator("fa__retain"), nullptr) << run("return tostring(_G.why)");
+    run("_G.kill = true");
+    tarn::activeScene->reset();
+    EXPECT_EQ(intro->tryGetAnimator("fa__retain"), nullptr);
+    EXPECT_NE(run("return tostring(intro.keep.calls)"), "nil");
+    tarn::eventDelegate.onUpdate(0.01f);
+    tarn::eventDelegate.onUpdate(0.01f);
+    EXPECT_FALSE(intro->hasRetired());
+}
+
+// The builder of a message box (ui.createMessageBox) may clear the queue or cancel boxes, its own among them: the
+// entry it builds is deleted once it has returned.
+TEST_F(DeferredDestructionTest, AMessageBoxBuilderMayDropItsOwnBox)
+{
+    start();
+    for (const char* drop : {"ui.clearQueuedMessageBoxes()", "ui.cancelActiveMessageBox() ui.clearQueuedMessageBoxes()"})
+    {
+        SCOPED_TRACE(drop);
+        run(stratum::String("built = 0 function ui.createMessageBox(root, kind, params) built = built + 1 ") + drop +
+            " object.create('ImageBox', 'part' .. built, root, {}) end");
+        ui->enqueue("info", {{"text", "hello"}});
+        ui->enqueue("info", {{"text", "again"}});
+        // Each box was built and dropped by its own builder.
+        EXPECT_EQ(run("return built"), "2");
+        EXPECT_EQ(ui->getQueuedCount(""), 0);
+        EXPECT_FALSE(ui->isMessageBoxShown());
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            tarn::eventDelegate.onUpdate(0.05f);
+        }
+        EXPECT_EQ(ui->getQueuedCount(""), 0);
+    }
+    // A builder that adds a box of its own while it runs is not entered again for its own box.
+    run("built = 0 function ui.createMessageBox(root, kind, params) built = built + 1 "
+        "if built == 1 then ui.messageBox({type = 'info', text = 'nested'}) end "
+        "object.create('ImageBox', 'nested' .. built, root, {}) end");
+    ui->enqueue("info", {{"text", "first"}});
+    EXPECT_EQ(run("return built"), "1");
+    EXPECT_EQ(ui->getQueuedCount(""), 2);
+    ui->dismissActive();
+    tarn::eventDelegate.onUpdate(0.05f);
+    EXPECT_EQ(run("return built"), "2");
+    ui->clearQueue();
+    tarn::eventDelegate.onUpdate(0.05f);
+}
+
+// A chapter whose load fails (its initChapter raises) is unloaded again; the images it lent the UI's objects
+// meanwhile are taken back first, as on every unload.
+TEST_F(DeferredDestructionTest, AChapterThatFailsToLoadTakesBackTheImagesItLent)
+{
+    game.write("data/chapters/cellar/cellar.datadef", "<Dataset/>\n");
+    game.write("data/chapters/cellar/scenes/room.scene", "entered = true\n");
+    game.write("data/chapters/cellar/lib/init.lua",
+               "function initChapter() object.setProperty('ui.victim', 'image', 'cellar.0xFF0000') error('x') end\n");
+    start();
+    ASSERT_EQ(failureOf("object.create('ImageBox', 'victim', 'ui.root', {})"), "");
+    auto* victim = dynamic_cast<lumenui::ImageBox*>(ui->getChapter()->tryGetObject("victim"));
+    ASSERT_NE(victim, nullptr);
+    try
+    {
+        tarn::switchScene("cellar.room", "fade", 0.1f, "");
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            tarn::eventDelegate.onUpdate(0.05f);
+        }
+    }
+    catch (const stratum::_Exception& e)
+    {
+        FAIL() << e.getMessage();
+    }
+    const lumenui::Dataset* cellar = lumenui::findDataset("cellar");
+    EXPECT_TRUE(cellar == nullptr || !cellar->isLoaded());
+    EXPECT_EQ(victim->getImage(), nullptr);
+    bool warned = false;
+    for (const stratum::String& line : LogRecorder::lines())
+    {
+        warned = warned || line.contains("Object 'ui.victim' showed image 'cellar.0xFF0000' of chapter 'cellar'");
+    }
+    EXPECT_TRUE(warned);
+}
+
+// Every engine callback that runs script may destroy its own object, that object's parent, the scene's root (refused)
+// and the UI root's children; the game goes on with nothing freed reached (the sanitizer build holds that).
+TEST_F(DeferredDestructionTest, EveryScriptCallbackMayDestroyWhatItRunsIn)
+{
+    struct Case
+    {
+        const char* callback;
+        const char* install; // Lua: makes the callback call wreck()
+        std::function<void(UI*)> fire;
+    };
+    const Case cases[] = {
+        {"event handler", "object.assignEvent('intro.box', 'Click', 'wreck()')",
+         [](UI*)
+         {
+             lumenui::findDataset("intro")->getObject("box")->triggerEvent(lumenui::Event::Click);
+             lumenui::processEvents();
+         }},
+        {"custom animator function",
+         "armed = false function spin(name, t) if armed then wreck() end return 1 end "
+         "object.create('MoverX', 'spinner', 'intro.box', {custom_func = 'spin', periods = -1}) armed = true",
+         [](UI*) { lumenui::update(0.1f); }},
+        {"scene handler OnUpdate", "intro.hall.OnUpdate = function() wreck() end", [](UI* ui) { ui->update(0.1f); }},
+        {"ui.update", "function ui.update() wreck() end", [](UI* ui) { ui->update(0.1f); }},
+        {"message-box builder", "function ui.createMessageBox(root, kind, params) wreck() end",
+         [](UI* ui) { ui->enqueue("info", {{"text", "hello"}}); }},
+        {"message-box button", "ui.messageBox({text = 'hello', ok_button = 'wreck()'})",
+         [](UI* ui)
+         {
+             // The default box's one button, found by its handler.
+             for (const auto& [name, object] : ui->getChapter()->getObjects())
+             {
+                 if (name.startsWith("msgbox_ok_button"))
+                 {
+                     object->triggerEvent(lumenui::Event::Click);
+                 }
+             }
+             lumenui::processEvents();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.callback);
+        start();
+        const stratum::String sceneRoot = tarn::activeScene->getRoot()->getFullName();
+        ASSERT_EQ(failureOf("hits = 0 function wreck() hits = hits + 1 "
+            "for _, name in ipairs({'intro.box', 'intro.holder', '" + sceneRoot + "', 'ui.panel'}) do "
+            "if object.exists(name) then pcall(object.destroy, name) end end "
+            "for _, child in ipairs(object.childrenObjects('ui.root')) do pcall(object.destroy, child) end end "
+            "local holder = object.create('ImageBox', 'holder', nil, {}) object.create('ImageBox', 'box', holder, {}) "
+            "local panel = object.create('ImageBox', 'panel', 'ui.root', {}) "
+            "object.create('ImageBox', 'panel/button', panel, {})"),
+                  "");
+        ASSERT_EQ(failureOf(c.install), "");
+        c.fire(ui.get());
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            tarn::eventDelegate.onUpdate(0.05f);
+        }
+        EXPECT_NE(run("return hits"), "0");
+        EXPECT_EQ(run("return tostring(object.exists('intro.box') or object.exists('intro.holder') or "
+                      "object.exists('ui.panel'))"),
+                  "false");
+        ASSERT_NE(tarn::activeScene, nullptr);
+        EXPECT_EQ(tarn::activeScene->getRoot()->getFullName(), sceneRoot);
+        EXPECT_NE(ui->getRootObject(), nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
+} // namespace
+} // namespace tarn::test
