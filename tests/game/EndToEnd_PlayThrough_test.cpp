@@ -133,10 +133,10 @@ protected:
                                        at +
                                        "rules.png\n"
                                        "282 click 400 397\n"
-                                       "290 screenshot " +
+                                       "296 screenshot " +
                                        at +
                                        "board.png\n"
-                                       "292 quit\n");
+                                       "298 quit\n");
         // The second run resumes on the board, shows the options kept and closes them, plays its turns, closes the
         // win's message (back to the landing page), and starts a new game, whose options are the player's still.
         const std::string end = std::to_string(TURNS_END);
