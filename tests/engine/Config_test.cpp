@@ -9,7 +9,7 @@
 #include "host/sys/MessageBox.h"
 #include "platform/lumen.h"
 #include "ui/Texture.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 
 #include <cstdio>
@@ -188,7 +188,7 @@ TEST_F(ConfigLoad, ReadFailuresAreLoggedAndGiveFalse)
             folders.writeGame("cfg/tarn.cfg", c.game);
         if (c.player)
             writeUserFile(c.player);
-        tarn::test::LogRecorder log;
+        tarn::test::LogCapture log;
         EXPECT_FALSE(tarn::loadConfig(false)) << c.logged;
         bool found = false;
         for (const stratum::String& line : log.lines())

@@ -369,7 +369,7 @@ TEST_F(LuaScriptFolderTest, LibraryFolderRunsSortedDepthFirst)
     // Names that differ only in case both run, in listing order.
     EXPECT_EQ(run("return order"), "A.lua a.lua A2.lua B.lua z.lua after/e.lua sub/c.lua sub/deeper/d.lua ");
     harray<stratum::String> loading;
-    for (const stratum::String& line : LogRecorder::lines())
+    for (const stratum::String& line : LogCapture::lines())
     {
         if (line.startsWith("[tarn] loading "))
         {

@@ -287,7 +287,7 @@ TEST_F(Profiles, AnUnreadableProfileIsLoggedOnceAndKeptOnDisk)
         EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Ann", "Half"}));
     }
     harray<stratum::String> reports;
-    for (const stratum::String& line : tarn::test::LogRecorder::lines())
+    for (const stratum::String& line : tarn::test::LogCapture::lines())
     {
         if (line.contains("cannot be read"))
         {
