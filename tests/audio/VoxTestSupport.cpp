@@ -30,14 +30,6 @@ void put16(Bytes& out, uint16_t value)
     out.push_back(static_cast<unsigned char>(value >> 8));
 }
 
-std::mutex logMutex;
-std::vector<std::string> captured;
-
-void captureLine(const stratum::String&, const stratum::String& text)
-{
-    std::lock_guard<std::mutex> guard(logMutex);
-    captured.push_back(text);
-}
 } // namespace
 
 Bytes chunk(const std::string& id, const Bytes& payload)
@@ -198,24 +190,14 @@ Bytes oggClaiming(int channels, int rate, int frames, int64_t claim)
     return encodeOgg(channels, rate, frames, 440.0f, claim);
 }
 
-LogCapture::LogCapture()
-{
-    {
-        std::lock_guard<std::mutex> guard(logMutex);
-        captured.clear();
-    }
-    stratum::Log::setCallback(&captureLine);
-}
-
-LogCapture::~LogCapture()
-{
-    stratum::Log::setCallback(nullptr);
-}
-
 std::vector<std::string> LogCapture::lines() const
 {
-    std::lock_guard<std::mutex> guard(logMutex);
-    return captured;
+    std::vector<std::string> texts;
+    for (const tarn::test::LogCapture::Line& line : capture.entries())
+    {
+        texts.push_back(line.text.c_str());
+    }
+    return texts;
 }
 
 bool LogCapture::contains(const std::string& text) const

@@ -7,6 +7,7 @@
 #include "base/hmutex.h"
 #include "host/sound/Device.h"
 #include "host/sound/ManualOutput.h"
+#include "tests/base/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +35,15 @@ Bytes ogg(int channels, int rate, int frames, float frequency = 440.0f);
 // length a reader is told, whatever really decodes).
 Bytes oggClaiming(int channels, int rate, int frames, int64_t claim);
 
-// Log lines ("[tag] text" is not used: the text as written) captured from the moment of install.
+// The texts of the log lines (without their tags) written while it exists, over the tests' shared capture.
 class LogCapture
 {
 public:
-    LogCapture();
-    ~LogCapture();
     std::vector<std::string> lines() const;
     bool contains(const std::string& text) const;
+
+private:
+    tarn::test::LogCapture capture;
 };
 
 // A folder under the temporary folder that resources are resolved against while the test runs.

@@ -4,11 +4,11 @@
 #include "base/hlog.h"
 #include "base/hstream.h"
 
-#include "LogRecorder.h"
 #include "TempFolder.h"
 #include "base/hdir.h"
 #include "host/sys/Clock.h"
 #include "tests/host/sys/NamedPipe.h"
+#include "tests/base/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +227,7 @@ TEST_F(FileTest, ANamedPipeIsNeverOpened)
 {
     temp.write("f", "abc");
     tarn::test::makeNamedPipe(temp.path("pipe"));
-    tarn::test::LogRecorder log;
+    tarn::test::LogCapture log;
     EXPECT_FALSE(File::exists(at("pipe")));
     EXPECT_TRUE(File::existsNotRegular(at("pipe")));
     EXPECT_FALSE(File::existsNotRegular(at("f")));
@@ -377,8 +377,6 @@ TEST_F(FileTest, SizesBeyondFourGigabytes)
     EXPECT_EQ(file.readChars(3), "end");
 }
 
-std::vector<std::pair<std::string, std::string>> loggedLines;
-
 TEST_F(FileTest, CopyingMoreThanTwoGigabytesAtOnceIsRefusedAndLogged)
 {
     const int64_t big = int64_t(3) << 30;
@@ -390,16 +388,15 @@ TEST_F(FileTest, CopyingMoreThanTwoGigabytesAtOnceIsRefusedAndLogged)
     }
     File file;
     file.open(at("big.bin"));
-    loggedLines.clear();
-    stratum::Log::setCallback([](const String& tag, const String& text) { loggedLines.emplace_back(tag, text); });
+    tarn::test::LogCapture log;
     stratum::Stream target(16);
     EXPECT_EQ(target.writeFrom(file), 0);
-    stratum::Log::setCallback(nullptr);
+    const std::vector<tarn::test::LogCapture::Line> loggedLines = log.entries();
     EXPECT_EQ(target.size(), 0);
     EXPECT_EQ(file.position(), 0);
     ASSERT_EQ(loggedLines.size(), 1u);
-    EXPECT_EQ(loggedLines[0].first, "stratum");
-    EXPECT_EQ(loggedLines[0].second,
+    EXPECT_EQ(loggedLines[0].tag, "stratum");
+    EXPECT_EQ(loggedLines[0].text,
               "ERROR: Data too large for writing in " + temp.path("big.bin") + ": 3221225472 bytes");
     // A counted copy of the same source is still served.
     EXPECT_EQ(target.writeFrom(file, 5), 5);

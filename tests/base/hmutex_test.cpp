@@ -1,6 +1,6 @@
 // Tests of stratum::Mutex, its re-entry report and stratum::Mutex::ScopeLock.
 #include "base/hmutex.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,14 +24,12 @@ void throwDeadlocked(Mutex& mutex)
     throw Deadlocked{&mutex};
 }
 
-harray<String>& logged = tarn::test::LogRecorder::lines();
-
 class MutexTest : public ::testing::Test
 {
 protected:
     void SetUp() override { Mutex::setDeadlockHandler(throwDeadlocked); }
     void TearDown() override { Mutex::setDeadlockHandler(nullptr); }
-    tarn::test::LogRecorder recorder;
+    tarn::test::LogCapture recorder;
 };
 
 // Whether another thread can take the mutex within a second. Called by the thread that last held it: when
@@ -99,7 +97,7 @@ TEST_F(MutexTest, RelockByTheHolderIsReportedOnTheConsoleOnly)
             EXPECT_EQ(deadlocked.mutex, &mutex);
         }
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "[hmutex] '" + expectedName + "' is deadlocked!\n");
-        EXPECT_TRUE(logged.empty()) << "the report must not go through the log";
+        EXPECT_TRUE(recorder.lines().empty()) << "the report must not go through the log";
 
         // The holder still holds it exactly once: one unlock frees it for others.
         EXPECT_TRUE(mutex.isLocked());
@@ -146,7 +144,7 @@ TEST_F(MutexTest, ScopeLockEdgeCases)
     EXPECT_FALSE(second.isLocked());
     EXPECT_TRUE(otherThreadCanLock(first));
     EXPECT_TRUE(otherThreadCanLock(second));
-    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(recorder.lines().empty());
 }
 
 TEST_F(MutexTest, AutomaticUnlockWarnsOnlyWhenAskedAndStillHolding)
@@ -161,7 +159,7 @@ TEST_F(MutexTest, AutomaticUnlockWarnsOnlyWhenAskedAndStillHolding)
         Mutex::ScopeLock released(&named, true);
         released.release();
     }
-    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(recorder.lines().empty());
     {
         Mutex::ScopeLock loud(&named, true);
     }
@@ -169,9 +167,9 @@ TEST_F(MutexTest, AutomaticUnlockWarnsOnlyWhenAskedAndStillHolding)
         Mutex::ScopeLock loud(&unnamed, true);
         unnamedScope = addressName(&loud);
     }
-    ASSERT_EQ(logged.size(), 2);
-    EXPECT_EQ(logged[0], "[hmutex] WARNING: 'buffers' has been scope-unlocked automatically!");
-    EXPECT_EQ(logged[1], "[hmutex] WARNING: '" + unnamedScope + "' has been scope-unlocked automatically!");
+    ASSERT_EQ(recorder.lines().size(), 2);
+    EXPECT_EQ(recorder.lines()[0], "[hmutex] WARNING: 'buffers' has been scope-unlocked automatically!");
+    EXPECT_EQ(recorder.lines()[1], "[hmutex] WARNING: '" + unnamedScope + "' has been scope-unlocked automatically!");
     EXPECT_FALSE(named.isLocked());
     EXPECT_FALSE(unnamed.isLocked());
 }

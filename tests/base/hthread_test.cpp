@@ -1,7 +1,7 @@
 // Tests of stratum::Thread: running, joining, restarting, failures and the destructor's last resort.
 #include "base/hthread.h"
 #include "host/sys/Thread.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 
 #include <atomic>
 #include <cerrno>
@@ -17,13 +17,11 @@ namespace
 using stratum::String;
 using stratum::Thread;
 
-harray<String>& logged = tarn::test::LogRecorder::lines();
-
 class ThreadTest : public ::testing::Test
 {
 protected:
     void TearDown() override { host::sys::Thread::setStartFault(0); }
-    tarn::test::LogRecorder recorder;
+    tarn::test::LogCapture recorder;
 };
 
 // Waits up to five seconds for a condition that another thread makes true.
@@ -63,7 +61,7 @@ TEST_F(ThreadTest, WorkerRunsUnderItsNameIsJoinedAndMayRunAgain)
     ASSERT_TRUE(thread.start());
     thread.join();
     EXPECT_EQ(runs.load(), 2);
-    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(recorder.lines().empty());
 }
 
 TEST_F(ThreadTest, ThreadWithoutFunctionEndsAtOnce)
@@ -92,8 +90,8 @@ TEST_F(ThreadTest, RunningUntilTheBodyReturnsThenRestartableWithoutJoin)
     ASSERT_TRUE(thread.start());
     EXPECT_TRUE(thread.isRunning());
     EXPECT_FALSE(thread.start()) << "a second start while the body runs";
-    ASSERT_EQ(logged.size(), 1);
-    EXPECT_EQ(logged[0], "[stratum] ERROR: Could not start thread 'LUMEN async loader': it is still running.");
+    ASSERT_EQ(recorder.lines().size(), 1);
+    EXPECT_EQ(recorder.lines()[0], "[stratum] ERROR: Could not start thread 'LUMEN async loader': it is still running.");
     EXPECT_TRUE(thread.isRunning());
 
     releaseBody = true;
@@ -114,9 +112,9 @@ TEST_F(ThreadTest, CreationFailureIsReportedAndDoesNotReadAsRunning)
     Thread thread(countRun, "VOX async decoder");
     EXPECT_FALSE(thread.start());
     EXPECT_FALSE(thread.isRunning());
-    ASSERT_EQ(logged.size(), 1);
-    EXPECT_EQ(logged[0].rfind("[stratum] ERROR: Could not start thread 'VOX async decoder': ", 0), 0u) << logged[0];
-    EXPECT_GT(logged[0].size(), String("[stratum] ERROR: Could not start thread 'VOX async decoder': ").size());
+    ASSERT_EQ(recorder.lines().size(), 1);
+    EXPECT_EQ(recorder.lines()[0].rfind("[stratum] ERROR: Could not start thread 'VOX async decoder': ", 0), 0u) << recorder.lines()[0];
+    EXPECT_GT(recorder.lines()[0].size(), String("[stratum] ERROR: Could not start thread 'VOX async decoder': ").size());
     thread.join(); // nothing to wait for
     EXPECT_EQ(runs.load(), 0);
 
@@ -157,8 +155,8 @@ TEST_F(ThreadTest, DestroyingARunningThreadWarnsAndEndsIt)
     ASSERT_TRUE(thread->start());
     ASSERT_TRUE(eventually([] { return stuckStarted.load(); }));
     delete thread;
-    ASSERT_EQ(logged.size(), 1);
-    EXPECT_EQ(logged[0], "[stratum] WARNING: Thread still running in destructor! Attempting 'stop', but this may be "
+    ASSERT_EQ(recorder.lines().size(), 1);
+    EXPECT_EQ(recorder.lines()[0], "[stratum] WARNING: Thread still running in destructor! Attempting 'stop', but this may be "
                          "unsafe. The thread should be joined before deleting it.");
     // The destructor waits for the body to unwind before the object is gone.
     EXPECT_TRUE(stuckUnwound.load());
@@ -184,13 +182,13 @@ TEST_F(ThreadTest, ExceptionLeavingTheBodyIsLoggedAndEndsOnlyTheThread)
     };
     for (const Case& c : cases)
     {
-        logged.clear();
+        recorder.clear();
         Thread thread(c.body, "loader");
         ASSERT_TRUE(thread.start());
         thread.join();
         EXPECT_FALSE(thread.isRunning());
-        ASSERT_EQ(logged.size(), 1);
-        EXPECT_EQ(logged[0], c.line);
+        ASSERT_EQ(recorder.lines().size(), 1);
+        EXPECT_EQ(recorder.lines()[0], c.line);
         // The worker may run again after the failure.
         ASSERT_TRUE(thread.start());
         thread.join();
@@ -205,7 +203,7 @@ TEST_F(ThreadTest, DestroyingAFinishedUnjoinedThreadIsQuiet)
     ASSERT_TRUE(eventually([&] { return !thread->isRunning(); }));
     delete thread;
     EXPECT_EQ(runs.load(), 1);
-    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(recorder.lines().empty());
 }
 
 } // namespace

@@ -89,7 +89,7 @@ protected:
 
     bool logged(const char* text) const
     {
-        for (const stratum::String& line : LogRecorder::lines())
+        for (const stratum::String& line : LogCapture::lines())
         {
             if (line.contains(text))
             {

@@ -323,7 +323,7 @@ TEST_F(DashboardTest, TheLegendShowsTheLatestSampleAndTheMemoryButtonCleansUp)
                               "[c:00FFFF]Video:\302\240%.1f\302\240MB[/c] TOTAL:\302\240%.1f\302\240MB",
                               textures.back(), dashboard.getAudioSamples().back(), 0.0f,
                               dashboard.getTotalSamples().back()));
-    log.lines().clear();
+    log.clear();
     click("debugui_dashboard_state_label_memory");
     EXPECT_TRUE(logged("Low memory warning received"));
     EXPECT_TRUE(logged("cleanMemory() called"));

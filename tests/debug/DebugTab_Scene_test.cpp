@@ -95,7 +95,7 @@ protected:
 
     static bool logged(const stratum::String& text)
     {
-        for (const stratum::String& line : LogRecorder::lines())
+        for (const stratum::String& line : LogCapture::lines())
         {
             if (line.contains(text))
             {
@@ -524,7 +524,7 @@ TEST_F(SceneTabTest, SavingAndLoadingASlot)
 
     // An empty slot loads nothing but still unlocks.
     tarn::lockScene();
-    LogRecorder::lines().clear();
+    LogCapture::clear();
     click("debugui_slot_load_02", 1);
     EXPECT_FALSE(logged("loaded!"));
     EXPECT_FALSE(tarn::sceneLocked);
@@ -552,7 +552,7 @@ TEST_F(SceneTabTest, ASlotFileWhoseCheckLineDoesNotMatchIsRefusedAndChangesNothi
     for (const char* contents : {"crc: 0\nscore: 3\n", "score: 3\n", ""})
     {
         SCOPED_TRACE(contents);
-        LogRecorder::lines().clear();
+        LogCapture::clear();
         game.write("_slot02_my-chapter.room.vars", contents);
         lumenui::EventArgs args(part("debugui_slot_load_02"));
         args.keyCode = 1;

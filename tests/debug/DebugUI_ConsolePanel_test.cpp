@@ -103,7 +103,7 @@ TEST_F(ConsolePanelTest, ARefusedPartLeavesNothingBehindAndTheConsoleClosed)
         EXPECT_EQ(part(suffix), nullptr) << suffix;
     }
     EXPECT_EQ(part("/ok"), blocker);
-    const harray<stratum::String>& lines = LogRecorder::lines();
+    const harray<stratum::String>& lines = LogCapture::lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const stratum::String& line)
                             { return line.contains("The console cannot open") && line.contains("/ok"); }))
         << lines.joined("\n");

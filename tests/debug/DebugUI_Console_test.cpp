@@ -211,12 +211,12 @@ TEST_F(ConsoleTest, AHistoryFileThatCannotBeOpenedIsLoggedAndTheCommandStillRuns
     EXPECT_EQ(console->getHistory(), harray<stratum::String>({"x = 1"}));
     EXPECT_EQ(console->getPendingLines(), harray<stratum::String>({"[c:CCFF00][b]>>> x = 1[/b][/c]"}));
     bool logged = false;
-    for (const stratum::String& line : LogRecorder::lines())
+    for (const stratum::String& line : LogCapture::lines())
     {
         logged = logged || (line.startsWith("[DebugUI] ERROR: The command was not added to the history file: ") &&
                             line.contains("console.txt") && line.contains("System error: "));
     }
-    EXPECT_TRUE(logged) << LogRecorder::lines().joined("\n");
+    EXPECT_TRUE(logged) << LogCapture::lines().joined("\n");
 }
 
 TEST_F(ConsoleTest, TheHistoryFileKeepsItsLastNinetyNineCommands)

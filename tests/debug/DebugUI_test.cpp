@@ -242,7 +242,7 @@ TEST_F(DebugUITest, AGameObjectHoldingTheLinesNameLeavesTheTabButtons)
     startDebug();
     addTabs();
     lumenui::ImageBox* game = ui->getRootObject()->adoptChild(std::make_unique<lumenui::ImageBox>("debugui_line"));
-    const LogRecorder recorder;
+    const LogCapture recorder;
     EXPECT_FALSE(press(F1));
     ASSERT_TRUE(debugUI->isOverlayOpen());
     EXPECT_EQ(object("debugui_line"), game);
@@ -253,7 +253,7 @@ TEST_F(DebugUITest, AGameObjectHoldingTheLinesNameLeavesTheTabButtons)
         ASSERT_NE(button, nullptr) << tab->getName().c_str();
         EXPECT_EQ(button->getParent(), debugUI->root);
     }
-    const harray<stratum::String>& lines = LogRecorder::lines();
+    const harray<stratum::String>& lines = LogCapture::lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const stratum::String& line)
                             { return line.contains("goes without its line") && line.contains("debugui_line"); }))
@@ -559,7 +559,7 @@ TEST_F(DebugUITest, LocalVariablesFileIsAppliedAtStartWhenPresent)
 TEST_F(DebugUITest, MissingLocalVariablesFileIsNoError)
 {
     startDebug();
-    EXPECT_TRUE(LogRecorder::lines().contains("[tarn] Initializing DebugUI"));
+    EXPECT_TRUE(LogCapture::lines().contains("[tarn] Initializing DebugUI"));
     stratum::Log::writePlain("probe", "after start");
     EXPECT_TRUE(consoleLogged("[probe] after start"));
     EXPECT_FALSE(consoleLogged("vars.local"));

@@ -276,7 +276,8 @@ TEST_F(ActionMapObjectTest, ActionsRunInTheObjectsEnvironmentAndReportTheirError
                                                        "'actions':\n\n"))
         << ui->getScriptErrorMessage();
     EXPECT_TRUE(ui->getScriptErrorMessage().contains("broken"));
-    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const stratum::String& line)
+    const harray<stratum::String> lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const stratum::String& line)
                             { return line.startsWith("[tarn] scripting error: ") && line.contains("broken"); }));
 }
 

@@ -4,7 +4,7 @@
 #include "base/hexception.h"
 #include "base/hresource.h"
 #include "engine/objects/ActionMap.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/base/TempFolder.h"
 #include "tests/engine/AmpFile.h"
 
@@ -37,7 +37,7 @@ protected:
     }
 
     TempFolder folder;
-    LogRecorder log;
+    LogCapture log;
     stratum::String previousDirectory;
 };
 

@@ -159,7 +159,7 @@ TEST_F(CameraTest, SceneSettingsOfEveryType)
     for (const Case& c : cases)
     {
         setSceneField(c.assignment);
-        log.lines().clear();
+        log.clear();
         EXPECT_EQ(getMaxZoomScale(), c.maxZoom) << c.assignment;
         EXPECT_EQ(isZoomPanningEnabled(), c.panning) << c.assignment;
         bool warned = false;

@@ -9,7 +9,7 @@
 #include "host/sys/MessageBox.h"
 #include "platform/lumen.h"
 #include "ui/Texture.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 
 #include <cstdio>
@@ -187,7 +187,7 @@ TEST_F(ConfigLoad, ReadFailuresAreLoggedAndGiveFalse)
             folders.writeGame("cfg/tarn.cfg", c.game);
         if (c.player)
             writeUserFile(c.player);
-        tarn::test::LogRecorder log;
+        tarn::test::LogCapture log;
         EXPECT_FALSE(tarn::loadConfig(false)) << c.logged;
         bool found = false;
         for (const stratum::String& line : log.lines())
@@ -203,7 +203,7 @@ TEST_F(ConfigLoad, ThePlayersFileSkipsBadLinesAndItsSettingsFallBackToTheGames)
     folders.writeGame("cfg/tarn.cfg", "title: Game\nscene: lake.shore\nwidth: 800\n");
     folders.writeGame("cfg/tarn.cfg.local", "width: 1024\n");
     writeUserFile("scene: gone.away\nwidth 640\nwidth: 300\nextra: 1\n");
-    tarn::test::LogRecorder log;
+    tarn::test::LogCapture log;
     ASSERT_TRUE(tarn::loadConfig(true));
     EXPECT_EQ(tarn::config, (Settings{{"title", "Game"}, {"scene", "gone.away"}, {"width", "1024"}, {"extra", "1"}}));
     const std::string skipped = "The player's settings '" + userFile() +

@@ -10,7 +10,7 @@
 
 #include "base/hresource.h"
 #include "tests/TestPaths.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/ui/UiFramework.h"
 #include "ui/Animator.h"
 #include "ui/Dataset.h"
@@ -56,7 +56,7 @@ std::string dump(lumenui::Dataset& dataset)
 
 TEST(DatasetTree, LoadsToTheRecordedTree)
 {
-    LogRecorder log;
+    LogCapture log;
     SizedWindow window{64, 48};
     const stratum::String previous = stratum::Resource::getWorkingDirectory();
     stratum::Resource::setWorkingDirectory(testpaths::fixtures() + "/dataset-tree");

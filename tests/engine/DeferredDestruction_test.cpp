@@ -181,7 +181,7 @@ TEST_F(DeferredDestructionTest, AChapterThatFailsToLoadTakesBackTheImagesItLent)
     EXPECT_TRUE(cellar == nullptr || !cellar->isLoaded());
     EXPECT_EQ(victim->getImage(), nullptr);
     bool warned = false;
-    for (const stratum::String& line : LogRecorder::lines())
+    for (const stratum::String& line : LogCapture::lines())
     {
         warned = warned || line.contains("Object 'ui.victim' showed image 'cellar.0xFF0000' of chapter 'cellar'");
     }

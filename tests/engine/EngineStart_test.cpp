@@ -32,7 +32,7 @@
 #include "platform/Window.h"
 #include "platform/lumen.h"
 #include "tests/engine/EngineFolders.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/engine/VideoClips.h"
 #include "ui/Dataset.h"
 #include "ui/Texture.h"
@@ -93,7 +93,7 @@ protected:
     static std::vector<std::string> linesHolding(const std::vector<std::string>& texts)
     {
         std::vector<std::string> found;
-        for (const stratum::String& line : LogRecorder::lines())
+        for (const stratum::String& line : LogCapture::lines())
         {
             for (const std::string& text : texts)
             {
@@ -114,7 +114,7 @@ protected:
 
 TEST_F(EngineStart, BringsTheGameUpInOrderAndTakesItDownWithTheStopsLastLine)
 {
-    LogRecorder log;
+    LogCapture log;
     ASSERT_TRUE(tarn::loadConfig(false));
     tarn::init();
 
@@ -189,19 +189,19 @@ TEST_F(EngineStart, BringsTheGameUpInOrderAndTakesItDownWithTheStopsLastLine)
                                             "destroying Lua interpreter",
                                             "TARN destroyed"};
     EXPECT_EQ(linesHolding(order), order);
-    EXPECT_EQ(LogRecorder::lines().at(LogRecorder::lines().size() - 1), "[tarn] TARN destroyed");
+    EXPECT_EQ(LogCapture::lines().at(LogCapture::lines().size() - 1), "[tarn] TARN destroyed");
 }
 
 TEST_F(EngineStart, AStopAfterAStopReleasesNothingTwice)
 {
-    LogRecorder log;
+    LogCapture log;
     ASSERT_TRUE(tarn::loadConfig(false));
     tarn::init();
     tarn::destroy();
-    LogRecorder::lines().clear();
+    LogCapture::clear();
     tarn::destroy();
     EXPECT_EQ(linesHolding({"Destroying", "destroying"}), std::vector<std::string>());
-    EXPECT_EQ(LogRecorder::lines().at(LogRecorder::lines().size() - 1), "[tarn] TARN destroyed");
+    EXPECT_EQ(LogCapture::lines().at(LogCapture::lines().size() - 1), "[tarn] TARN destroyed");
 }
 
 TEST_F(EngineStart, StoppingWhileAVideoPlaysReleasesItsClipBeforeTheManager)
@@ -211,7 +211,7 @@ TEST_F(EngineStart, StoppingWhileAVideoPlaysReleasesItsClipBeforeTheManager)
                       "<Dataset>\n"
                       "  <Object type=\"tarn.VideoObject\" name=\"waves\" rect=\"0,0,64,48\" video=\"waves\"/>\n"
                       "</Dataset>\n");
-    LogRecorder log;
+    LogCapture log;
     ASSERT_TRUE(tarn::loadConfig(false));
     tarn::init();
     lumenui::Dataset* shore = lumenui::findDataset("shore");
@@ -221,7 +221,7 @@ TEST_F(EngineStart, StoppingWhileAVideoPlaysReleasesItsClipBeforeTheManager)
     ASSERT_NE(waves->getClip(), nullptr);
     ASSERT_TRUE(waves->isPlaying());
 
-    LogRecorder::lines().clear();
+    LogCapture::clear();
     tarn::destroy();
     EXPECT_EQ(lumenvideo::manager, nullptr);
     const std::vector<std::string> order = {"Destroying video clip: MEM:", "Destroying LumenUI."};
@@ -269,7 +269,7 @@ protected:
 
     static bool logged(const std::string& text)
     {
-        for (const stratum::String& line : LogRecorder::lines())
+        for (const stratum::String& line : LogCapture::lines())
         {
             if (line.find(text) != std::string::npos)
             {
@@ -355,7 +355,7 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
             std::filesystem::create_symlink(path, path);
             break;
         }
-        LogRecorder log;
+        LogCapture log;
         laterRun(
             [&]
             {
@@ -383,7 +383,7 @@ TEST_F(PlayerFiles, ABadLineAndAGoneSceneInThePlayersSettingsAreSkippedAtTheNext
 {
     firstRun();
     std::ofstream(user("tarn.cfg"), std::ios::binary) << "width 640\nscene: gone.nowhere\nheight: 180\n";
-    LogRecorder log;
+    LogCapture log;
     const int scriptErrors = UI::getScriptErrorCount();
     laterRun(
         [&]

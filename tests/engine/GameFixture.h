@@ -22,7 +22,7 @@
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
 #include "host/sys/Environment.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/base/TempFolder.h"
 #include "tests/engine/AmpFile.h"
 #include "tests/ui/UiFramework.h"
@@ -153,7 +153,7 @@ protected:
     Chapter* chapter(const stratum::String& name) { return dynamic_cast<Chapter*>(lumenui::findDataset(name)); }
 
     TempFolder game;
-    LogRecorder log;
+    LogCapture log;
     SizedWindow window{800, 600};
     std::unique_ptr<UI> ui;
 

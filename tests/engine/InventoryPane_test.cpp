@@ -28,7 +28,7 @@ const float S = 100.0f;
 
 bool logged(const char* part)
 {
-    for (const stratum::String& line : LogRecorder::lines())
+    for (const stratum::String& line : LogCapture::lines())
     {
         if (line.contains(part))
         {

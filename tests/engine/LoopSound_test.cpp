@@ -161,7 +161,7 @@ TEST_F(LoopSoundTest, AnUnknownSoundLogsAnErrorAndPlaysNothing)
     EXPECT_EQ(sound->getEntry(), nullptr);
     EXPECT_EQ(LoopSound::getPlayingEntries().size(), 0);
     int errors = 0;
-    for (const stratum::String& line : LogRecorder::lines())
+    for (const stratum::String& line : LogCapture::lines())
     {
         errors += line.contains("ERROR: ") && line.contains("Sound 'intro.nosuch' does not exist!") ? 1 : 0;
     }
@@ -173,9 +173,9 @@ TEST_F(LoopSoundTest, ReleasingNoEntryOrAForeignOneOnlyLogs)
     LoopSound::release(nullptr, 1.0f);
     LoopSound::Entry foreign("intro.theme", nullptr);
     LoopSound::release(&foreign, 1.0f);
-    EXPECT_TRUE(LogRecorder::lines().contains(
+    EXPECT_TRUE(LogCapture::lines().contains(
         "[tarn] ERROR: Error relieving ownership of a LoopSound object, entry argument is NULL!"));
-    EXPECT_TRUE(LogRecorder::lines().contains("[tarn] ERROR: Error relieving ownership of a LoopSound object, "
+    EXPECT_TRUE(LogCapture::lines().contains("[tarn] ERROR: Error relieving ownership of a LoopSound object, "
                                               "'intro.theme' not found in list of playing LoopSounds!"));
     EXPECT_FALSE(foreign.isStopPending());
 }

@@ -104,12 +104,12 @@ TEST_F(LuaErrorsTest, Warnings)
 {
     // No UI controller yet: warnings are logged.
     EXPECT_FALSE(failure("warning('x')"));
-    EXPECT_EQ(LogRecorder::lines().back(), "[scripting warning] x");
+    EXPECT_EQ(LogCapture::lines().back(), "[scripting warning] x");
 
     DebugController controller;
     LuaInterface::setController(&controller);
     EXPECT_FALSE(failure("warning({}, 1)"));
-    EXPECT_EQ(LogRecorder::lines().back(),
+    EXPECT_EQ(LogCapture::lines().back(),
               "[scripting warning] $table$ argument provided to 'error()'\n<WARNING> error() called with more then one "
               "argument, additional arguments ignored.");
     controller.debug = true;

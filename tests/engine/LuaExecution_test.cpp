@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 
 #include "LuaFixture.h"
 #include "base/hexception.h"
@@ -305,7 +305,7 @@ TEST_F(LuaExecutionTest, QueriesThroughFailingMetamethodsThrow)
                              "intro = {hall = setmetatable({}, {__index = _G})}");
     EXPECT_THROW(LuaInterface::symbolExists("ui.OnUndeclared"), _LuaError);
     {
-        tarn::test::LogRecorder log;
+        tarn::test::LogCapture log;
         for (int i = 0; i < 3; ++i)
         {
             EXPECT_FALSE(LuaInterface::isFunction("ui.OnUndeclared"));
@@ -395,7 +395,7 @@ TEST_F(LuaScriptFolderTest, LibraryFolderRunsSortedDepthFirst)
     // Names that differ only in case both run, in listing order.
     EXPECT_EQ(run("return order"), "A.lua a.lua A2.lua B.lua z.lua after/e.lua sub/c.lua sub/deeper/d.lua ");
     harray<stratum::String> loading;
-    for (const stratum::String& line : LogRecorder::lines())
+    for (const stratum::String& line : LogCapture::lines())
     {
         if (line.startsWith("[tarn] loading "))
         {
@@ -425,7 +425,7 @@ TEST_F(LuaScriptFolderTest, LinkedFoldersAreNotWalkedAndDepthIsBounded)
     EXPECT_EQ(run("return runs"), "1");
     EXPECT_EQ(run("return deepest"), std::to_string(LuaInterface::MAX_SCRIPT_FOLDER_DEPTH));
     harray<stratum::String> reports;
-    for (const stratum::String& line : LogRecorder::lines())
+    for (const stratum::String& line : LogCapture::lines())
     {
         if (line.contains("WARNING") || line.contains("ERROR"))
         {

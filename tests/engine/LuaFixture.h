@@ -12,7 +12,7 @@
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaInterface.h"
 #include "host/sys/MessageBox.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/base/TempFolder.h"
 
 namespace tarn::test
@@ -92,7 +92,7 @@ protected:
     }
 
     TempFolder data;
-    LogRecorder log;
+    LogCapture log;
     lua_State* L = nullptr;
 };
 

@@ -56,10 +56,10 @@ TEST_F(LuaSettingsLineTest, RunsOnlyFromTheGamesOwnFiles)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.player);
-        LogRecorder log;
+        LogCapture log;
         start(c.game, c.player, c.local);
         EXPECT_EQ(ranBy(), c.ranBy);
-        EXPECT_EQ(LogRecorder::lines().contains(
+        EXPECT_EQ(LogCapture::lines().contains(
                       "[tarn] WARNING: '-e' is taken from the game's settings only; the player's settings cannot set it"),
                   c.refused);
         LuaInterface::destroy();

@@ -28,7 +28,7 @@ TEST_F(LuaStateTest, OpensTheLibrariesInOrder)
 {
     start();
     harray<stratum::String> opened;
-    for (const stratum::String& line : LogRecorder::lines())
+    for (const stratum::String& line : LogCapture::lines())
     {
         if (line.startsWith("[tarn] initializing lua package: "))
         {
@@ -60,11 +60,11 @@ TEST_F(LuaStateTest, ErrorAndWarningAreTheEngines)
 TEST_F(LuaStateTest, DestroyWithoutInitDoesNothing)
 {
     LuaInterface::destroy();
-    EXPECT_TRUE(LogRecorder::lines().empty());
+    EXPECT_TRUE(LogCapture::lines().empty());
     start();
     LuaInterface::destroy();
     EXPECT_EQ(LuaInterface::mainState, nullptr);
-    EXPECT_EQ(LogRecorder::lines().back(), "[tarn] destroying Lua interpreter");
+    EXPECT_EQ(LogCapture::lines().back(), "[tarn] destroying Lua interpreter");
 }
 
 // A termination signal sets its hook on the state it finds: a finaliser that runs while the state closes (as a

@@ -12,7 +12,7 @@
 #include "engine/kudosys/kudosys.h"
 #include "engine/tarnUtil.h"
 #include "host/sys/Files.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/base/TempFolder.h"
 
 namespace tarn::test
@@ -74,7 +74,7 @@ protected:
     bool userHas(const std::string& name) const { return folder.exists("user/" + name); }
     bool logHas(const std::string& text) const
     {
-        for (const stratum::String& line : LogRecorder::lines())
+        for (const stratum::String& line : LogCapture::lines())
         {
             if (line.contains(text.c_str()))
             {
@@ -85,7 +85,7 @@ protected:
     }
 
     TempFolder folder;
-    LogRecorder log;
+    LogCapture log;
 };
 
 } // namespace tarn::test

@@ -288,7 +288,7 @@ TEST_F(Profiles, AnUnreadableProfileIsLoggedOnceAndKeptOnDisk)
         EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Ann", "Half"}));
     }
     harray<stratum::String> reports;
-    for (const stratum::String& line : tarn::test::LogRecorder::lines())
+    for (const stratum::String& line : tarn::test::LogCapture::lines())
     {
         if (line.contains("cannot be read"))
         {
@@ -316,7 +316,7 @@ TEST_F(Profiles, AProfileWhoseSaveIsANamedPipeIsSkipped)
     tarn::test::makeNamedPipe(folder.path("user/Pipe/vars.diff"));
     EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Ann"}));
     harray<stratum::String> reports;
-    for (const stratum::String& line : tarn::test::LogRecorder::lines())
+    for (const stratum::String& line : tarn::test::LogCapture::lines())
     {
         if (line.contains("Pipe"))
         {

@@ -240,7 +240,7 @@ TEST_F(SceneSwitchTest, LeavingAChapterTakesItsImagesFromTheUi)
         ASSERT_NE(badge, nullptr);
         ASSERT_NE(meter, nullptr);
         ASSERT_NE(meter->getProgressImage(), nullptr);
-        LogRecorder::lines().clear();
+        LogCapture::clear();
 
         tarn::switchScene("my-chapter.room", "", 0.0f, "");
         ui->update(0.1f);
@@ -257,7 +257,7 @@ TEST_F(SceneSwitchTest, LeavingAChapterTakesItsImagesFromTheUi)
                   "1 0x445566");
         EXPECT_EQ(uiDataset->getObject("framed")->getProperty("image"), "ui.frame");
         harray<stratum::String> warnings;
-        for (const stratum::String& line : LogRecorder::lines())
+        for (const stratum::String& line : LogCapture::lines())
         {
             if (line.contains("WARNING") && line.contains("which is unloaded"))
             {

@@ -84,7 +84,7 @@ TEST_F(SceneTest, BackgroundImageOfTheSceneName)
     EXPECT_EQ(dynamic_cast<lumenui::ImageBox*>(tarn::activeScene->getRoot())->getImage(), background);
 
     // Without an image of its name the scene still activates, and the log says what is missing.
-    log.lines().clear();
+    log.clear();
     tarn::switchScene("board", "", 0.0f, "");
     ui->update(0.1f);
     lumenui::Object* root = tarn::activeScene->getRoot();
@@ -165,7 +165,7 @@ TEST_F(SceneTest, HandlersRunInTheSceneAndLeaveTheExecutingList)
     hall->onPointerCanceled(2);
     EXPECT_EQ(run("return intro.hall.canceled"), "2");
 
-    log.lines().clear();
+    log.clear();
     EXPECT_FALSE(hall->execute("error('boom')", true));
     EXPECT_EQ(Scene::findExecuting(hall), -1);
     EXPECT_TRUE(ui->getScriptErrorMessage().contains("boom"));

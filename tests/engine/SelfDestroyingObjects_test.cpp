@@ -52,7 +52,7 @@ protected:
     int warnings(const stratum::String& text)
     {
         int count = 0;
-        for (const stratum::String& line : LogRecorder::lines())
+        for (const stratum::String& line : LogCapture::lines())
         {
             count += line.startsWith("[tarn] WARNING: [") && line.endsWith("] " + text) ? 1 : 0;
         }
@@ -166,7 +166,7 @@ TEST_F(SelfDestroyingObjectsTest, ProtectedObjectsAreRefusedWithTheirTexts)
         auto* destructor = new ObjectDestructor(stratum::String("timer ") + c.label);
         target->getDataset()->registerObjects(destructor);
         target->addChild(destructor);
-        LogRecorder::lines().clear();
+        LogCapture::clear();
         destructor->update(0.1f);
         target->getDataset()->processEvents();
         EXPECT_EQ(warnings(c.destructorText), 1) << c.label;

@@ -16,7 +16,7 @@ int logged(const char* text)
 {
     const stratum::String line = stratum::String("[tarn] ") + text;
     int count = 0;
-    for (const stratum::String& recorded : LogRecorder::lines())
+    for (const stratum::String& recorded : LogCapture::lines())
     {
         count += recorded == line ? 1 : 0;
     }
@@ -99,7 +99,7 @@ TEST_F(SessionFrameTest, AutosaveComesOnThe121stTickAndRetriesAfterAFailure)
     EXPECT_TRUE(logged("Game state autosaved") > 0);
 
     // A refused save comes back about 111 ticks later, without a log line.
-    LogRecorder::lines().clear();
+    LogCapture::clear();
     profile.canSave = false;
     while (tick < 121 + 121 + 111)
     {
@@ -120,7 +120,7 @@ TEST_F(SessionFrameTest, AnAutosaveThatThrowsIsLoggedAndRetriedWhileTheGameGoesO
     }
     EXPECT_EQ(profile.saves, std::vector<int>({121, 232}));
     int failures = 0;
-    for (const stratum::String& line : LogRecorder::lines())
+    for (const stratum::String& line : LogCapture::lines())
     {
         failures += line.startsWith("[tarn] ERROR: Autosave failed: ") && line.endsWith("No space left on device");
     }

@@ -153,7 +153,7 @@ TEST_F(ErrorScreenTest, ReportSetsTheTraceApartAndColoursItsCaptions)
     };
     for (const Case& c : cases)
     {
-        log.lines().clear();
+        log.clear();
         ui->showScriptError(c.message);
         EXPECT_TRUE(ui->isScriptErrorScreenShown());
         EXPECT_EQ(ui->getScriptErrorReport(), c.report) << c.message;
@@ -244,7 +244,7 @@ TEST_F(ErrorScreenTest, ALongTraceScrollsAndALaterFailureJoinsTheReport)
 
     // A failure under the screen (the cursor's script, say) is logged and joins the report, which is now too long
     // for the label; the screen shows it from the next frame on.
-    log.lines().clear();
+    log.clear();
     ui->showScriptError(failure(200));
     EXPECT_TRUE(log.lines().contains("[scripting] Scripting Error: " + failure(200)));
     EXPECT_EQ(ui->getScriptErrorMessage(), failure(200));
@@ -283,7 +283,7 @@ TEST_F(ErrorScreenTest, AFrameOfThousandsOfFailuresKeepsTwentyReportsAndBuildsTh
     ui->update(0.1f);
     ASSERT_FALSE(ui->isScriptErrorScreenShown());
     const int builds = ui->getScriptErrorScreenBuilds();
-    log.lines().clear();
+    log.clear();
     ui->update(0.1f);
     ASSERT_TRUE(ui->isScriptErrorScreenShown());
     EXPECT_EQ(ui->getScriptErrorScreenBuilds(), builds + 1);

@@ -321,7 +321,7 @@ TEST_F(UIEventsTest, AFailingBeginOfTheUIsLoadingScreenIsFatal)
             host::sys::setMessageBoxHook(
                 [](const host::sys::BoxRequest& request)
                 {
-                    for (const stratum::String& line : LogRecorder::lines())
+                    for (const stratum::String& line : LogCapture::lines())
                     {
                         std::cerr << "logged: " << line << '\n';
                     }

@@ -356,7 +356,7 @@ TEST_F(UIInputTest, InputModeSetsTheTargetAndIsDeferredWithoutAHandler)
         EXPECT_EQ(tarn::config["target"], c.targetAfter) << c.mode << " from " << c.targetBefore;
         EXPECT_EQ(run("return mode"), c.mode == 0 ? "mouse" : (c.mode == 1 ? "touch" : "controller"));
     }
-    log.lines().clear();
+    log.clear();
     EXPECT_TRUE(ui->onInputModeChanged(7));
     EXPECT_TRUE(log.lines().contains("[ui] ERROR: Trying to set non-supported input mode!")) << log.lines().joined("\n");
 
@@ -420,7 +420,7 @@ TEST_F(UIInputTest, CloseAndFocusSaveTheProfileAndSuspendTheAudio)
         {
             count += line.contains("DummyProfile::saveToFile() called.") ? 1 : 0;
         }
-        log.lines().clear();
+        log.clear();
         return count;
     };
     saves();

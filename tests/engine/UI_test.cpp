@@ -67,7 +67,7 @@ TEST_F(UITest, LoadingProgressNeverGoesBack)
     run("progress = {} function ui.OnUpdateLoading(p) progress[#progress + 1] = p end");
     ui->onBeginInGameLoading("intro.hall", "intro.board", "fade");
     ui->onUpdateLoading(0.7f, false);
-    log.lines().clear();
+    log.clear();
     ui->onUpdateLoading(0.5f, false);
     EXPECT_EQ(ui->getLoadingProgress(), 0.7f);
     EXPECT_EQ(log.lines(), harray<stratum::String>({"[ui] WARNING: loading screen update trying to set progress lower "

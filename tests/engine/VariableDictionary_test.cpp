@@ -6,10 +6,10 @@
 #include "base/hexception.h"
 #include "base/hutil.h"
 #include "engine/GenericException.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 using tarn::test::TempFolder;
 
 namespace
@@ -101,7 +101,7 @@ TEST_F(Variables, ChecksumHeaderTable)
 TEST_F(Variables, LinesWithoutSeparatorOrCommentedOutAreSkippedAndUnknownNamesAdded)
 {
     folder.write("plain.diff", "# zone: west\nscore 9\nscore: 5\n\nnewcomer: 1\n");
-    LogRecorder log;
+    LogCapture log;
     ASSERT_TRUE(dictionary.loadDiff(path("plain.diff"), false, false, false, false));
     EXPECT_EQ(dictionary.get("zone").getValue(), "north");
     EXPECT_EQ(dictionary.get("score").getValue(), "5");
@@ -184,7 +184,7 @@ TEST_F(Variables, ListenersSeeChangesInOrderAndMayVetoThem)
     VariableDictionary::Variable& zone = dictionary.get("zone");
     zone.listeners.add(vetoSouth);
     zone.listeners.add(recordChange);
-    LogRecorder log;
+    LogCapture log;
 
     zone.setValue("north", false);
     EXPECT_TRUE(log.lines().empty()) << "an unchanged value logs nothing";
@@ -204,7 +204,7 @@ TEST_F(Variables, ListenersSeeChangesInOrderAndMayVetoThem)
 
 TEST_F(Variables, CreateLockResetAndIncrement)
 {
-    LogRecorder log;
+    LogCapture log;
     dictionary.create("visits", "0", false);
     EXPECT_EQ(log.lines(), harray<stratum::String>{"[tarn] Created user variable 'visits'"});
     EXPECT_THROW(dictionary.create("visits", "1", false), stratum::_Exception);
@@ -229,7 +229,7 @@ TEST_F(Variables, CreateLockResetAndIncrement)
 
     dictionary.get("visits").setValue("9", true);
     dictionary.get("zone").setValue("y", true);
-    log.lines().clear();
+    log.clear();
     dictionary.reset(false);
     EXPECT_EQ(log.lines(), harray<stratum::String>{"[tarn] resetting vars"});
     EXPECT_EQ(dictionary.get("visits").getValue(), "2");

@@ -137,7 +137,7 @@ TEST_F(Achievements, DamagedFilesAreRefusedAndTheOtherProfilesLoad)
         kudosys::manager.reset();
         folder.write("user/kudosys/Bob.ach", header(1) + record("first", 0.75f));
         folder.write("user/kudosys/Damaged.ach", c.bytes);
-        tarn::test::LogRecorder::lines().clear();
+        tarn::test::LogCapture::clear();
         startAchievements({"first"});
         EXPECT_EQ(kudosys::manager->profiles.keys(), harray<stratum::String>({"Bob"}));
         EXPECT_EQ(find("Bob", "first")->progress, 0.75f);

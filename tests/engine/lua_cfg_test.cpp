@@ -55,7 +55,7 @@ protected:
     }
 
     EngineFolders folders;
-    LogRecorder log;
+    LogCapture log;
 };
 
 TEST_F(CfgTest, FieldsReadSettingsThenGlobals)

@@ -207,7 +207,7 @@ TEST_F(FontNamespaceTest, DestroyingAnUnknownFontOnlyWarnsOutsideDebugMode)
     EXPECT_EQ(run("return font.exists('big')"), "false");
     EXPECT_EQ(failureOf("font.getTextWidth('big', 'x')"), "Error, font 'big' not found!");
 
-    log.lines().clear();
+    log.clear();
     EXPECT_EQ(failureOf("font.destroy('big')"), "");
     EXPECT_EQ(log.lines(),
               harray<stratum::String>({"[scripting warning] Unable to destroy font 'big', font not found."}));
@@ -253,7 +253,7 @@ TEST_F(FontNamespaceTest, EffectSettingsClearTheTextCachesOnlyWhenTheyChange)
     {
         SCOPED_TRACE(step.code);
         fillCache();
-        log.lines().clear();
+        log.clear();
         EXPECT_EQ(failureOf(step.code), step.failure);
         EXPECT_EQ(effects(), step.effects);
         EXPECT_EQ(log.lines().contains("[scrib] Clearing 1 lines cache entries..."), step.clears);

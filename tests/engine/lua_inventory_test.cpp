@@ -71,7 +71,7 @@ TEST_F(InventoryTest, ValidityAndItemsNotHeld)
     }
     // Removing what is not held, or an invalid name, changes and tells nothing.
     run("inventory.addItem('a')");
-    log.lines().clear();
+    log.clear();
     run("journal = ''; inventory.removeItem('b'); inventory.removeItem('nosuch')");
     EXPECT_EQ(items(), "a");
     EXPECT_EQ(run("return journal"), "");

@@ -3,7 +3,7 @@
 
 #include "engine/lua/bindings/lua_object.h"
 #include "platform/lumenUtil.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/engine/BindingFixture.h"
 #include "ui/Animator.h"
 #include "ui/CallbackEvent.h"
@@ -238,9 +238,9 @@ TEST_F(ObjectNamespaceTest, CustomAnimatorsCallTheirScriptFunction)
         "function AnimationExpired() return 7 end");
     {
         // The function is no property of the class: nothing is refused on the way.
-        LogRecorder log;
+        LogCapture log;
         run("object.create('MoverX', 'wobble', 'door', {custom_func = 'shake'})");
-        for (const stratum::String& line : LogRecorder::lines())
+        for (const stratum::String& line : LogCapture::lines())
         {
             EXPECT_FALSE(line.contains("custom_func")) << line;
         }

@@ -58,7 +58,7 @@ TEST_F(ProfileNamespace, LoadWithoutAChosenPlayerLogsNoFailure)
 {
     Profile::create("Ann");
     tarn::setConfigValue("profile", "");
-    tarn::test::LogRecorder::lines().clear();
+    tarn::test::LogCapture::clear();
     EXPECT_EQ(run("return profile.load()"), "true");
     EXPECT_EQ(tarn::currentProfile->folder, "Ann");
     EXPECT_FALSE(logHas("Unable to load profile"));
@@ -92,7 +92,7 @@ TEST_F(ProfileNamespace, FolderArgumentsAreCheckedAndFailuresBecomeScriptErrors)
 TEST_F(ProfileNamespace, SaveAndSyncFromScripts)
 {
     run("profile.change(profile.create('Bob'))");
-    tarn::test::LogRecorder::lines().clear();
+    tarn::test::LogCapture::clear();
     run("profile.save()");
     EXPECT_TRUE(logHas("[scripting] Profile 'Bob' wasn't saved, no change since last save detected. Profile last "
                        "synced "));
@@ -117,7 +117,7 @@ TEST_F(ProfileNamespace, SaveAndSyncFromScripts)
     // A real change the hook held back: the log says why it was not saved, not that there was none.
     tarn::variables.get("zone").setValue("east", true);
     run("function ui.canSaveGame() return 0 end");
-    tarn::test::LogRecorder::lines().clear();
+    tarn::test::LogCapture::clear();
     run("profile.save()");
     EXPECT_TRUE(logHas("[scripting] Profile 'Bob' wasn't saved: ui.canSaveGame() did not return 1, so the live "
                        "state was not synced; a later save takes the change."));

@@ -27,7 +27,7 @@ protected:
 
     bool logged(const stratum::String& text) const
     {
-        for (const stratum::String& line : LogRecorder::lines())
+        for (const stratum::String& line : LogCapture::lines())
         {
             if (line.contains(text))
             {
@@ -61,7 +61,7 @@ TEST_F(SoundNamespace, NamesThatAreNotSoundsStayDataAndOnlyWarnAtTheNextUpdate)
     const char* names[] = {"we\\\"ird", "a') os.exit(3) --", "nosuch"};
     for (const char* name : names)
     {
-        LogRecorder::lines().clear();
+        LogCapture::clear();
         EXPECT_EQ(errorOf("sound.play", stratum::String("\"") + name + "\", 1"), "") << name;
         ui->update(0.1f);
         ui->update(0.1f);

@@ -349,7 +349,7 @@ TEST_F(SysTest, SocketLibraryOpensOnce)
     EXPECT_EQ(errorOf("sys.initLuaSocket() sys.initLuaSocket()"), "(no error)");
     EXPECT_EQ(run("return type(socket) .. type(socket.gettime)"), "tablefunction");
     int opened = 0;
-    for (const stratum::String& line : LogRecorder::lines())
+    for (const stratum::String& line : LogCapture::lines())
     {
         opened += line == "[tarn] initializing luasocket" ? 1 : 0;
     }

@@ -109,7 +109,7 @@ TEST_F(TarnNamespaceTest, VersionLocalisationAndLog)
     EXPECT_EQ(run("return type(tarn.version) .. ' ' .. tarn.version"), "string 3.7.4");
     run("tarn.setLocalization('de')");
     EXPECT_EQ(run("return tarn.getLocalization()"), "de");
-    log.lines().clear();
+    log.clear();
     run("tarn.log('door', {1}, nil)");
     ASSERT_EQ(log.lines().size(), 3);
     EXPECT_EQ(log.lines()[0], "[scripting] door");
@@ -131,7 +131,7 @@ TEST_F(TarnNamespaceTest, VersionLocalisationAndLog)
 
 TEST_F(TarnNamespaceTest, ModeFlagsWarnWithoutTheUiController)
 {
-    log.lines().clear();
+    log.clear();
     EXPECT_EQ(run("return tostring(tarn.isDebugModeEnabled()) .. tostring(tarn.isDeveloperModeEnabled())"),
               "falsefalse");
     EXPECT_TRUE(log.lines().contains("[tarn] WARNING: isDebugModeEnabled() failed, tarn 'ui' is NULL"));

@@ -61,7 +61,7 @@ TEST_F(TarnWithUiTest, LoadingScreenRunsTheUiHandlersAndRemembersItsName)
     run("tarn.showLoadingScreen('shop')");
     EXPECT_EQ(run("return journal"), "begin shop;update 1;finish shop;");
     run("journal = ''");
-    log.lines().clear();
+    log.clear();
     // Lower than the progress already shown: only the controller's warning.
     run("tarn.updateLoadingScreen(0.5)");
     EXPECT_EQ(run("return journal"), "");
@@ -118,7 +118,7 @@ TEST_F(TarnWithUiTest, PauseAndUnpauseChangeTheSessionOnce)
 {
     run("function ui.OnGamePaused() note('paused') end function ui.OnGameUnpaused() note('unpaused') end");
     EXPECT_EQ(run("return tarn.isPaused()"), "false");
-    log.lines().clear();
+    log.clear();
     run("tarn.pause(); tarn.pause()");
     EXPECT_TRUE(tarn::paused);
     EXPECT_EQ(run("return tostring(tarn.isPaused()) .. ' ' .. journal"), "true paused;");
@@ -141,7 +141,7 @@ TEST_F(TarnWithUiTest, CursorPositionIsInTheActiveSceneRootsCoordinates)
 
 TEST_F(TarnWithUiTest, ModeFlagsComeFromTheUiController)
 {
-    log.lines().clear();
+    log.clear();
     const stratum::String expected = stratum::String(ui->isDebugModeEnabled() ? "true" : "false") + " " +
                                      (ui->isDeveloperModeEnabled() ? "true" : "false");
     EXPECT_EQ(run("return tostring(tarn.isDebugModeEnabled()) .. ' ' .. tostring(tarn.isDeveloperModeEnabled())"),

@@ -37,7 +37,7 @@ protected:
     static int linesStarting(const stratum::String& text)
     {
         int count = 0;
-        for (const stratum::String& line : LogRecorder::lines())
+        for (const stratum::String& line : LogCapture::lines())
         {
             count += line.startsWith(text) ? 1 : 0;
         }

@@ -11,7 +11,7 @@
 #include "ui/Image.h"
 #include "ui/Texture.h"
 #include "ui/objects/Object.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 
 #include <cstdio>

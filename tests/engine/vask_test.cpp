@@ -6,13 +6,13 @@
 #include "base/hexception.h"
 #include "host/sys/Clipboard.h"
 #include "host/sys/UrlOpener.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 
 #include <memory>
 
 using tarn::test::EngineFolders;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 
 namespace
 {
@@ -61,7 +61,7 @@ TEST(CfgText, SectionsAndValues)
 
 TEST(CfgText, MalformedLinesWarnAndParsingGoesOn)
 {
-    LogRecorder log;
+    LogCapture log;
     CategoryList categories(vask::parseCfgText("early:1\n[broken\n[]\n[ok]:s\nk:1\nk:2\n[]x\nm:3"));
     EXPECT_EQ(categories.describe(), "[ok]s{k=1,m=3,}");
     EXPECT_EQ(log.lines(), (harray<stratum::String>{
@@ -134,7 +134,7 @@ TEST(OsServices, OnlyWebAndMailLinksReachTheOpener)
             opened.push_back(url);
             return true;
         });
-    LogRecorder log;
+    LogCapture log;
     const struct
     {
         const char* url;

@@ -12,7 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/lua/LuaInterface.h"
 #include "game/NimbraLua.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/game/NimbraFixture.h"
 #include "ui/lumenui.h"
 #include "ui/objects/ImageBox.h"
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(GameUITest, TheLandingPageLeadsToTheStartSceneOnEveryVisit)
 {
-    const tarn::test::LogRecorder recorder;
+    const tarn::test::LogCapture recorder;
     startGame();
     EXPECT_EQ(tarn::getActiveSceneName(), "menu.NimbraStart");
     // The landing scene shows no background of its own, and says so without the deprecated 'null' image name.
@@ -65,7 +65,7 @@ TEST_F(GameUITest, TheLandingPageLeadsToTheStartSceneOnEveryVisit)
     const auto* background = dynamic_cast<lumenui::ImageBox*>(tarn::activeScene->getRoot());
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->getImage(), nullptr);
-    for (const stratum::String& line : tarn::test::LogRecorder::lines())
+    for (const stratum::String& line : tarn::test::LogCapture::lines())
     {
         EXPECT_FALSE(line.contains("deprecated")) << line.c_str();
     }

@@ -16,6 +16,7 @@
 #include <lua.hpp>
 
 #include "engine/Config.h"
+#include "engine/VariableDictionary.h"
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/tarn.h"

@@ -193,7 +193,7 @@ protected:
     int errorsLogged(const std::string& text)
     {
         int count = 0;
-        for (const stratum::String& line : tarn::test::LogRecorder::lines())
+        for (const stratum::String& line : tarn::test::LogCapture::lines())
         {
             count += line.find(text) != std::string::npos ? 1 : 0;
         }
@@ -593,7 +593,7 @@ TEST_F(Match3SceneTest, ImpossibleBoardsAreDealtOnceTheAttemptsRunOut)
     };
     for (const Case& c : cases)
     {
-        tarn::test::LogRecorder::lines().clear();
+        tarn::test::LogCapture::clear();
         writeBoard(c.values);
         start("intro.board");
         EXPECT_EQ(errorShown(), "") << c.what;

@@ -85,7 +85,7 @@ protected:
     // Whether a recorded log line contains the text.
     bool logged(const stratum::String& text) const
     {
-        for (const stratum::String& line : LogRecorder::lines())
+        for (const stratum::String& line : LogCapture::lines())
         {
             if (line.contains(text))
             {

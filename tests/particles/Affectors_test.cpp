@@ -51,7 +51,7 @@ TEST(AffectorBase, NamesRandomnessAndUnknownProperties)
         wind.setProperty("randomness", text);
         EXPECT_EQ(wind.getProperty("randomness"), written) << text;
     }
-    particles_test::LogLines log;
+    particles_test::LogCapture log;
     EXPECT_FALSE(wind.setProperty("speed", "3"));
     EXPECT_EQ(wind.getProperty("speed"), "");
     EXPECT_EQ(log.count("Affector property 'speed' does not exist in 'wind'!"), 2);
@@ -198,7 +198,7 @@ TEST(Forces, ForceFieldOfRadiusZeroNeverMakesNaN)
 
 TEST(CallbackAffectorTest, StoresAnyPropertyAndCallsTheCallback)
 {
-    particles_test::LogLines log;
+    particles_test::LogCapture log;
     Affectors::CallbackAffector affector("cb");
     EXPECT_TRUE(affector.setProperty("color", "red"));
     EXPECT_EQ(affector.getProperty("color"), "red");

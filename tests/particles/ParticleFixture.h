@@ -19,43 +19,13 @@
 #include "platform/lumen.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
 #include "tests/TestPaths.h"
+#include "tests/base/LogCapture.h"
 #include "tests/ui/ResourceFolder.h"
 
 namespace particles_test
 {
 
-// Collects the lines written to the log while it exists.
-class LogLines
-{
-public:
-    LogLines()
-    {
-        lines().clear();
-        stratum::Log::setCallback(&LogLines::onLine);
-    }
-    ~LogLines() { stratum::Log::setCallback(nullptr); }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-
-    int count(const char* text) const
-    {
-        int n = 0;
-        for (const stratum::String& line : lines())
-        {
-            n += line.contains(text) ? 1 : 0;
-        }
-        return n;
-    }
-    bool contains(const char* text) const { return count(text) > 0; }
-
-private:
-    static std::vector<stratum::String>& lines()
-    {
-        static std::vector<stratum::String> collected;
-        return collected;
-    }
-    static void onLine(const stratum::String& tag, const stratum::String& text) { lines().push_back(tag + "|" + text); }
-};
+using tarn::test::LogCapture;
 
 class ParticleFixture : public ::testing::Test
 {

@@ -118,7 +118,7 @@ TEST_F(ParticleObjects, AParticleObjectUnderADisabledParentFreezes)
 
 TEST_F(ParticleObjects, SpaceAndEmitterObjectsFindTheirTargetsByName)
 {
-    particles_test::LogLines log;
+    particles_test::LogCapture log;
     lumenui::Dataset* dataset = load(R"(
         <Object type="lumenuiparticle.System" name="sys" rect="0,0,0,0" filename="two.xml"/>
         <Object type="lumenuiparticle.Space" name="space" rect="0,0,400,300" system_object="sys" space="main">

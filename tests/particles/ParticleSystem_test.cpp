@@ -142,7 +142,7 @@ TEST_F(ParticleSystemTest, MalformedXmlAndWarningsForUnknownAttributes)
     System missing("absent.xml");
     EXPECT_THROW(missing.load(), stratum::_Exception);
 
-    particles_test::LogLines log;
+    particles_test::LogCapture log;
     System system(write("odd.xml", "<S><Space speed=\"3\"><Emitter type=\"box\" colour=\"1\"/></Space></S>"));
     system.load();
     EXPECT_TRUE(log.contains("Property 'speed' does not exist in 'Space"));
@@ -155,7 +155,7 @@ TEST_F(ParticleSystemTest, MalformedXmlAndWarningsForUnknownAttributes)
 // with the file, the line, the attribute and the text.
 TEST_F(ParticleSystemTest, TextsThatAreNotNumbersAreWarnedAboutAndReadAsBefore)
 {
-    particles_test::LogLines log;
+    particles_test::LogCapture log;
     System system(write("odd.xml", R"(<S>
 <Space name="s" pre_update="soon" fixed_time_step="0.02">
 <Emitter name="e" emission_rate="lots" life="banana" loops="2.5" limit="20" size="1,1;2,2" scale="1;big"/>
@@ -199,7 +199,7 @@ TEST_F(ParticleSystemTest, TextsThatAreNotNumbersAreWarnedAboutAndReadAsBefore)
 // Timings with fewer than two keys are warned about once, where the file has them, however many copies are made.
 TEST_F(ParticleSystemTest, TimingsWithoutACurveAreWarnedAboutOnceWithTheirPlace)
 {
-    particles_test::LogLines log;
+    particles_test::LogCapture log;
     const stratum::String file = write("timing.xml", "<S><Space>\n<Affector type=\"Scaler\" name=\"one\" "
                                                      "timings=\"0:1\"/></Space></S>");
     std::unique_ptr<System> first(lumenparticle::loadSystem(file));
@@ -233,10 +233,12 @@ TEST_F(ParticleSystemTest, SystemNamesComeFromTheRootOrThePath)
 
 TEST_F(ParticleSystemTest, OneParsePerKeyAndIndependentCopies)
 {
-    particles_test::LogLines log;
+    particles_test::LogCapture log;
     const stratum::String file = write("sparks.xml", SHARED);
     std::unique_ptr<System> first(lumenparticle::loadSystem(file));
     std::unique_ptr<System> second(lumenparticle::loadSystem(file));
+    // The shared texture decodes on the loader thread, which logs too: the lines are counted once it is done.
+    lumen::RenderSystem::waitForAsyncTextures();
     EXPECT_EQ(log.count("Loading system: sparks.xml"), 1);
     ASSERT_NE(first.get(), second.get());
     EXPECT_NE(first->getSpace("upper"), second->getSpace("upper"));
@@ -264,6 +266,7 @@ TEST_F(ParticleSystemTest, OneParsePerKeyAndIndependentCopies)
     second->draw(lumen::Color::White, planar::Vector2());
     EXPECT_TRUE(second->getEmitter("a")->getTexture()->isLoaded()) << "drawing loads it again";
     std::unique_ptr<System> again(lumenparticle::loadSystem(file));
+    lumen::RenderSystem::waitForAsyncTextures();
     EXPECT_EQ(log.count("Loading system: sparks.xml"), 3);
 }
 
@@ -305,7 +308,7 @@ TEST_F(ParticleSystemTest, LivingParticlesOfAllEmittersStopAtTheSystemsBound)
         xml += "</Space>";
     }
     xml += "</ParticleSystem>";
-    particles_test::LogLines log;
+    particles_test::LogCapture log;
     System system(write("swarm.xml", xml));
     system.load();
     ASSERT_EQ(system.getEmitters().size(), 40);
@@ -340,7 +343,7 @@ TEST_F(ParticleSystemTest, ParticlesOfAllSystemsTogetherStopAtOneBound)
     const int before = Space::heldEverywhere();
     const stratum::String path = write("full.xml", "<ParticleSystem name=\"full\"><Space><Emitter emission_rate=\"10000000\" "
                                                "limit=\"65536\" life=\"100\"/></Space></ParticleSystem>");
-    particles_test::LogLines log;
+    particles_test::LogCapture log;
     std::vector<std::unique_ptr<System>> systems;
     for (int i = 0; i < 40; ++i)
     {

@@ -246,7 +246,7 @@ TEST(Emission, RangesAndSingleValues)
 
 TEST(EmitterProperties, WordsLimitsAndMalformedTexts)
 {
-    particles_test::LogLines log;
+    particles_test::LogCapture log;
     Emitter emitter;
     emitter.setProperty("type", "box");
     EXPECT_EQ(emitter.getType(), Emitter::Point);
@@ -264,7 +264,7 @@ TEST(EmitterProperties, WordsLimitsAndMalformedTexts)
                             {"abc", 0, false}};
     for (const Limit& limit : limits)
     {
-        particles_test::LogLines lines;
+        particles_test::LogCapture lines;
         emitter.setProperty("limit", limit.text);
         EXPECT_EQ(emitter.getLimit(), limit.expected) << limit.text;
         EXPECT_EQ(lines.contains("limit"), limit.warned) << limit.text;

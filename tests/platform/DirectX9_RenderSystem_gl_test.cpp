@@ -1,5 +1,5 @@
 // The render system's pixels on the GL device in an offscreen window: the pixel offset, blend and colour modes.
-#include "LogCapture.h"
+#include "tests/base/LogCapture.h"
 #include "host/gfx/Device.h"
 #include "platform/PixelShader.h"
 #include "platform/SystemDelegate.h"
@@ -18,6 +18,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using tarn::test::LogCapture;
 
 namespace
 {

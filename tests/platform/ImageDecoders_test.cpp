@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
+#include "tests/base/LogCapture.h"
 #include "platform/Image.h"
 #include "tests/TestPaths.h"
+
+using tarn::test::LogCapture;
 
 using lumen::Image;
 using Bytes = std::vector<unsigned char>;

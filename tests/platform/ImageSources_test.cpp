@@ -9,10 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "LogCapture.h"
+#include "tests/base/LogCapture.h"
 #include "base/hresource.h"
 #include "base/hstream.h"
 #include "platform/Image.h"
+
+using tarn::test::LogCapture;
 
 using lumen::Image;
 using Bytes = std::vector<unsigned char>;

@@ -4,8 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "LogCapture.h"
+#include "tests/base/LogCapture.h"
 #include "platform/Image.h"
+
+using tarn::test::LogCapture;
 
 using lumen::Color;
 using lumen::Image;

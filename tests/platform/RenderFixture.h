@@ -1,7 +1,7 @@
 // The Direct3D 9 render system on the recording device, for a Win32 window over the display-less host windows.
 #pragma once
 
-#include "LogCapture.h"
+#include "tests/base/LogCapture.h"
 #include "host/gfx/Device.h"
 #include "host/gfx/RecordingDevice.h"
 #include "host/sys/Clock.h"
@@ -16,6 +16,8 @@
 
 #include <filesystem>
 #include <memory>
+
+using tarn::test::LogCapture;
 
 namespace lumen_test
 {

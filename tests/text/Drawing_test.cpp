@@ -5,12 +5,14 @@
 #include FT_FREETYPE_H
 
 #include "DeviceFixture.h"
-#include "LogCapture.h"
+#include "tests/base/LogCapture.h"
 #include "TestFont.h"
 #include "platform/Texture.h"
 #include "tests/text/SystemFonts.h"
 #include "text/ttf/FontTtf.h"
 #include "text/ttf/GlyphBitmap.h"
+
+using tarn::test::LogCapture;
 
 using scrib::Horizontal;
 using scrib::Vertical;

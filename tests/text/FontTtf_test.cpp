@@ -8,7 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "LogCapture.h"
+#include "tests/base/LogCapture.h"
 #include "base/hexception.h"
 #include "base/hfile.h"
 #include "base/hstream.h"
@@ -18,6 +18,8 @@
 #include "text/Renderer.h"
 #include "text/ttf/FontTtf.h"
 #include "text/ttf/scribttf.h"
+
+using tarn::test::LogCapture;
 
 namespace
 {
@@ -170,7 +172,7 @@ TEST_F(FontTtf, FailuresLeaveAnEmptyFont)
     EXPECT_EQ(std::string("Could not find: /nonexistent/font.ttf"), std::string(errors[0]));
     EXPECT_EQ("Format not supported in: " + testpaths::fixtures() + "/not-a-font.ttf", std::string(errors[1]));
     EXPECT_TRUE(errors[2].startsWith("Could not read face 0 in: ; Error code: ")) << errors[2];
-    EXPECT_EQ(std::string("scribttf"), std::string(log.lines[0].tag));
+    EXPECT_EQ(std::string("scribttf"), std::string(log.entries()[0].tag));
 }
 
 // A size the font cannot take leaves it empty, and its one error line tells the file, the height and why: FreeType's

@@ -1,8 +1,10 @@
 // Tag grammar: plain text, recorded tags and their byte positions, closing rules, warnings.
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "tests/base/LogCapture.h"
 #include "text/FormatTag.h"
+
+using tarn::test::LogCapture;
 
 using scrib::FormatTag;
 
@@ -97,7 +99,7 @@ TEST(FormatTag, UnmatchedClosingStaysAndWarns)
     const auto warnings = log.texts(LogCapture::Warning);
     ASSERT_EQ(1u, warnings.size());
     EXPECT_EQ(std::string("Closing tag that was not opened ('[/c]' in 'a[x:2]b[/c]c')!"), std::string(warnings[0]));
-    EXPECT_EQ(std::string("scrib"), std::string(log.lines[0].tag));
+    EXPECT_EQ(std::string("scrib"), std::string(log.entries()[0].tag));
 }
 
 // Each unmatched closing tag quoted the whole text in its own warning: 20,000 of them took 35 s to draw once. One
@@ -130,7 +132,7 @@ TEST(FormatTag, ClosingInsideIgnoredRunIsText)
     ASSERT_EQ(4, tags.size());
     EXPECT_EQ(FormatTag::Close, tags[3].type);
     EXPECT_EQ(4, tags[3].start);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST(FormatTag, AppendsToExistingList)

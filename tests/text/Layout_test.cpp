@@ -2,9 +2,11 @@
 // fixed metrics: printable ASCII 10 px wide, CJK 20 px, height 20, line height 24, line offset 4, descender 5.
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "tests/base/LogCapture.h"
 #include "TestFont.h"
 #include "text/Renderer.h"
+
+using tarn::test::LogCapture;
 
 using scrib::Horizontal;
 using scrib::RenderLine;

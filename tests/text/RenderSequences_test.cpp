@@ -1,9 +1,11 @@
 // Quads of the text, its shadow and its border, sequence switching by colour and merging.
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "tests/base/LogCapture.h"
 #include "TestFont.h"
 #include "text/Renderer.h"
+
+using tarn::test::LogCapture;
 
 using scrib::Horizontal;
 using scrib::Vertical;

@@ -1,11 +1,13 @@
 // The font registry, font lookup with scales, colour names, settings and cache clearing.
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "tests/base/LogCapture.h"
 #include "TestFont.h"
 #include "base/hexception.h"
 #include "text/Renderer.h"
 #include "text/scrib.h"
+
+using tarn::test::LogCapture;
 
 namespace
 {
@@ -195,7 +197,7 @@ TEST(Renderer, SettingsClearTheCachesOnlyWhenTheyChange)
         {
             count += text.startsWith("Clearing ") ? 1 : 0;
         }
-        log.lines.clear();
+        log.clear();
         return count;
     };
     fill();
@@ -210,7 +212,7 @@ TEST(Renderer, SettingsClearTheCachesOnlyWhenTheyChange)
     EXPECT_EQ(0, clears()); // empty caches log nothing
     fill();
     renderer.setBorderOffset(2.0f);
-    log.lines.clear();
+    log.clear();
     fill();
     renderer.setUseIdeographWords(true);
     const auto texts = log.texts(LogCapture::Plain);

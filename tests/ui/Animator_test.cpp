@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "StandIn.h"
 #include "ui/Event.h"
 
 using namespace lumenui;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 using tarn::test::ValueAnimator;
 using tarn::test::ValueObject;
 
@@ -303,7 +303,7 @@ TEST(Animator, ChannelStepClampsAndWritesOnlyChangedBytes)
 TEST(Animator, PropertyWarningsAndDeprecatedKeys)
 {
     ValueAnimator animator("a");
-    LogRecorder log;
+    LogCapture log;
     EXPECT_FALSE(animator.setProperty("function", "wobble"));
     EXPECT_EQ(animator.getProperty("func"), "linear");
     EXPECT_TRUE(animator.setProperty("func", "triangle"));

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "StringPrinter.h"
 #include "ui/Event.h"
 #include "ui/animators/Animators.h"
@@ -17,7 +17,7 @@
 
 using namespace lumenui;
 using namespace lumenui::Animators;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 
 namespace
 {
@@ -121,7 +121,7 @@ TEST(Animators, EachDrivesItsValueFromWhereItIsToTheTarget)
 
 TEST(Animators, ProgressOfAParentWithoutOneIsReportedOnEveryAccess)
 {
-    LogRecorder log;
+    LogCapture log;
     ImageBox box("box");
     ProgressChanger fill("fill");
     fill.setProperty("target", "1");

@@ -12,7 +12,7 @@
 #include "platform/Texture.h"
 #include "platform/lumenUtil.h"
 #include "tests/TestPaths.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/ui/ResourceFolder.h"
 #include "tests/ui/UiDeviceFixture.h"
 #include "tests/ui/UiFramework.h"
@@ -30,7 +30,7 @@
 #include "ui/objects/Object.h"
 
 using lumenui::Dataset;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 using tarn::test::thrownMessage;
 
 namespace
@@ -103,7 +103,7 @@ TEST_F(DatasetLoad, TexturesImagesCompositesAndGroups)
     loadedEvents = 0;
     ui->registerEvent(lumenui::Event::DatasetLoaded,
                       new lumenui::CallbackEvent([](lumenui::EventArgs*) { ++loadedEvents; }));
-    LogRecorder log;
+    LogCapture log;
     ui->load();
     EXPECT_TRUE(ui->isLoaded());
     EXPECT_TRUE(log.lines().contains("[lumenui] Parsing dataset file: data/ui.dts"));
@@ -172,9 +172,13 @@ TEST_F(DatasetLoad, DeprecatedTextureAndTileForms)
   <Texture filename="b" load_mode="immediate" dynamic_load="0"/>
 </D>)");
     Dataset* ui = new Dataset("data/ui.dts");
-    LogRecorder log;
+    LogCapture log;
     ui->load();
-    auto count = [&log](const char* line) { return (int)std::count(log.lines().begin(), log.lines().end(), line); };
+    auto count = [&log](const char* line)
+    {
+        const harray<stratum::String> lines = log.lines();
+        return (int)std::count(lines.begin(), lines.end(), line);
+    };
     EXPECT_EQ(count("[lumenui] WARNING: 'dynamic_load' is deprecated. Use 'managed' and 'load_mode' instead."), 2);
     EXPECT_TRUE(log.lines().contains(
         "[lumenui] WARNING: 'load_mode=\"immediate\"' is deprecated. Defaulting to 'load_mode=\"async\"'."));
@@ -207,7 +211,7 @@ TEST_F(DatasetLoad, IncludesWithWildcardReadMatchingFilesInByteOrderFromTheirFol
     file("data/parts/B.dts", R"(<D><Object type="Container" name="from_upper_b"/></D>)");
     file("data/one/single.xml", R"(<D><Object type="Container" name="single"/></D>)");
     Dataset* ui = new Dataset("data/main.dts");
-    LogRecorder log;
+    LogCapture log;
     ui->load();
     harray<stratum::String> parsed;
     for (const stratum::String& line : log.lines())
@@ -320,7 +324,7 @@ TEST_F(DatasetLoad, ObjectIncludesWithPrefixesSuffixesWildcardsAndProperties)
   </Object>
 </D>)");
     Dataset* ui = new Dataset("data/ui.dts");
-    LogRecorder log;
+    LogCapture log;
     ui->load();
     lumenui::Object* screen = ui->getObject("screen");
     lumenui::Object* panel = ui->getObject("a_panel_x");
@@ -383,7 +387,7 @@ TEST_F(DatasetLoad, EmptyFileNameLoadsNothing)
     loadedEvents = 0;
     empty->registerEvent(lumenui::Event::DatasetLoaded,
                          new lumenui::CallbackEvent([](lumenui::EventArgs*) { ++loadedEvents; }));
-    LogRecorder log;
+    LogCapture log;
     empty->load();
     EXPECT_TRUE(empty->isLoaded());
     EXPECT_TRUE(log.lines().empty());
@@ -463,7 +467,7 @@ TEST_P(MalformedDataset, FailsWithTheCauseAndLeavesTheDatasetAsItWas)
     lumenui::Image* keptImage = new lumenui::Image(keptTexture, "keptImage", planar::Rectangle());
     ui->registerImage(keptImage);
 
-    LogRecorder log;
+    LogCapture log;
     const stratum::String message = thrownMessage([ui] { ui->load(); });
     ASSERT_NE(message, "") << c.name;
     const stratum::String expected = stratum::String(c.source) + c.message;

@@ -2,7 +2,7 @@
 // localisation, and localised texture names.
 #include <gtest/gtest.h>
 
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/ui/NotifiedObject.h"
 #include "tests/ui/ResourceFolder.h"
 #include "tests/ui/UiDeviceFixture.h"
@@ -12,7 +12,7 @@
 #include "ui/objects/Object.h"
 
 using lumenui::Dataset;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 
 namespace
 {
@@ -67,7 +67,7 @@ TEST_F(DatasetTexts, PlainDottedAndFormattedKeys)
     EXPECT_TRUE(ui->hasText("menu.title"));
     EXPECT_THROW(ui->getText("shop.title"), stratum::_Exception);
     EXPECT_EQ(ui->getTextFromKey("{%f}level menu.forest"), "Level Forest");
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(ui->getTextFromKey("nothing"), "ERROR: Text 'nothing' not found!");
     EXPECT_EQ(log.lines(), harray<stratum::String>({"[lumenui] WARNING: Text key 'nothing' does not exist!"}));
 }
@@ -87,7 +87,7 @@ TEST_F(DatasetTexts, NewLocalisationReloadsLoadedDatasetsAndTellsTheirNodes)
     EXPECT_EQ(node->notifications, harray<stratum::String>({"RegisteredInDataset", "LocalizationChanged"}));
     EXPECT_EQ(sleeper->notifications, harray<stratum::String>({"RegisteredInDataset"}));
     {
-        LogRecorder log;
+        LogCapture log;
         lumenui::setLocalization("de");
         EXPECT_EQ(log.lines(), harray<stratum::String>({"[lumenui] Setting localization to: de"}));
         EXPECT_EQ(node->notifications.size(), 2);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "platform/Image.h"
 #include "platform/Texture.h"
 #include "tests/ui/UiDeviceFixture.h"
@@ -21,7 +21,7 @@
 
 using lumenui::Dataset;
 using lumenui::Object;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 using tarn::test::thrownMessage;
 
 namespace
@@ -216,7 +216,7 @@ TEST_F(Datasets, ImagesTryTheWholeNameLocallyFirst)
     EXPECT_EQ(thrownMessage([&] { icons->registerImage(big); }), "[Dataset:1028] Image already exists: big in icons");
     EXPECT_EQ(thrownMessage([&] { ui->getImage(""); }), "[Dataset:1233] Image doesn't exist:  in ui");
     EXPECT_EQ(thrownMessage([&] { ui->getImage("fonts.big"); }), "[Dataset:1242] Image doesn't exist: fonts.big in ui");
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(ui->getImage("null"), nullptr);
     EXPECT_EQ(log.lines(), harray<stratum::String>({"[lumenui] WARNING: The 'null' image name has been deprecated. Use "
                                                     "an empty string instead to define 'no image'."}));
@@ -236,7 +236,7 @@ TEST_F(Datasets, UnregisterAndDestroyHandNodesBackOrDeleteThem)
     child->addChild(grandchild);
     b->registerObjects(parent);
     {
-        LogRecorder log;
+        LogCapture log;
         a->unregisterObjects(child);
         EXPECT_EQ(log.lines(),
                   harray<stratum::String>({"[lumenui] Dataset 'a' unregistering object from another dataset: 'b.child'"}));

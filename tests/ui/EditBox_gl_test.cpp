@@ -1,7 +1,7 @@
 // The edit box drawn on the GL device in an offscreen window: the blinking caret in the text colour after the
 // text, the placeholder in its own colour while another object holds the focus, the password mask, the selection
 // fill, and the multi-line height warning.
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/ui/TextWindow.h"
 #include "text/Font.h"
 #include "ui/Dataset.h"
@@ -157,7 +157,7 @@ TEST_F(EditBoxGLTest, MultiLineBoxTooLowForALineWarnsOnce)
     box->setHeight(20);
     scrib::Font* font = scrib::mainRenderer->getFont("sans");
     const int needed = static_cast<int>(font->getLineHeight() + font->getLineOffset());
-    tarn::test::LogRecorder log;
+    tarn::test::LogCapture log;
     draw();
     draw();
     EXPECT_EQ(log.lines(), harray<stratum::String>({stratum::format(

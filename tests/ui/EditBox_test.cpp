@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/text/TestFont.h"
 #include "tests/ui/ResourceFolder.h"
 #include "tests/ui/UiFramework.h"
@@ -18,7 +18,7 @@
 #include "ui/widgets/EditBox.h"
 
 using lumenui::EditBox;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 
 namespace
 {
@@ -416,7 +416,7 @@ TEST_F(EditBoxTest, PropertiesReadBackInTheirTextForms)
     {
         SCOPED_TRACE(stratum::String(c.name) + "=" + c.value);
         EditBox fresh("fresh");
-        LogRecorder log;
+        LogCapture log;
         EXPECT_TRUE(fresh.setProperty(c.name, c.value));
         EXPECT_EQ(fresh.getProperty(c.name), c.readBack);
         EXPECT_EQ(log.lines(), Lines());
@@ -433,7 +433,7 @@ TEST_F(EditBoxTest, PropertiesReadBackInTheirTextForms)
 TEST_F(EditBoxTest, CursorIndexIsTheCaretIndexWithADeprecationWarning)
 {
     box->setText("abcd");
-    LogRecorder log;
+    LogCapture log;
     EXPECT_TRUE(box->setProperty("cursor_index", "3"));
     EXPECT_EQ(box->getCaretIndex(), 3);
     EXPECT_EQ(box->getProperty("cursor_index"), "3");

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "StringPrinter.h"
 #include "base/hexception.h"
 #include "ui/CallbackEvent.h"
@@ -16,7 +16,7 @@
 #include "ui/objects/Object.h"
 
 using namespace lumenui;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 
 namespace
 {
@@ -139,7 +139,7 @@ TEST_F(EventQueue, NamesCompareExactlyAndUnregisteredReceiversQueueNothing)
 
 TEST_F(EventQueue, DeprecatedNamesAreRenamedOnRegistrationOnly)
 {
-    LogRecorder log;
+    LogCapture log;
     RegisteredObject node("node", &menu);
     EXPECT_TRUE(node.registerEvent("DelayExpired", handler("delay")));
     EXPECT_TRUE(node.hasEvent(Event::AnimationDelayExpired));

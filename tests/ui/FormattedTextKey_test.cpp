@@ -1,6 +1,6 @@
 #include "ui/FormattedTextKey.h"
 
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,10 @@ class FormattedKeys : public testing::TestWithParam<KeyCase>
 
 TEST_P(FormattedKeys, EvaluateAndLog)
 {
-    tarn::test::LogRecorder recorder;
+    tarn::test::LogCapture recorder;
     EXPECT_EQ(makeEvaluator().evaluate(GetParam().key), GetParam().expected);
-    std::vector<std::string> logged(recorder.lines().begin(), recorder.lines().end());
+    const harray<stratum::String> lines = recorder.lines();
+    std::vector<std::string> logged(lines.begin(), lines.end());
     EXPECT_EQ(logged, GetParam().log);
 }
 

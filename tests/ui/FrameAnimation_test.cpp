@@ -5,14 +5,14 @@
 #include <cmath>
 #include <memory>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "StringPrinter.h"
 #include "ui/animators/FrameAnimation.h"
 #include "ui/objects/ImageBox.h"
 
 using namespace lumenui;
 using namespace lumenui::Animators;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 
 namespace
 {
@@ -124,7 +124,7 @@ TEST(FrameAnimation, ExtremeSettingsAndValuesGiveFramesInRange)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(stratum::String(test.firstFrame) + " " + test.frameCount);
-        LogRecorder log;
+        LogCapture log;
         Walk walk(test.frameCount);
         walk.animation.setProperty("first_frame", test.firstFrame);
         EXPECT_EQ(walk.animation.getFirstFrame(), test.keptFirst);
@@ -140,7 +140,7 @@ TEST(FrameAnimation, ExtremeSettingsAndValuesGiveFramesInRange)
         walk.run(1);
         EXPECT_EQ(walk.box.shown.empty() ? stratum::String() : walk.box.getImageName(), test.expected);
     }
-    LogRecorder log;
+    LogCapture log;
     FrameAnimation animation("walk");
     animation.setProperty("frame_count", "-2147483648");
     animation.setProperty("frame_count", "0");
@@ -167,7 +167,7 @@ TEST(FrameAnimation, WithoutFramesOrNameTheImageNeverChanges)
 
 TEST(FrameAnimation, APlainObjectParentIsReported)
 {
-    LogRecorder log;
+    LogCapture log;
     Object plain("plain");
     FrameAnimation animation("walk");
     animation.setProperty("base_name", "walk_");
@@ -181,7 +181,7 @@ TEST(FrameAnimation, APlainObjectParentIsReported)
 
 TEST(FrameAnimation, PropertiesAndCopy)
 {
-    LogRecorder log;
+    LogCapture log;
     FrameAnimation animation("walk");
     EXPECT_EQ(animation.getClassName(), "FrameAnimation");
     EXPECT_TRUE(animation.setProperty("inherit_value", "1"));

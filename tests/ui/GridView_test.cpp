@@ -3,7 +3,7 @@
 // on their own leaving the lists.
 #include <gtest/gtest.h>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "StringPrinter.h"
 #include "tests/ui/WidgetScene.h"
 #include "ui/objects/ImageBox.h"
@@ -148,7 +148,7 @@ TEST_F(GridViews, SelectableDecidesWhetherACellIsHoveredOverItsChildren)
 
 TEST_F(GridViews, MisplacedPartsAndRefusedRowsLogTheirErrors)
 {
-    tarn::test::LogRecorder log;
+    tarn::test::LogCapture log;
     lumenui::Object* box = add(new lumenui::Object("box"));
     GridViewCell* stray = add(new GridViewCell("stray"), box);
     EXPECT_EQ(stray->getGridView(), nullptr);

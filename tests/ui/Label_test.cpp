@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/ui/ResourceFolder.h"
 #include "tests/ui/UiFramework.h"
 #include "ui/Dataset.h"
@@ -13,7 +13,7 @@
 #include "ui/widgets/Label.h"
 
 using lumenui::Label;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 
 namespace
 {
@@ -128,7 +128,7 @@ TEST_F(LabelTest, TextPropertiesReadBackInTheirTextForms)
     {
         SCOPED_TRACE(stratum::String(c.name) + "=" + c.value);
         Label fresh("fresh");
-        LogRecorder log;
+        LogCapture log;
         EXPECT_EQ(fresh.setProperty(c.name, c.value), c.accepted);
         EXPECT_EQ(fresh.getProperty(c.name), c.readBack);
         EXPECT_EQ(log.lines(), stratum::String(c.warning) == "" ? Events() : Events({c.warning}));
@@ -156,7 +156,7 @@ TEST_F(LabelTest, ObjectPropertiesStillAnswerAndAnEmptyTextReadsWithoutComplaint
     EXPECT_TRUE(label->hasProperty("text_key"));
     EXPECT_TRUE(label->hasProperty("visible"));
     label->setText("");
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(label->getProperty("text"), "");
     EXPECT_EQ(log.lines(), Events());
 }

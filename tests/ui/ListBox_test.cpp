@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "../text/TestFont.h"
 #include "tests/ui/WidgetScene.h"
 #include "text/Renderer.h"
@@ -345,7 +345,7 @@ TEST_F(ListBoxTest, InsertionIsRefusedWithoutADatasetOrAFont)
         {
             add(loose);
         }
-        tarn::test::LogRecorder log;
+        tarn::test::LogCapture log;
         loose->insertItem("text", 0);
         EXPECT_EQ(log.lines(), harray<stratum::String>({c.error}));
         EXPECT_EQ(loose->getScrollArea(), nullptr);

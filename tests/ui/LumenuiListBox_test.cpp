@@ -2,14 +2,14 @@
 // the state colours, item insertion and layout, clicks in their event order, and items under other parents.
 #include <gtest/gtest.h>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "tests/ui/WidgetScene.h"
 #include "ui/widgets/Container.h"
 #include "ui/widgets/LumenuiListBox.h"
 #include "ui/widgets/ScrollArea.h"
 
 using lumenui::ListBoxItem;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 
 namespace
 {
@@ -287,7 +287,7 @@ TEST_F(ListBoxWidget, ItemsOutsideAListBoxOrWithoutItsAreaLogAndJoinNothing)
     {
         std::unique_ptr<lumenui::Object> parent(lumenui::createObject(c.parentType, "unregistered"));
         ListBoxItem stray("stray");
-        LogRecorder log;
+        LogCapture log;
         parent->addChild(&stray);
         EXPECT_EQ(log.lines(), harray<stratum::String>({c.error}));
         EXPECT_EQ(stray.getParent(), parent.get());
@@ -296,7 +296,7 @@ TEST_F(ListBoxWidget, ItemsOutsideAListBoxOrWithoutItsAreaLogAndJoinNothing)
         if (lumenui::ListBox* box = dynamic_cast<lumenui::ListBox*>(parent.get()))
         {
             EXPECT_EQ(box->getItemCount(), 0);
-            LogRecorder refusal;
+            LogCapture refusal;
             EXPECT_EQ(box->createItem(0, "x"), nullptr);
             EXPECT_EQ(refusal.lines(),
                       harray<stratum::String>({"[lumenui] ERROR: Cannot create item at index '0' in ListBox "

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "base/hexception.h"
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/ui/NotifiedObject.h"
 #include "ui/Event.h"
 #include "ui/objects/Object.h"
 
 using lumenui::Object;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 
 namespace
 {
@@ -31,7 +31,7 @@ TEST_P(ObjectProperties, DefaultAndRoundTrip)
 {
     const ObjectPropertyCase& c = GetParam();
     Object object("o");
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(object.getProperty(c.key), c.defaultText);
     EXPECT_TRUE(object.setProperty(c.key, c.written));
     EXPECT_EQ(object.getProperty(c.key), c.readBack);
@@ -114,7 +114,7 @@ TEST(ObjectPropertyRules, SizeWritesRelayoutAndNotify)
 TEST(ObjectPropertyRules, EnumerationAndAnchorWords)
 {
     Object object("o");
-    LogRecorder log;
+    LogCapture log;
     EXPECT_FALSE(object.setProperty("hit_test", "none"));
     EXPECT_EQ(object.getProperty("hit_test"), "enabled");
     EXPECT_TRUE(object.setProperty("anchors", "Right, BOTTOM"));
@@ -139,7 +139,7 @@ TEST(ObjectPropertyRules, EnumerationAndAnchorWords)
 TEST(ObjectPropertyRules, DeprecatedKeysWarnAndForward)
 {
     Object object("o");
-    LogRecorder log;
+    LogCapture log;
     EXPECT_TRUE(object.setProperty("click_through", "1"));
     EXPECT_EQ(object.getProperty("hit_test"), "disabled_recursive");
     EXPECT_EQ(object.getProperty("click_through"), "1");
@@ -169,7 +169,7 @@ TEST(ObjectPropertyRules, DeprecatedKeysWarnAndForward)
 TEST(ObjectPropertyRules, UnknownAndReadOnlyKeys)
 {
     Object object("o");
-    LogRecorder log;
+    LogCapture log;
     EXPECT_FALSE(object.setProperty("full_name", "x"));
     EXPECT_FALSE(object.setProperty("type", "x"));
     EXPECT_TRUE(log.lines().empty());

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "StandIn.h"
 #include "ui/Dataset.h"
 #include "ui/Event.h"
 #include "ui/Exceptions.h"
 
 using namespace lumenui;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 using tarn::test::ValueAnimator;
 
 namespace
@@ -243,7 +243,7 @@ TEST_F(ObjectTree, LookUpsAndNames)
     EXPECT_EQ(ok.getFullName(), "ok");
     ok.registerIn(&menu);
     EXPECT_EQ(ok.getFullName(), "menu.ok");
-    LogRecorder log;
+    LogCapture log;
     ok.setName("renamed");
     EXPECT_EQ(ok.getName(), "ok");
     EXPECT_EQ(log.lines(),
@@ -409,7 +409,7 @@ TEST_F(ObjectTree, BaseProperties)
     Dataset menu("menu.dts", "menu");
     Probe node("node");
     node.registerIn(&menu);
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(node.getProperty("full_name"), "menu.node");
     EXPECT_EQ(node.getProperty("enabled"), "1");
     EXPECT_TRUE(node.setProperty("enabled", "1"));
@@ -431,7 +431,7 @@ TEST_F(ObjectTree, BaseProperties)
     // A registered node keeps its name, and the write reports it.
     EXPECT_FALSE(node.setProperty("name", "other"));
     EXPECT_EQ(node.getName(), "node");
-    log.lines().clear();
+    log.clear();
     EXPECT_FALSE(node.setProperty("bogus", "1"));
     EXPECT_EQ(node.getProperty("bogus"), "");
     EXPECT_EQ(log.lines(), harray<stratum::String>({"[lumenui] ERROR: Could not set property 'bogus' to '1' in 'node'!",

@@ -2,7 +2,7 @@
 // triangles, the direction words, and setting the progress by pressing and dragging on an interactable bar.
 #include <gtest/gtest.h>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "../base/PlanarPrinters.h"
 #include "StringPrinter.h"
 #include "tests/ui/RecordingImage.h"
@@ -136,7 +136,7 @@ TEST_F(ProgressWidgets, DirectionWordsAndTheRefusedOnes)
     EXPECT_EQ(bar->getDirection(), 8);
     EXPECT_TRUE(circle->setProperty("direction", "counterclockwise270"));
     EXPECT_EQ(circle->getDirection(), 20);
-    tarn::test::LogRecorder log;
+    tarn::test::LogCapture log;
     EXPECT_FALSE(bar->setProperty("direction", "sideways"));
     EXPECT_FALSE(circle->setProperty("direction", "right"));
     EXPECT_EQ(bar->getProperty("direction"), "up");

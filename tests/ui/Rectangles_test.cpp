@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "StringPrinter.h"
 #include "tests/ui/UiFramework.h"
 #include "ui/lumenui.h"
@@ -21,7 +21,7 @@ using Rectangles = tarn::test::UiFramework;
 
 TEST_F(Rectangles, TypeNamesCreateTheirClassesAndColoredQuadIsAFilledRect)
 {
-    tarn::test::LogRecorder log;
+    tarn::test::LogCapture log;
     for (const char* type : {"Rect", "FilledRect", "CallbackObject"})
     {
         std::unique_ptr<lumenui::Object> made(lumenui::createObject(type, "made"));

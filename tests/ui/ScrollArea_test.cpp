@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "tests/ui/WidgetScene.h"
 #include "ui/objects/ImageButton.h"
 #include "ui/widgets/Container.h"
@@ -147,7 +147,7 @@ TEST_F(ScrollAreaTest, Properties)
     EXPECT_EQ(names[-1], "swap_scroll_wheels");
     EXPECT_TRUE(area->setProperty("visible", "0"));
     EXPECT_FALSE(area->isVisible());
-    tarn::test::LogRecorder log;
+    tarn::test::LogCapture log;
     EXPECT_FALSE(area->setProperty("no_such", "1"));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].contains("Could not set property 'no_such'")) << log.lines()[0];

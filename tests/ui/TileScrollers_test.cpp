@@ -2,7 +2,7 @@
 // that is no image box or shows no tile image.
 #include <gtest/gtest.h>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "StringPrinter.h"
 #include "ui/Image.h"
 #include "ui/TileImage.h"
@@ -11,7 +11,7 @@
 
 using namespace lumenui;
 using namespace lumenui::Animators;
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 
 namespace
 {
@@ -27,7 +27,7 @@ TEST(TileScrollers, MoveThePatternOfTheShownTileImage)
     EXPECT_EQ(sink.getClassName(), "TileScrollerY");
     drift.setProperty("target", "69");
     sink.setProperty("target", "28");
-    LogRecorder log;
+    LogCapture log;
     box.addChild(&drift);
     box.addChild(&sink);
     EXPECT_FLOAT_EQ(drift.getOffset(), 5.0f);
@@ -45,7 +45,7 @@ TEST(TileScrollers, MoveThePatternOfTheShownTileImage)
 
 TEST(TileScrollers, WrongParentsAreReportedOnEveryAccess)
 {
-    LogRecorder log;
+    LogCapture log;
     Object plain("plain");
     TileScrollerX drift("drift");
     plain.addChild(&drift);

@@ -2,7 +2,7 @@
 // turned off, the toggled images stand in while on, and the properties.
 #include <gtest/gtest.h>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "StringPrinter.h"
 #include "tests/ui/RecordingImage.h"
 #include "tests/ui/WidgetScene.h"
@@ -67,7 +67,7 @@ TEST_F(Toggles, ClickFlipsAToggleButtonBothWays)
 TEST_F(Toggles, OneOptionOnAmongSiblingsAndClickingItAgainOnlyLogs)
 {
     stratum::Log::setDebugMode(true);
-    tarn::test::LogRecorder log;
+    tarn::test::LogCapture log;
     OptionButton* options[] = {button<OptionButton>("a", 0), button<OptionButton>("b", 50),
                                button<OptionButton>("c", 100)};
     options[0]->setProperty("toggled", "true");
@@ -76,7 +76,7 @@ TEST_F(Toggles, OneOptionOnAmongSiblingsAndClickingItAgainOnlyLogs)
     EXPECT_FALSE(options[0]->isToggled());
     EXPECT_TRUE(options[1]->isToggled());
     EXPECT_FALSE(options[2]->isToggled());
-    log.lines().clear();
+    log.clear();
     click(options[1]);
     EXPECT_TRUE(options[1]->isToggled());
     EXPECT_TRUE(log.lines().contains("[lumenui] DEBUG: Turning off option button 'b' manually is forbidden.")) << log.lines().joined("\n");

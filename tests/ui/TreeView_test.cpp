@@ -2,7 +2,7 @@
 // the expander, the selection climbing on collapse, refused paths and parts, and nodes destroyed on their own.
 #include <gtest/gtest.h>
 
-#include "../base/LogRecorder.h"
+#include "../base/LogCapture.h"
 #include "StringPrinter.h"
 #include "tests/ui/WidgetScene.h"
 #include "ui/widgets/ScrollArea.h"
@@ -136,7 +136,7 @@ TEST_F(TreeViews, CollapsingAGrandparentMovesTheSelectionUpToIt)
 
 TEST_F(TreeViews, RefusedPathsChangeNothing)
 {
-    tarn::test::LogRecorder log;
+    tarn::test::LogCapture log;
     node({0}, "only");
     struct Case
     {
@@ -151,7 +151,7 @@ TEST_F(TreeViews, RefusedPathsChangeNothing)
     };
     for (const Case& c : cases)
     {
-        log.lines().clear();
+        log.clear();
         EXPECT_EQ(tree->createNode(c.path, "extra"), nullptr);
         EXPECT_TRUE(log.lines().contains(stratum::String("[lumenui] ERROR: ") + c.error)) << log.lines().joined("\n");
         EXPECT_EQ(tree->getItems().size(), 1);
@@ -176,7 +176,7 @@ TEST_F(TreeViews, WithoutExpanderWidthNodesNeverShowTheirChildren)
 
 TEST_F(TreeViews, MisplacedOrSecondPartsStayUnlinked)
 {
-    tarn::test::LogRecorder log;
+    tarn::test::LogCapture log;
     TreeViewNode* root = node({0}, "trunk");
     lumenui::TreeViewLabel* extra = add(new lumenui::TreeViewLabel("extra"), root);
     EXPECT_EQ(extra->getNode(), nullptr);

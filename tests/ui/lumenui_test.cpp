@@ -1,7 +1,7 @@
 // The framework level: start and stop, factories, the dataset registry and window point conversion.
 #include <gtest/gtest.h>
 
-#include "tests/base/LogRecorder.h"
+#include "tests/base/LogCapture.h"
 #include "tests/ui/UiFramework.h"
 #include "ui/Dataset.h"
 #include "ui/Exceptions.h"
@@ -9,7 +9,7 @@
 #include "ui/objects/ButtonBase.h"
 #include "ui/objects/Object.h"
 
-using tarn::test::LogRecorder;
+using tarn::test::LogCapture;
 using tarn::test::thrownMessage;
 
 namespace
@@ -42,7 +42,7 @@ TEST_F(Framework, InitRegistersEveryWidgetTypeUnderItsClassName)
 
 TEST_F(Framework, DeprecatedAndUnknownTypeNames)
 {
-    LogRecorder log;
+    LogCapture log;
     std::unique_ptr<lumenui::Object> quad(lumenui::createObject("ColoredQuad", "q"));
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(quad->getClassName(), "FilledRect");
@@ -61,7 +61,7 @@ TEST_F(Framework, AnimatorsByTypeNameAndTheDeprecatedCentreMovers)
         ASSERT_NE(animator, nullptr) << type;
         EXPECT_EQ(animator->getClassName(), type);
     }
-    LogRecorder log;
+    LogCapture log;
     // The deprecated centre movers find their successors, which drive the pivot.
     std::unique_ptr<lumenui::Animator> centre(lumenui::createAnimator("CenterMoverX", "c"));
     ASSERT_NE(centre, nullptr);

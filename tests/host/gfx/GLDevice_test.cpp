@@ -35,6 +35,22 @@ struct Rgba
 constexpr int Width = 64;
 constexpr int Height = 48;
 
+// Holds the video subsystem from the first test to the last; each test starts and quits it too, and SDL counts the
+// starts. Without it every test's quit closed the program's only connection to the display, and an X server that
+// resets when its last client leaves (Xvfb's default) refused the next test's connection while it reset.
+class VideoForTheProgram : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+};
+const ::testing::Environment* const videoForTheProgram =
+    ::testing::AddGlobalTestEnvironment(new VideoForTheProgram);
+
 // What the device reported while a test ran.
 std::vector<std::pair<Severity, std::string>> diagnostics;
 
