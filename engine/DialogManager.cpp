@@ -212,7 +212,13 @@ void stop()
     {
         return;
     }
-    LuaInterface::execute(LuaInterface::mainState, "if _dlg ~= nil then _dlg = nil end");
+    // Raw, like the check in updateLuaSequence: no guard on undefined globals runs here.
+    if (lua_State* L = LuaInterface::mainState; L != nullptr)
+    {
+        lua_pushstring(L, ENVIRONMENT);
+        lua_pushnil(L);
+        lua_rawset(L, LUA_GLOBALSINDEX);
+    }
     replies.clear();
     clearSequence();
     updateLuaSequence();
@@ -333,11 +339,21 @@ void skip(int count)
 void updateLuaSequence()
 {
     lua_State* L = LuaInterface::mainState;
-    if (L == nullptr || !LuaInterface::isTable(L, ENVIRONMENT))
+    if (L == nullptr)
     {
         return;
     }
     const int top = lua_gettop(L);
+    // Whether a dialog runs is the globals' own entry: a guard on undefined globals (an __index that raises) must not
+    // turn "no dialog" into an error once one has ended.
+    lua_pushstring(L, ENVIRONMENT);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    const bool running = lua_istable(L, -1);
+    lua_settop(L, top);
+    if (!running)
+    {
+        return;
+    }
     // Ordinary reads and assignments, so the tables' own metamethods apply; they run protected, and a failure is
     // the script's error, shown.
     lua_pushstring(L, ENVIRONMENT);

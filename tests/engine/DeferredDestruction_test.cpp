@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/DialogManager.h"
 #include "engine/TarnLumenEventDelegate.h"
 #include "engine/objects/ObjectWatch.h"
 #include "tests/engine/BindingFixture.h"
@@ -197,6 +198,30 @@ TEST_F(DeferredDestructionTest, EveryScriptCallbackMayDestroyWhatItRunsIn)
         const char* callback;
         const char* install; // Lua: makes the callback call wreck()
         std::function<void(UI*)> fire;
+        const char* scene = "intro.hall"; // active once the frames after the call have run
+    };
+    const auto frames = [](int count)
+    {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            tarn::eventDelegate.onUpdate(0.05f);
+        }
+    };
+    // A dialog whose main, code items, function items and reply call own() (wreck() or nothing, as the case sets).
+    const char* const dialog = "n = 0\n"
+                               "function main()\n"
+                               "  n = n + 1 own()\n"
+                               "  if n == 1 then dialog.sequence({'guard:hello', 'own()', function() own() end})\n"
+                               "  elseif n == 2 then dialog.reply('go', 'own()')\n"
+                               "  else dialog.stop() end\n"
+                               "end\n";
+    const auto talk = [this, frames](UI*)
+    {
+        run("dialog.start('wreck')");
+        frames(10);
+        EXPECT_EQ(run("return dialog.getNumReplies()"), "1");
+        run("dialog.chooseReply(0)");
+        EXPECT_EQ(run("return tostring(dialog.isActive())"), "false");
     };
     const Case cases[] = {
         {"event handler", "object.assignEvent('intro.box', 'Click', 'wreck()')",
@@ -226,33 +251,70 @@ TEST_F(DeferredDestructionTest, EveryScriptCallbackMayDestroyWhatItRunsIn)
              }
              lumenui::processEvents();
          }},
+        // A switch to another chapter: its loading screen begins, shows progress and ends while the chapters change.
+        {"chapter loading handlers",
+         "function ui.OnBeginLoading(name) wreck() end function ui.OnUpdateLoading(progress) wreck() end "
+         "function ui.OnFinishLoading(name) wreck() end",
+         [frames](UI*)
+         {
+             tarn::switchScene("my-chapter.room", "", 0.0f, "");
+             frames(3);
+         },
+         "my-chapter.room"},
+        // A switch inside the chapter: the in-game loading screen.
+        {"in-game loading handlers",
+         "function ui.OnBeginInGameLoading(from, to, effect) wreck() end "
+         "function ui.OnUpdateLoading(progress) wreck() end function ui.OnFinishInGameLoading() wreck() end",
+         [frames](UI*)
+         {
+             tarn::switchScene("intro.den", "", 0.0f, "");
+             frames(3);
+         },
+         "intro.den"},
+        {"dialog's own functions",
+         "function own() wreck() end function ui.startDialog() end function ui.displayDialog(speaker, text) return 0.1 end "
+         "function ui.displayDialogReplies(replies) end function ui.endDialog() end",
+         talk},
+        {"dialog display callbacks",
+         "function own() end function ui.startDialog() wreck() end "
+         "function ui.displayDialog(speaker, text) wreck() return 0.1 end "
+         "function ui.displayDialogReplies(replies) wreck() end function ui.endDialog() wreck() end",
+         talk},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.callback);
+        game.write("data/chapters/intro/scenes/den.scene", "function OnActivate() entered = true end\n");
+        game.write("data/chapters/intro/dialogs/wreck.dlg", dialog);
         start();
-        const stratum::String sceneRoot = tarn::activeScene->getRoot()->getFullName();
-        ASSERT_EQ(failureOf("hits = 0 function wreck() hits = hits + 1 "
-            "for _, name in ipairs({'intro.box', 'intro.holder', '" + sceneRoot + "', 'ui.panel'}) do "
-            "if object.exists(name) then pcall(object.destroy, name) end end "
-            "for _, child in ipairs(object.childrenObjects('ui.root')) do pcall(object.destroy, child) end end "
-            "local holder = object.create('ImageBox', 'holder', nil, {}) object.create('ImageBox', 'box', holder, {}) "
-            "local panel = object.create('ImageBox', 'panel', 'ui.root', {}) "
-            "object.create('ImageBox', 'panel/button', panel, {})"),
+        ASSERT_EQ(failureOf("hits, refusals = 0, '' function wreck() hits = hits + 1 "
+                            "for _, name in ipairs({'intro.box', 'intro.holder', 'intro.hall_sceneRootObject', "
+                            "'intro.den_sceneRootObject', 'my-chapter.room_sceneRootObject', 'ui.panel'}) do "
+                            "local found, there = pcall(object.exists, name) "
+                            "if found and there then local ok, e = pcall(object.destroy, name) "
+                            "if not ok then refusals = refusals .. e end end end "
+                            "for _, child in ipairs(object.childrenObjects('ui.root')) do "
+                            "pcall(object.destroy, child) end end "
+                            "local holder = object.create('ImageBox', 'holder', nil, {}) "
+                            "object.create('ImageBox', 'box', holder, {}) "
+                            "local panel = object.create('ImageBox', 'panel', 'ui.root', {}) "
+                            "object.create('ImageBox', 'panel/button', panel, {})"),
                   "");
         ASSERT_EQ(failureOf(c.install), "");
         c.fire(ui.get());
-        for (int frame = 0; frame < 3; ++frame)
-        {
-            tarn::eventDelegate.onUpdate(0.05f);
-        }
+        frames(3);
         EXPECT_NE(run("return hits"), "0");
+        // Every call met a scene root it may not destroy, and was told so as a script error.
+        EXPECT_NE(run("return refusals").find("is the scene root object, which the engine owns"), -1)
+            << run("return refusals");
         EXPECT_EQ(run("return tostring(object.exists('intro.box') or object.exists('intro.holder') or "
                       "object.exists('ui.panel'))"),
                   "false");
         ASSERT_NE(tarn::activeScene, nullptr);
-        EXPECT_EQ(tarn::activeScene->getRoot()->getFullName(), sceneRoot);
+        EXPECT_EQ(tarn::getActiveSceneName(), c.scene);
+        EXPECT_FALSE(tarn::activeScene->getRoot()->isRetired());
         EXPECT_NE(ui->getRootObject(), nullptr);
+        EXPECT_FALSE(DialogManager::active);
         TearDown();
         SetUp();
     }

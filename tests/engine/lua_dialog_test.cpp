@@ -122,6 +122,20 @@ TEST_F(DialogTest, AFailingMetamethodOnTheSequenceMirrorIsAScriptError)
     EXPECT_EQ(run("return tostring(_dlg.door_open)"), "true");
 }
 
+// The engine asks for "_dlg" without metamethods: a guard on undefined globals does not trip when the dialog ends
+// and its table is gone.
+TEST_F(DialogTest, AGuardOnUndefinedGlobalsDoesNotTripWhenTheDialogEnds)
+{
+    run("setmetatable(_G, {__index = function(t, k) error('undefined global ' .. k, 2) end})");
+    run("dialog.start('guard')");
+    DialogManager::skip(-1);
+    run("dialog.chooseReply(0.7)");
+    EXPECT_EQ(journal(), "start;say guard|Halt! Who: goes there?;fn;give key 2;replies Friend,Foe;end;");
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+    EXPECT_EQ(run("return tostring(dialog.isActive()) .. ' ' .. tostring(rawget(_G, '_dlg'))"), "false nil");
+    run("setmetatable(_G, nil)");
+}
+
 TEST_F(DialogTest, SkippingRunsItemsWithoutShowingThem)
 {
     run("dialog.start('lines')");

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <map>
 #include <string>
@@ -757,6 +758,58 @@ TEST_F(Match3SceneTest, ATileAScriptDestroysStopsTheBoardUntilItIsActivatedAgain
     ui->draw();
     EXPECT_TRUE(board()->isPlayable());
     EXPECT_EQ(errorShown(), "");
+}
+
+// The board's script handlers may destroy a tile, the tile's parent (the scene's root, refused), the board's gauges
+// and the UI root's children: the board stops with a script error and the game goes on with nothing freed reached
+// (the sanitizer build holds that).
+TEST_F(Match3SceneTest, EveryBoardHandlerMayDestroyWhatItRunsIn)
+{
+    struct Case
+    {
+        const char* handler;
+        const char* install; // Lua: makes the handler call wreck()
+        std::function<void()> fire;
+    };
+    const Case cases[] = {
+        {"OnSolved", "function intro.board.OnSolved() wreck() end", [this] { winWithTheCascadeSwap(); }},
+        {"OnPointerPressed", "function intro.board.OnPointerPressed() wreck() end",
+         [this] { board()->onPointerPressed(); }},
+        {"OnUpdate", "function intro.board.OnUpdate() wreck() end", [this] { frame(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.handler);
+        writeBoard({{"positive_effect", "1000"}});
+        start("intro.board");
+        ASSERT_TRUE(settle());
+        run("hits, refusals = 0, '' function wreck() hits = hits + 1 "
+            "for _, name in ipairs({'intro.0x_2_2', 'intro.board_sceneRootObject', 'intro.minigame_gui', "
+            "'intro.enemy_bar_progress', 'ui.panel'}) do "
+            "if object.exists(name) then local ok, e = pcall(object.destroy, name) "
+            "if not ok then refusals = refusals .. e end end end "
+            "for _, child in ipairs(object.childrenObjects('ui.root')) do pcall(object.destroy, child) end end "
+            "object.create('ImageBox', 'panel', 'ui.root', {})");
+        run(c.install);
+        c.fire();
+        for (int i = 0; i < 5; ++i)
+        {
+            frame();
+            ui->draw();
+        }
+        EXPECT_NE(run("return hits"), "0");
+        EXPECT_NE(run("return refusals").find("is the scene root object, which the engine owns"), std::string::npos)
+            << run("return refusals");
+        EXPECT_EQ(run("return tostring(object.exists('intro.0x_2_2') or object.exists('intro.minigame_gui') or "
+                      "object.exists('ui.panel'))"),
+                  "false");
+        ASSERT_EQ(board(), tarn::activeScene);
+        EXPECT_FALSE(board()->getRoot()->isRetired());
+        EXPECT_FALSE(board()->isPlayable());
+        EXPECT_NE(errorShown().find("Match-3 scene 'intro.board' stopped"), std::string::npos) << errorShown();
+        TearDown();
+        SetUp();
+    }
 }
 
 // The gauges are found once per activation: the board drives a gauge taken out of the chapter's names, and finds a
