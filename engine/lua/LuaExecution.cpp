@@ -486,8 +486,9 @@ bool callFunction(lua_State* L, const stratum::String& name, std::initializer_li
     {
         if (!lua_istable(L, -1))
         {
+            const stratum::String found = luaL_typename(L, -1);
             warnFailedLookUp(L, reportedName,
-                             "'" + container + "' is " + stratum::String(luaL_typename(L, -1)) + ", not a table");
+                             stratum::format("'%s' is %s, not a table", container.c_str(), found.c_str()));
             return false;
         }
         lua_pushlstring(L, part.data(), part.size());
