@@ -39,10 +39,13 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
         SCOPED_TRACE(c.name);
         GameFolder folder;
         const std::string& at = folder.at;
-        // The quit path's own script (the profile save asks ui.canSaveGame) says when it runs.
+        // The quit path's own script (the profile save asks ui.canSaveGame) says when it runs. A mark is written
+        // under another name and renamed, so the shell, which acts once the name shows, never reads it half written.
         folder.write("zz_signal.lua", std::string("local function mark(name, text) "
-                                                  "local f = assert(io.open(os.getenv('TARN_MARK_DIR') .. name, 'w')) "
-                                                  "f:write(text or '') f:close() end\n"
+                                                  "local path = os.getenv('TARN_MARK_DIR') .. name "
+                                                  "local f = assert(io.open(path .. '.part', 'w')) "
+                                                  "f:write(text or '') f:close() "
+                                                  "assert(os.rename(path .. '.part', path)) end\n"
                                                   "local frames = 0\n"
                                                   "function ui.canSaveGame() "
                                                   "if frames >= 5 then tarn.log('quit path ran') end return true end\n"
