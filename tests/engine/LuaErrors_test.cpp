@@ -1,7 +1,10 @@
 // Script errors and warnings: the texts of error and warning, the report transform, and the error boundary.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "LuaFixture.h"
 #include "base/hexception.h"
@@ -211,6 +214,46 @@ TEST_F(LuaErrorsTest, BoundaryDestroysTheBindingsFrame)
         EXPECT_EQ(lua_gettop(L), 0);
     }
     EXPECT_EQ(run("return 1 + 1"), "2");
+}
+
+#if defined(__SANITIZE_THREAD__)
+// The process's resident memory in KB, from /proc/self/status.
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("VmRSS:", 0) == 0)
+        {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+#endif
+
+// The Lua library raises an error by a long jump past the C function that raised it. ThreadSanitizer must unwind
+// its record of the calls with it (tests/sanitizer/TsanLongJump.c): frames left there made every later stack the
+// sanitizer stores deeper, some 400 MB over these errors, and its reports name callers long returned.
+TEST(LuaLongJump, ErrorsRaisedFromCFunctionsLeaveNoFramesOnTheSanitizersRecord)
+{
+#if !defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "only the ThreadSanitizer build keeps a record of the calls";
+#else
+    std::unique_ptr<lua_State, void (*)(lua_State*)> state(luaL_newstate(), lua_close);
+    lua_State* L = state.get();
+    lua_register(L, "fail", [](lua_State* L) -> int { return luaL_error(L, "failed"); });
+    const long before = residentKilobytes();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 10000; ++i)
+    {
+        ASSERT_EQ(luaL_loadstring(L, "fail()"), 0);
+        ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
+        lua_pop(L, 1);
+    }
+    EXPECT_LT(residentKilobytes() - before, 64 * 1024);
+#endif
 }
 
 } // namespace
