@@ -123,4 +123,14 @@ uint32_t crc32(const unsigned char* data, unsigned int size)
     return crc ^ 0xFFFFFFFFu;
 }
 
+ScopeCount::ScopeCount(int& counter) : counter(counter)
+{
+    ++counter;
+}
+
+ScopeCount::~ScopeCount()
+{
+    --counter;
+}
+
 } // namespace stratum

@@ -24,6 +24,20 @@ float sign(float x);
 // The variable's value as UTF-8; '' when it is not set.
 String getEnv(const String& name);
 
+// Counts itself in the given counter while it lives: code deeper in the stack asks the counter whether a caller
+// still holds something it must not pull away.
+class ScopeCount
+{
+public:
+    explicit ScopeCount(int& counter);
+    ~ScopeCount();
+    ScopeCount(const ScopeCount&) = delete;
+    ScopeCount& operator=(const ScopeCount&) = delete;
+
+private:
+    int& counter;
+};
+
 // CRC-32 (ISO-HDLC, as zlib and PNG compute it) of size bytes; safe to call from any thread.
 uint32_t crc32(const unsigned char* data, unsigned int size);
 

@@ -6,6 +6,7 @@
 #include "base/hexception.h"
 #include "base/hfile.h"
 #include "base/hlog.h"
+#include "base/hutil.h"
 #include "engine/EngineLog.h"
 #include "engine/kudosys/kudosys.h"
 #include "engine/lua/LuaInterface.h"
@@ -54,28 +55,10 @@ const int suffixAttempts = 100;
 // remove it, and a save it starts writes what was synced without asking again.
 int canSaveQueries = 0;
 
-class CanSaveQuery
-{
-public:
-    CanSaveQuery() { ++canSaveQueries; }
-    ~CanSaveQuery() { --canSaveQueries; }
-    CanSaveQuery(const CanSaveQuery&) = delete;
-    CanSaveQuery& operator=(const CanSaveQuery&) = delete;
-};
-
 // While the achievements are walked (ui.calcAchievementProgress, ui.OnAchievementProgressChanged and
 // ui.OnAchievementUnlocked run inside the walk), the player's achievement list is on the C++ stack: the script may
 // neither replace nor remove the profile that owns it.
 int achievementWalks = 0;
-
-class AchievementWalk
-{
-public:
-    AchievementWalk() { ++achievementWalks; }
-    ~AchievementWalk() { --achievementWalks; }
-    AchievementWalk(const AchievementWalk&) = delete;
-    AchievementWalk& operator=(const AchievementWalk&) = delete;
-};
 
 void refuseWhileAsking(const char* what)
 {
@@ -320,7 +303,7 @@ void Profile::periodicSync()
     {
         harray<stratum::String> results;
         {
-            CanSaveQuery query;
+            stratum::ScopeCount query(canSaveQueries);
             LuaInterface::callFunction(LuaInterface::mainState, "ui.canSaveGame", {}, &results);
         }
         if (results.size() != 1 || results[0] != "1")
@@ -827,7 +810,7 @@ bool Profile::unlockAchievement(const stratum::String& id)
     const stratum::String shown =
         fullName != id ? stratum::format("%s (%s)", id.c_str(), fullName.c_str()) : stratum::String(id);
     stratum::Log::writePlain("ui", "Unlocking achievement: " + shown);
-    const AchievementWalk walk;
+    const stratum::ScopeCount walk(achievementWalks);
     kudosys::Achievement* achievement = requireAchievement(id);
     if (achievement->progress == 1.0f)
     {
@@ -844,7 +827,7 @@ bool Profile::unlockAchievement(const stratum::String& id)
 
 void Profile::setAchievementProgress(const stratum::String& id, float progress)
 {
-    const AchievementWalk walk;
+    const stratum::ScopeCount walk(achievementWalks);
     kudosys::Achievement* achievement = requireAchievement(id);
     if (achievement->progress == progress)
     {
@@ -866,7 +849,7 @@ float Profile::getAchievementProgress(const stratum::String& id)
 
 void Profile::updateAchievementProgress()
 {
-    const AchievementWalk walk;
+    const stratum::ScopeCount walk(achievementWalks);
     const auto before = rememberProgress();
     kudosys::updateProgress();
     bool changed = false;
@@ -892,7 +875,7 @@ void Profile::updateAchievementProgress()
 void Profile::clearAchievements()
 {
     stratum::Log::writePlain(LOG_TAG, "Clearing achievements");
-    const AchievementWalk walk;
+    const stratum::ScopeCount walk(achievementWalks);
     const auto before = rememberProgress();
     if (kudosys::manager != nullptr)
     {

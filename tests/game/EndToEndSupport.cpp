@@ -64,6 +64,16 @@ bool runShell(const std::string& lines)
     return std::system(("sh -c " + quoted(lines)).c_str()) == 0;
 }
 
+std::string caseName(const char* label)
+{
+    std::string name = label;
+    for (char& ch : name)
+    {
+        ch = ch == ' ' ? '_' : ch;
+    }
+    return name;
+}
+
 std::ostream& operator<<(std::ostream& out, const Rgb& c)
 {
     return out << "(" << c.r << "," << c.g << "," << c.b << ")";

@@ -43,6 +43,9 @@ std::string copiedSampleGame(const GameFolder& folder, const std::string& change
 // Runs the shell lines with sh; true when the shell itself exited with 0.
 bool runShell(const std::string& lines);
 
+// A case's label as a GoogleTest parameter name: its spaces become underscores.
+std::string caseName(const char* label);
+
 struct Rgb
 {
     int r, g, b;

@@ -92,14 +92,6 @@ std::vector<DrivenEnd> drivenEnds()
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, EndToEndDrivenEnd, testing::ValuesIn(drivenEnds()),
-                         [](const testing::TestParamInfo<DrivenEnd>& info)
-                         {
-                             std::string name = info.param.label;
-                             for (char& ch : name)
-                             {
-                                 ch = ch == ' ' ? '_' : ch;
-                             }
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<DrivenEnd>& info) { return caseName(info.param.label); });
 
 } // namespace

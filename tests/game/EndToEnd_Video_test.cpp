@@ -144,14 +144,6 @@ std::vector<BadClip> badClips()
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, EndToEndBadClip, testing::ValuesIn(badClips()),
-                         [](const testing::TestParamInfo<BadClip>& info)
-                         {
-                             std::string name = info.param.label;
-                             for (char& ch : name)
-                             {
-                                 ch = ch == ' ' ? '_' : ch;
-                             }
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<BadClip>& info) { return caseName(info.param.label); });
 
 } // namespace

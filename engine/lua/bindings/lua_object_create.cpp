@@ -8,6 +8,7 @@
 
 #include "base/hexception.h"
 #include "base/hmap.h"
+#include "base/hutil.h"
 #include "base/planar/Rectangle.h"
 #include "engine/Chapter.h"
 #include "engine/Scene.h"
@@ -34,15 +35,6 @@ namespace
 // While above 0, a failing custom animator throws to its caller (object.create's first update) instead of
 // stopping itself.
 int customFailuresThrow = 0;
-
-class ThrowCustomFailures
-{
-public:
-    ThrowCustomFailures() { ++customFailuresThrow; }
-    ~ThrowCustomFailures() { --customFailuresThrow; }
-    ThrowCustomFailures(const ThrowCustomFailures&) = delete;
-    ThrowCustomFailures& operator=(const ThrowCustomFailures&) = delete;
-};
 
 // Keys that Lua reads as numbers: array entries of the property table, which object.create ignores.
 bool isNumericKey(lua_State* L, int index)
@@ -192,7 +184,7 @@ void updateOnce(lua_State* L, lumenui::Animator* animator, lumenui::Dataset* dat
         watch.watch(animator, [&gone] { gone = true; });
         try
         {
-            ThrowCustomFailures throwing;
+            stratum::ScopeCount throwing(customFailuresThrow);
             animator->update(0.0f);
         }
         catch (const stratum::_Exception& e)
