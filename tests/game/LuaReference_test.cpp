@@ -636,6 +636,15 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
     ASSERT_EQ(horizontal.size(), 7u);
     EXPECT_EQ(quotedWords("`horz_formatting` is one of", "`vert_formatting` is"), horizontal);
     EXPECT_EQ(quotedWords("`vert_formatting` is", ": where the lines sit"), vertical);
+    // The progress circle's directions: each word the page gives is one the class takes and gives back.
+    const Names directions = quotedWords("`direction` gives the start", "Another word is refused");
+    EXPECT_EQ(directions.size(), 8u);
+    const std::unique_ptr<lumenui::Object> circle(lumenui::createObject("ProgressCircle", "circle"));
+    for (const std::string& word : directions)
+    {
+        EXPECT_TRUE(circle->setProperty("direction", word)) << word;
+        EXPECT_EQ(circle->getProperty("direction"), word);
+    }
     for (const char* word : {"enabled", "disabled", "disabled_recursive"})
     {
         lumenui::Object object("hit");
