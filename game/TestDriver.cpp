@@ -40,7 +40,7 @@ std::string preparedPath;
 // A test script drove this process.
 bool drove = false;
 // A hold's file never came, or something other than a regular file was there.
-bool holdTimedOut = false;
+bool holdFailed = false;
 
 // The image as a PNG file. It is written beside the target under a temporary name and renamed over it, so a test
 // waiting for the file never reads half of one.
@@ -281,7 +281,7 @@ void TestDriver::installFromEnvironment()
 
 int TestDriver::exitCode(int applicationResult)
 {
-    if (drove && applicationResult == 0 && holdTimedOut)
+    if (drove && applicationResult == 0 && holdFailed)
     {
         return HOLD_TIMEOUT_EXIT_CODE;
     }
@@ -460,7 +460,7 @@ void TestDriver::run(const Step& step)
         {
             // The test that should have written the file went wrong, or the run went another way: going on would
             // play a game the test no longer follows.
-            holdTimedOut = true;
+            holdFailed = true;
             const std::string said =
                 kind == host::sys::PathKind::Missing
                     ? stratum::format("exit code %d: the hold at frame %d waited %d s for %s, which never came",
