@@ -207,6 +207,20 @@ TEST(TestDriverScript, TheReadmeAndTheAuthoringGuideListEveryExitCode)
     }
 }
 
+// The authoring guide gives the bounds of the script and of a click-from file as the driver has them.
+TEST(TestDriverScript, TheAuthoringGuideGivesTheBoundsOfTheDriversFiles)
+{
+    const std::string page = readPage("docs/authoring.md");
+    for (const std::size_t bound : {TestDriver::SCRIPT_LIMIT_BYTES, TestDriver::POINT_FILE_LIMIT_BYTES})
+    {
+        for (const std::string& said : {"a regular file of at most " + std::to_string(bound) + " bytes",
+                                        "longer than " + std::to_string(bound) + " bytes`"})
+        {
+            EXPECT_NE(page.find(said), std::string::npos) << said;
+        }
+    }
+}
+
 // The driver's own files are read whole up to their bound and only when regular: a named pipe or a link to a
 // device is refused without being opened for reading, so neither blocks the game nor grows its memory.
 TEST(TestDriverScript, ReadsItsOwnFilesOnlyWhenRegularAndWithinTheirBound)
