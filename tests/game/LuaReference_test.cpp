@@ -24,6 +24,7 @@
 #include "game/MoreGamesScreen.h"
 #include "game/NimbraLua.h"
 #include "game/TarnPlayerVostraNimbraUI.h"
+#include "game/nimbra.h"
 #include "host/gfx/Device.h"
 #include "host/gfx/RecordingDevice.h"
 #include "host/window/NullPlatform.h"
