@@ -1,7 +1,9 @@
-// Reading an end-to-end test script ("<frame> <command> <arguments>" lines), and the same bytes as its seed.
+// Reading an end-to-end test script ("<frame> <command> <arguments>" lines), and the same bytes as its seed and as a
+// click-from file of points.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
@@ -10,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     tarn::fuzz::quietLog();
-    if (size > 1 << 20)
+    if (size > tarnplayer::TestDriver::SCRIPT_LIMIT_BYTES)
     {
         return 0;
     }
@@ -39,6 +41,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             std::abort();
         }
+    }
+    // A line's point is read from that line alone: no line holds a point before the first, and the first reads the
+    // same with the rest of the file cut off.
+    float x = 0.0f;
+    float y = 0.0f;
+    if (tarnplayer::TestDriver::pointOnLine(text, 0, x, y))
+    {
+        std::abort();
+    }
+    const bool found = tarnplayer::TestDriver::pointOnLine(text, 1, x, y);
+    float aloneX = 0.0f;
+    float aloneY = 0.0f;
+    const bool foundAlone = tarnplayer::TestDriver::pointOnLine(text.substr(0, text.find('\n')), 1, aloneX, aloneY);
+    const bool same = std::memcmp(&x, &aloneX, sizeof x) == 0 && std::memcmp(&y, &aloneY, sizeof y) == 0;
+    if (found != foundAlone || (found && !same))
+    {
+        std::abort();
     }
     return 0;
 }

@@ -131,14 +131,14 @@ void registerClick(lumenui::Object* object, lumenui::CallbackEvent::Function han
 void build(lumenui::Object* parent, const stratum::String& screenFile)
 {
     moreGamesDataset = createDataset(screenFile, "");
-    registerClick(moreGamesDataset->getObject("nimbra_mgs_button_play"), &onPlayButtonClick);
-    registerClick(moreGamesDataset->getObject("nimbra_mgs_button_splash"), &onSplashButtonClick);
+    registerClick(moreGamesDataset->getObject(PLAY_BUTTON), &onPlayButtonClick);
+    registerClick(moreGamesDataset->getObject(SPLASH_BUTTON), &onSplashButtonClick);
     lumenui::Object* root = moreGamesDataset->getRoot();
     if (root == nullptr)
     {
         throw stratum::_Exception("More-Games Screen dataset has no root object: " + screenFile, __FILE__, __LINE__);
     }
-    auto* scrollArea = moreGamesDataset->getObject<lumenui::ScrollArea*>("nimbra_mgs_scroll_area");
+    auto* scrollArea = moreGamesDataset->getObject<lumenui::ScrollArea*>(SCROLL_AREA);
 
     shuffleGames();
     int buttons = 0;
@@ -171,7 +171,7 @@ void build(lumenui::Object* parent, const stratum::String& screenFile)
     }
     scrollArea->setHeight(BUTTON_SPACING * buttons);
 
-    auto* logo = moreGamesDataset->getObject<lumenui::ImageBox*>("nimbra_mgs_game_logo");
+    auto* logo = moreGamesDataset->getObject<lumenui::ImageBox*>(GAME_LOGO);
     setImageOrWarn(logo, "nimbra_" + currentGame.name + ".logo/image", "the logo",
                    stratum::format("%s/%s/%s", getGamesPath().c_str(), currentGame.name.c_str(), "images.tex"));
 
@@ -455,7 +455,7 @@ lumenui::Object* getButton(const stratum::String& label, const stratum::String& 
 
 lumenui::Object* getPlayButton()
 {
-    return getButton("Play", "nimbra_mgs_button_play");
+    return getButton("Play", PLAY_BUTTON);
 }
 
 void onPlayButtonClick(lumenui::EventArgs*)

@@ -43,6 +43,15 @@ protected:
 // The height of one game button's row in the scroll area.
 constexpr float BUTTON_SPACING = 196.0f;
 
+// The objects "more_games.gui" must hold: the buttons that close the screen (the splash area clicks the play
+// button), the ScrollArea the engine fills with a button per catalogue game, and the ImageBox of the running game's
+// logo. A missing one, or one of another class, fails the screen's creation.
+inline constexpr const char* PLAY_BUTTON = "nimbra_mgs_button_play";
+inline constexpr const char* SPLASH_BUTTON = "nimbra_mgs_button_splash";
+inline constexpr const char* SCROLL_AREA = "nimbra_mgs_scroll_area";
+inline constexpr const char* GAME_LOGO = "nimbra_mgs_game_logo";
+inline constexpr const char* REQUIRED_OBJECTS[] = {PLAY_BUTTON, SPLASH_BUTTON, SCROLL_AREA, GAME_LOGO};
+
 extern MoreGamesScreen* moreGamesScreen;
 // "nimbra_mgs_container": its visible flag marks the screen as shown. A script may destroy it: null from then on.
 extern Watched<lumenui::Container> moreGamesContainer;

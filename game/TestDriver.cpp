@@ -7,6 +7,7 @@
 #include "engine/ui/UI.h"
 #include "host/sys/Clock.h"
 #include "host/sys/Environment.h"
+#include "host/sys/Files.h"
 #include "platform/Image.h"
 #include "platform/RenderSystem.h"
 #include "platform/Window.h"
@@ -22,7 +23,6 @@
 #include <string>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -39,8 +39,8 @@ std::optional<std::vector<TestDriver::Step>> prepared;
 std::string preparedPath;
 // A test script drove this process.
 bool drove = false;
-// A hold's file never came.
-bool holdTimedOut = false;
+// A hold's file never came, or something other than a regular file was there.
+bool holdFailed = false;
 
 // The image as a PNG file. It is written beside the target under a temporary name and renamed over it, so a test
 // waiting for the file never reads half of one.
@@ -112,19 +112,40 @@ bool isPointerStep(const std::string& command)
     return command == "press" || command == "release";
 }
 
-// The point "x y" on a line (from 1) of a file the test wrote while the game waited; false when there is none.
-bool readPoint(const std::string& path, int line, float& x, float& y)
+} // namespace
+
+bool TestDriver::readDriverFile(const std::string& path, std::size_t limit, std::string& text, std::string& error)
 {
-    std::ifstream in(path);
-    std::string text;
-    for (int i = 0; i < line && std::getline(in, text); ++i)
+    const std::unique_ptr<host::sys::File> file = host::sys::File::open(path, "rb");
+    if (file == nullptr)
     {
+        error = errno == host::sys::kNotRegularFile ? std::string("not a regular file") : std::strerror(errno);
+        return false;
     }
-    std::istringstream words(text);
-    return in && line > 0 && static_cast<bool>(words >> x >> y);
+    // One byte past the bound tells a file that is too long from one that just fits.
+    text.assign(limit + 1, '\0');
+    text.resize(file->read(text.data(), text.size()));
+    if (text.size() > limit)
+    {
+        error = "longer than " + std::to_string(limit) + " bytes";
+        text.clear();
+        return false;
+    }
+    return true;
 }
 
-} // namespace
+bool TestDriver::pointOnLine(const std::string& text, int line, float& x, float& y)
+{
+    std::istringstream lines(text);
+    std::string wanted;
+    int number = 0;
+    while (number < line && std::getline(lines, wanted))
+    {
+        ++number;
+    }
+    std::istringstream words(wanted);
+    return line > 0 && number == line && static_cast<bool>(words >> x >> y);
+}
 
 std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::string& error)
 {
@@ -217,11 +238,14 @@ void TestDriver::prepareFromEnvironment()
     {
         return;
     }
-    std::ifstream in(*path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error = in ? "" : "cannot open the file";
-    std::vector<Step> steps = error.empty() ? parse(text.str(), error) : std::vector<Step>();
+    std::string text;
+    std::string error;
+    if (!readDriverFile(*path, SCRIPT_LIMIT_BYTES, text, error))
+    {
+        error = host::sys::pathKind(*path) == host::sys::PathKind::Missing ? std::string("cannot open the file")
+                                                                          : "cannot read the file: " + error;
+    }
+    std::vector<Step> steps = error.empty() ? parse(text, error) : std::vector<Step>();
     if (!error.empty())
     {
         std::fprintf(stderr, "TARN_TEST_SCRIPT %s: %s\n", path->c_str(), error.c_str());
@@ -257,7 +281,7 @@ void TestDriver::installFromEnvironment()
 
 int TestDriver::exitCode(int applicationResult)
 {
-    if (drove && applicationResult == 0 && holdTimedOut)
+    if (drove && applicationResult == 0 && holdFailed)
     {
         return HOLD_TIMEOUT_EXIT_CODE;
     }
@@ -367,11 +391,21 @@ void TestDriver::run(const Step& step)
             x = std::stof(step.arguments[0]);
             y = std::stof(step.arguments[1]);
         }
-        else if (!readPoint(step.arguments[0], std::stoi(step.arguments[1]), x, y))
+        else
         {
-            stratum::Log::error(LOG_TAG, "Test step found no point at line " + step.arguments[1] + " of " +
-                                             step.arguments[0]);
-            return;
+            const std::string& file = step.arguments[0];
+            std::string text;
+            std::string error;
+            if (!readDriverFile(file, POINT_FILE_LIMIT_BYTES, text, error) ||
+                !pointOnLine(text, std::stoi(step.arguments[1]), x, y))
+            {
+                // The click is left out and the run goes on; the test that wrote the file sees why.
+                const std::string said = "Test step found no point at line " + step.arguments[1] + " of " + file +
+                                         (error.empty() ? "" : ": " + error);
+                std::fprintf(stderr, "TARN_TEST_SCRIPT: %s\n", said.c_str());
+                stratum::Log::error(LOG_TAG, said);
+                return;
+            }
         }
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_MOVE, x, y, 0);
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_DOWN, x, y, 1);
@@ -415,18 +449,24 @@ void TestDriver::run(const Step& step)
     {
         const std::string& file = step.arguments[0];
         constexpr int pause = 10;
-        for (int waited = 0; waited < HOLD_LIMIT_MS && !std::ifstream(file); waited += pause)
+        // A status query, never an open: a named pipe there would block the game until someone wrote to it.
+        host::sys::PathKind kind = host::sys::pathKind(file);
+        for (int waited = 0; waited < HOLD_LIMIT_MS && kind == host::sys::PathKind::Missing; waited += pause)
         {
             host::sys::sleep(pause);
+            kind = host::sys::pathKind(file);
         }
-        if (!std::ifstream(file))
+        if (kind != host::sys::PathKind::RegularFile)
         {
             // The test that should have written the file went wrong, or the run went another way: going on would
             // play a game the test no longer follows.
-            holdTimedOut = true;
+            holdFailed = true;
             const std::string said =
-                stratum::format("exit code %d: the hold at frame %d waited %d s for %s, which never came",
-                                HOLD_TIMEOUT_EXIT_CODE, frame, HOLD_LIMIT_MS / 1000, file.c_str());
+                kind == host::sys::PathKind::Missing
+                    ? stratum::format("exit code %d: the hold at frame %d waited %d s for %s, which never came",
+                                      HOLD_TIMEOUT_EXIT_CODE, frame, HOLD_LIMIT_MS / 1000, file.c_str())
+                    : stratum::format("exit code %d: the hold at frame %d found %s, which is not a regular file",
+                                      HOLD_TIMEOUT_EXIT_CODE, frame, file.c_str());
             std::fprintf(stderr, "TARN_TEST_SCRIPT: %s\n", said.c_str());
             stratum::Log::error(LOG_TAG, "Test script: " + said);
             stop();

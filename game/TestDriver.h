@@ -11,7 +11,8 @@
 //                                 same queue: what a text field (the debug console's input line) receives
 //   <frame> screenshot <file>     the frame just drawn, as a PNG image (complete once the file exists)
 //   <frame> hold <file>           the game waits (up to 20 s) until the file exists, so that a test can act meanwhile;
-//                                 a file that never comes ends the run with HOLD_TIMEOUT_EXIT_CODE
+//                                 a file that never comes, or anything there but a regular file (a named pipe, a
+//                                 folder), ends the run with HOLD_TIMEOUT_EXIT_CODE
 //   <frame> quit                  a close request, as the window's close button makes; a run in which a script error
 //                                 reached the error screen then exits with code 4 (see exitCode)
 //   <frame> stamp                 once the frame is presented and drawn through (one pixel read back),
@@ -72,9 +73,20 @@ public:
     static constexpr int ALREADY_RUNNING_EXIT_CODE = 3;
     // A script error reached the error screen (exitCode).
     static constexpr int SCRIPT_ERROR_EXIT_CODE = 4;
-    // A hold's file did not come within HOLD_LIMIT_MS: the run ends there.
+    // A hold's file did not come within HOLD_LIMIT_MS, or something not a regular file is there: the run ends there.
     static constexpr int HOLD_TIMEOUT_EXIT_CODE = 5;
     static constexpr int HOLD_LIMIT_MS = 20000;
+
+    // The driver reads its own files (the script, a click-from's points) through the engine's file layer: regular
+    // files only, so that a named pipe never blocks the game, and whole up to these bounds, past which a file is
+    // refused, so that one that never ends (a link to /dev/zero) cannot exhaust memory.
+    static constexpr std::size_t SCRIPT_LIMIT_BYTES = std::size_t(1) << 20;
+    static constexpr std::size_t POINT_FILE_LIMIT_BYTES = 65536;
+    // The file's bytes, at most limit of them; false with the reason in error ("not a regular file", "longer than
+    // <limit> bytes", the system's reason).
+    static bool readDriverFile(const std::string& path, std::size_t limit, std::string& text, std::string& error);
+    // The point "x y" on a line (from 1) of a click-from file's text; false when the line holds none.
+    static bool pointOnLine(const std::string& text, int line, float& x, float& y);
 
     // The seed of a driven run's random generators unless TARN_TEST_SEED gives one (a whole number below 2^32).
     static constexpr std::uint32_t DEFAULT_SEED = 1;
@@ -90,7 +102,7 @@ public:
     static void installFromEnvironment();
     // Gives the main window its own update delegate back.
     static void uninstall();
-    // The exit code of a run that ended with applicationResult: after a driven run whose hold timed out,
+    // The exit code of a run that ended with applicationResult: after a driven run whose hold failed,
     // HOLD_TIMEOUT_EXIT_CODE (said on standard error when it happened); after one in which a script error reached
     // the error screen, SCRIPT_ERROR_EXIT_CODE, with the count and the first error on standard error, so that a
     // test cannot pass over a failing script; otherwise applicationResult (a player's run is never changed).

@@ -30,25 +30,7 @@ namespace
 stratum::String systemPath;
 stratum::String gamesPath;
 
-const char* const FONT_NAME = "nimbra";
 const char* const CONFIG_FILE = "game.cfg";
-
-// The font of one localisation prefix; a descender below 0 means the font's own.
-struct FontChoice
-{
-    const char* prefix;
-    const char* file;
-    float height;
-    float descender;
-};
-
-const FontChoice FONT_CHOICES[] = {
-    {"ru", "ptsans.ttf", 60.0f, 4.0f},
-    {"ja", "ume-tgs5.ttf", 44.0f, -1.0f},
-    {"ko", "UnDotum.ttf", 60.0f, 4.0f},
-    {"zh", "simhei.ttf", 50.0f, -1.0f},
-};
-const FontChoice DEFAULT_FONT = {"", "SourceSansPro-Regular.ttf", 60.0f, 4.0f};
 
 // Releases a parsed CFG list on every way out of the scan of one game.
 struct CategoriesHolder

@@ -26,6 +26,25 @@ struct Game
     stratum::String facebookShareUrl;
 };
 
+// The font "nimbra" of the catalogue's screens: a file of the fonts folder, chosen by the start of the locale, its
+// height in pixels and descender (below 0: the font's own); any other locale takes DEFAULT_FONT.
+struct FontChoice
+{
+    const char* prefix;
+    const char* file;
+    float height;
+    float descender;
+};
+
+inline constexpr const char* FONT_NAME = "nimbra";
+inline constexpr FontChoice FONT_CHOICES[] = {
+    {"ru", "ptsans.ttf", 60.0f, 4.0f},
+    {"ja", "ume-tgs5.ttf", 44.0f, -1.0f},
+    {"ko", "UnDotum.ttf", 60.0f, 4.0f},
+    {"zh", "simhei.ttf", 50.0f, -1.0f},
+};
+inline constexpr FontChoice DEFAULT_FONT = {"", "SourceSansPro-Regular.ttf", 60.0f, 4.0f};
+
 extern stratum::String logTag;
 // The library dataset "nimbra" ("nimbra.dts" of the system folder); null when it was not found.
 extern lumenui::Dataset* dataset;

@@ -92,6 +92,8 @@ bool Window::create(int width, int height, bool fullscreen, const stratum::Strin
     this->title = title;
     this->options = options;
     created = true;
+    // A window made afresh runs its loop until told to stop, even after an earlier window's end.
+    running = true;
     if (options.hotkeyFullscreen)
     {
         if (!fullscreen)
@@ -496,14 +498,14 @@ void Window::enterMainLoop()
     fps = 0;
     fpsFrameCount = 0;
     fpsTimer = 0.0f;
-    running = true;
-    do
+    // An end asked for before the loop (by a script of the game's start) is kept: then no frame runs.
+    while (running)
     {
         if (!updateOneFrame())
             running = false;
         if (updateDelegate)
             updateDelegate->onPresent();
-    } while (running);
+    }
 }
 
 bool Window::performUpdate(float timeDelta)

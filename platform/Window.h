@@ -158,6 +158,7 @@ public:
     virtual void queueTouchEvent(int type, float x, float y, int index);
     virtual void queueControllerEvent(int type, int button);
     virtual void queueControllerAxisEvent(int type, int axis, float value);
+    // Runs frames until terminateMainLoop or a frame's update ends it; an end asked for since create runs none.
     virtual void enterMainLoop();
     virtual bool performUpdate(float timeDelta);
     virtual float calculateTimeDelta();

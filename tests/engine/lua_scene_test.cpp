@@ -55,6 +55,11 @@ TEST_F(SceneNamespace, SwitchQueuesItsCallOnceWithNamesAsLiterals)
 TEST_F(SceneNamespace, SwitchRefusesScenesItCannotReach)
 {
     EXPECT_EQ(errorOf("scene.switch", "'nowhere'"), "Can't switch to 'nowhere', scene not found in chapter 'intro'");
+    // A loaded chapter's missing scene is refused at the call in both forms, as the bare name is.
+    EXPECT_EQ(errorOf("scene.switch", "'intro.nowhere'"),
+              "Can't switch to 'intro.nowhere', scene not found in chapter 'intro'");
+    EXPECT_EQ(errorOf("scene.switch", "{scene = 'intro.nowhere', time = 0, effect = 'none'}"),
+              "Can't switch to 'intro.nowhere', scene not found in chapter 'intro'");
     EXPECT_EQ(errorOf("scene.switch", "'ui.menu'"), "Unable to switch scene to UI chapter (ui.menu), not permitted.");
     // The table form names all three: one left out is refused, not taken from the plain form.
     EXPECT_EQ(errorOf("scene.switch", "{time = 1, effect = 'fade'}"), "No key in Lua table: scene");

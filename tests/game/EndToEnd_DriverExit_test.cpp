@@ -1,6 +1,7 @@
 // A driven run never passes by accident: a script or a seed it cannot read stops it before the game starts (exit
-// code 2), a hold whose file never comes ends it (exit code 5), and a script that ends without quit quits after its
-// last step with a warning. The other codes are held by EndToEnd_Start_test.cpp (1, 3 and 4) and every other
+// code 2), a hold whose file never comes or is no regular file ends it (exit code 5), a click-from whose file is no
+// regular file or too long is left out with the reason, and a script that ends without quit quits after its last
+// step with a warning. The other codes are held by EndToEnd_Start_test.cpp (1, 3 and 4) and every other
 // end-to-end test (0).
 #include <ostream>
 #include <string>
@@ -86,6 +87,19 @@ std::vector<DrivenEnd> drivenEnds()
         {"hold that times out", "3 hold @never\n3 screenshot @after.png\n9 screenshot @after.png\n10 quit\n", "",
          TestDriver::HOLD_TIMEOUT_EXIT_CODE,
          "TARN_TEST_SCRIPT: exit code 5: the hold at frame 3 waited 20 s for @never, which never came", true},
+        {"script that is a named pipe", "", "rm steps.txt && mkfifo steps.txt &&", TestDriver::UNREADABLE_EXIT_CODE,
+         "TARN_TEST_SCRIPT steps.txt: cannot read the file: not a regular file", false},
+        {"hold on a named pipe", "3 hold @pipe\n3 screenshot @after.png\n9 screenshot @after.png\n10 quit\n",
+         "mkfifo pipe &&", TestDriver::HOLD_TIMEOUT_EXIT_CODE,
+         "TARN_TEST_SCRIPT: exit code 5: the hold at frame 3 found @pipe, which is not a regular file", true},
+        {"click from a link to an endless device", "3 click-from @zero 1\n12 screenshot @last.png\n13 quit\n",
+         "ln -s /dev/zero zero &&", 0,
+         "TARN_TEST_SCRIPT: Test step found no point at line 1 of @zero: not a regular file", true},
+        {"click from a file past its bound", "3 click-from @long 1\n12 screenshot @last.png\n13 quit\n",
+         "{ echo 400 300; head -c " + std::to_string(TestDriver::POINT_FILE_LIMIT_BYTES) + " /dev/zero; } >long &&", 0,
+         "TARN_TEST_SCRIPT: Test step found no point at line 1 of @long: longer than " +
+             std::to_string(TestDriver::POINT_FILE_LIMIT_BYTES) + " bytes",
+         true},
         {"script without quit", "3 key 27\n12 screenshot @last.png\n", "TARN_TEST_SEED=4294967295", 0,
          "TARN_TEST_SCRIPT: warning: the script ended at frame 12 without quit: the game quits", true},
     };

@@ -21,13 +21,16 @@
 #include "engine/lua/LuaInterface.h"
 #include "engine/tarn.h"
 #include "engine/tarnUtil.h"
+#include "game/MoreGamesScreen.h"
 #include "game/NimbraLua.h"
 #include "game/TarnPlayerVostraNimbraUI.h"
+#include "game/nimbra.h"
 #include "host/gfx/Device.h"
 #include "host/gfx/RecordingDevice.h"
 #include "host/window/NullPlatform.h"
 #include "tests/TestPaths.h"
 #include "tests/engine/EngineFolders.h"
+#include "text/RenderLine.h"
 #include "ui/Animator.h"
 #include "ui/lumenui.h"
 #include "ui/objects/Object.h"
@@ -571,12 +574,77 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
              std::to_string(static_cast<int>(std::lround(corner.y))),
          "110,105"},
         {"setting `1` is `hit_test=\"disabled_recursive\"`", through.getProperty("hit_test"), "disabled_recursive"},
+        {"registers the font `nimbra` from the catalogue's fonts folder, "
+         "`data/nimbra/system/fonts/SourceSansPro-Regular.ttf`, 60 pixels tall",
+         std::string(nimbra::FONT_NAME) + " " + nimbra::DEFAULT_FONT.file + " " +
+             std::to_string(static_cast<int>(nimbra::DEFAULT_FONT.height)),
+         "nimbra SourceSansPro-Regular.ttf 60"},
+        {"it returns `ERROR: Text '<key>' not found!`", lua("return text.getText('ui.no_such_key')"),
+         "ERROR: Text 'no_such_key' not found!"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.statement);
         EXPECT_NE(page.find(c.statement), std::string::npos) << "the page no longer says this";
         EXPECT_EQ(c.engine, c.expected);
+    }
+    // The other languages' fonts of the catalogue, each with its height.
+    for (const nimbra::FontChoice& choice : nimbra::FONT_CHOICES)
+    {
+        const std::string stated = "`" + std::string(choice.prefix) + "`";
+        EXPECT_NE(page.find(stated), std::string::npos) << stated;
+        const std::string file =
+            "`" + std::string(choice.file) + "` (" + std::to_string(static_cast<int>(choice.height));
+        EXPECT_NE(page.find(file), std::string::npos) << file;
+    }
+    // The objects the more-games layout must hold, listed one a bullet, and no other.
+    Names bullets;
+    for (std::size_t at = page.find("- `nimbra_mgs_"); at != std::string::npos;
+         at = page.find("- `nimbra_mgs_", at + 1))
+    {
+        bullets.insert(page.substr(at + 3, page.find('`', at + 3) - at - 3));
+    }
+    EXPECT_EQ(bullets, Names(std::begin(nimbra::REQUIRED_OBJECTS), std::end(nimbra::REQUIRED_OBJECTS)));
+    // Every alignment word a label takes, and no other, in the label's two sentences about them.
+    auto quotedWords = [&page](const std::string& from, const std::string& to)
+    {
+        Names words;
+        const std::size_t begin = page.find(from);
+        const std::size_t end = begin == std::string::npos ? begin : page.find(to, begin);
+        for (std::size_t at = page.find('`', begin + from.size()); at < end; at = page.find('`', at + 1))
+        {
+            const std::size_t close = page.find('`', at + 1);
+            words.insert(page.substr(at + 1, close - at - 1));
+            at = close;
+        }
+        return words;
+    };
+    Names horizontal;
+    Names vertical;
+    for (int value = 0; value < 16; ++value)
+    {
+        const stratum::String h = scrib::horizontalName(static_cast<scrib::Horizontal>(value));
+        const stratum::String v = scrib::verticalName(static_cast<scrib::Vertical>(value));
+        if (h != "")
+        {
+            horizontal.insert(h);
+        }
+        if (v != "")
+        {
+            vertical.insert(v);
+        }
+    }
+    ASSERT_EQ(horizontal.size(), 7u);
+    EXPECT_EQ(quotedWords("`horz_formatting` is one of", "`vert_formatting` is"), horizontal);
+    EXPECT_EQ(quotedWords("`vert_formatting` is", ": where the lines sit"), vertical);
+    // The progress circle's directions: each word the page gives is one the class takes and gives back.
+    const Names directions = quotedWords("`direction` gives the start", "Another word is refused");
+    EXPECT_EQ(directions.size(), 8u);
+    const std::unique_ptr<lumenui::Object> circle(lumenui::createObject("ProgressCircle", "circle"));
+    for (const std::string& word : directions)
+    {
+        EXPECT_TRUE(circle->setProperty("direction", word)) << word;
+        EXPECT_EQ(circle->getProperty("direction"), word);
     }
     for (const char* word : {"enabled", "disabled", "disabled_recursive"})
     {

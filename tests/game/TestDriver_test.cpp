@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -13,6 +14,8 @@
 
 #include "game/TestDriver.h"
 #include "tests/TestPaths.h"
+#include "tests/base/TempFolder.h"
+#include "tests/host/sys/NamedPipe.h"
 
 namespace
 {
@@ -201,6 +204,76 @@ TEST(TestDriverScript, TheReadmeAndTheAuthoringGuideListEveryExitCode)
     for (const char* page : {"README.md", "docs/authoring.md"})
     {
         EXPECT_EQ(exitCodeRows(readPage(page)), codes) << page;
+    }
+}
+
+// The authoring guide gives the bounds of the script and of a click-from file as the driver has them.
+TEST(TestDriverScript, TheAuthoringGuideGivesTheBoundsOfTheDriversFiles)
+{
+    const std::string page = readPage("docs/authoring.md");
+    for (const std::size_t bound : {TestDriver::SCRIPT_LIMIT_BYTES, TestDriver::POINT_FILE_LIMIT_BYTES})
+    {
+        for (const std::string& said : {"a regular file of at most " + std::to_string(bound) + " bytes",
+                                        "longer than " + std::to_string(bound) + " bytes`"})
+        {
+            EXPECT_NE(page.find(said), std::string::npos) << said;
+        }
+    }
+}
+
+// The driver's own files are read whole up to their bound and only when regular: a named pipe or a link to a
+// device is refused without being opened for reading, so neither blocks the game nor grows its memory.
+TEST(TestDriverScript, ReadsItsOwnFilesOnlyWhenRegularAndWithinTheirBound)
+{
+    tarn::test::TempFolder folder;
+    const std::size_t limit = TestDriver::POINT_FILE_LIMIT_BYTES;
+    folder.write("fits", std::string(limit, '7'));
+    folder.write("long", std::string(limit + 1, '7'));
+    tarn::test::makeNamedPipe(folder.path("pipe"));
+    std::filesystem::create_symlink("/dev/zero", folder.path("zero"));
+    struct Case
+    {
+        const char* name;
+        bool read;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"fits", true, ""},
+        {"long", false, "longer than " + std::to_string(limit) + " bytes"},
+        {"pipe", false, "not a regular file"},
+        {"zero", false, "not a regular file"},
+        {"missing", false, "No such file or directory"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text;
+        std::string error;
+        EXPECT_EQ(TestDriver::readDriverFile(folder.path(c.name), limit, text, error), c.read) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(text.size(), c.read ? limit : 0u) << c.name;
+    }
+}
+
+TEST(TestDriverScript, FindsThePointOnTheLineAsked)
+{
+    const std::string text = "120 200\n\n  7.5\t9 and more\nx 3\n";
+    struct Case
+    {
+        int line;
+        bool found;
+        float x, y;
+    };
+    for (const Case& c : {Case{1, true, 120, 200}, Case{2, false, 0, 0}, Case{3, true, 7.5f, 9}, Case{4, false, 0, 0},
+                          Case{5, false, 0, 0}, Case{0, false, 0, 0}, Case{-1, false, 0, 0}})
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        EXPECT_EQ(TestDriver::pointOnLine(text, c.line, x, y), c.found) << c.line;
+        if (c.found)
+        {
+            EXPECT_EQ(x, c.x) << c.line;
+            EXPECT_EQ(y, c.y) << c.line;
+        }
     }
 }
 

@@ -90,6 +90,22 @@ TEST_F(WindowFixture, MainLoopEndsAfterTheFrameThatSaysSo)
     EXPECT_EQ(3, countDown.presents); // the last frame is presented too
 }
 
+TEST_F(WindowFixture, AnEndAskedForBeforeTheLoopRunsNoFrame)
+{
+    open();
+    struct Counter : lumen::UpdateDelegate
+    {
+        int updates = 0;
+        bool onUpdate(float) override { return ++updates < 3; }
+    } counter;
+    window->setUpdateDelegate(&counter);
+    // As a script of the game's start does, before the application enters the loop.
+    window->terminateMainLoop();
+    window->enterMainLoop();
+    EXPECT_EQ(0, counter.updates);
+    EXPECT_FALSE(window->isRunning());
+}
+
 TEST_F(WindowFixture, DefaultUpdateDelegateEndsTheLoopAfterOneFrame)
 {
     open();

@@ -23,6 +23,7 @@
 #include "platform/lumenUtil.h"
 #include "ui/Dataset.h"
 #include "ui/Exceptions.h"
+#include "ui/lumenui.h"
 #include "ui/objects/ImageBox.h"
 
 namespace lua_scene
@@ -117,6 +118,19 @@ int switchScene(lua_State* L)
     {
         LuaInterface::raiseError(
             L, stratum::format("Unable to switch scene to UI chapter (%s), not permitted.", name.c_str()));
+    }
+    else
+    {
+        // A loaded chapter knows all its scenes: a missing one is refused here, not by the switch a frame later.
+        stratum::String chapterName;
+        stratum::String sceneName;
+        name.split(".", chapterName, sceneName);
+        const auto* chapter = dynamic_cast<const Chapter*>(lumenui::findDataset(chapterName));
+        if (chapter != nullptr && chapter->isLoaded() && !chapter->hasScene(sceneName))
+        {
+            LuaInterface::raiseError(L, "Can't switch to '" + name + "', scene not found in chapter '" +
+                                            chapter->getName() + "'");
+        }
     }
     if (tarn::isTransitionOrLoadingActive())
     {
