@@ -37,6 +37,11 @@ function ui.endDialog()
     object.setProperty("ui.dialog", "visible", false)
 end
 
+-- The system's arrow: without this handler the engine hides the pointer inside the window.
+function ui.getCursorMode()
+    return "", "default"
+end
+
 function ui.init()
     tarn.log(text.getText("ui.welcome"))
     -- One player: the first run makes the profile, later runs load it.
