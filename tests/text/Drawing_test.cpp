@@ -401,15 +401,15 @@ float texelU(const host::gfx::CallLog::Draw& draw, int index)
     return u * 1024.0f;
 }
 
-// Glyphs of characters from first on placed on the font's pages now.
-int placedGlyphs(scrib::Font* font, unsigned int first)
+// Glyphs of the characters placed on the font's pages now.
+int placedGlyphs(scrib::Font* font, const harray<unsigned int>& codes)
 {
     int placed = 0;
     for (scrib::TextureContainer* page : font->getTextureContainers())
     {
         for (unsigned int code : page->characters)
         {
-            placed += code >= first ? 1 : 0;
+            placed += codes.contains(code) ? 1 : 0;
         }
     }
     return placed;
@@ -464,13 +464,19 @@ TEST_F(Drawing, GlyphPagesOfAllFontsStayWithinTheirBudget)
 }
 
 // A text whose characters alone need more pages than the budget: the pages it has used stay until it is drawn, so
-// every quad it draws shows its own glyph, and the characters that found no room are left out, told once.
+// every quad it draws shows its own glyph, and the characters that found no room are left out, told once. Its
+// first letters' page, remembered by the renderer from an earlier draw, goes while the text is laid out: they are
+// looked up again, never drawn from the page that went.
 TEST_F(Drawing, ATextNeedingMoreThanTheBudgetKeepsItsPagesAndLeavesTheRestOut)
 {
     auto* big = new scribttf::FontTtf(dejaVuSans, "big", 512.0f, 1.0f, 0.0f);
     renderer->registerFont(big, false);
+    renderer->drawText("big", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(), planar::Rectangle(0, 0, 1e6f, 1e6f));
+    ASSERT_EQ(2, quadsOf(takeDraws()));
     const std::vector<unsigned int> codes = dejaVuCharacters(0x100, 1200);
     harray<unsigned int> text;
+    text.add('H');
+    text.add('i');
     for (unsigned int code : codes)
     {
         text.add(code);
@@ -480,7 +486,7 @@ TEST_F(Drawing, ATextNeedingMoreThanTheBudgetKeepsItsPagesAndLeavesTheRestOut)
     {
         renderer->drawText("big", stratum::String::fromCodePoints(text), Horizontal::Left, Vertical::Top,
                            lumen::Color(), planar::Rectangle(0, 0, 1e6f, 1e6f));
-        const int placed = placedGlyphs(big, 0x100);
+        const int placed = placedGlyphs(big, text);
         EXPECT_GT(placed, 100) << frame;
         EXPECT_LT(placed, static_cast<int>(codes.size()) - 100) << frame;
         EXPECT_EQ(quadsOf(takeDraws()), placed) << frame;
