@@ -3,6 +3,7 @@
 
 #include "base/planar/Vector2.h"
 #include "platform/Texture.h"
+#include "text/GlyphPages.h"
 
 namespace scrib
 {
@@ -19,13 +20,14 @@ void Font::destroyTextureContainers()
 {
     for (TextureContainer* container : textureContainers)
     {
+        GlyphPages::instance().remove(container);
         delete container->texture;
         delete container;
     }
     textureContainers.clear();
 }
 
-lumen::Texture* Font::getTexture(unsigned int code)
+TextureContainer* Font::getPage(unsigned int code)
 {
     for (TextureContainer* container : textureContainers)
     {
@@ -33,11 +35,25 @@ lumen::Texture* Font::getTexture(unsigned int code)
         {
             if (character == code)
             {
-                return container->texture;
+                return container;
             }
         }
     }
     return nullptr;
+}
+
+lumen::Texture* Font::getTexture(unsigned int code)
+{
+    TextureContainer* page = getPage(code);
+    return page != nullptr ? page->texture : nullptr;
+}
+
+void Font::dropPage(TextureContainer* page)
+{
+    GlyphPages::instance().remove(page);
+    textureContainers.remove(page);
+    delete page->texture;
+    delete page;
 }
 
 bool Font::hasChar(unsigned int code)

@@ -1,6 +1,7 @@
 // scrib::Font: a named font with vertical metrics, its placed characters and the textures holding them.
 #pragma once
 
+#include <cstdint>
 #include <map>
 
 #include "base/hcontainer.h"
@@ -37,6 +38,8 @@ public:
     // Owned by the font.
     lumen::Texture* texture = nullptr;
     harray<unsigned int> characters;
+    // When a glyph of the page was last placed or drawn, on GlyphPages' clock.
+    uint64_t lastUse = 0;
 };
 
 class RenderRectangle
@@ -54,9 +57,13 @@ public:
     explicit Font(const stratum::String& name);
     virtual ~Font();
 
-    // The texture of the first container that lists the code; null when none does.
-    virtual lumen::Texture* getTexture(unsigned int code);
+    // The first container that lists the code; null when none does.
+    virtual TextureContainer* getPage(unsigned int code);
+    // Its texture.
+    lumen::Texture* getTexture(unsigned int code);
     virtual bool hasChar(unsigned int code);
+    // Deletes the page with its texture, for the glyph page budget; its glyphs are placed again when next used.
+    virtual void dropPage(TextureContainer* page);
 
     const stratum::String& getName() const { return name; }
     float getHeight() const { return height; }

@@ -6,6 +6,7 @@
 #include "platform/Texture.h"
 #include "platform/lumen.h"
 #include "text/Font.h"
+#include "text/GlyphPages.h"
 #include "text/Renderer.h"
 
 namespace scrib
@@ -26,6 +27,9 @@ void Renderer::drawText(const stratum::String& name, const stratum::String& text
                         Vertical vertical, const lumen::Color& color, const planar::Rectangle& rect,
                         const planar::Vector2& offset)
 {
+    // The pages this draw uses stay until it ends.
+    const GlyphPages::Draw draw;
+    forgetDroppedPages();
     cacheEntryText.set(text, name, rect, horizontal, vertical, color, offset);
     // Drawn straight from the cache: a label redrawn every frame copies no vertices.
     const CacheEntryText* cached = textCache->find(cacheEntryText);
@@ -84,6 +88,7 @@ bool Renderer::checkTextures(const RenderText& renderText)
                 clearCache();
                 return false;
             }
+            GlyphPages::instance().touch(sequence.texture);
         }
     }
     return true;
@@ -162,6 +167,8 @@ void Renderer::addQuad(int kind, const RenderRectangle& area)
 RenderText Renderer::createRenderSequences(const stratum::String& text, const harray<RenderLine>& lineList,
                                            const harray<FormatTag>& tagList, const planar::Rectangle& rect)
 {
+    // The pages it uses stay while it is built; the caller draws it before the next draw may drop them.
+    const GlyphPages::Draw draw;
     preloadCharacters(tagList.size() > 0 ? tagList[0].data : stratum::String(), text);
     RenderText result;
     buildRenderText(lineList, tagList, rect, result);

@@ -7,6 +7,7 @@
 #include "base/hexception.h"
 #include "base/hlog.h"
 #include "text/Font.h"
+#include "text/GlyphPages.h"
 #include "text/WordBreaking.h"
 
 namespace scrib
@@ -276,6 +277,21 @@ void Renderer::clearCache()
     clearOne(linesUnformattedCache, "Clearing %d unformatted lines cache entries...");
     clearOne(lineCache, "Clearing %d line calculation cache entries...");
     releaseLayoutBuffers();
+}
+
+void Renderer::forgetDroppedPages()
+{
+    const uint64_t generation = GlyphPages::instance().generation();
+    if (cachedPagesSeen != generation)
+    {
+        cachedPagesSeen = generation;
+        if (textCache->size() > 0)
+        {
+            stratum::Log::writePlain(logTag, stratum::format("Clearing %d text cache entries: glyph pages were dropped",
+                                                             textCache->size()));
+            textCache->clear();
+        }
+    }
 }
 
 void Renderer::setCacheSize(int value)
@@ -597,19 +613,30 @@ lumen::Texture* Renderer::textureOf(unsigned int code)
 {
     if (code < 128)
     {
-        useAsciiGlyphsOf(font);
-        if (asciiGlyphs[code].texture != nullptr)
+        // A page dropped since, even during this draw (one it had not used yet), is not to be asked for.
+        GlyphPages& pages = GlyphPages::instance();
+        if (asciiPagesSeen != pages.generation())
         {
-            return asciiGlyphs[code].texture;
+            asciiPagesSeen = pages.generation();
+            for (AsciiGlyph& each : asciiGlyphs)
+            {
+                each.page = nullptr;
+            }
+        }
+        useAsciiGlyphsOf(font);
+        if (TextureContainer* page = asciiGlyphs[code].page)
+        {
+            pages.touch(page);
+            return page->texture;
         }
     }
     // Characters without a texture ask the font every time, as it logs them.
-    lumen::Texture* result = font->getTexture(code);
+    TextureContainer* result = font->getPage(code);
     if (code < 128)
     {
-        asciiGlyphs[code].texture = result;
+        asciiGlyphs[code].page = result;
     }
-    return result;
+    return result != nullptr ? result->texture : nullptr;
 }
 
 void Renderer::preloadCharacters(const stratum::String& name, const stratum::String& text)

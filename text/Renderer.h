@@ -28,6 +28,7 @@ namespace scrib
 class CharacterDefinition;
 class RenderRectangle;
 class Font;
+class TextureContainer;
 
 class Renderer
 {
@@ -217,10 +218,13 @@ private:
     struct AsciiGlyph
     {
         const CharacterDefinition* definition = nullptr;
-        lumen::Texture* texture = nullptr;
+        TextureContainer* page = nullptr;
     };
     Font* asciiFont = nullptr;
     AsciiGlyph asciiGlyphs[128];
+    // GlyphPages' generation when the remembered pages, and the cached texts' quads, were last known to exist.
+    uint64_t asciiPagesSeen = 0;
+    uint64_t cachedPagesSeen = 0;
     void useAsciiGlyphsOf(Font* owner);
     const CharacterDefinition* definitionOf(unsigned int code);
     lumen::Texture* textureOf(unsigned int code);
@@ -258,8 +262,10 @@ private:
     // createRenderSequences into result, reusing its buffers.
     void buildRenderText(const harray<RenderLine>& lines, const harray<FormatTag>& tags, const planar::Rectangle& rect,
                          RenderText& result);
-    // False, after clearing every cache, when a texture of the text was unloaded.
+    // False, after clearing every cache, when a texture of the text was unloaded; else its glyph pages are used now.
     bool checkTextures(const RenderText& renderText);
+    // Forgets the drawn texts when glyph pages were dropped since they were built: their quads may refer to them.
+    void forgetDroppedPages();
 };
 
 } // namespace scrib

@@ -191,11 +191,12 @@ bool OgvVideoClip::waitForDueFrame(float maxWaitSeconds)
     {
         return true;
     }
-    constexpr float longest = static_cast<float>(std::numeric_limits<int>::max() / 2);
-    const int limit = maxWaitSeconds > 0.0f ? static_cast<int>(std::min(maxWaitSeconds * 1000.0f, longest)) : 0;
-    for (int waited = 0; !hasDueFrame(); ++waited)
+    // By the clock: a sleep of a millisecond lasts longer, so counting them waited half as long again.
+    const double limit = maxWaitSeconds > 0.0f ? static_cast<double>(maxWaitSeconds) * 1000.0 : 0.0;
+    const double start = host::sys::milliseconds();
+    while (!hasDueFrame())
     {
-        if (waited >= limit)
+        if (!(host::sys::milliseconds() - start < limit))
         {
             return false;
         }

@@ -58,7 +58,7 @@ public:
     int discardOutdatedFrames(float time);
     // Waits (polling every millisecond) until the decoder has the frame due at the clock's time and the one after
     // it, or has reached the end of the clip, so that what shows next does not depend on the decoder's speed; a
-    // paused clock waits for nothing. False when maxWaitSeconds passed first.
+    // paused clock waits for nothing. False when maxWaitSeconds passed first, measured by the process clock.
     bool waitForDueFrame(float maxWaitSeconds);
 
     stratum::String getName() const { return name; }

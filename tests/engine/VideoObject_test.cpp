@@ -224,6 +224,50 @@ TEST_F(VideoObjectTest, CreatingAShortClipWaitsOnlyUntilItsEnd)
     EXPECT_LT(clock.sleeps, 500);
 }
 
+// A manual clock whose sleeps of a millisecond last two, as an overloaded machine's do; it counts the sleeps of the
+// thread that made it.
+class OversleepingClock : public host::sys::ManualClock
+{
+public:
+    void sleep(std::uint32_t milliseconds) override
+    {
+        if (std::this_thread::get_id() == owner)
+        {
+            ++sleeps;
+        }
+        advance(2.0 * milliseconds);
+    }
+    std::thread::id owner = std::this_thread::get_id();
+    int sleeps = 0;
+};
+
+// In lockstep an update waits for the clip's due frame at most the bound, measured by the clock and not by counting
+// sleeps; a frame that did not come then is waited for no more, with one warning, instead of on every frame.
+TEST_F(VideoObjectTest, ALockstepWaitThatRunsOutTakesTheClipOutOfLockstep)
+{
+    TarnVideoObject* video = makeVideo();
+    OgvVideoClip* clip = video->getClip();
+    ASSERT_NE(clip, nullptr);
+    // The decoder cannot reach the clip while its lock is held: the seek asked for never completes.
+    clip->getThreadAccessMutex().lock();
+    clip->seek(0.2f);
+    static OversleepingClock clock;
+    clock.owner = std::this_thread::get_id();
+    clock.sleeps = 0;
+    tarn::test::LogCapture log;
+    lumenvideo::setLockstep(true);
+    host::sys::setClock(&clock);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        ui->update(0.04f);
+    }
+    host::sys::setClock(nullptr);
+    lumenvideo::setLockstep(false);
+    clip->getThreadAccessMutex().unlock();
+    EXPECT_EQ(clock.sleeps, static_cast<int>(lumenvideo::LOCKSTEP_WAIT_LIMIT * 1000.0f / 2.0f));
+    EXPECT_EQ(log.count("was not decoded within 10 s; the clip is no longer waited for"), 1);
+}
+
 // The loading screen starts one video's clip at a time: one whose file is no clip counts as loaded and lets the
 // next video start, instead of being picked again every frame while the others wait for the time limit.
 TEST_F(VideoObjectTest, AVideoWhoseClipFailedDoesNotHoldTheOthersLoading)

@@ -1,5 +1,5 @@
 // Clips a game cannot play, in a copy of the sample: the island's ripples missing, an Ogg file without video, a
-// text, a clip cut short and a header the player refuses. Each is told once, naming the file and the cause, and the
+// text, a clip cut short, one whose length is not found at its end and a header the player refuses. Each is told once, naming the file and the cause, and the
 // game goes on and ends normally.
 #include <cstdint>
 #include <ostream>
@@ -114,6 +114,7 @@ TEST_P(EndToEndBadClip, IsToldOnceAndTheGameGoesOn)
     EXPECT_EQ(folder.read("game.rc"), scriptError ? "4\n" : "0\n") << log;
     EXPECT_EQ(count(log, c.told), 1) << log;
     EXPECT_EQ(count(log, "Unable to play video file"), c.refused ? 1 : 0) << log;
+    EXPECT_EQ(count(log, "was not decoded within"), 0) << log;
     if (!c.present)
     {
         EXPECT_NE(log.find("<VideoObject:663> Unable to find video file: " + path), std::string::npos) << log;
@@ -136,6 +137,10 @@ std::vector<BadClip> badClips()
          "[lumenvideo] MEM:data/chapters/lake/video/ripples.ogv ended early: the file is cut short, its last frames "
          "are missing",
          false},
+        // The length is not found from the file's end: the looping clip learns it when it first rewinds, and its
+        // next passes play, their frames due in turn, instead of holding every frame of the driven run.
+        {"trailing bytes", true, whole + std::string(230000, 'x'),
+         "[lumenvideo] MEM:data/chapters/lake/video/ripples.ogv: unable to determine file duration!", false},
         {"frame rate", true, clip(2000),
          refused + "Invalid frame rate 2000/1 in: MEM:data/chapters/lake/video/ripples.ogv (1 to 1000 frames per "
                    "second are played)",

@@ -1,6 +1,11 @@
 // Glyph textures from a real font and drawing through the render system on the recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -9,6 +14,7 @@
 #include "TestFont.h"
 #include "platform/Texture.h"
 #include "tests/text/SystemFonts.h"
+#include "text/GlyphPages.h"
 #include "text/ttf/FontTtf.h"
 #include "text/ttf/GlyphBitmap.h"
 
@@ -338,4 +344,166 @@ TEST_F(Drawing, CachedTextFollowsWhetherUnitsArePixels)
         ASSERT_EQ(1u, draws.size());
         EXPECT_FLOAT_EQ(font->getCharacters().at('H').bearingX + expectedLeft[pass], vertexX(draws[0], 0));
     }
+}
+
+namespace
+{
+
+// The first count characters from first on that DejaVu Sans has.
+std::vector<unsigned int> dejaVuCharacters(unsigned int first, int count)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Init_FreeType(&library);
+    FT_New_Face(library, dejaVuSans, 0, &face);
+    std::vector<unsigned int> codes;
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0 && static_cast<int>(codes.size()) < count;
+         code = FT_Get_Next_Char(face, code, &index))
+    {
+        if (code >= first)
+        {
+            codes.push_back(static_cast<unsigned int>(code));
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return codes;
+}
+
+// The pixels of every texture the render system holds: the fonts' glyph pages, in these tests.
+int64_t texturePixelBytes(lumen::RenderSystem* system)
+{
+    int64_t bytes = 0;
+    for (lumen::Texture* texture : system->getTextures())
+    {
+        bytes += texture->getByteSize();
+    }
+    return bytes;
+}
+
+// The glyphs the quads of the draws show, six vertices each.
+int quadsOf(const std::vector<host::gfx::CallLog::Draw>& draws)
+{
+    int quads = 0;
+    for (const host::gfx::CallLog::Draw& draw : draws)
+    {
+        quads += (draw.stride > 0 ? static_cast<int>(draw.vertices.size()) / draw.stride : 0) / 6;
+    }
+    return quads;
+}
+
+// The u texture coordinate of a vertex, in texels of a 1024-texel page.
+float texelU(const host::gfx::CallLog::Draw& draw, int index)
+{
+    float u = 0.0f;
+    std::memcpy(&u, draw.vertices.data() + index * draw.stride + draw.stride - 8, sizeof(float));
+    return u * 1024.0f;
+}
+
+// Glyphs of the characters placed on the font's pages now.
+int placedGlyphs(scrib::Font* font, const harray<unsigned int>& codes)
+{
+    int placed = 0;
+    for (scrib::TextureContainer* page : font->getTextureContainers())
+    {
+        for (unsigned int code : page->characters)
+        {
+            placed += codes.contains(code) ? 1 : 0;
+        }
+    }
+    return placed;
+}
+
+} // namespace
+
+// One font at the largest height showing 500 characters, a text each, as a game in a large script does: the glyph
+// pages of all fonts stay within their budget, the least recently drawn dropped, and every character is drawn. Text
+// whose pages went is drawn again from pixels written anew, never from its cached quads.
+TEST_F(Drawing, GlyphPagesOfAllFontsStayWithinTheirBudget)
+{
+    const planar::Rectangle rect(0, 0, 1024, 768);
+    renderer->drawText("sans", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(), rect);
+    std::vector<host::gfx::CallLog::Draw> draws = takeDraws();
+    ASSERT_EQ(1u, draws.size());
+    const float firstU = texelU(draws[0], 0);
+    auto* big = new scribttf::FontTtf(dejaVuSans, "big", 512.0f, 1.0f, 0.0f);
+    renderer->registerFont(big, false);
+    int64_t most = 0;
+    int drawn = 0;
+    int withPixels = 0;
+    for (unsigned int code : dejaVuCharacters(0x100, 500))
+    {
+        renderer->drawText("big", stratum::String::fromCodePoint(code), Horizontal::Left, Vertical::Top,
+                           lumen::Color(), rect);
+        drawn += quadsOf(takeDraws());
+        withPixels += big->getCharacters().at(code).rect.w > 4.0f && big->getCharacters().at(code).rect.h > 4.0f;
+        most = std::max(most, texturePixelBytes(rs));
+    }
+    EXPECT_LE(most, scrib::kMaxGlyphPageBytes);
+    EXPECT_EQ(scrib::GlyphPages::instance().bytes(), texturePixelBytes(rs));
+    EXPECT_GT(withPixels, 450);
+    EXPECT_EQ(drawn, withPixels);
+    EXPECT_EQ(0, font->getTextureContainers().size()) << "the small font's page was the least recently drawn";
+
+    renderer->drawText("sans", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(), rect);
+    draws = takeDraws();
+    ASSERT_EQ(1u, draws.size());
+    EXPECT_EQ(12, vertexCount(draws[0]));
+    for (unsigned int code : {unsigned('H'), unsigned('i')})
+    {
+        scrib::TextureContainer* page = font->getPage(code);
+        ASSERT_NE(nullptr, page) << code;
+        EXPECT_EQ(freeTypeCoverage(code, 32), cellCoverage(page->texture, font->getCharacters().at(code).rect))
+            << code;
+    }
+    const float cellX = font->getCharacters().at('H').rect.x;
+    EXPECT_NEAR(cellX + 1.5f, texelU(draws[0], 0), 0.5f) << "the quad samples the new cell";
+    EXPECT_NE(firstU, texelU(draws[0], 0));
+    EXPECT_LE(texturePixelBytes(rs), scrib::kMaxGlyphPageBytes);
+}
+
+// A text whose characters alone need more pages than the budget: the pages it has used stay until it is drawn, so
+// every quad it draws shows its own glyph, and the characters that found no room are left out, told once. Its
+// first letters' page, remembered by the renderer from an earlier draw, goes while the text is laid out: they are
+// looked up again, never drawn from the page that went.
+TEST_F(Drawing, ATextNeedingMoreThanTheBudgetKeepsItsPagesAndLeavesTheRestOut)
+{
+    auto* big = new scribttf::FontTtf(dejaVuSans, "big", 512.0f, 1.0f, 0.0f);
+    renderer->registerFont(big, false);
+    renderer->drawText("big", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(), planar::Rectangle(0, 0, 1e6f, 1e6f));
+    ASSERT_EQ(2, quadsOf(takeDraws()));
+    const std::vector<unsigned int> codes = dejaVuCharacters(0x100, 1200);
+    harray<unsigned int> text;
+    text.add('H');
+    text.add('i');
+    for (unsigned int code : codes)
+    {
+        text.add(code);
+    }
+    LogCapture log;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        renderer->drawText("big", stratum::String::fromCodePoints(text), Horizontal::Left, Vertical::Top,
+                           lumen::Color(), planar::Rectangle(0, 0, 1e6f, 1e6f));
+        const int placed = placedGlyphs(big, text);
+        EXPECT_GT(placed, 100) << frame;
+        EXPECT_LT(placed, static_cast<int>(codes.size()) - 100) << frame;
+        EXPECT_EQ(quadsOf(takeDraws()), placed) << frame;
+        EXPECT_LE(texturePixelBytes(rs), scrib::kMaxGlyphPageBytes) << frame;
+    }
+    for (scrib::TextureContainer* page : big->getTextureContainers())
+    {
+        ASSERT_FALSE(page->characters.empty());
+        for (unsigned int code : {page->characters[0], page->characters[-1]})
+        {
+            EXPECT_EQ(freeTypeCoverage(code, 512), cellCoverage(page->texture, big->getCharacters().at(code).rect))
+                << code;
+        }
+    }
+    const std::vector<stratum::String> warnings = log.texts(LogCapture::Warning);
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_NE(std::string::npos, std::string(warnings[0]).find("Font 'big': character 0x")) << warnings[0];
+    EXPECT_NE(std::string::npos, std::string(warnings[0]).find("is not drawn: the glyph pages of all fonts hold at "
+                                                               "most 64 MiB, all used by the text being drawn"));
 }

@@ -219,3 +219,73 @@ TEST_F(TextOffscreen, GlyphsOnWholePixelsDrawTheirWholeCoverageTexelForPixel)
     EXPECT_EQ(expected, drawn);
     delete target;
 }
+
+// Quads handed to the device earlier in the frame reach the target whole even when the glyph budget drops their
+// page before the frame ends: the device draws what it holds before it lets a texture go.
+TEST_F(TextOffscreen, TextDrawnBeforeItsGlyphPageIsDroppedReachesTheTarget)
+{
+    scrib::Renderer renderer;
+    auto* font = new scribttf::FontTtf(dejaVuSans, "sans", 32.0f, 1.0f, 0.0f);
+    renderer.registerFont(font, true);
+    auto* big = new scribttf::FontTtf(dejaVuSans, "big", 512.0f, 1.0f, 0.0f);
+    renderer.registerFont(big, false);
+    const int width = 256;
+    const int height = 128;
+    lumen::Texture* target = startDrawing(width, height);
+    ASSERT_NE(nullptr, target);
+    ASSERT_TRUE(rs->mapsUnitsToPixels());
+    renderer.drawText("sans", "Hgj", scrib::Horizontal::Left, scrib::Vertical::Top, lumen::Color(255, 255, 255, 255),
+                      planar::Rectangle(4, 3, 88, 44));
+    ASSERT_EQ(1, font->getTextureContainers().size());
+    lumen::Texture* glyphs = font->getTextureContainers()[0]->texture;
+    long expected = 0;
+    for (unsigned int code : {unsigned('H'), unsigned('g'), unsigned('j')})
+    {
+        const planar::Rectangle& cell = font->getCharacters().at(code).rect;
+        for (int y = static_cast<int>(cell.y); y < static_cast<int>(cell.y + cell.h); ++y)
+        {
+            for (int x = static_cast<int>(cell.x); x < static_cast<int>(cell.x + cell.w); ++x)
+            {
+                expected += glyphs->getData()[y * glyphs->getWidth() + x];
+            }
+        }
+    }
+    // Large characters laid out but not shown (alpha 0) fill the budget: the small font's page goes first.
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Init_FreeType(&library);
+    FT_New_Face(library, dejaVuSans, 0, &face);
+    FT_UInt index = 0;
+    int shown = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0 && shown < 800;
+         code = FT_Get_Next_Char(face, code, &index))
+    {
+        if (code >= 0x100)
+        {
+            renderer.drawText("big", stratum::String::fromCodePoint(static_cast<unsigned int>(code)),
+                              scrib::Horizontal::Left, scrib::Vertical::Top, lumen::Color(255, 255, 255, 0),
+                              planar::Rectangle(0, 0, 1024, 1024));
+            ++shown;
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    EXPECT_EQ(0, font->getTextureContainers().size()) << "the small font's page was dropped";
+    rs->setRenderTarget(nullptr);
+
+    lumen::Texture::Lock lock = target->tryLockSystem(0, 0, width, height);
+    ASSERT_FALSE(lock.failed);
+    const int bpp = lumen::Image::getFormatBpp(lock.format);
+    long drawn = 0;
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            drawn += lock.data[(static_cast<std::size_t>(y) * lock.dataWidth + x) * bpp + 1];
+        }
+    }
+    target->unlockSystem(lock, false);
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(expected, drawn);
+    delete target;
+}

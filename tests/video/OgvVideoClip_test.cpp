@@ -158,43 +158,61 @@ TEST(OgvVideoClip, FramesCarryTheDecodedPicture)
     }
 }
 
+// Also a clip whose length is not found from its end (bytes trail the stream beyond the search): it learns the
+// length from its last frame when it rewinds, so its second pass is timed after the first and plays on.
 TEST(OgvVideoClip, LoopsBackToTheFirstFrame)
 {
-    tarn::test::LogCapture log;
-    std::vector<tarn::test::Planes> reference = tarn::test::decodeBare(clip30());
-    auto clip = tarn::test::loadClip(clip30(), TH_GREY, 4);
-    clip->setAutoRestart(true);
-    std::vector<int> shown;
-    std::vector<int> iterations;
-    for (int step = 0; step < 150; ++step)
+    Bytes trailing = clip30();
+    trailing.insert(trailing.end(), 230000, 'x');
+    const struct
     {
-        while (clip->decodeNextFrame() && clip->getFrameQueue()->getReadyCount() < 4)
+        const char* name;
+        const Bytes& bytes;
+        float durationAtLoad;
+    } cases[] = {{"length in the file", clip30(), 1.2f}, {"trailing bytes", trailing, -1.0f}};
+    std::vector<tarn::test::Planes> reference = tarn::test::decodeBare(clip30());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tarn::test::LogCapture log;
+        auto clip = tarn::test::loadClip(c.bytes, TH_GREY, 4);
+        EXPECT_FLOAT_EQ(clip->getDuration(), c.durationAtLoad);
+        clip->setAutoRestart(true);
+        std::vector<int> shown;
+        std::vector<int> iterations;
+        for (int step = 0; step < 150; ++step)
         {
-        }
-        if (OgvVideoFrame* frame = clip->getNextFrame())
-        {
-            shown.push_back(frame->frameNumber);
-            iterations.push_back(frame->iteration);
-            if (frame->frameNumber == 0 && frame->iteration == 1)
+            while (clip->decodeNextFrame() && clip->getFrameQueue()->getReadyCount() < 4)
             {
-                EXPECT_EQ(0, std::memcmp(frame->getBuffer(), reference[0].y.data(), reference[0].y.size()));
             }
-            clip->popFrame();
+            if (OgvVideoFrame* frame = clip->getNextFrame())
+            {
+                shown.push_back(frame->frameNumber);
+                iterations.push_back(frame->iteration);
+                if (frame->frameNumber == 0 && frame->iteration == 1)
+                {
+                    EXPECT_EQ(0, std::memcmp(frame->getBuffer(), reference[0].y.data(), reference[0].y.size()));
+                }
+                clip->popFrame();
+            }
+            clip->update(0.5f / 25.0f);
         }
-        clip->update(0.5f / 25.0f);
+        std::vector<int> expected = sequence(0, 30);
+        std::vector<int> second = sequence(0, 30);
+        expected.insert(expected.end(), second.begin(), second.end());
+        std::vector<int> third = sequence(0, 15);
+        expected.insert(expected.end(), third.begin(), third.end());
+        EXPECT_EQ(shown, expected);
+        ASSERT_GE(iterations.size(), 61u);
+        EXPECT_EQ(iterations[29], 0);
+        EXPECT_EQ(iterations[30], 1);
+        EXPECT_EQ(iterations[60], 2);
+        EXPECT_EQ(clip->getPlaybackIteration(), 2);
+        EXPECT_FLOAT_EQ(clip->getDuration(), 1.2f);
+        EXPECT_EQ(clip->getNumFrames(), 30);
+        EXPECT_FALSE(clip->isDone());
+        EXPECT_FALSE(log.contains("finished playing"));
     }
-    std::vector<int> expected = sequence(0, 30);
-    std::vector<int> second = sequence(0, 30);
-    expected.insert(expected.end(), second.begin(), second.end());
-    std::vector<int> third = sequence(0, 15);
-    expected.insert(expected.end(), third.begin(), third.end());
-    EXPECT_EQ(shown, expected);
-    EXPECT_EQ(iterations[29], 0);
-    EXPECT_EQ(iterations[30], 1);
-    EXPECT_EQ(iterations[60], 2);
-    EXPECT_EQ(clip->getPlaybackIteration(), 2);
-    EXPECT_FALSE(clip->isDone());
-    EXPECT_FALSE(log.contains("finished playing"));
 }
 
 TEST(OgvVideoClip, SeekDecodesFromTheKeyFrameAndShowsTheTarget)

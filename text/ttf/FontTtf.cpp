@@ -13,6 +13,7 @@
 #include "base/hresource.h"
 #include "platform/Image.h"
 #include "platform/Texture.h"
+#include "text/GlyphPages.h"
 #include "text/ttf/GlyphBitmap.h"
 #include "text/ttf/scribttf.h"
 
@@ -201,38 +202,42 @@ void FontTtf::load()
 
 void FontTtf::createFirstTexture()
 {
-    scrib::TextureContainer* container = new scrib::TextureContainer();
-    container->texture = createGlyphTexture();
-    textureContainers.add(container);
+    currentPage = nullptr;
     penX = 0;
     penY = 0;
     rowHeight = 0;
-    if (preloadAscii)
+    startPage(32, false);
+    if (!preloadAscii)
     {
-        if (container->texture != nullptr)
-        {
-            container->texture->lock();
-        }
-        for (unsigned int each = 32; each <= 127; ++each)
-        {
-            loadGlyph(each, true);
-        }
-        lumen::Texture* last = textureContainers[textureContainers.size() - 1]->texture;
-        if (last != nullptr)
-        {
-            last->unlock();
-        }
+        return;
+    }
+    if (currentPage != nullptr && currentPage->texture != nullptr)
+    {
+        currentPage->texture->lock();
+    }
+    for (unsigned int each = 32; each <= 127; ++each)
+    {
+        loadGlyph(each, true);
+    }
+    if (currentPage != nullptr && currentPage->texture != nullptr)
+    {
+        currentPage->texture->unlock();
     }
 }
 
-lumen::Texture* FontTtf::getTexture(unsigned int code)
+scrib::TextureContainer* FontTtf::getPage(unsigned int code)
 {
     if (!loadGlyph(code, false))
     {
         return nullptr;
     }
-    auto found = glyphTextures.find(code);
-    return found != glyphTextures.end() ? found->second : nullptr;
+    auto found = glyphPages.find(code);
+    if (found == glyphPages.end())
+    {
+        return nullptr;
+    }
+    scrib::GlyphPages::instance().touch(found->second);
+    return found->second;
 }
 
 bool FontTtf::hasChar(unsigned int code)
@@ -241,13 +246,115 @@ bool FontTtf::hasChar(unsigned int code)
     return characters.find(code) != characters.end();
 }
 
-bool FontTtf::loadGlyph(unsigned int code, bool batch)
+void FontTtf::dropPage(scrib::TextureContainer* page)
 {
-    if (characters.find(code) != characters.end())
+    for (unsigned int code : page->characters)
     {
-        return true;
+        glyphPages.erase(code);
     }
-    FT_Face face = getFace(this);
+    if (page == currentPage)
+    {
+        currentPage = nullptr;
+        penX = 0;
+        penY = 0;
+        rowHeight = 0;
+    }
+    scrib::Font::dropPage(page);
+}
+
+void FontTtf::tellRefused(unsigned int code)
+{
+    if (refusalTold)
+    {
+        return;
+    }
+    refusalTold = true;
+    stratum::Log::warning(logTag, stratum::format("Font '%s': character 0x%X is not drawn: the glyph pages of all "
+                                                  "fonts hold at most %d MiB, all used by the text being drawn",
+                                                  name.c_str(), code,
+                                                  static_cast<int>(scrib::kMaxGlyphPageBytes >> 20)));
+}
+
+bool FontTtf::startPage(unsigned int code, bool batch)
+{
+    scrib::GlyphPages& pages = scrib::GlyphPages::instance();
+    if (!pages.makeRoom(glyphTextureBytes(), currentPage))
+    {
+        tellRefused(code);
+        return false;
+    }
+    lumen::Texture* texture = createGlyphTexture();
+    // An RGBA texture where the alpha one failed takes more.
+    if (texture != nullptr && !pages.makeRoom(texture->getByteSize(), currentPage))
+    {
+        delete texture;
+        tellRefused(code);
+        return false;
+    }
+    if (batch && currentPage != nullptr && currentPage->texture != nullptr)
+    {
+        currentPage->texture->unlock();
+    }
+    currentPage = new scrib::TextureContainer();
+    currentPage->texture = texture;
+    textureContainers.add(currentPage);
+    pages.add(this, currentPage);
+    if (batch && texture != nullptr)
+    {
+        texture->lock();
+    }
+    penX = 0;
+    penY = 0;
+    return true;
+}
+
+bool FontTtf::reserveCell(unsigned int code, int width, int height, int bearing, bool batch)
+{
+    if (currentPage == nullptr && !startPage(code, batch))
+    {
+        return false;
+    }
+    lumen::Texture* texture = currentPage->texture;
+    if (texture != nullptr && !texture->isLoaded())
+    {
+        texture->load();
+        if (batch)
+        {
+            texture->lock();
+        }
+    }
+    if (bearing > 0)
+    {
+        penX += bearing;
+    }
+    const int textureWidth = texture != nullptr ? texture->getWidth() : 1024;
+    const int textureHeight = texture != nullptr ? texture->getHeight() : 1024;
+    if (textureWidth < penX + width)
+    {
+        penY += rowHeight;
+        penX = 0;
+        rowHeight = height;
+    }
+    else
+    {
+        rowHeight = std::max(rowHeight, height);
+    }
+    if (textureHeight < penY + rowHeight)
+    {
+        stratum::Log::debug(logTag, stratum::format("Font '%s': character 0x%X does not fit, creating new texture.",
+                                                    name.c_str(), code));
+        return startPage(code, batch);
+    }
+    return true;
+}
+
+namespace
+{
+
+// Renders the character into the face's glyph slot; null when the face has no such character or FreeType fails
+// (logged).
+FT_GlyphSlot renderGlyph(FT_Face face, unsigned int code, bool batch, const stratum::String& fontFile)
+{
     FT_UInt index = 0;
     if (face != nullptr && face->charmap != nullptr)
     {
@@ -260,32 +367,84 @@ bool FontTtf::loadGlyph(unsigned int code, bool batch)
             stratum::Log::debug(logTag,
                                 stratum::format("Character '0x%X' does not exist in: %s", code, fontFile.c_str()));
         }
-        return false;
+        return nullptr;
     }
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
     {
         stratum::Log::error(logTag, "Could not load glyph from: " + fontFile);
-        return false;
+        return nullptr;
     }
     FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
     {
         stratum::Log::error(logTag, "Could not render glyph from: " + fontFile);
-        return false;
+        return nullptr;
     }
-    scrib::TextureContainer* container = textureContainers.size() > 0 ? textureContainers[-1] : nullptr;
-    lumen::Texture* texture = container != nullptr ? container->texture : nullptr;
-    if (texture != nullptr && !texture->isLoaded())
+    return slot;
+}
+
+// A cell is the bitmap with a two-texel margin on each side.
+constexpr int cellMargin = 2;
+
+bool hasPixels(const scrib::CharacterDefinition& definition)
+{
+    return definition.rect.w > 2 * cellMargin && definition.rect.h > 2 * cellMargin;
+}
+
+void writeGlyph(lumen::Texture* texture, const FT_Bitmap& bitmap, int x, int y)
+{
+    const int bitmapWidth = static_cast<int>(bitmap.width);
+    const int bitmapRows = static_cast<int>(bitmap.rows);
+    harray<unsigned char> coverage;
+    if (texture != nullptr && bitmapWidth > 0 && bitmapRows > 0 && copyGlyphCoverage(bitmap, coverage))
     {
-        texture->load();
-        if (batch)
+        texture->write(0, 0, bitmapWidth, bitmapRows, x + cellMargin, y + cellMargin, coverage.data(), bitmapWidth,
+                       bitmapRows, lumen::Image::FORMAT_ALPHA);
+    }
+}
+
+} // namespace
+
+void FontTtf::placeAgain(unsigned int code, bool batch)
+{
+    scrib::CharacterDefinition& definition = characters[code];
+    const int cellWidth = static_cast<int>(definition.rect.w);
+    const int cellHeight = static_cast<int>(definition.rect.h);
+    // Room first: a glyph that finds none is not rendered for nothing.
+    if (!reserveCell(code, cellWidth, cellHeight, 0, batch))
+    {
+        return;
+    }
+    FT_GlyphSlot slot = renderGlyph(getFace(this), code, batch, fontFile);
+    if (slot == nullptr)
+    {
+        return;
+    }
+    writeGlyph(currentPage->texture, slot->bitmap, penX, penY);
+    definition.rect.x = static_cast<float>(penX);
+    definition.rect.y = static_cast<float>(penY);
+    penX += cellWidth;
+    currentPage->characters.add(code);
+    glyphPages[code] = currentPage;
+    scrib::GlyphPages::instance().touch(currentPage);
+}
+
+bool FontTtf::loadGlyph(unsigned int code, bool batch)
+{
+    auto known = characters.find(code);
+    if (known != characters.end())
+    {
+        if (glyphPages.find(code) == glyphPages.end() && hasPixels(known->second))
         {
-            texture->lock();
+            placeAgain(code, batch);
         }
+        return true;
     }
-    if (slot->bitmap_left > 0)
+    FT_Face face = getFace(this);
+    FT_GlyphSlot slot = renderGlyph(face, code, batch, fontFile);
+    if (slot == nullptr)
     {
-        penX += slot->bitmap_left;
+        return false;
     }
     const FT_Bitmap& bitmap = slot->bitmap;
     const int bitmapWidth = static_cast<int>(bitmap.width);
@@ -295,52 +454,19 @@ bool FontTtf::loadGlyph(unsigned int code, bool batch)
     const int top = baseline - slot->bitmap_top;
     const int overshoot = std::max(0, -top);
     const int topOffset = std::max(0, top);
-    const int cellWidth = bitmapWidth + 4;
-    const int cellHeight = bitmapRows + 4;
-
-    const int textureWidth = texture != nullptr ? texture->getWidth() : 1024;
-    const int textureHeight = texture != nullptr ? texture->getHeight() : 1024;
-    if (textureWidth < penX + cellWidth)
+    const int cellWidth = bitmapWidth + 2 * cellMargin;
+    const int cellHeight = bitmapRows + 2 * cellMargin;
+    // The metrics are kept even when no page has room: the text is laid out the same, the glyph drawn once a
+    // page has room again.
+    const bool placed = reserveCell(code, cellWidth, cellHeight, slot->bitmap_left, batch);
+    if (placed)
     {
-        penY += rowHeight;
-        penX = 0;
-        rowHeight = cellHeight;
-    }
-    else
-    {
-        rowHeight = std::max(rowHeight, cellHeight);
-    }
-    if (textureHeight < penY + rowHeight)
-    {
-        stratum::Log::debug(logTag, stratum::format("Font '%s': character 0x%X does not fit, creating new texture.",
-                                                    name.c_str(), code));
-        if (batch && texture != nullptr)
-        {
-            texture->unlock();
-        }
-        container = new scrib::TextureContainer();
-        container->texture = createGlyphTexture();
-        textureContainers.add(container);
-        texture = container->texture;
-        if (batch && texture != nullptr)
-        {
-            texture->lock();
-        }
-        penX = 0;
-        penY = 0;
-    }
-    if (bitmapWidth > 0 && bitmapRows > 0 && texture != nullptr)
-    {
-        harray<unsigned char> coverage;
-        if (copyGlyphCoverage(bitmap, coverage))
-        {
-            texture->write(0, 0, bitmapWidth, bitmapRows, penX + 2, penY + 2, coverage.data(), bitmapWidth, bitmapRows,
-                           lumen::Image::FORMAT_ALPHA);
-        }
+        writeGlyph(currentPage->texture, bitmap, penX, penY);
     }
     scrib::CharacterDefinition definition;
-    definition.rect = planar::Rectangle(static_cast<float>(penX), static_cast<float>(penY),
-                                        static_cast<float>(cellWidth), static_cast<float>(cellHeight));
+    definition.rect = planar::Rectangle(placed ? static_cast<float>(penX) : 0.0f,
+                                        placed ? static_cast<float>(penY) : 0.0f, static_cast<float>(cellWidth),
+                                        static_cast<float>(cellHeight));
     definition.bearingX = static_cast<float>(roundUpPixels(slot->metrics.horiBearingX));
     definition.offsetY = static_cast<float>(baseline + overshoot - ascent - topOffset);
     definition.advance = static_cast<float>(roundUpPixels(slot->metrics.horiAdvance));
@@ -349,12 +475,17 @@ bool FontTtf::loadGlyph(unsigned int code, bool batch)
     definition.margin = 1.0f;
     definition.filterMargin = 1.0f;
     characters[code] = definition;
+    if (!placed)
+    {
+        return true;
+    }
     penX += cellWidth;
     // A glyph without pixels (a space) has no texture, so no draw call spends time on its empty quad.
-    if (container != nullptr && bitmapWidth > 0 && bitmapRows > 0)
+    if (bitmapWidth > 0 && bitmapRows > 0)
     {
-        container->characters.add(code);
-        glyphTextures[code] = container->texture;
+        currentPage->characters.add(code);
+        glyphPages[code] = currentPage;
+        scrib::GlyphPages::instance().touch(currentPage);
     }
     return true;
 }

@@ -23,8 +23,9 @@ public:
             float lineOffset);
     ~FontTtf() override;
 
-    lumen::Texture* getTexture(unsigned int code) override;
+    scrib::TextureContainer* getPage(unsigned int code) override;
     bool hasChar(unsigned int code) override;
+    void dropPage(scrib::TextureContainer* page) override;
 
     const stratum::String& getFontFile() const { return fontFile; }
     // The file was read as a font (its face opened), even when the font then failed to load.
@@ -39,16 +40,28 @@ protected:
     stratum::Stream fontData;
     bool preloadAscii = true;
     bool readAsFont = false;
-    // The texture each placed glyph was written to, so drawing finds it without scanning the containers.
-    std::map<unsigned int, lumen::Texture*> glyphTextures;
+    // The page glyphs are written to now; null before the first and after it was dropped.
+    scrib::TextureContainer* currentPage = nullptr;
+    // The page each placed glyph is on, so drawing finds it without scanning the containers. A glyph without
+    // pixels has none, nor one whose page was dropped or found no room.
+    std::map<unsigned int, scrib::TextureContainer*> glyphPages;
+    bool refusalTold = false;
 
     void load();
     void createFirstTexture();
-    // batch: the current texture stays locked while many glyphs are written.
+    // The character's metrics, and its pixels in a page when the glyph page budget has room. batch: the current
+    // texture stays locked while many glyphs are written.
     bool loadGlyph(unsigned int code, bool batch);
 
 private:
     void initialize(const stratum::String& name, float height, float scale, float lineHeight);
+    // A fresh current page within the glyph page budget; false (told once) when the budget has no room.
+    bool startPage(unsigned int code, bool batch);
+    // Where a cell of the size goes in the current page, a new one when it is full; false when none has room.
+    bool reserveCell(unsigned int code, int width, int height, int bearing, bool batch);
+    // The glyph of a known character written into a page again, after its page was dropped.
+    void placeAgain(unsigned int code, bool batch);
+    void tellRefused(unsigned int code);
 };
 
 } // namespace scribttf

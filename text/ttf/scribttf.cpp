@@ -145,6 +145,35 @@ stratum::String findSystemFontFile(const stratum::String& name)
     return found != systemFonts.end() ? found->second : stratum::String();
 }
 
+namespace
+{
+
+bool hasAlphaTextures(lumen::RenderSystem* system)
+{
+    const lumen::RenderSystem::Caps caps = system->getCaps();
+    bool alpha = false;
+    for (lumen::Image::Format format : caps.textureFormats)
+    {
+        alpha = alpha || format == lumen::Image::FORMAT_ALPHA;
+    }
+    return alpha;
+}
+
+} // namespace
+
+int64_t glyphTextureBytes()
+{
+    lumen::RenderSystem* system = lumen::mainRenderSystem;
+    if (system == nullptr)
+    {
+        return 0;
+    }
+    const lumen::Image::Format format = hasAlphaTextures(system)
+                                            ? lumen::Image::FORMAT_ALPHA
+                                            : system->getNativeTextureFormat(lumen::Image::FORMAT_RGBA);
+    return int64_t(glyphTextureSize) * glyphTextureSize * lumen::Image::getFormatBpp(format);
+}
+
 lumen::Texture* createGlyphTexture()
 {
     lumen::RenderSystem* system = lumen::mainRenderSystem;
@@ -152,13 +181,7 @@ lumen::Texture* createGlyphTexture()
     {
         return nullptr;
     }
-    const lumen::RenderSystem::Caps caps = system->getCaps();
-    bool alpha = false;
-    for (lumen::Image::Format format : caps.textureFormats)
-    {
-        alpha = alpha || format == lumen::Image::FORMAT_ALPHA;
-    }
-    if (alpha)
+    if (hasAlphaTextures(system))
     {
         lumen::Texture* texture = system->newTexture(false);
         if (!texture->create(glyphTextureSize, glyphTextureSize, lumen::Color(0, 0, 0, 0), lumen::Image::FORMAT_ALPHA,

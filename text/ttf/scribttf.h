@@ -1,6 +1,8 @@
 // The TrueType module: the FreeType library handle, faces per font, the system font table, glyph textures.
 #pragma once
 
+#include <cstdint>
+
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 
@@ -36,5 +38,7 @@ harray<stratum::String> getSystemFonts();
 stratum::String findSystemFontFile(const stratum::String& name);
 // A 1024 x 1024 texture for glyphs: one byte of alpha when the render system has that format, else RGBA.
 lumen::Texture* createGlyphTexture();
+// The bytes of the texture createGlyphTexture makes; 0 without a render system, where it makes none.
+int64_t glyphTextureBytes();
 
 } // namespace scribttf

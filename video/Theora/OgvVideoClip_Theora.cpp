@@ -368,14 +368,16 @@ bool OgvVideoClip_Theora::readData()
             s.cutShortLogged = true;
             ogvLogMessage(name + " ended early: the file is cut short, its last frames are missing");
         }
+        // Without a frame count found at the file's end, the length is known now: it ends with the last frame. A
+        // looping clip learns it before it rewinds too, or its next pass would be timed from 0 on a clock that ran
+        // on, and no frame of it would ever be due.
+        if (duration.load() < 0.0f && s.lastFrameNumber >= 0 && s.lastFrameNumber < maxFrameNumber)
+        {
+            numFrames.store(static_cast<int>(s.lastFrameNumber + 1));
+            duration.store(static_cast<float>(s.lastFrameNumber + 1) / fps);
+        }
         if (!autoRestart.load())
         {
-            // Without a frame count in the file, the length is known now: it ends with the last frame shown.
-            if (duration.load() < 0.0f && s.lastFrameNumber >= 0 && s.lastFrameNumber < maxFrameNumber)
-            {
-                numFrames.store(static_cast<int>(s.lastFrameNumber + 1));
-                duration.store(static_cast<float>(s.lastFrameNumber + 1) / fps);
-            }
             if (!endOfFile.exchange(true))
             {
                 ogvLogMessage(name + " finished playing");
@@ -423,6 +425,8 @@ bool OgvVideoClip_Theora::decodeNextFrame()
             if (granule >= 0)
             {
                 endTime = static_cast<double>(number + 1) * length;
+                // Before a late frame is passed over: the last one decoded gives the length.
+                s.lastFrameNumber = number;
             }
             if (endTime < getTimer()->getTime() && !restarted.load() && number % lateFrameKeep != 0)
             {
@@ -432,7 +436,6 @@ bool OgvVideoClip_Theora::decodeNextFrame()
             frame->timeToDisplay = static_cast<float>(endTime - length);
             frame->iteration = iteration.load();
             frame->frameNumber = static_cast<int>(number);
-            s.lastFrameNumber = number;
             if (s.framesThisPass >= 0)
             {
                 ++s.framesThisPass;
@@ -580,6 +583,8 @@ void OgvVideoClip_Theora::doSeek()
     }
     // The clock was set by the main thread's seek and holds while seekFrame is pending; it is not touched here.
     s.framesThisPass = -1;
+    // Frames decoded before the seek say nothing of where the data ends.
+    s.lastFrameNumber = -1;
     endOfFile.store(false);
     restarted.store(false);
     frameQueue->clear();

@@ -151,6 +151,7 @@ void VideoObject::createClip(bool waitForInitialPrecache)
 
 void VideoObject::destroyClip()
 {
+    outOfLockstep = false;
     for (lumenui::Image* frameImage : images)
     {
         delete frameImage;
@@ -214,9 +215,13 @@ void VideoObject::update(float timeDelta)
         wasDone = done;
     }
     clip->update(timeDelta);
-    if (isLockstep() && !clip->waitForDueFrame(LOCKSTEP_WAIT_LIMIT))
+    // A frame that did not come within the bound may never come (a decoder that cannot keep up, a damaged file):
+    // waiting again on every frame would hold the game for good, so the clip plays on without waiting.
+    if (isLockstep() && !outOfLockstep && !clip->waitForDueFrame(LOCKSTEP_WAIT_LIMIT))
     {
-        stratum::Log::warning(logTag, stratum::format("%s: the frame due at %.3f s was not decoded within %.0f s",
+        outOfLockstep = true;
+        stratum::Log::warning(logTag, stratum::format("%s: the frame due at %.3f s was not decoded within %.0f s; "
+                                                      "the clip is no longer waited for",
                                                       videoName.c_str(), clip->getTimer()->getTime(),
                                                       LOCKSTEP_WAIT_LIMIT));
     }

@@ -99,6 +99,8 @@ protected:
     vox::Sound* audioSound = nullptr;
     // The resolved file that was reported as unusable, "" when none.
     stratum::String failedPath;
+    // A wait in lockstep for the clip's due frame ran out: its updates wait no more.
+    bool outOfLockstep = false;
 
 private:
     // Whether the object will not be drawn this frame.

@@ -39,7 +39,8 @@ harray<VideoObject*> getVideoObjects();
 // plays, and its end no longer delays PlaybackDone), and each update waits for the decoder to have the frame due.
 void setLockstep(bool on);
 bool isLockstep();
-// How long an update in lockstep waits for a clip's due frame before it goes on without it (and says so).
+// How long an update in lockstep waits for a clip's due frame, by the clock, before it goes on without it; the
+// clip is then waited for no more (one warning).
 constexpr float LOCKSTEP_WAIT_LIMIT = 10.0f;
 lumenui::Object* createVideoObject(const stratum::String& name);
 
