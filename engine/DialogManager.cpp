@@ -27,16 +27,16 @@ namespace
 {
 
 const char* const SOURCE = "DialogManager";
-// The running sequence's mirror table in the registry (LUA_NOREF without one), the index of its next item in
-// sequenceItems, and the talk lines from there on: each step is one pop, not a copy of the rest.
-int mirrorRef = LUA_NOREF;
-int nextItem = 0;
-int pendingTalks = 0;
 const char* const ENVIRONMENT = "_dlg";
 // Run the next item at the next step.
 constexpr float RUN_NOW = -0.01f;
 // A talk line the UI shows without a time waits until it is skipped.
 constexpr float UNTIL_SKIPPED = 1e9f;
+// The running sequence's mirror table in the registry (LUA_NOREF without one), the index of its next item in
+// sequenceItems, and the talk lines from there on: each step is one pop, not a copy of the rest.
+int mirrorRef = LUA_NOREF;
+int nextItem = 0;
+int pendingTalks = 0;
 
 // Ends the dialog's presentation and shows the failure; the manager stays as it is.
 void showFailure(const stratum::_Exception& e)
