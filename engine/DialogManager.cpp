@@ -32,6 +32,11 @@ const char* const ENVIRONMENT = "_dlg";
 constexpr float RUN_NOW = -0.01f;
 // A talk line the UI shows without a time waits until it is skipped.
 constexpr float UNTIL_SKIPPED = 1e9f;
+// The running sequence's mirror table in the registry (LUA_NOREF without one), the index of its next item in
+// sequenceItems, and the talk lines from there on: each step is one pop, not a copy of the rest.
+int mirrorRef = LUA_NOREF;
+int nextItem = 0;
+int pendingTalks = 0;
 
 // Ends the dialog's presentation and shows the failure; the manager stays as it is.
 void showFailure(const stratum::_Exception& e)
@@ -56,7 +61,12 @@ void executeInDialog(const stratum::String& code, const stratum::String& chunkNa
     }
 }
 
-// Pops, mirrors, executes and deletes the first pending item.
+bool hasPendingItems()
+{
+    return nextItem < sequenceItems.size();
+}
+
+// Pops, mirrors, executes and deletes the next pending item.
 void runNextItem()
 {
     const std::unique_ptr<DialogItem> item(popSequenceItem());
@@ -64,14 +74,21 @@ void runNextItem()
     item->execute();
 }
 
-int pendingTalkItems()
+// The sequence's items as a Lua table, once per sequence; held in the registry until the sequence is cleared.
+void buildMirror()
 {
-    int count = 0;
-    for (DialogItem* item : sequenceItems)
+    lua_State* L = LuaInterface::mainState;
+    if (L == nullptr)
     {
-        count += dynamic_cast<DialogItem_Talk*>(item) != nullptr ? 1 : 0;
+        return;
     }
-    return count;
+    lua_createtable(L, sequenceItems.size(), 0);
+    for (int i = 0; i < sequenceItems.size(); ++i)
+    {
+        sequenceItems[i]->pushToLua(L);
+        lua_rawseti(L, -2, i + 1);
+    }
+    mirrorRef = LuaInterface::registerRef(L, "dialog sequence mirror");
 }
 
 void pushText(lua_State* L, const stratum::String& text)
@@ -271,9 +288,11 @@ void sequence(const harray<DialogItem*>& items)
     }
     for (std::unique_ptr<DialogItem>& item : owned)
     {
+        pendingTalks += dynamic_cast<DialogItem_Talk*>(item.get()) != nullptr ? 1 : 0;
         sequenceItems.add(item.release());
     }
     sequenceItems.add(new DialogItem_EndSequence());
+    buildMirror();
     updateLuaSequence();
     delay = RUN_NOW;
     update(0.0f);
@@ -298,7 +317,7 @@ void chooseReply(int index)
 
 void update(float timeDelta)
 {
-    if (sequenceItems.empty())
+    if (!hasPendingItems())
     {
         return;
     }
@@ -312,7 +331,7 @@ void update(float timeDelta)
 
 void advance()
 {
-    if (sequenceItems.empty())
+    if (!hasPendingItems())
     {
         return;
     }
@@ -325,11 +344,11 @@ void skip(int count)
     skipping = true;
     // The flag is cleared however the loop ends (an end item's main may throw).
     const std::unique_ptr<bool, void (*)(bool*)> clearFlag(&skipping, [](bool* flag) { *flag = false; });
-    while (!sequenceItems.empty())
+    while (hasPendingItems())
     {
         delay = RUN_NOW;
         runNextItem();
-        if (count > 0 && pendingTalkItems() < count)
+        if (count > 0 && pendingTalks < count)
         {
             break;
         }
@@ -361,12 +380,20 @@ void updateLuaSequence()
     if (done)
     {
         lua_pushstring(L, "_sequence");
-        lua_newtable(L);
-        for (int i = 0; i < sequenceItems.size(); ++i)
+        if (mirrorRef != LUA_NOREF)
         {
-            sequenceItems[i]->pushToLua(L);
-            lua_rawseti(L, -2, i + 1);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, mirrorRef);
         }
+        else
+        {
+            lua_newtable(L);
+        }
+        done = LuaInterface::protectedSetTable(L, -3);
+    }
+    if (done)
+    {
+        lua_pushstring(L, "_sequenceNext");
+        lua_pushinteger(L, nextItem + 1);
         done = LuaInterface::protectedSetTable(L, -3);
     }
     if (!done)
@@ -388,11 +415,21 @@ void clearSequence()
         delete item;
     }
     sequenceItems.clear();
+    nextItem = 0;
+    pendingTalks = 0;
+    if (mirrorRef != LUA_NOREF)
+    {
+        LuaInterface::unregisterRef(mirrorRef);
+        mirrorRef = LUA_NOREF;
+    }
 }
 
 DialogItem* popSequenceItem()
 {
-    return sequenceItems.removeFirst();
+    DialogItem* item = sequenceItems[nextItem];
+    sequenceItems[nextItem++] = nullptr;
+    pendingTalks -= dynamic_cast<DialogItem_Talk*>(item) != nullptr ? 1 : 0;
+    return item;
 }
 
 } // namespace DialogManager

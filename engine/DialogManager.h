@@ -17,13 +17,16 @@ struct Reply
     stratum::String code;
 };
 
-// One pending step of a sequence; it is removed from the sequence before it executes.
+// The items one sequence may hold: a conversation has tens, and the mirror "_dlg._sequence" holds each as a string.
+constexpr int MAX_SEQUENCE_ITEMS = 100000;
+
+// One pending step of a sequence; it is taken out of the sequence before it executes.
 class DialogItem
 {
 public:
     virtual ~DialogItem();
     virtual void execute() = 0;
-    // Pushes the item's text for the mirror list "_dlg._sequence".
+    // Pushes the item's text for the mirror list "_dlg._sequence", built once per sequence.
     virtual void pushToLua(lua_State* L) = 0;
 };
 
@@ -79,7 +82,8 @@ extern bool skipping;
 // Seconds until the next item runs; not positive: at the next step.
 extern float delay;
 extern harray<Reply> replies;
-// The pending items, next first; owned.
+// The running sequence's items in order, owned; the slots of those taken out to run are null. Empty without a
+// sequence.
 extern harray<DialogItem*> sequenceItems;
 
 // Runs "data/chapters/<active chapter>/dialogs/<name>.dlg" in a fresh "_dlg", then main; nothing while a dialog
@@ -90,7 +94,8 @@ void callMain();
 // Ends the running dialog and removes "_dlg"; nothing when none runs.
 void stop();
 void addReply(const stratum::String& text, const stratum::String& code);
-// Takes the items, appends an end item and runs the first item at once.
+// Takes the items, appends an end item and runs the first item at once. The binding refuses more than
+// MAX_SEQUENCE_ITEMS items.
 void sequence(const harray<DialogItem*>& items);
 // index from 0; runs the reply's code, then main unless the code set a next step.
 void chooseReply(int index);
@@ -101,9 +106,11 @@ void advance();
 // Runs items at once without showing talk lines: all of them for count <= 0, else until fewer than count talk lines
 // are pending.
 void skip(int count);
+// Sets "_dlg._sequence" to the sequence's items (an empty table without one) and "_dlg._sequenceNext" to the index
+// there of the next item to run.
 void updateLuaSequence();
 void clearSequence();
-// The first pending item, removed; the caller owns it. The sequence must not be empty.
+// The next pending item, taken out; the caller owns it. An item must be pending.
 DialogItem* popSequenceItem();
 
 } // namespace DialogManager

@@ -186,6 +186,9 @@ public:
     // splits its dataset into tens of files and includes an object file a few hundred times at most, while two
     // includes of the next file on each of 26 levels would read 2^27.
     static constexpr int MAX_FILES_PER_READ = 4096;
+    // Objects and animators one load (or one include a script reads) may build over all its files: a chapter holds a
+    // few thousand, while 4095 reads of one include file of 2000 objects would build eight million.
+    static constexpr int MAX_NODES_PER_READ = 65536;
     const harray<QueuedCall>& getEventQueue() const { return eventQueue; }
 
     Object* getFocusedObject() const { return focusedObject; }
@@ -229,9 +232,13 @@ private:
     harray<stratum::String> readingFiles;
     // Files entered since the outermost one, itself included.
     int filesEntered = 0;
+    // Objects and animators built since the outermost file was entered.
+    int nodesBuilt = 0;
     // Fails with the chain when path is being read already or the read entered MAX_FILES_PER_READ files, else adds
     // it to the files being read.
     void _enterFile(const stratum::String& path);
+    // Counts one more node of the read; fails with the chain past MAX_NODES_PER_READ.
+    void _countNode();
     // A name for a node without one that no object or animator of this dataset has.
     stratum::String _generateName(const stratum::String& type);
     // Gives the node registered under a name generated in this load the next free generated name.

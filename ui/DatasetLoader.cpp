@@ -279,9 +279,13 @@ void Dataset::_enterFile(const stratum::String& path)
     {
         throw stratum::_Exception("File includes itself: " + chainTo(path), loaderSource, __LINE__);
     }
-    // The outermost file starts a new count: a load, or an include a script reads.
-    filesEntered = readingFiles.empty() ? 1 : filesEntered + 1;
-    if (filesEntered > MAX_FILES_PER_READ)
+    // The outermost file starts new counts: a load, or an include a script reads.
+    if (readingFiles.empty())
+    {
+        filesEntered = 0;
+        nodesBuilt = 0;
+    }
+    if (++filesEntered > MAX_FILES_PER_READ)
     {
         throw stratum::_Exception(stratum::format("Dataset '%s' reads more than %d files in one load (includes "
                                                   "fanning out?): ",
@@ -290,6 +294,18 @@ void Dataset::_enterFile(const stratum::String& path)
                                   loaderSource, __LINE__);
     }
     readingFiles.add(path);
+}
+
+void Dataset::_countNode()
+{
+    if (++nodesBuilt > MAX_NODES_PER_READ)
+    {
+        throw stratum::_Exception(stratum::format("Dataset '%s' builds more than %d objects and animators in one load "
+                                                  "(includes repeated?): ",
+                                                  name.c_str(), MAX_NODES_PER_READ) +
+                                      readingFiles.joined(" -> "),
+                                  loaderSource, __LINE__);
+    }
 }
 
 void Dataset::readFile(const stratum::String& filename)
@@ -668,6 +684,7 @@ BaseObject* Dataset::recursiveObjectParse(stratxml::Node* node, Object* parent, 
             {
                 return nullptr;
             }
+            _countNode();
             const stratum::String objectName = hasAttribute(node, "name")
                                                    ? namePrefix + node->getPropertyString("name") + nameSuffix
                                                    : _generateName(type);

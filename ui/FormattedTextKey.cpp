@@ -1,6 +1,8 @@
 // lumenui::FormattedTextKey: builds a text from a key of the form "{format}arguments".
 #include "ui/FormattedTextKey.h"
 
+#include <vector>
+
 #include "base/hlog.h"
 #include "ui/lumenui.h"
 
@@ -69,20 +71,23 @@ bool countPlaceholders(const UnicodeString& format, int& count)
     return true;
 }
 
-bool takeArgument(Arguments& arguments, UnicodeString& taken)
+// The next argument, taken from the front by index.
+bool takeArgument(const Arguments& arguments, int& next, UnicodeString& taken)
 {
-    if (arguments.size() == 0)
+    if (next == arguments.size())
     {
         return fail("Not enough args!");
     }
-    taken = arguments.removeFirst();
+    taken = arguments[next++];
     return true;
 }
 
 // Replaces every "%f" by the argument it takes, so that only "%s" and "%%" remain; the arguments move to
 // the order in which the new format's "%s" take them.
-bool preprocess(const UnicodeString& format, Arguments arguments, UnicodeString& newFormat, Arguments& newArguments)
+bool preprocess(const UnicodeString& format, const Arguments& arguments, UnicodeString& newFormat,
+                Arguments& newArguments)
 {
+    int next = 0;
     newFormat.clear();
     newArguments.clear();
     for (std::size_t i = 0; i < format.size(); ++i)
@@ -104,7 +109,7 @@ bool preprocess(const UnicodeString& format, Arguments arguments, UnicodeString&
             if (kind == U's')
             {
                 UnicodeString argument;
-                if (!takeArgument(arguments, argument))
+                if (!takeArgument(arguments, next, argument))
                 {
                     return false;
                 }
@@ -115,7 +120,7 @@ bool preprocess(const UnicodeString& format, Arguments arguments, UnicodeString&
         {
             UnicodeString inner;
             int count = 0;
-            if (!takeArgument(arguments, inner) || !countPlaceholders(inner, count))
+            if (!takeArgument(arguments, next, inner) || !countPlaceholders(inner, count))
             {
                 return false;
             }
@@ -123,7 +128,7 @@ bool preprocess(const UnicodeString& format, Arguments arguments, UnicodeString&
             for (int j = 0; j < count; ++j)
             {
                 UnicodeString argument;
-                if (!takeArgument(arguments, argument))
+                if (!takeArgument(arguments, next, argument))
                 {
                     return false;
                 }
@@ -135,7 +140,7 @@ bool preprocess(const UnicodeString& format, Arguments arguments, UnicodeString&
             return failUnsupported(kind);
         }
     }
-    newArguments.insert(newArguments.end(), arguments.begin(), arguments.end());
+    newArguments.insert(newArguments.end(), arguments.begin() + next, arguments.end());
     return true;
 }
 
@@ -177,6 +182,80 @@ bool process(const UnicodeString& format, const Arguments& arguments, UnicodeStr
         {
             ++i;
         }
+    }
+    return true;
+}
+
+// One argument before its text is known: a text key, or the text of a group in braces.
+struct Piece
+{
+    stratum::String key;
+    UnicodeString literal;
+    bool isKey;
+};
+
+bool failTooManyArguments()
+{
+    return fail(stratum::format("A formatted text key takes at most %d arguments!", FormattedTextKey::MAX_ARGUMENTS)
+                    .c_str());
+}
+
+// Appends the blank-separated words of text[from, to) as keys; false (logged) past MAX_ARGUMENTS pieces.
+bool addWords(const UnicodeString& text, std::size_t from, std::size_t to, std::vector<Piece>& pieces)
+{
+    const stratum::String words = utf8(text.substr(from, to - from));
+    std::size_t start = 0;
+    while (start < words.size())
+    {
+        std::size_t end = words.find(' ', start);
+        if (end == std::string::npos)
+        {
+            end = words.size();
+        }
+        if (end > start)
+        {
+            if (pieces.size() == static_cast<std::size_t>(FormattedTextKey::MAX_ARGUMENTS))
+            {
+                return failTooManyArguments();
+            }
+            pieces.push_back(Piece{words.substr(start, end - start), UnicodeString(), true});
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// Splits the argument text into words and groups, walking it once; false (logged) for unmatched braces or past
+// MAX_ARGUMENTS pieces.
+bool splitArguments(const UnicodeString& text, std::vector<Piece>& pieces)
+{
+    std::size_t position = 0;
+    while (position < text.size())
+    {
+        const std::size_t open = text.find(U'{', position);
+        const std::size_t close = text.find(U'}', position);
+        if (open == none && close == none)
+        {
+            return addWords(text, position, text.size(), pieces);
+        }
+        if (open == none || close == none)
+        {
+            return fail("'{' without '}' or '}' without '{'.");
+        }
+        if (close < open)
+        {
+            return fail("'}' before '{'.");
+        }
+        if (!addWords(text, position, open, pieces))
+        {
+            return false;
+        }
+        if (pieces.size() == static_cast<std::size_t>(FormattedTextKey::MAX_ARGUMENTS))
+        {
+            return failTooManyArguments();
+        }
+        pieces.push_back(Piece{stratum::String(), text.substr(open + 1, close - open - 1), false});
+        position = close + 1;
     }
     return true;
 }
@@ -239,39 +318,20 @@ stratum::String FormattedTextKey::evaluate(const stratum::String& key) const
     return malformed;
 }
 
-bool FormattedTextKey::parseArguments(UnicodeString text, harray<UnicodeString>& arguments) const
+bool FormattedTextKey::parseArguments(const UnicodeString& text, harray<UnicodeString>& arguments) const
 {
     arguments.clear();
-    while (text.size() > 0)
+    // All pieces first: a refused key looks none of its texts up.
+    std::vector<Piece> pieces;
+    if (!splitArguments(text, pieces))
     {
-        const std::size_t open = text.find(U'{');
-        const std::size_t close = text.find(U'}');
-        if (open == none && close == none)
-        {
-            addWords(text, arguments);
-            return true;
-        }
-        if (open == none || close == none)
-        {
-            return fail("'{' without '}' or '}' without '{'.");
-        }
-        if (close < open)
-        {
-            return fail("'}' before '{'.");
-        }
-        addWords(text.substr(0, open), arguments);
-        arguments.add(text.substr(open + 1, close - open - 1));
-        text = text.substr(close + 1);
+        return false;
+    }
+    for (Piece& piece : pieces)
+    {
+        arguments.add(piece.isKey ? getText(piece.key).toUtf32() : std::move(piece.literal));
     }
     return true;
-}
-
-void FormattedTextKey::addWords(const UnicodeString& text, harray<UnicodeString>& arguments) const
-{
-    for (const stratum::String& word : utf8(text).split(' ', -1, true))
-    {
-        arguments.add(getText(word).toUtf32());
-    }
 }
 
 } // namespace lumenui

@@ -20,13 +20,16 @@ public:
 
     FormattedTextKey(GetText getText, HasText hasText);
 
+    // Arguments one key may have, words and groups together: a text has a handful, and each is a copy.
+    static constexpr int MAX_ARGUMENTS = 100000;
+
     // Every failure is logged and gives the key back unchanged, except a brace that is not the first
-    // character, which gives the malformed-key text.
+    // character, which gives the malformed-key text. More than MAX_ARGUMENTS arguments are such a failure.
     stratum::String evaluate(const stratum::String& key) const;
 
 private:
-    bool parseArguments(stratum::UnicodeString text, harray<stratum::UnicodeString>& arguments) const;
-    void addWords(const stratum::UnicodeString& text, harray<stratum::UnicodeString>& arguments) const;
+    // The arguments' texts: words looked up as keys, groups as written.
+    bool parseArguments(const stratum::UnicodeString& text, harray<stratum::UnicodeString>& arguments) const;
 
     GetText getText;
     HasText hasText;

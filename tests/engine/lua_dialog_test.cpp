@@ -4,6 +4,8 @@
 
 #include "BindingFixture.h"
 #include "engine/DialogManager.h"
+#include "engine/lua/LuaBoundary.h"
+#include "engine/lua/LuaInterface.h"
 
 namespace tarn::test
 {
@@ -36,6 +38,23 @@ const char* const LINES_DIALOG = "calls = 0\n"
                                  "  end\n"
                                  "end\n";
 
+// Runs the items a test leaves in the global nextItems as its sequence; a refused sequence goes to the global
+// refusal and ends the dialog.
+const char* const LONG_DIALOG = "function main()\n"
+                                "  local items = nextItems\n"
+                                "  _G.nextItems = nil\n"
+                                "  if items == nil then dialog.stop() return end\n"
+                                "  local ok, e = pcall(dialog.sequence, items)\n"
+                                "  if not ok then _G.refusal = e dialog.stop() end\n"
+                                "end\n";
+
+// Adds the bytes each allocation of the Lua state asks for; refuses none.
+bool countAllocation(void* bytes, size_t newSize)
+{
+    *static_cast<size_t*>(bytes) += newSize;
+    return false;
+}
+
 class DialogTest : public BindingFixture
 {
 protected:
@@ -44,6 +63,7 @@ protected:
         game.write("data/chapters/intro/dialogs/guard.dlg", GUARD_DIALOG);
         game.write("data/chapters/intro/dialogs/lines.dlg", LINES_DIALOG);
         game.write("data/chapters/intro/dialogs/idle.dlg", "function main() end\n");
+        game.write("data/chapters/intro/dialogs/long.dlg", LONG_DIALOG);
     }
 
     void SetUp() override
@@ -83,7 +103,10 @@ TEST_F(DialogTest, ASequenceWalkedToItsRepliesAndEnd)
     run("dialog.start('guard')");
     // The first item runs at once; the talk line keeps its text after the first colon.
     EXPECT_EQ(journal(), "start;say guard|Halt! Who: goes there?;");
+    // The mirror lists the whole sequence; the items from _sequenceNext on are still to run.
     EXPECT_EQ(run("return table.concat(_dlg._sequence, ';')"),
+              "guard:Halt! Who: goes there?;door_open = true;<function_call>;<function_call>;__END__");
+    EXPECT_EQ(run("return table.concat(_dlg._sequence, ';', _dlg._sequenceNext)"),
               "door_open = true;<function_call>;<function_call>;__END__");
     EXPECT_EQ(run("return tostring(dialog.isActive())"), "true");
     // The line shows for its two seconds; then one item per step.
@@ -95,7 +118,7 @@ TEST_F(DialogTest, ASequenceWalkedToItsRepliesAndEnd)
     DialogManager::update(0.1f);
     DialogManager::update(0.1f);
     EXPECT_EQ(journal(), "fn;give key 2;");
-    EXPECT_EQ(run("return #_dlg._sequence"), "1");
+    EXPECT_EQ(run("return #_dlg._sequence - _dlg._sequenceNext + 1"), "1");
     DialogManager::update(0.1f);
     EXPECT_EQ(journal(), "replies Friend,Foe;");
     EXPECT_EQ(run("return dialog.getNumReplies()"), "2");
@@ -143,7 +166,7 @@ TEST_F(DialogTest, SkippingRunsItemsWithoutShowingThem)
     // Skipping stops once fewer than two talk lines are pending; the third shows at the next step.
     run("dialog.skipSequence(2)");
     EXPECT_EQ(journal(), "");
-    EXPECT_EQ(run("return table.concat(_dlg._sequence, ';')"), "c:L3;__END__");
+    EXPECT_EQ(run("return table.concat(_dlg._sequence, ';', _dlg._sequenceNext)"), "c:L3;__END__");
     DialogManager::update(0.1f);
     EXPECT_EQ(journal(), "say c|L3;");
     // A line the UI shows without a time waits until it is skipped.
@@ -222,6 +245,41 @@ TEST_F(DialogTest, AnEndInTheMiddleEndsTheSequenceThere)
     // A second start while one runs does nothing.
     run("dialog.start('lines'); dialog.start('guard')");
     EXPECT_EQ(journal(), "start;");
+}
+
+// The mirror is built once per sequence and each item runs without a copy of those behind it: skipping twice the
+// items asks the Lua state for about twice the memory, not four times.
+TEST_F(DialogTest, SkippingASequenceTakesMemoryInProportionToItsLength)
+{
+    const auto bytesToSkip = [this](int items)
+    {
+        run("nextItems = {} for i = 1, " + stratum::String(items) + " do nextItems[i] = 'a:L' .. i end");
+        size_t bytes = 0;
+        LuaInterface::setAllocationRefusal(LuaInterface::mainState, countAllocation, &bytes);
+        run("dialog.start('long') dialog.skipSequence()");
+        LuaInterface::setAllocationRefusal(LuaInterface::mainState, nullptr, nullptr);
+        EXPECT_EQ(run("return tostring(dialog.isActive())"), "false");
+        return bytes;
+    };
+    const size_t once = bytesToSkip(2000);
+    const size_t twice = bytesToSkip(4000);
+    EXPECT_LT(twice, once * 5 / 2) << once << " bytes for 2000 items, " << twice << " for 4000";
+}
+
+// A sequence holds at most DialogManager::MAX_SEQUENCE_ITEMS items, refused whole past that; one of that many runs.
+TEST_F(DialogTest, ASequenceLongerThanTheBoundIsRefused)
+{
+    run("nextItems = {} for i = 1, 100001 do nextItems[i] = 'a:L' end dialog.start('long')");
+    ASSERT_EQ(run("return tostring(refusal)"),
+              "dialog.sequence(): a sequence holds at most 100000 items; this one holds more.");
+    EXPECT_EQ(journal(), "start;end;");
+    EXPECT_EQ(run("return tostring(dialog.isActive())"), "false");
+    EXPECT_TRUE(DialogManager::sequenceItems.empty());
+
+    run("refusal = nil nextItems = {} for i = 1, 100000 do nextItems[i] = 'a:L' end dialog.start('long')");
+    EXPECT_EQ(run("return tostring(refusal) .. ' ' .. #_dlg._sequence"), "nil 100001");
+    run("dialog.skipSequence()");
+    EXPECT_EQ(run("return tostring(dialog.isActive())"), "false");
 }
 
 } // namespace

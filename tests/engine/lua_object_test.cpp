@@ -394,6 +394,39 @@ TEST_F(ObjectNamespaceTest, AttachFromFileWrapsNamesAndOffsetsOnlyWithBothCoordi
     EXPECT_EQ(uiDataset->tryGetObject("m_part"), nullptr);
 }
 
+// The objects one attach builds are counted over all the includes it reads: a file that includes another of 64
+// objects 1025 times is refused whole, and the next attach counts afresh.
+TEST_F(ObjectNamespaceTest, AttachFromFileStopsAtTheObjectsOneReadMayBuild)
+{
+    std::string many = "<Object type=\"Container\">";
+    for (int child = 1; child < 64; ++child)
+    {
+        many += "<Object type=\"Container\"/>";
+    }
+    game.write("data/ui/many.xml", many + "</Object>");
+    std::string wide = "<Object type=\"Container\" name=\"wide\">";
+    for (int copy = 0; copy < 1025; ++copy)
+    {
+        wide += "<Include path=\"many.xml\"/>";
+    }
+    game.write("data/ui/wide.xml", wide + "</Object>");
+    game.write("data/ui/part.xml", "<R><Object type=\"ImageBox\" name=\"part\"/></R>");
+    start();
+    run("panel = object.create('ImageBox', 'panel', 'ui.root', {})");
+    lumenui::Dataset* uiDataset = lumenui::getDatasetByName("ui");
+    lumenui::Object* panel = uiDataset->getObject("panel");
+    const int objectsBefore = uiDataset->getObjects().size();
+
+    const stratum::String failure = failureOf("object.attachFromFile(panel, 'wide.xml', 'w_')");
+    EXPECT_TRUE(failure.contains("Dataset 'ui' builds more than 65536 objects and animators in one load (includes "
+                                 "repeated?): data/ui/wide.xml -> data/ui/many.xml"))
+        << failure;
+    EXPECT_TRUE(panel->getChildren().empty());
+    EXPECT_EQ(uiDataset->getObjects().size(), objectsBefore);
+    EXPECT_EQ(failureOf("object.attachFromFile(panel, 'part.xml', 'p_')"), "");
+    EXPECT_NE(uiDataset->tryGetObject("p_part"), nullptr);
+}
+
 // A scene whose chapter has no objects of its own: an included tree attached under the scene's root does not
 // become the chapter's root, from whose tree the chapter's buttons learn they are under the pointer; an animator
 // in an object drives that object; a file without an object is refused with its name.

@@ -454,6 +454,19 @@ TEST_P(MalformedDataset, FailsWithTheCauseAndLeavesTheDatasetAsItWas)
         composites += "</CompositeImage>";
     }
     file("data/composites.dts", composites + "</D>");
+    // 1025 reads of a file of 64 objects: few files, but 65600 objects.
+    std::string many = "<Object type=\"Container\">";
+    for (int child = 1; child < 64; ++child)
+    {
+        many += "<Object type=\"Container\"/>";
+    }
+    file("data/many.xml", many + "</Object>");
+    std::string wide = "<D><Object type=\"Container\" name=\"wide\">";
+    for (int copy = 0; copy < 1025; ++copy)
+    {
+        wide += "<Include path=\"many.xml\"/>";
+    }
+    file("data/wide.dts", wide + "</Object></D>");
     // Valid content before the fault, which the failure must take back.
     file("data/bad.dts",
          std::string("<D>\n<Texture filename=\"pic\"><Image name=\"i\"/></Texture>\n"
@@ -537,6 +550,9 @@ const Malformed malformedCases[] = {
     {"IncludeFanOut", "<Include path=\"fan01.dts\"/><Include path=\"fan01.dts\"/>", "",
      "Dataset 'bad' reads more than 4096 files in one load (includes fanning out?): data/bad.dts -> data/fan01.dts -> "
      "data/fan02.dts -> "},
+    {"ObjectFanOut", "<Include path=\"wide.dts\"/>", "",
+     "Dataset 'bad' builds more than 65536 objects and animators in one load (includes repeated?): data/bad.dts -> "
+     "data/wide.dts -> data/many.xml"},
     {"CompositeFanOut", "<Include path=\"composites.dts\"/>", "",
      "CompositeImage 'c7' would draw more than 4096 images through its parts, in element CompositeImage, file "
      "data/composites.dts, line 1"},

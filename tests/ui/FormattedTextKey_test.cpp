@@ -87,4 +87,57 @@ INSTANTIATE_TEST_SUITE_P(
                 {"[lumenui] ERROR: Malformed formatted text key 'ab}'!"}}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
+// A key takes at most FormattedTextKey::MAX_ARGUMENTS arguments, words and groups alike; one more is refused with
+// the key given back, before any of its texts is looked up.
+TEST(FormattedKeyBound, ArgumentsPastTheBoundAreRefused)
+{
+    const int bound = lumenui::FormattedTextKey::MAX_ARGUMENTS;
+    ASSERT_EQ(bound, 100000);
+    std::string words;
+    std::string groups;
+    for (int i = 0; i < bound; ++i)
+    {
+        words += "b ";
+        groups += "{g}";
+    }
+    struct Case
+    {
+        std::string key;
+        bool refused;
+    } cases[] = {
+        {"{%s %s}" + words, false},
+        {"{%s %s}" + words + "x", true},
+        {"{%s %s}" + groups, false},
+        {"{%s %s}" + groups + "{h}", true},
+        {"{%s %s}" + words.substr(0, bound) + groups.substr(0, 3 * bound / 2), false},
+        {"{%s %s}" + words.substr(0, bound) + groups.substr(0, 3 * bound / 2) + "x", true},
+    };
+    for (const Case& c : cases)
+    {
+        int lookups = 0;
+        const lumenui::FormattedTextKey evaluator(
+            [&lookups](const stratum::String& key) -> stratum::String
+            {
+                ++lookups;
+                return key == "b" ? "Forest" : "?";
+            },
+            [](const stratum::String&) { return true; });
+        tarn::test::LogCapture recorder;
+        const stratum::String result = evaluator.evaluate(c.key.c_str());
+        const harray<stratum::String> lines = recorder.lines();
+        if (c.refused)
+        {
+            EXPECT_EQ(result, c.key.c_str());
+            EXPECT_EQ(lookups, 0);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0], "[lumenui] ERROR: A formatted text key takes at most 100000 arguments!");
+        }
+        else
+        {
+            EXPECT_EQ(result, c.key[7] == '{' ? "g g" : "Forest Forest");
+            EXPECT_TRUE(lines.empty());
+        }
+    }
+}
+
 } // namespace

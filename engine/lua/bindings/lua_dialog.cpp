@@ -114,6 +114,12 @@ protected:
         lua_pushnil(state);
         while (lua_next(state, 1) != 0)
         {
+            if (items.size() == DialogManager::MAX_SEQUENCE_ITEMS)
+            {
+                LuaInterface::raiseError(state, stratum::format("dialog.sequence(): a sequence holds at most %d items; "
+                                                                "this one holds more.",
+                                                                DialogManager::MAX_SEQUENCE_ITEMS));
+            }
             items.add(makeItem(state));
             lua_pop(state, 1);
         }
