@@ -121,9 +121,15 @@ void setProperties(lumenui::Object* object, std::initializer_list<std::pair<cons
     }
 }
 
+// A command's failure, cut as the error screen cuts a report; a cut one goes to the log whole.
 stratum::String errorLine(const stratum::String& message)
 {
-    return "[c:FF3F00][b]" + escapeTags(message) + "[/b][/c]";
+    const stratum::String shown = UI::cutReport(message);
+    if (shown.size() != message.size())
+    {
+        stratum::Log::error("console", message);
+    }
+    return "[c:FF3F00][b]" + escapeTags(shown) + "[/b][/c]";
 }
 
 } // namespace
@@ -149,8 +155,9 @@ void DebugUI_Console::onLogMessage(const stratum::String& tag, const stratum::St
     {
         return;
     }
-    // Joined by hand: a formatted text is cut to nothing beyond 32 KB, and long lines are worth showing.
-    queue("[" + tag + "] " + text);
+    // Joined by hand: a formatted text is cut to nothing beyond 32 KB. Cut as the error screen cuts a report: the
+    // view lays its lines out every frame.
+    queue("[" + tag + "] " + UI::cutReport(text));
 }
 
 void DebugUI_Console::queue(const stratum::String& entry)

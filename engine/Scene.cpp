@@ -379,7 +379,7 @@ void Scene::finishActivation()
         // A missing background is the author's slip, not a reason to stop the game: the scene shows without it.
         try
         {
-            if (lumenui::ImageBox* box = dynamic_cast<lumenui::ImageBox*>(scene->root))
+            if (lumenui::ImageBox* box = dynamic_cast<lumenui::ImageBox*>(scene->root.get()))
             {
                 box->setImageByName(scene->name);
             }
@@ -447,17 +447,9 @@ void Scene::reset()
         }
         for (lumenui::BaseObject* object : found)
         {
-            const stratum::String key = object->getName();
-            retained[key] = object;
-            retainedWatch.watch(object,
-                                [this, key, object]
-                                {
-                                    auto slot = retained.find(key);
-                                    if (slot != retained.end() && slot->second == object)
-                                    {
-                                        slot->second = nullptr;
-                                    }
-                                });
+            auto slot = std::make_unique<Watched<lumenui::BaseObject>>();
+            slot->set(object);
+            retained[object->getName()] = std::move(slot);
             if (lumenui::Object* kept = dynamic_cast<lumenui::Object*>(object))
             {
                 kept->destroyChildren();
@@ -511,18 +503,17 @@ void Scene::attachObject(lumenui::BaseObject* object)
 
 void Scene::destroyRetained()
 {
-    // One at a time: destroying one may destroy another (a script attached it under the first), whose value the
-    // watch then clears.
+    // One at a time: destroying one may destroy another (a script attached it under the first), whose value then
+    // reads null.
     while (!retained.empty())
     {
-        lumenui::BaseObject* object = retained.begin()->second;
+        lumenui::BaseObject* object = *retained.begin()->second;
         retained.erase(retained.begin());
         if (object != nullptr)
         {
             chapter->destroyObjects(object);
         }
     }
-    retainedWatch.clear();
 }
 
 lumenui::BaseObject* Scene::takeRetainedObject(const stratum::String& objectName, bool* destroyed)
@@ -531,13 +522,13 @@ lumenui::BaseObject* Scene::takeRetainedObject(const stratum::String& objectName
     auto found = scene->retained.find(objectName);
     if (destroyed != nullptr)
     {
-        *destroyed = found != scene->retained.end() && found->second == nullptr;
+        *destroyed = found != scene->retained.end() && *found->second == nullptr;
     }
     if (found == scene->retained.end())
     {
         return nullptr;
     }
-    lumenui::BaseObject* object = found->second;
+    lumenui::BaseObject* object = *found->second;
     scene->retained.erase(found);
     return object;
 }

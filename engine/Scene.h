@@ -1,6 +1,8 @@
 // Scene: one screen of a chapter: a script, the table it runs in and the root object of its visual objects.
 #pragma once
 
+#include <memory>
+
 #include "base/hcontainer.h"
 #include "base/hmap.h"
 #include "base/hstring.h"
@@ -95,7 +97,10 @@ public:
     // Set by a script that chose the background itself; the activation then keeps it.
     bool backgroundChosen = false;
     // A retained object destroyed before the script took it back keeps its name with a null value.
-    const stratum::Map<stratum::String, lumenui::BaseObject*>& getRetained() const { return retained; }
+    const stratum::Map<stratum::String, std::unique_ptr<Watched<lumenui::BaseObject>>>& getRetained() const
+    {
+        return retained;
+    }
 
 protected:
     // Held for the whole body of every member that runs script code: a scene disposed meanwhile stays in memory
@@ -124,13 +129,14 @@ protected:
     stratum::String name;
     stratum::String scriptFileName;
     stratum::String script;
-    lumenui::Object* root = nullptr;
-    lumenui::Object* rootBeingReset = nullptr;
+    // Refused to scripts' destroy calls, watched all the same: the chapter's unload takes them too.
+    Watched<lumenui::Object> root;
+    Watched<lumenui::Object> rootBeingReset;
     bool scriptFailed = false;
     harray<stratum::String> queuedCode;
-    stratum::Map<stratum::String, lumenui::BaseObject*> retained;
-    // Clears the value of a retained object that goes (a script may destroy it while the scene resets).
-    ObjectWatch retainedWatch;
+    // By name; a value reads null once a script destroyed its object while the scene resets. Held by pointer: a
+    // watched field stays where it was made.
+    stratum::Map<stratum::String, std::unique_ptr<Watched<lumenui::BaseObject>>> retained;
 
 private:
     // Destroys the retained objects that still exist and forgets them all.

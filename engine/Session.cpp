@@ -29,7 +29,7 @@ Scene* activeScene = nullptr;
 Scene* previousScene = nullptr;
 TransitionManager* activeTransition = nullptr;
 stratum::Map<stratum::String, TransitionManager*> transitions;
-TarnViewportObject* viewport = nullptr;
+Watched<TarnViewportObject> viewport;
 bool paused = false;
 bool sceneLocked = false;
 harray<stratum::String> queuedLuaCalls;

@@ -6,6 +6,7 @@
 #include "base/hmap.h"
 #include "base/hstring.h"
 #include "base/planar/Vector2.h"
+#include "engine/objects/ObjectWatch.h"
 
 class Chapter;
 class Scene;
@@ -21,8 +22,9 @@ extern Scene* previousScene;
 // The transition whose update still runs, or null.
 extern TransitionManager* activeTransition;
 extern stratum::Map<stratum::String, TransitionManager*> transitions;
-// The object the active scene's root hangs under; made by the UI controller.
-extern TarnViewportObject* viewport;
+// The object the active scene's root hangs under; made by the UI controller. Refused to scripts' destroy calls and
+// watched all the same: the UI chapter's unload takes it.
+extern Watched<TarnViewportObject> viewport;
 extern bool paused;
 // Scene input locked; also holds the profile sync back.
 extern bool sceneLocked;

@@ -298,7 +298,7 @@ void Match3Scene::onActivate()
 {
     playable = false;
     gaugesResolved = false;
-    gaugeWatch.clear();
+    gauges.reset();
     timeUp = false;
     restartPending = false;
     resolvePending = false;
@@ -327,61 +327,72 @@ void Match3Scene::onDeactivate()
 {
     destroyGrid();
     gaugesResolved = false;
-    gaugeWatch.clear();
+    gauges.reset();
 }
 
 lumenui::Object* Match3Scene::findPart(Part part, int index)
 {
     const stratum::String name =
         index < 0 ? stratum::String(partName(part)) : stratum::format("%s%d", partName(part), index);
-    lumenui::Object* object = isOptional(part) ? chapter->tryGetObject(name) : chapter->getObject(name);
-    if (object != nullptr)
+    return isOptional(part) ? chapter->tryGetObject(name) : chapter->getObject(name);
+}
+
+int Match3Scene::Gauges::holding() const
+{
+    int count = (gui != nullptr) + (enemyBar != nullptr) + (playerBar != nullptr) + (selection != nullptr);
+    for (const auto* icons : {&enemyIcons, &playerIcons})
     {
-        gaugeWatch.watch(object, [this] { gaugesResolved = false; });
+        for (const Watched<lumenui::Object>& icon : *icons)
+        {
+            count += icon != nullptr;
+        }
     }
-    return object;
+    return count;
 }
 
 void Match3Scene::resolveGauges()
 {
-    if (gaugesResolved)
+    if (hasGaugesResolved())
     {
         return;
     }
-    gaugeWatch.clear();
-    gauges = Gauges();
-    gauges.gui = findPart(Part::Gui);
+    gaugesResolved = false;
+    gauges = std::make_unique<Gauges>();
+    gauges->gui = findPart(Part::Gui);
     if (!healthPoints)
     {
-        gauges.enemyBar = findPart(Part::EnemyBar);
+        gauges->enemyBar = findPart(Part::EnemyBar);
         if (time > 0.0f)
         {
-            gauges.playerBar = findPart(Part::PlayerBar);
+            gauges->playerBar = findPart(Part::PlayerBar);
         }
     }
     else
     {
         for (int i = 0; i < FULL_HEALTH / positiveEffect; ++i)
         {
-            gauges.enemyIcons.push_back(findPart(Part::EnemyIcon, i));
+            gauges->enemyIcons.emplace_back();
+            gauges->enemyIcons.back() = findPart(Part::EnemyIcon, i);
         }
         if (time > 0.0f)
         {
             const int icons = static_cast<int>(std::floor(time)) / negativeEffect;
             for (int i = 0; i < icons; ++i)
             {
-                gauges.playerIcons.push_back(findPart(Part::PlayerIcon, i));
+                gauges->playerIcons.emplace_back();
+                gauges->playerIcons.back() = findPart(Part::PlayerIcon, i);
             }
         }
     }
-    gauges.selection = findPart(Part::Selection);
+    gauges->selection = findPart(Part::Selection);
+    gauges->found = gauges->holding();
     gaugesResolved = true;
 }
 
 lumenui::Object* Match3Scene::getGui()
 {
     resolveGauges();
-    return gauges.gui;
+    return gauges->gui;
 }
 
 bool Match3Scene::isAtRest()
@@ -543,26 +554,26 @@ void Match3Scene::updateGauges()
     if (!healthPoints)
     {
         const float enemyScale = static_cast<float>(enemyHealth) / FULL_HEALTH;
-        horizontalBars ? gauges.enemyBar->setScaleX(enemyScale) : gauges.enemyBar->setScaleY(enemyScale);
-        if (gauges.playerBar != nullptr)
+        horizontalBars ? gauges->enemyBar->setScaleX(enemyScale) : gauges->enemyBar->setScaleY(enemyScale);
+        if (gauges->playerBar != nullptr)
         {
-            horizontalBars ? gauges.playerBar->setScaleX(timeLeft / time) : gauges.playerBar->setScaleY(timeLeft / time);
+            horizontalBars ? gauges->playerBar->setScaleX(timeLeft / time) : gauges->playerBar->setScaleY(timeLeft / time);
         }
         return;
     }
-    for (int i = 0; i < static_cast<int>(gauges.enemyIcons.size()); ++i)
+    for (int i = 0; i < static_cast<int>(gauges->enemyIcons.size()); ++i)
     {
-        gauges.enemyIcons[i]->setVisible(enemyHealth < i * positiveEffect);
+        gauges->enemyIcons[i]->setVisible(enemyHealth < i * positiveEffect);
     }
-    for (int i = 0; i < static_cast<int>(gauges.playerIcons.size()); ++i)
+    for (int i = 0; i < static_cast<int>(gauges->playerIcons.size()); ++i)
     {
-        gauges.playerIcons[i]->setVisible(static_cast<float>(i * negativeEffect) > timeLeft);
+        gauges->playerIcons[i]->setVisible(static_cast<float>(i * negativeEffect) > timeLeft);
     }
 }
 
 void Match3Scene::updateSelection()
 {
-    lumenui::Object* selection = gauges.selection;
+    lumenui::Object* selection = gauges->selection;
     if (selection == nullptr)
     {
         return;

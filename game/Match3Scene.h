@@ -2,6 +2,8 @@
 // script and played until the enemy's health is gone.
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "base/hcontainer.h"
@@ -134,7 +136,7 @@ public:
 
     Match3Element* getTile(int column, int row) const;
     // Whether the board has the gauges found, since the activation or since one of them went.
-    bool hasGaugesResolved() const { return gaugesResolved; }
+    bool hasGaugesResolved() const { return gaugesResolved && gauges->holding() == gauges->found; }
     bool hasGrid() const { return !grid.empty(); }
     // False once the set-up or a later step failed: the board is then left alone.
     bool isPlayable() const { return playable; }
@@ -192,18 +194,25 @@ private:
     ObjectWatch tileWatch;
     // The name of a board tile a script destroyed, until the next update stops the board with it.
     stratum::String lostTile;
+    // Each reads null once a script destroyed its object; the board then finds them all again by name.
     struct Gauges
     {
-        lumenui::Object* gui = nullptr;
-        lumenui::Object* enemyBar = nullptr;
-        lumenui::Object* playerBar = nullptr;
-        std::vector<lumenui::Object*> enemyIcons;
-        std::vector<lumenui::Object*> playerIcons;
-        lumenui::Object* selection = nullptr;
+        Watched<lumenui::Object> gui;
+        Watched<lumenui::Object> enemyBar;
+        Watched<lumenui::Object> playerBar;
+        // Deques: a watched field stays where it was made.
+        std::deque<Watched<lumenui::Object>> enemyIcons;
+        std::deque<Watched<lumenui::Object>> playerIcons;
+        Watched<lumenui::Object> selection;
+        // The fields that held an object when they were found.
+        int found = 0;
+        // Counts the fields that hold an object now.
+        int holding() const;
     };
-    Gauges gauges;
+    // Null until found.
+    std::unique_ptr<Gauges> gauges;
+    // Every gauge was found (else the last search failed part-way).
     bool gaugesResolved = false;
-    ObjectWatch gaugeWatch;
     bool busy = false;
     bool timeUp = false;
     bool restartPending = false;

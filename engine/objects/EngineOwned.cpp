@@ -113,4 +113,14 @@ stratum::String refuseEngineOwnedTree(const lumenui::BaseObject* object)
     return "";
 }
 
+stratum::String refuseReservedName(const stratum::String& name)
+{
+    if (!name.startsWith(RESERVED_NAME_PREFIX))
+    {
+        return "";
+    }
+    return "the name '" + name + "' starts with '" + RESERVED_NAME_PREFIX +
+           "', which the engine keeps for its own objects";
+}
+
 } // namespace tarn

@@ -207,26 +207,6 @@ void InventoryPane::_onRetired()
     _releaseBulletButtons();
 }
 
-template <typename T> T* InventoryPane::_keep(T*& field, T* object)
-{
-    field = object;
-    if (object != nullptr)
-    {
-        keptObjects.watch(object,
-                          [&field, object]
-                          {
-                              if (field == object)
-                              {
-                                  field = nullptr;
-                              }
-                          },
-                          &field);
-    }
-    return object;
-}
-
-// The bullet pane is kept from InventoryPaneBullets.cpp.
-template lumenui::Object* InventoryPane::_keep(lumenui::Object*& field, lumenui::Object* object);
 
 void InventoryPane::_registerOwnEvents()
 {
@@ -290,17 +270,17 @@ void InventoryPane::_createChildren()
     const float h = getHeight();
     auto container = std::make_unique<lumenui::Container>(p + "/container");
     container->setRect(0.0f, 0.0f, w, h);
-    _keep(itemContainer, adoptChild(std::move(container)));
+    itemContainer = adoptChild(std::move(container));
     auto scrollArea = std::make_unique<lumenui::ScrollArea>(p + "/scrollarea");
     scrollArea->setRect(0.0f, 0.0f, w, h);
     scrollArea->setAllowDrag(true);
-    _keep(itemScrollArea, itemContainer->adoptChild(std::move(scrollArea)));
+    itemScrollArea = itemContainer->adoptChild(std::move(scrollArea));
     const struct
     {
         const char* suffix;
         int zOrder;
         const char* image;
-        TarnImageBox** field;
+        Watched<TarnImageBox>* field;
     } highlights[] = {{"/selector", -1, "0xFFFF00", &selector}, {"/selected_selector", -2, "0xFF7F00", &selectedSelector}};
     for (const auto& highlight : highlights)
     {
@@ -318,12 +298,12 @@ void InventoryPane::_createChildren()
             // Only a chapter makes colour images; elsewhere the highlight stays without a picture.
             stratum::Log::error(LOG_TAG, e.getMessage());
         }
-        _keep(*highlight.field, box);
+        *highlight.field = box;
     }
     auto scrollBar = std::make_unique<lumenui::ScrollBarH>(p + "/scrollbar");
     scrollBar->setRect(0.0f, h - 5.0f, w, 5.0f);
     scrollBar->setVisible(false);
-    _keep(itemScrollBar, itemContainer->adoptChild(std::move(scrollBar)));
+    itemScrollBar = itemContainer->adoptChild(std::move(scrollBar));
     auto overlay = std::make_unique<TarnImageBox>(p + "/click_overlay");
     overlay->setRect(0.0f, 0.0f, w, h);
     overlay->setAnchorLeft(true);
@@ -331,7 +311,7 @@ void InventoryPane::_createChildren()
     overlay->setAnchorTop(true);
     overlay->setAnchorBottom(true);
     overlay->setZOrder(200);
-    _keep(clickOverlay, itemScrollArea->adoptChild(std::move(overlay)));
+    clickOverlay = itemScrollArea->adoptChild(std::move(overlay));
     clickOverlay->registerEvent(lumenui::Event::MouseDown, new PaneEvent(this, &InventoryPane::_onOverlayMouseDown));
     clickOverlay->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onOverlayClick));
     slotSize = h;
@@ -835,7 +815,7 @@ bool InventoryPane::setProperty(const stratum::String& key, const stratum::Strin
     if (key == "rollover_label")
     {
         lumenui::Dataset* owner = getDataset();
-        _keep(rolloverLabel, owner != nullptr ? dynamic_cast<lumenui::Label*>(owner->getObject(value)) : nullptr);
+        rolloverLabel = owner != nullptr ? dynamic_cast<lumenui::Label*>(owner->getObject(value)) : nullptr;
         return true;
     }
     if (key == "font")

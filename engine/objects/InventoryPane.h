@@ -2,6 +2,7 @@
 // game variable "items" by itself, and lets the player select, use, combine and drag the items out to the scene.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "base/hcontainer.h"
@@ -114,8 +115,6 @@ private:
     void _updateRolloverLabel(float timeDelta);
     // Shows the use button with the icon at scale 1.
     void _showIcon(TarnImageBox* use, const char* image);
-    // Keeps the object in the field until a script or its dataset destroys it; the field is then cleared.
-    template <typename T> T* _keep(T*& field, T* object);
     // Takes the pane's click handlers off the arrows and bullets that still exist.
     void _releaseBulletButtons();
 
@@ -140,19 +139,18 @@ private:
     float panningThresholdTop = 0.1f;
     float panningThresholdRight = 0.1f;
     float panningThresholdBottom = 0.1f;
-    lumenui::ScrollArea* itemScrollArea = nullptr;
-    TarnImageBox* selector = nullptr;
-    TarnImageBox* selectedSelector = nullptr;
-    TarnImageBox* clickOverlay = nullptr;
-    lumenui::ScrollBarH* itemScrollBar = nullptr;
-    lumenui::Object* bulletPane = nullptr;
-    lumenui::Label* rolloverLabel = nullptr;
-    lumenui::Container* itemContainer = nullptr;
-    // Hears of the destruction of the children, the bullet pane and the rollover label kept above.
-    ObjectWatch keptObjects;
-    // The arrows and bullets of the bullet pane that carry a click handler of this pane, while they exist.
-    std::vector<lumenui::Object*> bulletButtons;
-    ObjectWatch bulletButtonWatch;
+    // The children, the bullet pane and the rollover label: each reads null once a script or its dataset destroyed it.
+    Watched<lumenui::ScrollArea> itemScrollArea;
+    Watched<TarnImageBox> selector;
+    Watched<TarnImageBox> selectedSelector;
+    Watched<TarnImageBox> clickOverlay;
+    Watched<lumenui::ScrollBarH> itemScrollBar;
+    Watched<lumenui::Object> bulletPane;
+    Watched<lumenui::Label> rolloverLabel;
+    Watched<lumenui::Container> itemContainer;
+    // The arrows and bullets of the bullet pane that carry a click handler of this pane (null once gone). A deque:
+    // a watched field stays where it was made.
+    std::deque<Watched<lumenui::Object>> bulletButtons;
     planar::Rectangle countLabelRect;
     unsigned char bulletPaneArrowAlpha = 0;
     bool iconMissingLogged = false;

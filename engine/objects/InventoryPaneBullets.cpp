@@ -76,7 +76,7 @@ void InventoryPane::_setBulletPane(const stratum::String& objectName)
         }
     }
     lumenui::ImageButton* first = owner->getObject<lumenui::ImageButton*>(b + "/bullet0");
-    _keep(bulletPane, pane);
+    bulletPane = pane;
     _releaseBulletButtons();
     left->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onArrowLeftClick));
     right->registerEvent(lumenui::Event::Click, new PaneEvent(this, &InventoryPane::_onArrowRightClick));
@@ -88,14 +88,8 @@ void InventoryPane::_setBulletPane(const stratum::String& objectName)
     bullets += right;
     for (lumenui::Object* button : bullets)
     {
-        bulletButtons.push_back(button);
-        bulletButtonWatch.watch(button,
-                                [this, button]
-                                {
-                                    bulletButtons.erase(
-                                        std::remove(bulletButtons.begin(), bulletButtons.end(), button),
-                                        bulletButtons.end());
-                                });
+        bulletButtons.emplace_back();
+        bulletButtons.back() = button;
     }
     currentBulletImage = first->getImageName();
     otherBulletImage = first->getPushedImageName();
@@ -104,9 +98,12 @@ void InventoryPane::_setBulletPane(const stratum::String& objectName)
 
 void InventoryPane::_releaseBulletButtons()
 {
-    bulletButtonWatch.clear();
     for (lumenui::Object* button : bulletButtons)
     {
+        if (button == nullptr)
+        {
+            continue;
+        }
         const auto* handler = dynamic_cast<const PaneEvent*>(button->getEvent(lumenui::Event::Click));
         if (handler != nullptr && handler->getObject() == this)
         {

@@ -1,5 +1,6 @@
-// ObjectWatch: lets an owner keep raw pointers to registered objects that a script may destroy; the owner hears
-// when each one goes and clears its pointer. Watched<T> is one such pointer that clears itself.
+// Watched<T>: the one kind of engine field holding an object a script may reach; it clears itself when the object
+// goes. ObjectWatch is what it is made of: an owner hears when each watched object goes (used directly only where
+// docs/design.md lists why).
 #pragma once
 
 #include <cstdint>

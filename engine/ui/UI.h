@@ -169,16 +169,21 @@ public:
     void executeLuaWithResults(const stratum::String& code, harray<stratum::String>& results);
     // Logs a script failure and shows its report over the game with the buttons Continue and Quit Game; while
     // the screen is up, later failures are logged and added to its report, the first MAX_SCRIPT_ERROR_REPORTS of
-    // them in full, the rest counted. The screen shows the added reports from the next frame's update on: it is
-    // built at most once per frame.
+    // them, the rest counted. The screen shows the added reports from the next frame's update on: it is built at
+    // most once per frame. A report keeps the first MAX_SCRIPT_ERROR_REPORT_BYTES of its failure (cutReport); the
+    // log keeps the whole text. A screen that cannot be built leaves the failure in the log, and the game goes on.
     void showScriptError(const stratum::String& message);
     static constexpr int MAX_SCRIPT_ERROR_REPORTS = 20;
+    static constexpr int MAX_SCRIPT_ERROR_REPORT_BYTES = 4096;
+    // The text whole when it has at most MAX_SCRIPT_ERROR_REPORT_BYTES bytes; else its first bytes up to that bound
+    // (whole characters) and "... <n> more bytes, in the log".
+    static stratum::String cutReport(const stratum::String& text);
     // How many times the error screen's objects were made, for its once-per-frame rule.
     int getScriptErrorScreenBuilds() const { return scriptErrorScreenBuilds; }
     // Script errors (not warnings) this process reported to showScriptError, of every UI; the first one's message.
     static int getScriptErrorCount();
     static const stratum::String& getFirstScriptError();
-    // The UI chapter holds the screen's object "tarn_ui_error_bg".
+    // The error screen is up (its object exists, not destroyed).
     bool isScriptErrorScreenShown() const;
     // The last failure shown or added to the report.
     const stratum::String& getScriptErrorMessage() const { return scriptErrorMessage; }
@@ -262,6 +267,8 @@ protected:
     // container goes through ui.destroyCursor, the root with the chapter).
     Watched<lumenui::Object> rootObject;
     Watched<lumenui::Object> cursorObject;
+    // The error screen's background, which holds its parts; null while none is shown.
+    Watched<lumenui::Object> errorScreen;
     stratum::String cursorMode;
     stratum::String selectedItem;
     stratum::String previousScene;
@@ -312,7 +319,7 @@ private:
     bool isInActiveScene(lumenui::Object* object) const;
     // In debug mode, the open overlay is the topmost object under the pointer: only the object tree hears it.
     bool overlayHoldsPointer();
-    // Builds the error screen's objects around the report text.
+    // Builds the error screen's objects around the report text; a failure is logged and builds nothing.
     void buildScriptErrorScreen(bool warning);
     // Makes the shown screen again when reports were added to it.
     void refreshScriptErrorScreen();

@@ -127,18 +127,9 @@ MessageBoxEntry::~MessageBoxEntry()
     {
         LuaInterface::unregisterRef(entry.second);
     }
-    if (root != nullptr && root->isRetired())
-    {
-        // A script destroyed it already; its dataset frees it.
-    }
-    else if (root != nullptr && root->getDataset() != nullptr)
+    if (root != nullptr)
     {
         root->getDataset()->destroyObjects(root);
-    }
-    else
-    {
-        // A root whose registration failed belongs to nobody else.
-        delete root;
     }
 }
 
@@ -514,10 +505,9 @@ void UIMessageBoxManager::_show(MessageBoxEntry* entry)
                 delete entry;
                 return;
             }
-            if (entry->root->isRetired())
+            if (entry->root == nullptr)
             {
-                // The builder destroyed its own root: the box shows what a new showing builds.
-                entry->root = nullptr;
+                // The builder's code took its own root: the box shows what a new showing builds.
                 return;
             }
         }
@@ -553,7 +543,7 @@ void UIMessageBoxManager::callCreateMessageBox(MessageBoxEntry* entry)
         lua_rawset(L, -3);
     }
     const int failed = LuaInterface::protectedCall(L, 3, 0, handler);
-    if (droppedWhileBuilding.contains(entry) || entry->root->isRetired())
+    if (droppedWhileBuilding.contains(entry) || entry->root == nullptr)
     {
         // The builder dropped its own box; nothing of it is read.
         lua_settop(L, top);

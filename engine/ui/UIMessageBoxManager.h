@@ -5,6 +5,7 @@
 #include "base/hcontainer.h"
 #include "base/hmap.h"
 #include "base/hstring.h"
+#include "engine/objects/ObjectWatch.h"
 
 struct lua_State;
 class TarnImageBox;
@@ -41,7 +42,8 @@ public:
     stratum::Map<stratum::String, stratum::String> params;
     // The parameter keys whose values the engine made into references, with the reference ids.
     stratum::Map<stratum::String, int> references;
-    TarnImageBox* root = nullptr;
+    // Refused to scripts' destroy calls, watched all the same: it reads null once the box's objects went.
+    Watched<TarnImageBox> root;
     bool shown = false;
     int zorder = -1;
 };

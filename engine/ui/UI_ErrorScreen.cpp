@@ -63,6 +63,8 @@ using tarn::uishared::quoted;
 namespace
 {
 
+// The screen's parts are named after it. The names only label them: the screen is kept in a watch, and a name a
+// game's dataset file already took stops the build, with the failure left in the log.
 const char* const ERROR_SCREEN = "tarn_ui_error_bg";
 const char* const WARNING_MARK = "WARNING: ";
 UI::DebugFontMaker debugFontMaker = nullptr;
@@ -193,7 +195,24 @@ void UI::setDebugFontMaker(DebugFontMaker maker)
 
 bool UI::isScriptErrorScreenShown() const
 {
-    return chapter != nullptr && chapter->tryGetObject(ERROR_SCREEN) != nullptr;
+    return errorScreen != nullptr;
+}
+
+stratum::String UI::cutReport(const stratum::String& text)
+{
+    const std::size_t bound = MAX_SCRIPT_ERROR_REPORT_BYTES;
+    if (text.size() <= bound)
+    {
+        return text;
+    }
+    std::size_t end = bound;
+    // Whole characters only: a UTF-8 continuation byte never starts what is left out.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    {
+        --end;
+    }
+    return stratum::String(text.substr(0, end)) +
+           stratum::format("... %llu more bytes, in the log", static_cast<unsigned long long>(text.size() - end));
 }
 
 bool UI::staysAboveMessageBoxes(const lumenui::Object* object) const
@@ -202,7 +221,7 @@ bool UI::staysAboveMessageBoxes(const lumenui::Object* object) const
     {
         return false;
     }
-    if (object == cursorObject || object->getName() == ERROR_SCREEN)
+    if (object == cursorObject || object == errorScreen)
     {
         return true;
     }
@@ -242,7 +261,7 @@ void UI::showScriptError(const stratum::String& message)
         scriptErrorScreenStale = true;
         if (scriptErrorReports < MAX_SCRIPT_ERROR_REPORTS)
         {
-            scriptErrorReport += "\n\n" + makeErrorReport(message, warning);
+            scriptErrorReport += "\n\n" + makeErrorReport(cutReport(message), warning);
             ++scriptErrorReports;
         }
         else
@@ -251,7 +270,7 @@ void UI::showScriptError(const stratum::String& message)
         }
         return;
     }
-    scriptErrorReport = makeErrorReport(message, warning);
+    scriptErrorReport = makeErrorReport(cutReport(message), warning);
     scriptErrorReports = 1;
     scriptErrorsNotShown = 0;
     scriptErrorWarningOnly = warning;
@@ -266,8 +285,9 @@ void UI::refreshScriptErrorScreen()
         return;
     }
     scriptErrorScreenStale = false;
-    if (lumenui::Object* screen = chapter != nullptr ? chapter->tryGetObject(ERROR_SCREEN) : nullptr)
+    if (lumenui::Object* screen = errorScreen)
     {
+        errorScreen = nullptr;
         chapter->destroyObjects(screen);
         buildScriptErrorScreen(scriptErrorWarningOnly);
     }
@@ -290,81 +310,103 @@ void UI::buildScriptErrorScreen(bool warning)
         return;
     }
     const stratum::String font = sizes.fontName;
-
-    lumenui::ImageBox* background = chapter->adopt(std::make_unique<lumenui::ImageBox>(ERROR_SCREEN));
-    // Sized first: an image given to an object without a size would size it and move its pivot.
-    background->setRect(0.0f, 0.0f, area.w, area.h);
-    background->setImageByName("0x000000AF");
-    background->setZOrder(5000);
-    background->setAnchorLeft(true);
-    background->setAnchorRight(true);
-    background->setAnchorTop(true);
-    background->setAnchorBottom(true);
-    rootObject->addChild(background);
-
-    auto ownedTitle =
-        makeErrorScreenLabel(stratum::String(ERROR_SCREEN) + "/title", sizes.titleFontName, "center_wrapped");
-    ownedTitle->setText(warning ? "Warning!" : "Scripting Error!");
-    ownedTitle->setTextColor(lumen::Color(warning ? "00FFFF" : "FFFF00"));
-    lumenui::Label* title = chapter->adopt(std::move(ownedTitle));
-    title->setRect(0.0f, 0.0f, area.w, 0.17f * area.h);
-    background->addChild(title);
-
-    lumenui::Label* label =
-        chapter->adopt(makeErrorScreenLabel(stratum::String(ERROR_SCREEN) + "/label", font, "left_wrapped"));
-    const planar::Rectangle labelRect(0.05f * area.w, 0.175f * area.h, 0.9f * area.w,
-                                      0.82f * area.h - 1.5f * sizes.buttonHeight);
-    label->setRect(labelRect);
-    const float textHeight = sizes.textHeight;
-    if (textHeight > labelRect.h)
+    // Every part made so far, so that a failure part-way leaves nothing of the screen behind.
+    std::vector<lumenui::BaseObject*> parts;
+    const auto made = [&parts](auto* part)
     {
-        lumenui::Container* container =
-            chapter->adopt(std::make_unique<lumenui::Container>(stratum::String(ERROR_SCREEN) + "/container"));
-        lumenui::ScrollArea* scrollArea =
-            chapter->adopt(std::make_unique<lumenui::ScrollArea>(stratum::String(ERROR_SCREEN) + "/scrollarea"));
-        lumenui::ScrollBarV* scrollBar =
-            chapter->adopt(std::make_unique<lumenui::ScrollBarV>(stratum::String(ERROR_SCREEN) + "/scrollbar"));
-        container->setRect(labelRect);
-        scrollArea->setRect(0.0f, 0.0f, labelRect.w, textHeight);
-        // The report stays inside its area until the scroll area widget clips it itself.
-        scrollArea->setClip(true);
-        scrollArea->setProperty("allow_drag", "1");
-        scrollBar->setRect(labelRect.w, 0.0f, 0.01f * area.w, labelRect.h);
-        scrollBar->setProperty("color", "FFFFFF");
-        scrollBar->setProperty("use_fading", "0");
-        label->setRect(0.0f, 0.0f, labelRect.w, textHeight);
-        scrollArea->addChild(label);
-        container->addChild(scrollArea);
-        container->addChild(scrollBar);
-        background->addChild(container);
-    }
-    else
-    {
-        background->addChild(label);
-    }
-    label->setText(text);
-
-    struct Button
-    {
-        const char* name;
-        const char* text;
-        float x;
-        void (UI::*click)(lumenui::EventArgs*);
+        parts.push_back(part);
+        return part;
     };
-    const Button buttons[] = {
-        {"/quit", "Quit Game", 0.48f * area.w - sizes.buttonWidth, &UI::onErrorScreenQuit},
-        {"/continue", "Continue", 0.52f * area.w, &UI::onErrorScreenContinue},
-    };
-    for (const Button& entry : buttons)
+    try
     {
-        auto owned = std::make_unique<lumenui::TextImageButton>(stratum::String(ERROR_SCREEN) + entry.name);
-        owned->setText(entry.text);
-        owned->setProperty("background_color", "0000007F");
-        owned->setFont(font);
-        lumenui::TextImageButton* button = chapter->adopt(std::move(owned));
-        button->setRect(entry.x, area.h - 1.5f * sizes.buttonHeight, sizes.buttonWidth, sizes.buttonHeight);
-        button->registerEvent("Click", new lumenui::MemberCallbackEvent<UI>(this, entry.click));
-        background->addChild(button);
+        lumenui::ImageBox* background = made(chapter->adopt(std::make_unique<lumenui::ImageBox>(ERROR_SCREEN)));
+        // Sized first: an image given to an object without a size would size it and move its pivot.
+        background->setRect(0.0f, 0.0f, area.w, area.h);
+        background->setImageByName("0x000000AF");
+        background->setZOrder(5000);
+        background->setAnchorLeft(true);
+        background->setAnchorRight(true);
+        background->setAnchorTop(true);
+        background->setAnchorBottom(true);
+        rootObject->addChild(background);
+
+        auto ownedTitle =
+            makeErrorScreenLabel(stratum::String(ERROR_SCREEN) + "/title", sizes.titleFontName, "center_wrapped");
+        ownedTitle->setText(warning ? "Warning!" : "Scripting Error!");
+        ownedTitle->setTextColor(lumen::Color(warning ? "00FFFF" : "FFFF00"));
+        lumenui::Label* title = made(chapter->adopt(std::move(ownedTitle)));
+        title->setRect(0.0f, 0.0f, area.w, 0.17f * area.h);
+        background->addChild(title);
+
+        lumenui::Label* label =
+            made(chapter->adopt(makeErrorScreenLabel(stratum::String(ERROR_SCREEN) + "/label", font, "left_wrapped")));
+        const planar::Rectangle labelRect(0.05f * area.w, 0.175f * area.h, 0.9f * area.w,
+                                          0.82f * area.h - 1.5f * sizes.buttonHeight);
+        label->setRect(labelRect);
+        const float textHeight = sizes.textHeight;
+        if (textHeight > labelRect.h)
+        {
+            lumenui::Container* container = made(
+                chapter->adopt(std::make_unique<lumenui::Container>(stratum::String(ERROR_SCREEN) + "/container")));
+            lumenui::ScrollArea* scrollArea = made(
+                chapter->adopt(std::make_unique<lumenui::ScrollArea>(stratum::String(ERROR_SCREEN) + "/scrollarea")));
+            lumenui::ScrollBarV* scrollBar = made(
+                chapter->adopt(std::make_unique<lumenui::ScrollBarV>(stratum::String(ERROR_SCREEN) + "/scrollbar")));
+            container->setRect(labelRect);
+            scrollArea->setRect(0.0f, 0.0f, labelRect.w, textHeight);
+            // The report stays inside its area until the scroll area widget clips it itself.
+            scrollArea->setClip(true);
+            scrollArea->setProperty("allow_drag", "1");
+            scrollBar->setRect(labelRect.w, 0.0f, 0.01f * area.w, labelRect.h);
+            scrollBar->setProperty("color", "FFFFFF");
+            scrollBar->setProperty("use_fading", "0");
+            label->setRect(0.0f, 0.0f, labelRect.w, textHeight);
+            scrollArea->addChild(label);
+            container->addChild(scrollArea);
+            container->addChild(scrollBar);
+            background->addChild(container);
+        }
+        else
+        {
+            background->addChild(label);
+        }
+        label->setText(text);
+
+        struct Button
+        {
+            const char* name;
+            const char* text;
+            float x;
+            void (UI::*click)(lumenui::EventArgs*);
+        };
+        const Button buttons[] = {
+            {"/quit", "Quit Game", 0.48f * area.w - sizes.buttonWidth, &UI::onErrorScreenQuit},
+            {"/continue", "Continue", 0.52f * area.w, &UI::onErrorScreenContinue},
+        };
+        for (const Button& entry : buttons)
+        {
+            auto owned = std::make_unique<lumenui::TextImageButton>(stratum::String(ERROR_SCREEN) + entry.name);
+            owned->setText(entry.text);
+            owned->setProperty("background_color", "0000007F");
+            owned->setFont(font);
+            lumenui::TextImageButton* button = made(chapter->adopt(std::move(owned)));
+            button->setRect(entry.x, area.h - 1.5f * sizes.buttonHeight, sizes.buttonWidth, sizes.buttonHeight);
+            button->registerEvent("Click", new lumenui::MemberCallbackEvent<UI>(this, entry.click));
+            background->addChild(button);
+        }
+        errorScreen = background;
+    }
+    catch (const stratum::_Exception& e)
+    {
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+        {
+            if (!(*part)->isRetired())
+            {
+                chapter->destroyObjects(*part);
+            }
+        }
+        stratum::Log::error(LOG_TAG, "The script error screen could not be built: " + e.getMessage() +
+                                         ". The failure is in the log above.");
     }
 }
 
@@ -375,13 +417,10 @@ void UI::dismissScriptError()
 
 void UI::onErrorScreenContinue(lumenui::EventArgs*)
 {
-    if (chapter != nullptr)
+    if (lumenui::Object* screen = errorScreen)
     {
-        lumenui::Object* screen = chapter->tryGetObject(ERROR_SCREEN);
-        if (screen != nullptr)
-        {
-            chapter->destroyObjects(screen);
-        }
+        errorScreen = nullptr;
+        chapter->destroyObjects(screen);
     }
     scriptErrorMessage = "";
     scriptErrorReport = "";

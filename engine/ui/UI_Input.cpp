@@ -656,8 +656,13 @@ void UI::updateCursor()
         if (wantedMode != "" && rootObject != nullptr && chapter != nullptr &&
             (debugCursor != "" || LuaInterface::isFunction("ui.createCursor")))
         {
-            lumenui::Object* cursor =
-                chapter->adopt(std::make_unique<lumenui::Container>(lumen::generateName("tarn_cursor")));
+            // Scripts cannot take the engine's names, but a dataset file of the game may hold one.
+            stratum::String name;
+            do
+            {
+                name = lumen::generateName("tarn_cursor");
+            } while (chapter->tryGetObject(name) != nullptr || chapter->tryGetAnimator(name) != nullptr);
+            lumenui::Object* cursor = chapter->adopt(std::make_unique<lumenui::Container>(name));
             cursor->setHitTest(lumenui::Object::DisabledRecursive);
             rootObject->addChild(cursor);
             cursor->setZOrder(CURSOR_Z_ORDER);

@@ -1,5 +1,6 @@
 // The console's log capture, evaluation, history and entry limits over a small game in debug mode.
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -157,6 +158,25 @@ TEST_F(ConsoleTest, FailuresArePrintedInRedWithoutSquareBrackets)
         EXPECT_EQ(message.find(']'), stratum::String::npos) << message;
         EXPECT_NE(message.find('<'), stratum::String::npos) << message;
     }
+}
+
+// The log view lays its lines out every frame: a long failure or log line keeps a report's bound there, and the log
+// has it whole.
+TEST_F(ConsoleTest, ALongFailureOrLogLineKeepsAReportsBoundInTheView)
+{
+    startConsole();
+    const std::size_t bound = UI::MAX_SCRIPT_ERROR_REPORT_BYTES + 64;
+    log.clear();
+    harray<stratum::String> printed = evaluated("error(string.rep('x', 100000), 0)");
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_LT(printed[0].size(), bound);
+    EXPECT_TRUE(printed[0].contains(" more bytes, in the log")) << printed[0].substr(printed[0].size() - 80);
+    EXPECT_TRUE(log.contains("console", std::string(100000, 'x').c_str()));
+
+    DebugUI_Console capture;
+    DebugUI_Console::onLogMessage("scripting", "Scripting Error: " + stratum::String(std::string(100000, 'y')));
+    ASSERT_EQ(capture.getPendingLines().size(), 1);
+    EXPECT_LT(capture.getPendingLines()[0].size(), bound);
 }
 
 TEST_F(ConsoleTest, ACommandIsEchoedRecordedAndEvaluatedAtTheNextUpdate)

@@ -8,6 +8,7 @@
 #include "engine/DialogManager.h"
 #include "engine/TarnLumenEventDelegate.h"
 #include "engine/objects/ObjectWatch.h"
+#include "engine/objects/TarnImageBox.h"
 #include "tests/engine/BindingFixture.h"
 #include "ui/Event.h"
 #include "ui/lumenui.h"
@@ -152,6 +153,38 @@ TEST_F(DeferredDestructionTest, AMessageBoxBuilderMayDropItsOwnBox)
     EXPECT_EQ(run("return built"), "2");
     ui->clearQueue();
     tarn::eventDelegate.onUpdate(0.05f);
+}
+
+// The engine's fields that hold objects scripts may not destroy (a scene's root, the viewport, a shown message box's
+// root) are watched all the same: one that goes another way (its dataset destroys it, as an unload does) reads null
+// from that moment, so nothing keeps its address past the frame's end.
+TEST_F(DeferredDestructionTest, AnEngineFieldReadsNullOnceItsObjectGoesHoweverItGoes)
+{
+    struct Row
+    {
+        const char* field;
+        std::function<lumenui::BaseObject*()> read;
+    };
+    const Row rows[] = {
+        {"scene root", [] { return tarn::activeScene->getRoot(); }},
+        {"viewport", [] { return tarn::viewport.get(); }},
+        {"message box root",
+         [this] { return ui->getQueue().empty() ? nullptr : static_cast<TarnImageBox*>(ui->getQueue()[0]->root); }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.field);
+        start();
+        ui->enqueue("info", {{"text", "hello"}});
+        lumenui::BaseObject* object = row.read();
+        ASSERT_NE(object, nullptr);
+        object->getDataset()->destroyObjects(object);
+        EXPECT_EQ(row.read(), nullptr);
+        tarn::eventDelegate.onUpdate(0.05f);
+        EXPECT_EQ(row.read(), nullptr);
+        TearDown();
+        SetUp();
+    }
 }
 
 // A chapter whose load fails (its initChapter raises) is unloaded again; the images it lent the UI's objects

@@ -53,16 +53,16 @@ TEST_F(ObjectOwnershipTest, ScriptsMayNotDestroyTheEnginesObjects)
     };
     const Case cases[] = {
         {"object.destroy", [] { return tarn::activeScene->getRoot(); }, "' is the scene root object"},
-        {"object.destroy", [] { return tarn::viewport; }, "'tarn' is the TARN Viewport object"},
+        {"object.destroy", [] { return tarn::viewport.get(); }, "'tarn' is the TARN Viewport object"},
         {"object.destroy", [this] { return ui->getRootObject(); }, "'root' is the UI root object"},
         {"object.destroy", [fade] { return fade->getOverlay(); },
          "'tarn_fade_transition_overlay' is the transition overlay object"},
-        {"object.destroy", [this] { return ui->getQueue()[0]->root; }, "' is the message box root object"},
+        {"object.destroy", [this] { return ui->getQueue()[0]->root.get(); }, "' is the message box root object"},
         {"object.destroy", [cursor] { return cursor; }, "' is the cursor container object"},
         {"object.destroy", [holder] { return holder; }, "'holder' holds '" + cursor->getName() +
                                                             "', the cursor container object"},
         {"object.destroyChildren", [this] { return ui->getRootObject(); }, " object"},
-        {"object.destroyChildren", [] { return tarn::viewport; }, " object"},
+        {"object.destroyChildren", [] { return tarn::viewport.get(); }, " object"},
     };
     for (const Case& c : cases)
     {

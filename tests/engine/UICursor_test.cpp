@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/lumenUtil.h"
 #include "tests/engine/GameFixture.h"
+#include "ui/widgets/Container.h"
 
 namespace tarn::test
 {
@@ -54,6 +56,22 @@ TEST_F(UICursorTest, TheCursorIsRebuiltOnlyWhenItsModeChanges)
     EXPECT_EQ(ui->getCursorObject(), nullptr);
     EXPECT_EQ(run("return destroyed"), "2");
     EXPECT_EQ(run("return made"), "hand;eye;");
+}
+
+// Scripts cannot take the engine's names, but a dataset file of the game may hold one: the cursor container is then
+// made under the next free name, and the game's object stays.
+TEST_F(UICursorTest, AGameObjectNamedLikeTheNextCursorContainerLeavesItToTheGame)
+{
+    const stratum::String probe = lumen::generateName("tarn_cursor");
+    const stratum::String next = "tarn_cursor" + stratum::String(probe.substring(11, -1).toInt() + 1);
+    lumenui::Container* own = ui->getChapter()->adopt(std::make_unique<lumenui::Container>(next));
+    EXPECT_NO_THROW(ui->update(0.1f));
+    EXPECT_EQ(run("return made"), "hand;");
+    ASSERT_NE(ui->getCursorObject(), nullptr);
+    EXPECT_NE(ui->getCursorObject(), own);
+    EXPECT_TRUE(ui->getCursorObject()->getName().startsWith("tarn_cursor"));
+    EXPECT_EQ(ui->getChapter()->tryGetObject(next), own);
+    EXPECT_FALSE(own->isRetired());
 }
 
 TEST_F(UICursorTest, AModeWithoutACreateFunctionIsReportedOnce)

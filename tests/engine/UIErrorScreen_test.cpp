@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "engine/TarnLumenEventDelegate.h"
 #include "host/sys/MessageBox.h"
@@ -243,13 +244,13 @@ TEST_F(ErrorScreenTest, ALongTraceScrollsAndALaterFailureJoinsTheReport)
     EXPECT_FLOAT_EQ(labelRect.w, 720.0f);
 
     // A failure under the screen (the cursor's script, say) is logged and joins the report, which is now too long
-    // for the label; the screen shows it from the next frame on.
+    // for the label (yet within a report's bound); the screen shows it from the next frame on.
     log.clear();
-    ui->showScriptError(failure(200));
-    EXPECT_TRUE(log.lines().contains("[scripting] Scripting Error: " + failure(200)));
-    EXPECT_EQ(ui->getScriptErrorMessage(), failure(200));
+    ui->showScriptError(failure(80));
+    EXPECT_TRUE(log.lines().contains("[scripting] Scripting Error: " + failure(80)));
+    EXPECT_EQ(ui->getScriptErrorMessage(), failure(80));
     EXPECT_TRUE(ui->getScriptErrorReport().contains("level1'"));
-    EXPECT_TRUE(ui->getScriptErrorReport().contains("level199'"));
+    EXPECT_TRUE(ui->getScriptErrorReport().contains("level79'"));
     EXPECT_EQ(part("container"), nullptr);
     ui->update(0.1f);
     lumenui::Object* container = part("container");
@@ -346,6 +347,92 @@ TEST_F(ErrorScreenTest, ContinueResumesTheFrameAndQuitEndsTheMainLoop)
     EXPECT_EQ(quitWindow.quits, 2);
     quitWindow.setMouseDelegate(nullptr);
     window.setMouseDelegate(nullptr);
+}
+
+// A dataset file of the game may name its objects like the screen's parts: the screen is not built then, the
+// failure stays in the log, the game's object stays as it was and the game goes on.
+TEST_F(ErrorScreenTest, AGameObjectNamedLikeAPartLeavesTheFailureInTheLogAndTheGameGoesOn)
+{
+    const char* const names[] = {"tarn_ui_error_bg", "tarn_ui_error_bg/title", "tarn_ui_error_bg/continue"};
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        if (name != names[0])
+        {
+            TearDown();
+            SetUp();
+        }
+        game.write("data/ui/ui.dts",
+                   stratum::String("<Dataset>\n  <Object type=\"Container\" name=\"") + name + "\"/>\n</Dataset>\n");
+        start();
+        lumenui::Object* own = ui->getChapter()->tryGetObject(name);
+        ASSERT_NE(own, nullptr);
+        run("function ui.update() updates = (updates or 0) + 1 end");
+        log.clear();
+        EXPECT_NO_THROW(ui->showScriptError("broken"));
+        EXPECT_FALSE(ui->isScriptErrorScreenShown());
+        EXPECT_TRUE(log.lines().contains("[scripting] Scripting Error: broken"));
+        EXPECT_TRUE(log.contains("The script error screen could not be built")) << log.all();
+        EXPECT_NO_THROW(ui->update(0.1f));
+        EXPECT_NO_THROW(ui->update(0.1f));
+        EXPECT_EQ(run("return updates"), "2");
+        EXPECT_EQ(ui->getChapter()->tryGetObject(name), own);
+        EXPECT_FALSE(own->isRetired());
+        // Nothing of the screen was left behind.
+        for (const char* other : {"", "title", "label", "quit", "continue"})
+        {
+            const stratum::String part =
+                other[0] == '\0' ? stratum::String(SCREEN) : SCREEN + ("/" + stratum::String(other));
+            if (part != name)
+            {
+                EXPECT_EQ(ui->getChapter()->tryGetObject(part), nullptr) << part;
+            }
+        }
+    }
+}
+
+// Each report keeps the first few kilobytes of its failure, so the label laid out every frame stays small however
+// long the failures are; the log has them whole.
+TEST_F(ErrorScreenTest, AReportKeepsAFewKilobytesOfEachFailureAndTheLogTheWhole)
+{
+    start();
+    const stratum::String ascii = "broken: " + stratum::String(std::string(1000000, 'x'));
+    // Two-byte characters after one byte: the bound falls inside a character, which stays out whole.
+    stratum::String wide = "y";
+    for (int i = 0; i < 5000; ++i)
+    {
+        wide += "\xC3\xA9";
+    }
+    struct Case
+    {
+        stratum::String message;
+        int kept;
+    };
+    const Case cases[] = {{ascii, UI::MAX_SCRIPT_ERROR_REPORT_BYTES}, {wide, UI::MAX_SCRIPT_ERROR_REPORT_BYTES - 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kept);
+        log.clear();
+        ui->showScriptError(c.message);
+        const stratum::String expected =
+            stratum::String(c.message.substr(0, c.kept)) +
+            stratum::format("... %d more bytes, in the log", static_cast<int>(c.message.size()) - c.kept);
+        EXPECT_EQ(ui->getScriptErrorReport(), expected);
+        ASSERT_NE(label("label"), nullptr);
+        EXPECT_EQ(label("label")->getText(), expected);
+        EXPECT_TRUE(log.lines().contains("[scripting] Scripting Error: " + c.message));
+        ui->dismissScriptError();
+    }
+    // Reports joining a shown screen are cut the same way: twenty of a megabyte each make a label of twenty cut ones.
+    ui->showScriptError(ascii);
+    for (int i = 0; i < 30; ++i)
+    {
+        ui->showScriptError(ascii);
+    }
+    ui->update(0.1f);
+    const std::size_t text = label("label")->getText().size();
+    EXPECT_LT(text, static_cast<std::size_t>(UI::MAX_SCRIPT_ERROR_REPORTS * (UI::MAX_SCRIPT_ERROR_REPORT_BYTES + 64)));
+    EXPECT_GT(text, static_cast<std::size_t>(UI::MAX_SCRIPT_ERROR_REPORTS * UI::MAX_SCRIPT_ERROR_REPORT_BYTES));
 }
 
 TEST_F(ErrorScreenTest, AScreenThatCannotHaveItsFontEndsInTheFatalBox)

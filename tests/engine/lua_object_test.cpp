@@ -427,6 +427,58 @@ TEST_F(ObjectNamespaceTest, AttachFromFileStopsAtTheObjectsOneReadMayBuild)
     EXPECT_NE(uiDataset->tryGetObject("p_part"), nullptr);
 }
 
+// The engine names its own objects (the error screen's parts, the cursor containers) with one prefix, which scripts
+// may not give theirs: a game object under such a name would stop the engine making its own. A refused call leaves
+// nothing behind, and the error screen still shows.
+TEST_F(ObjectNamespaceTest, CreateCloneAndAttachRefuseTheEnginesNamePrefix)
+{
+    game.write("data/ui/ui.dts", "<Dataset>\n"
+                                 "  <Object type=\"ImageBox\" name=\"holder\">\n"
+                                 "    <Object type=\"ImageBox\" name=\"tarn_inner\"/>\n"
+                                 "  </Object>\n"
+                                 "</Dataset>\n");
+    game.write("data/ui/part.xml", "<R><Object type=\"ImageBox\" name=\"_part\">"
+                                   "<Object type=\"ImageBox\" name=\"knob\"/></Object></R>");
+    start();
+    run("panel = object.create('ImageBox', 'panel', 'ui.root', {})");
+    const stratum::String kept = "', which the engine keeps for its own objects.";
+    const struct
+    {
+        const char* code;
+        stratum::String message;
+    } cases[] = {
+        {"object.create('ImageBox', 'tarn_ui_error_bg/title', 'ui.root', {})",
+         "object.create: the name 'tarn_ui_error_bg/title' starts with 'tarn_" + kept},
+        {"object.create('Container', 'tarn_cursor2', 'ui.root', {})",
+         "object.create: the name 'tarn_cursor2' starts with 'tarn_" + kept},
+        {"object.create('ImageBox', '', 'ui.root', {id = 'tarn_cursor'})",
+         "object.create: the name 'tarn_cursor' starts with 'tarn_" + kept},
+        {"object.clone(panel, 'ui.root', 'tarn_ui_error_bg')",
+         "object.clone: the name 'tarn_ui_error_bg' starts with 'tarn_" + kept},
+        // The copy's descendants keep their names, in the scene's chapter too.
+        {"object.clone('ui.holder', 'intro.hall_sceneRootObject', 'copy')",
+         "object.clone: the name 'tarn_inner' starts with 'tarn_" + kept},
+        {"object.attachFromFile(panel, 'part.xml', 'tarn_')",
+         "object.attachFromFile: the name 'tarn_' starts with 'tarn_" + kept},
+        {"object.attachFromFile(panel, 'part.xml', 'tarn')",
+         "object.attachFromFile: the name 'tarn_part' starts with 'tarn_" + kept},
+    };
+    lumenui::Dataset* uiDataset = lumenui::getDatasetByName("ui");
+    const std::size_t uiObjects = uiDataset->getObjects().size();
+    const std::size_t introObjects = chapter("intro")->getObjects().size();
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(failureOf(c.code), c.message) << c.code;
+        EXPECT_EQ(uiDataset->getObjects().size(), uiObjects) << c.code;
+        EXPECT_EQ(chapter("intro")->getObjects().size(), introObjects) << c.code;
+        EXPECT_TRUE(uiDataset->getObject("panel")->getChildren().empty()) << c.code;
+    }
+    ui->showScriptError("broken");
+    EXPECT_TRUE(ui->isScriptErrorScreenShown());
+    // Names that only hold the prefix further in are the game's.
+    EXPECT_EQ(failureOf("object.create('ImageBox', 'my_tarn_box', 'ui.root', {})"), "");
+}
+
 // A scene whose chapter has no objects of its own: an included tree attached under the scene's root does not
 // become the chapter's root, from whose tree the chapter's buttons learn they are under the pointer; an animator
 // in an object drives that object; a file without an object is refused with its name.

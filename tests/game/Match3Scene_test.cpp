@@ -11,6 +11,7 @@
 
 #include "audio/NoAudio_AudioManager.h"
 #include "audio/vox.h"
+#include "engine/TarnLumenEventDelegate.h"
 #include "game/Match3Element.h"
 #include "game/Match3Scene.h"
 #include "game/tarnplayer.h"
@@ -834,6 +835,46 @@ TEST_F(Match3SceneTest, GaugesAreFoundOnceAndAgainOnlyWhenOneGoes)
     EXPECT_TRUE(board()->isPlayable());
     EXPECT_EQ(errorShown(), "");
     EXPECT_FLOAT_EQ(object("player_bar_progress")->getScale().y, board()->getTimeLeft() / 60.0f);
+}
+
+// A gauge a script destroys is freed at the frame's end; the board's gauge fields read null from the destroy on, so
+// the updates after that frame find the gauges again by name (the one the script made in its place) and never reach
+// the freed one (the sanitizer build holds that).
+TEST_F(Match3SceneTest, AGaugeDestroyedByAScriptIsNeverReachedOnceFreed)
+{
+    struct Case
+    {
+        const char* gauge;
+        const char* healthPoints;
+    };
+    const Case cases[] = {{"minigame_gui", "0"},
+                          {"enemy_bar_progress", "0"},
+                          {"player_bar_progress", "0"},
+                          {"enemy_health_0", "1"},
+                          {"player_health_2", "1"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.gauge);
+        writeBoard({{"health_points", c.healthPoints}, {"time", "60"}});
+        start("intro.board");
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(board()->hasGaugesResolved());
+        run(std::string("object.destroy('intro.") + c.gauge + "')");
+        EXPECT_FALSE(board()->hasGaugesResolved());
+        // The frame's end frees it; the next frames update the board before the script puts another in its place.
+        tarn::eventDelegate.onUpdate(0.05f);
+        tarn::eventDelegate.onUpdate(0.05f);
+        EXPECT_FALSE(board()->isPlayable());
+        EXPECT_NE(errorShown().find(c.gauge), std::string::npos) << errorShown();
+        ui->dismissScriptError();
+        run(std::string("object.create('ImageBox', '") + c.gauge + "', nil, {})");
+        board()->onActivate();
+        tarn::eventDelegate.onUpdate(0.05f);
+        EXPECT_TRUE(board()->isPlayable()) << errorShown();
+        EXPECT_TRUE(board()->hasGaugesResolved());
+        TearDown();
+        SetUp();
+    }
 }
 
 // The optional "minigame_selection" marks the selected tile: centred on its cell, shown only while one is selected.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/hcontainer.h"
+#include "base/hstring.h"
 #include "engine/lua/LuaCppFunction.h"
 
 struct lua_State;
@@ -47,6 +48,10 @@ int childrenObjects(lua_State* L);
 int childrenAnimators(lua_State* L);
 int isAncestor(lua_State* L);
 int getChildUnderPoint(lua_State* L);
+
+// Raises "<function>: the name '<name>' starts with 'tarn_', which the engine keeps for its own objects." for a
+// name of the engine's (tarn::refuseReservedName).
+void refuseReservedName(lua_State* L, const char* function, const stratum::String& name);
 
 // The argument as a visual object; an animator raises "<function>(): '<full name>' is a <class>, not an object".
 lumenui::Object* getVisualObject(lua_State* L, int index, const char* function);

@@ -18,6 +18,15 @@
 namespace lua_object
 {
 
+void refuseReservedName(lua_State* L, const char* function, const stratum::String& name)
+{
+    const stratum::String why = tarn::refuseReservedName(name);
+    if (why != "")
+    {
+        LuaInterface::raiseError(L, stratum::String(function) + ": " + why + ".");
+    }
+}
+
 namespace
 {
 

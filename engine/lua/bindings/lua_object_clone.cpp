@@ -8,6 +8,7 @@
 #include "base/planar/Vector2.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/lua/bindings/lua_object.h"
+#include "engine/objects/EngineOwned.h"
 #include "platform/lumenUtil.h"
 #include "ui/BaseObject.h"
 #include "ui/Dataset.h"
@@ -37,6 +38,12 @@ void clone::execute()
                                             "' has no parent, the copy needs a parent argument.");
     }
     const stratum::String copyName = count >= 3 ? getStringArg(3) : lumen::generateName(source->getClassName());
+    // The copy's descendants keep their names: an engine object's parts would come out under the engine's names.
+    refuseReservedName(state, "object.clone", copyName);
+    for (const lumenui::BaseObject* descendant : source->getDescendants())
+    {
+        refuseReservedName(state, "object.clone", descendant->getName());
+    }
     std::unique_ptr<lumenui::Object> copy(source->clone());
     // Copying may run script (an animator's custom function on attach), which may have destroyed the parent.
     if (parent->isRetired())
@@ -101,7 +108,20 @@ void attachFromFile::execute()
         offset.x = static_cast<float>(LuaInterface::optNumber(state, 5, 0.0));
         offset.y = static_cast<float>(LuaInterface::optNumber(state, 6, 0.0));
     }
+    refuseReservedName(state, "object.attachFromFile", prefix);
     const harray<lumenui::BaseObject*> before = parent->getChildren();
+    // A file refused part-way (a tree too deep, a taken name, a name of the engine's) leaves nothing of itself
+    // under the parent.
+    const auto takeBack = [&]
+    {
+        for (lumenui::BaseObject* child : parent->getChildren())
+        {
+            if (!before.contains(child))
+            {
+                dataset->destroyObjects(child);
+            }
+        }
+    };
     lumenui::BaseObject* root = nullptr;
     try
     {
@@ -110,15 +130,20 @@ void attachFromFile::execute()
     }
     catch (const stratum::_Exception&)
     {
-        // A file refused part-way (a tree too deep, a taken name) leaves nothing of itself under the parent.
-        for (lumenui::BaseObject* child : parent->getChildren())
+        takeBack();
+        throw;
+    }
+    if (root != nullptr)
+    {
+        for (const lumenui::BaseObject* node : harray<lumenui::BaseObject*>({root}) + root->getDescendants())
         {
-            if (!before.contains(child))
+            if (tarn::refuseReservedName(node->getName()) != "")
             {
-                dataset->destroyObjects(child);
+                const stratum::String name = node->getName();
+                takeBack();
+                refuseReservedName(state, "object.attachFromFile", name);
             }
         }
-        throw;
     }
     if (root == nullptr)
     {

@@ -212,6 +212,7 @@ int create(lua_State* L)
     LuaInterface::checkArgumentCount(L, 4, "object.create", "ssot");
     const stratum::String type = LuaInterface::getString(L, 1);
     stratum::String name = LuaInterface::getString(L, 2);
+    refuseReservedName(L, "object.create", name);
     bool defaulted = false;
     lumenui::Object* parent = findParent(L, type, defaulted);
     lumenui::BaseObject* retained = nullptr;
@@ -269,6 +270,7 @@ int create(lua_State* L)
             }
             else if (key == "id")
             {
+                refuseReservedName(L, "object.create", value);
                 do
                 {
                     name = lumen::generateName(value);
