@@ -2,6 +2,8 @@
 // override, merged with conditional ("<setting>/<value>.<target>") and player-adjustable ("cfg.<name>") keys.
 #pragma once
 
+#include <cstddef>
+
 #include "base/hcontainer.h"
 #include "base/hmap.h"
 #include "base/hstring.h"
@@ -26,6 +28,20 @@ bool loadConfig(bool showErrors);
 bool fallBackToGameSetting(const stratum::String& key, const stratum::String& reason);
 // The reports of the player's settings since the last load or call, for the error screen; empties them.
 harray<stratum::String> takePlayerSettingsReports();
+// The player's settings file gives only the settings the game declares under "[cfg]" (its "cfg.<name>" keys, the
+// ones saveUserConfig writes); the others are reported and skipped. Of its lines that are no statement, and of the
+// settings it may not give, the first kMaxPlayerSettingsReports are reported one by one and the rest counted.
+constexpr int kMaxPlayerSettingsReports = 5;
+// A report quotes at most this many bytes of a line, key or value of the player's settings.
+constexpr std::size_t kMaxQuotedSettingBytes = 80;
+// The largest width or height the player's settings may give the window.
+constexpr double kMaxWindowSide = 8192.0;
+// The text whole when it is at most kMaxQuotedSettingBytes long, else its start (cut between characters) and
+// "... (<n> more bytes)".
+stratum::String settingExcerpt(const stratum::String& text);
+// Why the player's settings cannot give the setting this value ("" when they can): the engine's numbers must be
+// finite and in their range, its switches 0 or 1, the locale a locale name (lumenui::isLocaleName).
+stratum::String playerSettingFault(const stratum::String& key, const stratum::String& value);
 // The statements of one settings file; throws stratum::_Exception for a bad line or an unreadable file.
 stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource);
 // The statements of a settings text, as parseConfigFile reads them. With skipped, a line that is no statement
