@@ -282,6 +282,10 @@ const NumberSetting numberSettings[] = {
     {"zoomPhaseInDistance", 0.0, 1000.0},
 };
 
+// The scales "texture_extensions" may give its extensions.
+const double kLowestTextureScale = 0.01;
+const double kHighestTextureScale = 16.0;
+
 // The engine's switches: 0 or 1.
 const char* const switchSettings[] = {"fullscreen",   "resizable_window", "debug_mode",  "developer_mode",
                                       "fps_counter",  "audio_mute",       "landing_page"};
@@ -325,6 +329,21 @@ stratum::String playerSettingFault(const stratum::String& key, const stratum::St
         {
             return value == "0" || value == "1" ? "" : "neither 0 nor 1";
         }
+    }
+    if (key == "texture_extensions")
+    {
+        for (const stratum::String& entry : value.split(","))
+        {
+            stratum::String extension;
+            stratum::String scale;
+            const std::optional<double> number = entry.split(":", extension, scale) ? readNumber(scale) : 1.0;
+            if (!number || *number < kLowestTextureScale || *number > kHighestTextureScale)
+            {
+                return stratum::format("a scale that is no number from %g to %g", kLowestTextureScale,
+                                       kHighestTextureScale);
+            }
+        }
+        return "";
     }
     if (key == "locale" && !lumenui::isLocaleName(value))
     {

@@ -326,6 +326,11 @@ bool Manager::load()
                                              mended.first);
             }
             profiles[profile] = std::move(achievements);
+            // A profile read from a file of another name is written under its own, before the sweep removes that.
+            if (file != profile + ".ach")
+            {
+                unwrittenProfiles.add(profile);
+            }
         }
     }
     loaded = true;

@@ -248,7 +248,8 @@ TEST_F(ConfigLoad, ThePlayersFileGivesOnlyDeclaredSettingsAndValuesTheEngineCanU
 {
     folders.writeGame("cfg/tarn.cfg", "title: Game\nwidth: 800\nheight: 600\nlocale: de\n[cfg]\nwidth: 800\n"
                                       "height: 600\nfullscreen: 0\nmusic_volume: 50\nlocale: de\n"
-                                      "windowModeResolutionFactor: 0.85\nnumConcurrentMessageBoxes: 1\nname: anon\n");
+                                      "windowModeResolutionFactor: 0.85\nnumConcurrentMessageBoxes: 1\nname: anon\n"
+                                      "texture_extensions: .png\n");
     const std::string longLocale(kMaxLocaleNameLength + 1, 'a');
     const struct
     {
@@ -273,6 +274,8 @@ TEST_F(ConfigLoad, ThePlayersFileGivesOnlyDeclaredSettingsAndValuesTheEngineCanU
         {"music_volume: 101", "music_volume", "50", "'music_volume: 101' cannot be used"},
         {"windowModeResolutionFactor: 1e30", "windowModeResolutionFactor", "0.85", "cannot be used"},
         {"numConcurrentMessageBoxes: 0", "numConcurrentMessageBoxes", "1", "cannot be used"},
+        {"texture_extensions: .png:0.5,.jpg", "texture_extensions", ".png:0.5,.jpg", ""},
+        {"texture_extensions: .png:nan,.jpg", "texture_extensions", ".png", "cannot be used (a scale that is no number"},
         {"locale: pt-BR_2", "locale", "pt-BR_2", ""},
         {"locale: ", "locale", "", ""},
         {"locale: ../../etc", "locale", "de", "'locale: ../../etc' cannot be used (no locale name"},

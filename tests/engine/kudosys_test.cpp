@@ -109,6 +109,9 @@ TEST_F(Achievements, EmptyProfilesOddNamesAndEmptyFilesInTheFolder)
     ASSERT_EQ(kudosys::manager->profiles["Empty"].size(), 1u) << "the game's achievement is added to an empty file";
     EXPECT_EQ(find("Empty", "first")->progress, 0.0f);
     EXPECT_EQ(find("Other", "first")->progress, 0.5f);
+    ASSERT_TRUE(kudosys::selectProfile("Other"));
+    EXPECT_EQ(files(), harray<stratum::String>({"Empty.ach", "Other.ach"})) << "Other is saved under its own name";
+    EXPECT_EQ(user("kudosys/Other.ach"), header(1) + record("first", 0.5f));
 }
 
 TEST_F(Achievements, DamagedFilesAreRefusedAndTheOtherProfilesLoad)
