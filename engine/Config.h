@@ -20,8 +20,9 @@ extern const char* const logFileName;
 // Empties and rebuilds config from "cfg/tarn.cfg", the player's "tarn.cfg" in the user folder and
 // "cfg/tarn.cfg.local", starts the log file in the user folder and writes the player's file when it is
 // missing. A game file that cannot be read ends the process after an error box with showErrors, else gives
-// false. The player's file never does: a line of it that is no statement, or the whole file when it cannot be
-// read, is skipped with a warning (see takePlayerSettingsReports), and a damaged file is never written over.
+// false. The player's file never does: a line of it that is no statement, a setting the game does not declare, or
+// the whole file when it cannot be read, is skipped with a warning (see takePlayerSettingsReports), a value
+// playerSettingFault refuses falls back to the game's, and a damaged file is never written over.
 bool loadConfig(bool showErrors);
 // When the player's file gave the setting (and the developer's override did not), reports that it cannot be used
 // for the reason, puts back the game's own value (or removes the setting the game lacks) and gives true.
