@@ -1,6 +1,8 @@
 // Settings files: the line grammar, the three-file merge, conditional and player-adjustable keys.
 #include "engine/Config.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "base/hdir.h"
@@ -177,15 +179,179 @@ stratum::Map<stratum::String, stratum::String> readPlayerSettings(const stratum:
     }
     harray<stratum::String> skipped;
     stratum::Map<stratum::String, stratum::String> statements = parseLines(text, &skipped);
-    for (const stratum::String& line : skipped)
+    // Each report goes to the log and the error screen: a file of a million bad lines must not cost a million.
+    for (int i = 0; i < skipped.size() && i < kMaxPlayerSettingsReports; ++i)
     {
-        reportPlayerSettings("The player's settings '" + path + "' hold the line '" + line +
+        reportPlayerSettings("The player's settings '" + path + "' hold the line '" + settingExcerpt(skipped[i]) +
                              "', which is no '<key>: <value>' statement; it is skipped.");
+    }
+    if (skipped.size() > kMaxPlayerSettingsReports)
+    {
+        reportPlayerSettings(stratum::format("The player's settings '%s' hold %d more lines that are no '<key>: "
+                                             "<value>' statement; they are skipped.",
+                                             path.c_str(), skipped.size() - kMaxPlayerSettingsReports));
     }
     return statements;
 }
 
+// The key would set the Lua line, directly, as a player-adjustable or as a conditional key.
+bool namesCodeLine(const stratum::String& key)
+{
+    return key == codeLineKey || key.endsWith(stratum::String(".") + codeLineKey);
+}
+
+// Keeps of the player's statements those the game declares (a "cfg.<name>" key of its files); reports the others.
+void keepDeclaredPlayerSettings(stratum::Map<stratum::String, stratum::String>& statements, const stratum::String& path,
+                                const stratum::Map<stratum::String, stratum::String>& local, bool localSetsCodeLine)
+{
+    harray<stratum::String> refused; // the first ones, reported
+    int refusedCount = 0;
+    bool codeLineRefused = false;
+    for (auto it = statements.begin(); it != statements.end();)
+    {
+        const stratum::String declaration = "cfg." + it->first;
+        if (config.hasKey(declaration) || local.hasKey(declaration))
+        {
+            ++it;
+            continue;
+        }
+        if (namesCodeLine(it->first))
+        {
+            codeLineRefused = true;
+        }
+        else if (++refusedCount <= kMaxPlayerSettingsReports)
+        {
+            refused.add(it->first);
+        }
+        it = statements.erase(it);
+    }
+    // The developer's own line wins over the player's anyway.
+    if (codeLineRefused && !localSetsCodeLine)
+    {
+        stratum::Log::warning(LOG_TAG,
+                              "'-e' is taken from the game's settings only; the player's settings cannot set it");
+    }
+    for (const stratum::String& key : refused)
+    {
+        reportPlayerSettings("The player's settings '" + path + "' give '" + settingExcerpt(key) +
+                             "', which the game does not let the player keep (it declares no 'cfg." +
+                             settingExcerpt(key) + "'); it is skipped.");
+    }
+    if (refusedCount > kMaxPlayerSettingsReports)
+    {
+        reportPlayerSettings(stratum::format("The player's settings '%s' give %d more settings the game does not let "
+                                             "the player keep; they are skipped.",
+                                             path.c_str(), refusedCount - kMaxPlayerSettingsReports));
+    }
+}
+
+// The value read as a whole, finite number.
+std::optional<double> readNumber(const stratum::String& value)
+{
+    if (value.empty())
+    {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (end != value.c_str() + value.size() || !std::isfinite(number))
+    {
+        return std::nullopt;
+    }
+    return number;
+}
+
+struct NumberSetting
+{
+    const char* key;
+    double lowest;
+    double highest;
+};
+
+// The engine's settings that are numbers, with the range each may take.
+const NumberSetting numberSettings[] = {
+    {"width", 0.0, kMaxWindowSide},
+    {"height", 0.0, kMaxWindowSide},
+    {"windowModeResolutionFactor", 0.1, 1.0},
+    {"master_volume", 0.0, 100.0},
+    {"music_volume", 0.0, 100.0},
+    {"fx_volume", 0.0, 100.0},
+    {"voice_volume", 0.0, 100.0},
+    {"ambient_volume", 0.0, 100.0},
+    {"numConcurrentMessageBoxes", 1.0, 100.0},
+    {"zoomPhaseInDistance", 0.0, 1000.0},
+};
+
+// The scales "texture_extensions" may give its extensions.
+const double kLowestTextureScale = 0.01;
+const double kHighestTextureScale = 16.0;
+
+// The engine's switches: 0 or 1.
+const char* const switchSettings[] = {"fullscreen",   "resizable_window", "debug_mode",  "developer_mode",
+                                      "fps_counter",  "audio_mute",       "landing_page"};
+
 } // namespace
+
+stratum::String settingExcerpt(const stratum::String& text)
+{
+    if (text.size() <= kMaxQuotedSettingBytes)
+    {
+        return text;
+    }
+    std::size_t cut = kMaxQuotedSettingBytes;
+    // Not inside a UTF-8 sequence: back to the byte that starts one.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    {
+        --cut;
+    }
+    return stratum::String(text.substr(0, cut)) +
+           stratum::format("... (%llu more bytes)", static_cast<unsigned long long>(text.size() - cut));
+}
+
+stratum::String playerSettingFault(const stratum::String& key, const stratum::String& value)
+{
+    for (const NumberSetting& setting : numberSettings)
+    {
+        if (key != setting.key)
+        {
+            continue;
+        }
+        const std::optional<double> number = readNumber(value);
+        if (!number || *number < setting.lowest || *number > setting.highest)
+        {
+            return stratum::format("not a number from %g to %g", setting.lowest, setting.highest);
+        }
+        return "";
+    }
+    for (const char* setting : switchSettings)
+    {
+        if (key == setting)
+        {
+            return value == "0" || value == "1" ? "" : "neither 0 nor 1";
+        }
+    }
+    if (key == "texture_extensions")
+    {
+        for (const stratum::String& entry : value.split(","))
+        {
+            stratum::String extension;
+            stratum::String scale;
+            const std::optional<double> number = entry.split(":", extension, scale) ? readNumber(scale) : 1.0;
+            if (!number || *number < kLowestTextureScale || *number > kHighestTextureScale)
+            {
+                return stratum::format("a scale that is no number from %g to %g", kLowestTextureScale,
+                                       kHighestTextureScale);
+            }
+        }
+        return "";
+    }
+    if (key == "locale" && !lumenui::isLocaleName(value))
+    {
+        return stratum::format("no locale name: at most %d letters, digits, '_' and '-'",
+                               static_cast<int>(lumenui::kMaxLocaleNameLength));
+    }
+    return "";
+}
 
 stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text,
                                                                harray<stratum::String>* skipped)
@@ -247,66 +413,55 @@ bool loadConfig(bool showErrors)
     }
 
     const stratum::String userConfigPath = stratum::Path::join(userFolder, userConfigName);
-    bool userConfigFound = false;
-    const struct
+    // A damaged file (a folder in its place included) is the player's and is never written over.
+    const bool userConfigFound = stratum::File::exists(userConfigPath) || stratum::Directory::exists(userConfigPath);
+    stratum::Map<stratum::String, stratum::String> player;
+    stratum::Map<stratum::String, stratum::String> local;
+    try
     {
-        stratum::String path;
-        bool diskFileFromResource; // how a disk file of that path is read
-        bool isUserConfig;
-    } overlays[] = {{userConfigPath, false, true}, {localConfigPath, true, false}};
-    for (const auto& overlay : overlays)
-    {
-        try
+        if (userConfigFound)
         {
-            stratum::Map<stratum::String, stratum::String> statements;
-            if (overlay.isUserConfig)
-            {
-                // A damaged file (a folder in its place included) is the player's and is never written over.
-                if (!stratum::File::exists(overlay.path) && !stratum::Directory::exists(overlay.path))
-                {
-                    continue;
-                }
-                statements = readPlayerSettings(overlay.path);
-                for (const auto& statement : statements)
-                {
-                    auto game = config.find(statement.first);
-                    gameValuesOfPlayerSettings[statement.first] =
-                        game != config.end() ? std::optional<stratum::String>(game->second) : std::nullopt;
-                }
-            }
-            else if (stratum::File::exists(overlay.path))
-            {
-                statements = parseConfigFile(overlay.path, overlay.diskFileFromResource);
-            }
-            else if (stratum::Resource::exists(overlay.path))
-            {
-                statements = parseConfigFile(overlay.path, true);
-            }
-            else
-            {
-                continue;
-            }
-            userConfigFound = userConfigFound || overlay.isUserConfig;
-            if (!overlay.isUserConfig && statements.hasKey(codeLineKey))
-            {
-                codeLine = statements[codeLineKey];
-            }
-            if (!overlay.isUserConfig)
-            {
-                // The developer's override wins over the player's file: a fallback would undo it.
-                for (const auto& statement : statements)
-                {
-                    gameValuesOfPlayerSettings.removeKey(statement.first);
-                }
-            }
-            for (const auto& statement : statements)
-            {
-                config[statement.first] = statement.second;
-            }
+            player = readPlayerSettings(userConfigPath);
         }
-        catch (const stratum::_Exception& e)
+        if (stratum::File::exists(localConfigPath) || stratum::Resource::exists(localConfigPath))
         {
-            return failReading(e, showErrors);
+            local = parseConfigFile(localConfigPath, true);
+        }
+    }
+    catch (const stratum::_Exception& e)
+    {
+        return failReading(e, showErrors);
+    }
+    keepDeclaredPlayerSettings(player, userConfigPath, local, local.hasKey(codeLineKey));
+    for (const auto& statement : player)
+    {
+        // What the game gives the setting without the player's file: its own value, else its declared default.
+        auto game = config.find(statement.first);
+        if (game == config.end())
+        {
+            game = config.find("cfg." + statement.first);
+        }
+        gameValuesOfPlayerSettings[statement.first] =
+            game != config.end() ? std::optional<stratum::String>(game->second) : std::nullopt;
+        config[statement.first] = statement.second;
+    }
+    if (local.hasKey(codeLineKey))
+    {
+        codeLine = local[codeLineKey];
+    }
+    for (const auto& statement : local)
+    {
+        // The developer's override wins over the player's file: a fallback would undo it.
+        gameValuesOfPlayerSettings.removeKey(statement.first);
+        config[statement.first] = statement.second;
+    }
+    // The player's values the engine uses are checked before anything reads them, conditional keys included.
+    for (const stratum::String& key : gameValuesOfPlayerSettings.keys())
+    {
+        const stratum::String fault = playerSettingFault(key, config[key]);
+        if (!fault.empty())
+        {
+            fallBackToGameSetting(key, fault);
         }
     }
 
@@ -359,9 +514,9 @@ bool fallBackToGameSetting(const stratum::String& key, const stratum::String& re
     }
     const std::optional<stratum::String> game = found->second;
     gameValuesOfPlayerSettings.erase(found);
-    reportPlayerSettings("The player's setting '" + key + ": " + getConfigValue(key) + "' cannot be used (" +
-                         reason + "); the game's own " +
-                         (game ? "'" + *game + "'" : stratum::String("default (none)")) + " is used.");
+    reportPlayerSettings("The player's setting '" + key + ": " + settingExcerpt(getConfigValue(key)) +
+                         "' cannot be used (" + reason + "); the game's own " +
+                         (game ? "'" + settingExcerpt(*game) + "'" : stratum::String("default (none)")) + " is used.");
     if (game)
     {
         config[key] = *game;

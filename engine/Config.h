@@ -2,6 +2,8 @@
 // override, merged with conditional ("<setting>/<value>.<target>") and player-adjustable ("cfg.<name>") keys.
 #pragma once
 
+#include <cstddef>
+
 #include "base/hcontainer.h"
 #include "base/hmap.h"
 #include "base/hstring.h"
@@ -18,14 +20,29 @@ extern const char* const logFileName;
 // Empties and rebuilds config from "cfg/tarn.cfg", the player's "tarn.cfg" in the user folder and
 // "cfg/tarn.cfg.local", starts the log file in the user folder and writes the player's file when it is
 // missing. A game file that cannot be read ends the process after an error box with showErrors, else gives
-// false. The player's file never does: a line of it that is no statement, or the whole file when it cannot be
-// read, is skipped with a warning (see takePlayerSettingsReports), and a damaged file is never written over.
+// false. The player's file never does: a line of it that is no statement, a setting the game does not declare, or
+// the whole file when it cannot be read, is skipped with a warning (see takePlayerSettingsReports), a value
+// playerSettingFault refuses falls back to the game's, and a damaged file is never written over.
 bool loadConfig(bool showErrors);
 // When the player's file gave the setting (and the developer's override did not), reports that it cannot be used
 // for the reason, puts back the game's own value (or removes the setting the game lacks) and gives true.
 bool fallBackToGameSetting(const stratum::String& key, const stratum::String& reason);
 // The reports of the player's settings since the last load or call, for the error screen; empties them.
 harray<stratum::String> takePlayerSettingsReports();
+// The player's settings file gives only the settings the game declares under "[cfg]" (its "cfg.<name>" keys, the
+// ones saveUserConfig writes); the others are reported and skipped. Of its lines that are no statement, and of the
+// settings it may not give, the first kMaxPlayerSettingsReports are reported one by one and the rest counted.
+constexpr int kMaxPlayerSettingsReports = 5;
+// A report quotes at most this many bytes of a line, key or value of the player's settings.
+constexpr std::size_t kMaxQuotedSettingBytes = 80;
+// The largest width or height the player's settings may give the window.
+constexpr double kMaxWindowSide = 8192.0;
+// The text whole when it is at most kMaxQuotedSettingBytes long, else its start (cut between characters) and
+// "... (<n> more bytes)".
+stratum::String settingExcerpt(const stratum::String& text);
+// Why the player's settings cannot give the setting this value ("" when they can): the engine's numbers must be
+// finite and in their range, its switches 0 or 1, the locale a locale name (lumenui::isLocaleName).
+stratum::String playerSettingFault(const stratum::String& key, const stratum::String& value);
 // The statements of one settings file; throws stratum::_Exception for a bad line or an unreadable file.
 stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource);
 // The statements of a settings text, as parseConfigFile reads them. With skipped, a line that is no statement

@@ -314,7 +314,7 @@ void keepPlayerStartSceneUsable()
     const stratum::String scene = getConfigValue("scene");
     if (scene != "" && !sceneExists(scene))
     {
-        fallBackToGameSetting("scene", "the game has no scene '" + scene + "'");
+        fallBackToGameSetting("scene", "the game has no scene '" + settingExcerpt(scene) + "'");
     }
 }
 

@@ -1,6 +1,8 @@
 // The game shell's hooks around the engine's start and stop.
 #include "game/tarnplayer.h"
 
+#include "base/hexception.h"
+#include "base/hlog.h"
 #include "debug/DebugUI.h"
 #include "engine/Config.h"
 #include "engine/Scene.h"
@@ -41,7 +43,15 @@ UI* createUI()
     Match3Scene::createStateVariables();
     if (tarn::config.hasKey("locale"))
     {
-        lumenui::setLocalization(tarn::getConfigValue("locale"));
+        // The player's locale was checked with the settings; one of the game's own files may still name none.
+        try
+        {
+            lumenui::setLocalization(tarn::getConfigValue("locale"));
+        }
+        catch (const stratum::_Exception& e)
+        {
+            stratum::Log::error(logTag, "The setting 'locale' is not used, the default texts are: " + e.getMessage());
+        }
     }
     return new TarnPlayerVostraNimbraUI();
 }

@@ -387,8 +387,35 @@ stratum::String getDefaultTextsPath()
     return defaultTextsPath;
 }
 
+bool isLocaleName(const stratum::String& name)
+{
+    if (name.size() > kMaxLocaleNameLength)
+    {
+        return false;
+    }
+    for (const unsigned char c : name)
+    {
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && c != '_' && c != '-')
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 void setLocalization(const stratum::String& name)
 {
+    if (!isLocaleName(name))
+    {
+        // Quoted in part only: the name may be as long as the file or script that gave it.
+        const bool cut = name.size() > kMaxLocaleNameLength;
+        throw stratum::_Exception(stratum::format("'%s%s' (%d bytes) is no locale name: a locale is at most %d "
+                                                  "letters, digits, '_' and '-'",
+                                                  name.substr(0, kMaxLocaleNameLength).c_str(), cut ? "..." : "",
+                                                  static_cast<int>(name.size()), static_cast<int>(kMaxLocaleNameLength)),
+                                  __FILE__, __LINE__);
+    }
     stratum::Log::writePlain(logTag, "Setting localization to: " + name);
     const stratum::String previous = localization;
     localization = name;

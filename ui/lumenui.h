@@ -82,8 +82,13 @@ void freeRetiredObjects();
 stratum::String getLocalization();
 stratum::String getDefaultLocalization();
 stratum::String getDefaultTextsPath();
+// The longest locale name: every dataset and texture path is built from it.
+constexpr std::size_t kMaxLocaleNameLength = 32;
+// A locale names a folder of texts: "" (the default texts) or up to kMaxLocaleNameLength letters, digits, '_' and
+// '-'.
+bool isLocaleName(const stratum::String& name);
 // A new localisation reloads the texts and textures of every loaded dataset, then tells their nodes
-// LocalizationChanged.
+// LocalizationChanged. A name that is no locale name is refused with stratum::_Exception, nothing changed.
 void setLocalization(const stratum::String& name);
 
 // Window pixels to UI coordinates (clamped into the viewport while limitCursorToViewport is on); a window

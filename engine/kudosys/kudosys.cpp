@@ -169,6 +169,7 @@ bool decodeProfile(const std::string& bytes, AchievementList& out, stratum::Stri
         float progress = 0.0f;
         std::memcpy(&progress, &raw, sizeof(progress));
         read.push_back(std::make_unique<Achievement>(id, progress));
+        read.back()->changed = false;
     }
     if (offset != bytes.size())
     {
@@ -178,6 +179,33 @@ bool decodeProfile(const std::string& bytes, AchievementList& out, stratum::Stri
     }
     out = std::move(read);
     return true;
+}
+
+std::pair<int, int> completeProfile(AchievementList& achievements, const harray<stratum::String>& ids)
+{
+    std::pair<int, int> mended(0, 0);
+    for (auto& achievement : achievements)
+    {
+        const float held = clampProgress(achievement->progress);
+        // Compared bitwise: NaN never equals itself.
+        if (std::memcmp(&held, &achievement->progress, sizeof(held)) != 0)
+        {
+            achievement->progress = held;
+            achievement->changed = true;
+            ++mended.second;
+        }
+    }
+    for (const stratum::String& id : ids)
+    {
+        const bool present = std::any_of(achievements.begin(), achievements.end(),
+                                         [&](const std::unique_ptr<Achievement>& held) { return held->id == id; });
+        if (!present)
+        {
+            achievements.push_back(std::make_unique<Achievement>(id, 0.0f));
+            ++mended.first;
+        }
+    }
+    return mended;
 }
 
 // ---- Manager ----------------------------------------------------------------------------------------------------
@@ -256,6 +284,9 @@ bool Manager::load()
     selectedProfile = "";
     pending.clear();
     refusedFiles.clear();
+    unwrittenProfiles.clear();
+    removedFiles.clear();
+    swept = false;
     const stratum::String folder = getFolder();
     if (stratum::Directory::exists(folder))
     {
@@ -281,7 +312,25 @@ bool Manager::load()
                 continue;
             }
             const stratum::String profile = file.size() > 4 ? stratum::String(file.substr(0, file.size() - 4)) : file;
+            const std::pair<int, int> mended = completeProfile(achievements, achievementIds);
+            if (mended.second > 0)
+            {
+                stratum::Log::warningFormatted(logTag,
+                                               "Achievements file '%s' holds the progress of %d achievements outside "
+                                               "0 to 1; each is held to that range.",
+                                               path.c_str(), mended.second);
+            }
+            if (mended.first > 0)
+            {
+                stratum::Log::writeFormatted(logTag, "Profile '%s' gains %d new achievements.", profile.c_str(),
+                                             mended.first);
+            }
             profiles[profile] = std::move(achievements);
+            // A profile read from a file of another name is written under its own, before the sweep removes that.
+            if (file != profile + ".ach")
+            {
+                unwrittenProfiles.add(profile);
+            }
         }
     }
     loaded = true;
@@ -307,26 +356,36 @@ bool Manager::writeFolder()
         stratum::Log::error(logTag, "Achievements cannot be saved: '" + folder + "' is no folder that can be written.");
         return false;
     }
-    // Every profile goes to its own file, each replaced as one step. A file that cannot be written (a folder in
-    // its place, a full disk) keeps what it held and is reported; the other profiles are written all the same.
-    // Only when all are written are the files of removed profiles (and leftovers of interrupted saves) deleted.
-    harray<stratum::String> kept;
+    // Every profile goes to its own file, each replaced as one step; only the files that would change are written,
+    // so a save costs the same with one player or hundreds. A file that cannot be written (a folder in its place, a
+    // full disk) keeps what it held and is reported; the other profiles are written all the same. Only when all
+    // are written are the files of deleted profiles (and, once after a load, leftovers of interrupted saves) deleted.
     bool allWritten = true;
     for (auto& entry : profiles)
     {
-        const stratum::String file = entry.first + ".ach";
-        kept.add(file);
+        const bool changed = std::any_of(entry.second.begin(), entry.second.end(),
+                                         [](const std::unique_ptr<Achievement>& held) { return held->changed; });
+        if (!changed && !unwrittenProfiles.contains(entry.first))
+        {
+            continue;
+        }
+        const stratum::String path = folder + "/" + entry.first + ".ach";
         try
         {
-            stratum::File::writeReplacing(folder + "/" + file, encodeProfile(entry.second));
+            stratum::File::writeReplacing(path, encodeProfile(entry.second));
         }
         catch (const stratum::_Exception& e)
         {
             stratum::Log::error(logTag, "Achievements of profile '" + entry.first + "' could not be saved to '" +
-                                            folder + "/" + file + "': " + e.getMessage());
+                                            path + "': " + e.getMessage());
             allWritten = false;
+            if (!unwrittenProfiles.contains(entry.first))
+            {
+                unwrittenProfiles.add(entry.first);
+            }
             continue;
         }
+        unwrittenProfiles.removeAll(entry.first);
         for (auto& achievement : entry.second)
         {
             achievement->changed = false;
@@ -336,12 +395,22 @@ bool Manager::writeFolder()
     {
         return false;
     }
-    for (const stratum::String& file : stratum::Directory::files(folder))
+    for (const stratum::String& file : removedFiles)
     {
-        if (!kept.contains(file) && !refusedFiles.contains(file))
+        stratum::File::remove(folder + "/" + file);
+    }
+    removedFiles.clear();
+    if (!swept)
+    {
+        for (const stratum::String& file : stratum::Directory::files(folder))
         {
-            stratum::File::remove(folder + "/" + file);
+            const bool owned = file.endsWith(".ach") && profiles.hasKey(file.substr(0, file.size() - 4));
+            if (!owned && !refusedFiles.contains(file))
+            {
+                stratum::File::remove(folder + "/" + file);
+            }
         }
+        swept = true;
     }
     // With no profile left there is nothing to save, though the deleted profiles' files are gone.
     return !profiles.empty();
@@ -400,6 +469,11 @@ bool Manager::registerAchievements(const harray<stratum::String>& ids)
         return false;
     }
     achievementIds = ids;
+    // Profiles loaded before the game named its achievements gain the ones they lack.
+    for (auto& entry : profiles)
+    {
+        completeProfile(entry.second, achievementIds);
+    }
     applyGenericProfileRule();
     return true;
 }
@@ -436,6 +510,8 @@ bool Manager::createProfile(const stratum::String& profile)
     {
         achievements.push_back(std::make_unique<Achievement>(id, 0.0f));
     }
+    unwrittenProfiles.add(profile);
+    removedFiles.removeAll(profile + ".ach");
     stratum::Log::writePlain(logTag, "Created profile: " + profile);
     select(profile);
     save();
@@ -486,6 +562,11 @@ bool Manager::deleteProfile(const stratum::String& profile)
         pending.removeAll(achievement.get());
     }
     profiles.erase(found);
+    unwrittenProfiles.removeAll(profile);
+    if (!removedFiles.contains(profile + ".ach"))
+    {
+        removedFiles.add(profile + ".ach");
+    }
     stratum::Log::writePlain(logTag, "Deleted profile: " + profile);
     if (selectedProfile == profile)
     {

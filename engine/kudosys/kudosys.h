@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/hcontainer.h"
@@ -25,7 +26,8 @@ public:
 
     stratum::String id;
     float progress;
-    // Changed since the file was last written; set for new and loaded records.
+    // Differs from what its profile's file holds: set for new records and changed or mended ones, not for records
+    // as read from the file. Only profiles with such a record (or never written) are written by a save.
     bool changed;
 };
 
@@ -65,9 +67,10 @@ public:
     virtual bool authenticate();
     // Replaces every profile by what the folder holds; no profile is selected afterwards.
     virtual bool load();
-    // Writes every profile; the previous files stay until every new one is written. Never throws: a profile
-    // whose file cannot be written is logged as an error with the cause, the others are written all the same,
-    // and the result is false.
+    // Writes the file of every profile whose achievements changed since it was last written (each file replaced
+    // as one step), then deletes the files of the deleted profiles. Never throws: a profile whose file cannot be
+    // written is logged as an error with the cause, the others are written all the same, nothing is deleted, and
+    // the result is false; the next save tries again.
     virtual bool save();
     virtual void onLoadAuthenticated();
     virtual bool send();
@@ -97,6 +100,12 @@ protected:
     bool loaded = false;
     // Files the last load refused; they are left as they are rather than removed as strays.
     harray<stratum::String> refusedFiles;
+    // Profiles whose file does not hold them yet (created, or their write failed), whatever their records say.
+    harray<stratum::String> unwrittenProfiles;
+    // Files of deleted profiles, removed once a save has written every other file.
+    harray<stratum::String> removedFiles;
+    // The folder was cleared of files no profile owns since the last load.
+    bool swept = false;
 
     void select(const stratum::String& profile);
     void applyGenericProfileRule();
@@ -136,6 +145,11 @@ std::string encodeProfile(const AchievementList& achievements);
 // Reads those bytes. Every count and length is checked against the bytes there are: a truncated file, or one
 // with bytes past its last record, is refused with the reason in error and nothing in out.
 bool decodeProfile(const std::string& bytes, AchievementList& out, stratum::String& error);
+
+// Mends a decoded profile for the game's achievements: adds every id of ids the list lacks at progress 0 (a game
+// may add achievements in an update) and holds every progress to [0, 1] (NaN becomes 0). Each record it changes
+// is marked changed; gives the number of records added and the number of progresses held.
+std::pair<int, int> completeProfile(AchievementList& achievements, const harray<stratum::String>& ids);
 
 // Helpers of the binary readers. The 32-bit little-endian value at offset (the caller checks the bounds).
 uint32_t readUint32(const std::string& bytes, std::size_t offset);

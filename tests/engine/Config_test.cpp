@@ -9,6 +9,7 @@
 #include "host/sys/MessageBox.h"
 #include "platform/lumen.h"
 #include "ui/Texture.h"
+#include "ui/lumenui.h"
 #include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 
@@ -16,6 +17,7 @@
 
 using tarn::test::EngineFolders;
 using Settings = stratum::Map<stratum::String, stratum::String>;
+using lumenui::kMaxLocaleNameLength;
 
 namespace
 {
@@ -93,6 +95,7 @@ TEST_F(ConfigLoad, MergesGamePlayerAndLocalFilesThenConditionalAndPlayerKeys)
                                       "target/pc.music_volume: 5\n"
                                       "cfg.music_volume: 80\n"
                                       "cfg.fx_volume: 70\n"
+                                      "cfg.layers: game\n"
                                       "cfgVersion: 3\n"
                                       "[lumen]\n"
                                       "vsync: 1\n");
@@ -104,7 +107,7 @@ TEST_F(ConfigLoad, MergesGamePlayerAndLocalFilesThenConditionalAndPlayerKeys)
     const Settings expected = {
         {"title", "Game"},          {"target", "pc"},          {"width", "1024"},       {"height", "600"},
         {"layers", "player"},       {"cfg.music_volume", "80"}, {"cfg.fx_volume", "70"}, {"music_volume", "80"},
-        {"fx_volume", "30"},        {"cfgVersion", "3"},        {"lumen.vsync", "1"},
+        {"fx_volume", "30"},        {"cfgVersion", "3"},        {"lumen.vsync", "1"},    {"cfg.layers", "game"},
     };
     EXPECT_EQ(tarn::config, expected);
     EXPECT_EQ(readUserFile(), "fx_volume: 30\nlayers: player\nheight: 400\n") << "the loader rewrote the player file";
@@ -200,12 +203,18 @@ TEST_F(ConfigLoad, ReadFailuresAreLoggedAndGiveFalse)
 // falls back to the game's own value, or goes when the game has none; one the developer's override gave stays.
 TEST_F(ConfigLoad, ThePlayersFileSkipsBadLinesAndItsSettingsFallBackToTheGames)
 {
-    folders.writeGame("cfg/tarn.cfg", "title: Game\nscene: lake.shore\nwidth: 800\n");
-    folders.writeGame("cfg/tarn.cfg.local", "width: 1024\n");
+    folders.writeGame("cfg/tarn.cfg", "title: Game\nscene: lake.shore\nwidth: 800\ncfg.scene: lake.shore\ncfg.width: 800\n");
+    folders.writeGame("cfg/tarn.cfg.local", "width: 1024\ncfg.extra: \n");
     writeUserFile("scene: gone.away\nwidth 640\nwidth: 300\nextra: 1\n");
     tarn::test::LogCapture log;
     ASSERT_TRUE(tarn::loadConfig(true));
-    EXPECT_EQ(tarn::config, (Settings{{"title", "Game"}, {"scene", "gone.away"}, {"width", "1024"}, {"extra", "1"}}));
+    EXPECT_EQ(tarn::config, (Settings{{"title", "Game"},
+                                      {"scene", "gone.away"},
+                                      {"width", "1024"},
+                                      {"extra", "1"},
+                                      {"cfg.scene", "lake.shore"},
+                                      {"cfg.width", "800"},
+                                      {"cfg.extra", ""}}));
     const std::string skipped = "The player's settings '" + userFile() +
                                 "' hold the line 'width 640', which is no '<key>: <value>' statement; it is skipped.";
     EXPECT_EQ(tarn::takePlayerSettingsReports(), harray<stratum::String>({skipped}));
@@ -230,6 +239,104 @@ TEST_F(ConfigLoad, ThePlayersFileSkipsBadLinesAndItsSettingsFallBackToTheGames)
         warned = warned || line == "[tarn] WARNING: " + skipped;
     }
     EXPECT_TRUE(warned);
+}
+
+// The player's file gives only the settings the game declares under "[cfg]", and a value the engine would use only
+// when it can: a finite number in its range, a switch of 0 or 1, a locale name. Anything else is reported and the
+// game's own value (or its declared default) stays.
+TEST_F(ConfigLoad, ThePlayersFileGivesOnlyDeclaredSettingsAndValuesTheEngineCanUse)
+{
+    folders.writeGame("cfg/tarn.cfg", "title: Game\nwidth: 800\nheight: 600\nlocale: de\n[cfg]\nwidth: 800\n"
+                                      "height: 600\nfullscreen: 0\nmusic_volume: 50\nlocale: de\n"
+                                      "windowModeResolutionFactor: 0.85\nnumConcurrentMessageBoxes: 1\nname: anon\n"
+                                      "texture_extensions: .png\n");
+    const std::string longLocale(kMaxLocaleNameLength + 1, 'a');
+    const struct
+    {
+        std::string line; // the player's file
+        const char* key;
+        std::string value;  // after the load
+        const char* report; // "" for none
+    } cases[] = {
+        {"width: 1024", "width", "1024", ""},
+        {"width: 8192", "width", "8192", ""},
+        {"width: nan", "width", "800", "The player's setting 'width: nan' cannot be used (not a number from 0 to 8192)"},
+        {"width: 1e10", "width", "800", "'width: 1e10' cannot be used"},
+        {"width: 100000", "width", "800", "'width: 100000' cannot be used"},
+        {"width: -640", "width", "800", "'width: -640' cannot be used"},
+        {"width: inf", "width", "800", "'width: inf' cannot be used"},
+        {"width: 640px", "width", "800", "'width: 640px' cannot be used"},
+        {"width: ", "width", "800", "'width: ' cannot be used"},
+        {"height: 8193", "height", "600", "'height: 8193' cannot be used"},
+        {"fullscreen: 1", "fullscreen", "1", ""},
+        {"fullscreen: 2", "fullscreen", "0", "'fullscreen: 2' cannot be used (neither 0 nor 1); the game's own '0'"},
+        {"music_volume: 0", "music_volume", "0", ""},
+        {"music_volume: 101", "music_volume", "50", "'music_volume: 101' cannot be used"},
+        {"windowModeResolutionFactor: 1e30", "windowModeResolutionFactor", "0.85", "cannot be used"},
+        {"numConcurrentMessageBoxes: 0", "numConcurrentMessageBoxes", "1", "cannot be used"},
+        {"texture_extensions: .png:0.5,.jpg", "texture_extensions", ".png:0.5,.jpg", ""},
+        {"texture_extensions: .png:nan,.jpg", "texture_extensions", ".png", "cannot be used (a scale that is no number"},
+        {"locale: pt-BR_2", "locale", "pt-BR_2", ""},
+        {"locale: ", "locale", "", ""},
+        {"locale: ../../etc", "locale", "de", "'locale: ../../etc' cannot be used (no locale name"},
+        {"locale: " + longLocale, "locale", "de", "cannot be used (no locale name"},
+        {"name: 1e10 or anything", "name", "1e10 or anything", ""},
+        {"debug_mode: 1", "debug_mode", "", "give 'debug_mode', which the game does not let the player keep"},
+        {"title: Other", "title", "Game", "give 'title', which the game does not let the player keep"},
+        {"[cfg]\nwidth: 5", "width", "800", "give 'cfg.width', which the game does not let the player keep"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        writeUserFile(c.line + "\n");
+        ASSERT_TRUE(tarn::loadConfig(false));
+        EXPECT_EQ(tarn::getConfigValue(c.key), c.value);
+        const harray<stratum::String> reports = tarn::takePlayerSettingsReports();
+        if (*c.report == '\0')
+        {
+            EXPECT_EQ(reports, harray<stratum::String>());
+            continue;
+        }
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].contains(c.report)) << reports[0];
+        EXPECT_EQ(readUserFile(), c.line + "\n") << "the player's file is left as it is";
+    }
+}
+
+// A player's file of many bad lines and settings the game does not declare costs a few reports, each of a bounded
+// length, however many there are and however long its lines.
+TEST_F(ConfigLoad, ReportsOfThePlayersFileAreBoundedInNumberAndLength)
+{
+    folders.writeGame("cfg/tarn.cfg", "title: Game\ncfg.width: 800\n");
+    const std::string longLine(1 << 20, 'x');
+    std::string text = longLine + "\n" + longLine + ": 1\n";
+    for (int i = 0; i < 10000; ++i)
+    {
+        text += stratum::format("bad line %d\nundeclared%d: 1\n", i, i);
+    }
+    writeUserFile(text + "width: " + longLine + "\n");
+    tarn::test::LogCapture log;
+    ASSERT_TRUE(tarn::loadConfig(false));
+    const harray<stratum::String> reports = tarn::takePlayerSettingsReports();
+    ASSERT_EQ(reports.size(), 2 * (tarn::kMaxPlayerSettingsReports + 1) + 1);
+    for (const stratum::String& report : reports)
+    {
+        EXPECT_LT(report.size(), userFile().size() + 4 * tarn::kMaxQuotedSettingBytes + 200) << report.substr(0, 300);
+    }
+    EXPECT_TRUE(reports[0].contains("hold the line '" + longLine.substr(0, tarn::kMaxQuotedSettingBytes) +
+                                    "... (1048496 more bytes)', which is no"))
+        << reports[0].substr(0, 300);
+    EXPECT_TRUE(reports.contains("The player's settings '" + userFile() +
+                                 "' hold 9996 more lines that are no '<key>: <value>' statement; they are skipped."));
+    EXPECT_TRUE(reports.contains("The player's settings '" + userFile() +
+                                 "' give 9996 more settings the game does not let the player keep; they are skipped."));
+    EXPECT_EQ(tarn::getConfigValue("width"), "800");
+    int warnings = 0;
+    for (const stratum::String& line : log.lines())
+    {
+        warnings += line.contains("WARNING") ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, reports.size());
 }
 
 TEST_F(ConfigLoad, ReadFailureWithErrorsShownEndsTheProcessAfterTheBox)

@@ -1,6 +1,7 @@
 // The engine's start and stop over the display-less window system and the recording graphics device: the order of
 // the start, what it leaves behind, the machine budgets, and starts that fail part-way.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -236,13 +237,18 @@ protected:
     PlayerFiles()
     {
         // The player's file holds the settings the player may change.
-        folders.writeGame("cfg/tarn.cfg", "title: Lake\nwidth: 320\nheight: 200\nfullscreen: 0\ncfg.fullscreen: 0\n"
-                                          "audio_mute: 1\nscene: shore.beach\nlumen.vsync: 0\n");
+        folders.writeGame("cfg/tarn.cfg", gameSettings);
         folders.writeGame("cfg/achievements.cfg", "first\n");
         folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
     }
 
     std::string user(const std::string& name) const { return folders.userFolder("Lake") + name; }
+
+    const std::string gameSettings = "title: Lake\nwidth: 320\nheight: 200\nfullscreen: 0\ncfg.fullscreen: 0\n"
+                                     "audio_mute: 1\nscene: shore.beach\nlumen.vsync: 0\n";
+    // More settings the player keeps, for the player's values of them.
+    const std::string moreDeclared = "cfg.width: 320\ncfg.height: 200\ncfg.music_volume: 100\ncfg.locale: \n"
+                                     "cfg.scene: shore.beach\n";
 
     // The first run: the player Ann, her "items" saved twice (the backup holds "old"), an achievement unlocked.
     void firstRun()
@@ -291,7 +297,8 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
         garbage,
         folder,
         empty,
-        unreadable
+        unreadable,
+        value // the file holds the value: the settings' text, or the progress of the achievement
     };
     struct Case
     {
@@ -300,6 +307,9 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
         const char* items;  // the player's variable as loaded
         float achievement;  // the progress as loaded
         const char* report; // in the log; "" when nothing was skipped that the game reads
+        const char* value = "";
+        int width = 320; // the window as made
+        int height = 200;
     };
     const char* const corrupt = "is corrupt, attempting to load from backup";
     const Case cases[] = {
@@ -325,10 +335,27 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
         {"kudosys/Ann.ach", Damage::folder, "key", 0.0f, "Achievements of profile 'Ann' could not be saved to '"},
         {"kudosys/Ann.ach", Damage::empty, "key", 0.0f, ""},
         {"kudosys/Ann.ach", Damage::unreadable, "key", 0.0f, ""},
+        // The player's values: a setting the game does not let the player keep is skipped, one the engine cannot
+        // use gives way to the game's own; the others are kept.
+        {"tarn.cfg", Damage::value, "key", 1.0f, "'width: nan' cannot be used", "width: nan\nheight: 180", 320, 180},
+        {"tarn.cfg", Damage::value, "key", 1.0f, "'width: 1e10' cannot be used", "width: 1e10\nheight: 180", 320, 180},
+        {"tarn.cfg", Damage::value, "key", 1.0f, "'width: 100000' cannot be used", "width: 100000\nheight: 180", 320, 180},
+        {"tarn.cfg", Damage::value, "key", 1.0f, "'height: -180' cannot be used", "width: 400\nheight: -180", 400, 200},
+        {"tarn.cfg", Damage::value, "key", 1.0f, "'fullscreen: nan' cannot be used", "fullscreen: nan\nheight: 180", 320, 180},
+        {"tarn.cfg", Damage::value, "key", 1.0f, "'music_volume: 1e10' cannot be used", "music_volume: 1e10\nheight: 180", 320, 180},
+        {"tarn.cfg", Damage::value, "key", 1.0f, "'locale: ../..' cannot be used", "locale: ../..\nheight: 180", 320, 180},
+        {"tarn.cfg", Damage::value, "key", 1.0f, "'scene: nan' cannot be used", "scene: nan\nheight: 180", 320, 180},
+        {"tarn.cfg", Damage::value, "key", 1.0f, "give 'debug_mode', which the game does not let", "debug_mode: 1\nheight: 180", 320, 180},
+        {"kudosys/Ann.ach", Damage::value, "key", 0.0f, "Ann.ach' holds the progress of 1 achievements outside", "nan"},
+        {"kudosys/Ann.ach", Damage::value, "key", 1.0f, "Ann.ach' holds the progress of 1 achievements outside", "1e10"},
+        {"kudosys/Ann.ach", Damage::value, "key", 1.0f, "Ann.ach' holds the progress of 1 achievements outside", "100000"},
+        {"kudosys/Ann.ach", Damage::value, "key", 0.0f, "Ann.ach' holds the progress of 1 achievements outside", "-inf"},
+        {"kudosys/Ann.ach", Damage::value, "key", 0.0f, "Ann.ach' holds the progress of 1 achievements outside", "-1"},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.damage)));
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.damage)) + " " + c.value);
+        folders.writeGame("cfg/tarn.cfg", gameSettings + (c.damage == Damage::value ? moreDeclared : ""));
         firstRun();
         const std::string path = user(c.file);
         ASSERT_TRUE(std::filesystem::is_regular_file(path));
@@ -354,6 +381,18 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
         case Damage::unreadable:
             std::filesystem::create_symlink(path, path);
             break;
+        case Damage::value:
+            if (std::string(c.file) == "tarn.cfg")
+            {
+                std::ofstream(path, std::ios::binary) << c.value << "\n";
+            }
+            else
+            {
+                kudosys::AchievementList records;
+                records.push_back(std::make_unique<kudosys::Achievement>("first", std::strtof(c.value, nullptr)));
+                std::ofstream(path, std::ios::binary) << kudosys::encodeProfile(records);
+            }
+            break;
         }
         LogCapture log;
         laterRun(
@@ -368,6 +407,8 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
                 const kudosys::Achievement* first = kudosys::getAchievement("first");
                 ASSERT_NE(first, nullptr);
                 EXPECT_EQ(first->progress, c.achievement);
+                EXPECT_EQ(lumen::mainWindow->getWidth(), c.width);
+                EXPECT_EQ(lumen::mainWindow->getHeight(), c.height);
                 if (*c.report != '\0')
                 {
                     EXPECT_TRUE(logged(c.report)) << c.report;
@@ -377,10 +418,35 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
     }
 }
 
+// An update that adds an achievement: the players who played before have it too, at no progress, and can earn it.
+TEST_F(PlayerFiles, AnAchievementAddedInAnUpdateReachesThePlayersOfBefore)
+{
+    firstRun();
+    folders.writeGame("cfg/achievements.cfg", "first\nsecond\n");
+    LogCapture log;
+    const int scriptErrors = UI::getScriptErrorCount();
+    laterRun(
+        [&]
+        {
+            ASSERT_NE(tarn::currentProfile, nullptr);
+            EXPECT_EQ(tarn::currentProfile->folder, "Ann");
+            EXPECT_EQ(LuaInterface::getGlobalString("loaded"), "true");
+            LuaInterface::execute(LuaInterface::mainState,
+                                  "before = tostring(profile.getAchievementProgress('second')) "
+                                  "profile.setAchievementProgress('second', 0.5)");
+            EXPECT_EQ(LuaInterface::getGlobalString("before"), "0");
+            EXPECT_EQ(kudosys::getAchievement("first")->progress, 1.0f) << "what she had is kept";
+        });
+    EXPECT_EQ(UI::getScriptErrorCount(), scriptErrors);
+    EXPECT_FALSE(logged("Unknown achievement"));
+    laterRun([] { EXPECT_EQ(kudosys::getAchievement("second")->progress, 0.5f) << "saved with her file"; });
+}
+
 // A player's settings file with a line that is no statement and a start scene the game no longer has: the run
 // after starts on the game's own scene with the player's other settings, and tells the player on the error screen.
 TEST_F(PlayerFiles, ABadLineAndAGoneSceneInThePlayersSettingsAreSkippedAtTheNextStart)
 {
+    folders.writeGame("cfg/tarn.cfg", gameSettings + moreDeclared);
     firstRun();
     std::ofstream(user("tarn.cfg"), std::ios::binary) << "width 640\nscene: gone.nowhere\nheight: 180\n";
     LogCapture log;

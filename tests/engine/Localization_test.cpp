@@ -17,7 +17,7 @@ TEST_F(Localization, TheHandlerReceivesThePreviousNameEachTime)
     tarn::setLocalization("en"); // without a handler nothing runs
     LuaInterface::execute(L, "seen = {} function ui.OnLocalizationChanged(previous) seen[#seen + 1] = previous end");
     harray<stratum::String> expected;
-    for (const char* name : {"de", "it's", "it's"})
+    for (const char* name : {"de", "fr", "fr"})
     {
         expected.add(lumenui::getLocalization());
         tarn::setLocalization(name);

@@ -2,6 +2,7 @@
 #include "engine/kudosys/kudosys.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -105,8 +106,12 @@ TEST_F(Achievements, EmptyProfilesOddNamesAndEmptyFilesInTheFolder)
 
     ASSERT_EQ(kudosys::manager->profiles.keys(), harray<stratum::String>({"Empty", "Other"}))
         << "a file of size 0 is skipped; the name is cut by 4 characters whatever the extension";
-    EXPECT_TRUE(kudosys::manager->profiles["Empty"].empty());
+    ASSERT_EQ(kudosys::manager->profiles["Empty"].size(), 1u) << "the game's achievement is added to an empty file";
+    EXPECT_EQ(find("Empty", "first")->progress, 0.0f);
     EXPECT_EQ(find("Other", "first")->progress, 0.5f);
+    ASSERT_TRUE(kudosys::selectProfile("Other"));
+    EXPECT_EQ(files(), harray<stratum::String>({"Empty.ach", "Other.ach"})) << "Other is saved under its own name";
+    EXPECT_EQ(user("kudosys/Other.ach"), header(1) + record("first", 0.5f));
 }
 
 TEST_F(Achievements, DamagedFilesAreRefusedAndTheOtherProfilesLoad)
@@ -173,7 +178,10 @@ TEST_F(Achievements, AFailedSaveKeepsThatFileAndWritesTheOthers)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.callsToPass);
-        // The disk fills while the files are written: the first file or the second fails part-way.
+        // Both files are behind their records, so both are written; the disk fills while they are: the first file
+        // or the second fails part-way.
+        find("Ann", "second")->changed = true;
+        find("Bob", "first")->changed = true;
         host::sys::setReplaceFault(ENOSPC, c.callsToPass, 3);
         EXPECT_FALSE(kudosys::manager->save());
         EXPECT_EQ(files(), harray<stratum::String>({"Ann.ach", "Bob.ach"})) << "no file lost, no leftover";
@@ -186,6 +194,95 @@ TEST_F(Achievements, AFailedSaveKeepsThatFileAndWritesTheOthers)
     ASSERT_TRUE(kudosys::manager->save());
     EXPECT_EQ(user("kudosys/Ann.ach"), newAnn);
     EXPECT_EQ(user("kudosys/Bob.ach"), newBob);
+}
+
+// A save writes the files whose achievements changed and no other, however many players there are. A written file
+// is a new file renamed over the old one: a link made to the old one beforehand no longer names the same file.
+TEST_F(Achievements, ASaveWritesOnlyTheFilesWhoseAchievementsChanged)
+{
+    startAchievements({"first", "second"});
+    harray<stratum::String> players;
+    for (int i = 0; i < 10; ++i)
+    {
+        const stratum::String player = stratum::format("P%02d", i);
+        players.add(player);
+        ASSERT_TRUE(kudosys::createProfile(player));
+    }
+    folder.makeFolder("links");
+    const auto link = [&]
+    {
+        for (const stratum::String& player : players)
+        {
+            std::filesystem::remove(folder.path("links/" + player));
+            if (std::filesystem::exists(folder.path("user/kudosys/" + player + ".ach")))
+            {
+                std::filesystem::create_hard_link(folder.path("user/kudosys/" + player + ".ach"),
+                                                  folder.path("links/" + player));
+            }
+        }
+    };
+    const auto rewritten = [&]
+    {
+        harray<stratum::String> names;
+        for (const stratum::String& player : players)
+        {
+            const std::string file = folder.path("user/kudosys/" + player + ".ach");
+            if (std::filesystem::exists(file) && !std::filesystem::equivalent(file, folder.path("links/" + player)))
+            {
+                names.add(player);
+            }
+        }
+        return names;
+    };
+    link();
+    ASSERT_TRUE(kudosys::selectProfile("P03"));
+    EXPECT_EQ(rewritten(), harray<stratum::String>()) << "a selection changes no file";
+    kudosys::getAchievement("second")->setProgress(0.5f);
+    ASSERT_TRUE(kudosys::manager->save());
+    EXPECT_EQ(rewritten(), harray<stratum::String>({"P03"}));
+    EXPECT_EQ(user("kudosys/P03.ach"), header(2) + record("first", 0.0f) + record("second", 0.5f));
+
+    link();
+    ASSERT_TRUE(kudosys::deleteProfile("P07"));
+    EXPECT_EQ(rewritten(), harray<stratum::String>());
+    EXPECT_FALSE(std::filesystem::exists(folder.path("user/kudosys/P07.ach")));
+    EXPECT_EQ(files().size(), 9);
+
+    // Read back, the files already hold what they are read as.
+    players.removeAll("P07");
+    kudosys::manager->load();
+    link();
+    ASSERT_TRUE(kudosys::selectProfile("P01"));
+    EXPECT_EQ(rewritten(), harray<stratum::String>());
+    EXPECT_EQ(find("P03", "second")->progress, 0.5f);
+}
+
+// A file written before the game's last update lacks the achievements it added, and a file whose records decode
+// may still hold any progress: each record is held to [0, 1] and each missing id added at 0, and the file is
+// written so at the next save; the records of ids the game no longer has are kept.
+TEST_F(Achievements, ALoadedProfileGainsTheGamesNewAchievementsAndHoldsItsProgressInRange)
+{
+    const float nan = std::nanf("");
+    const float infinity = HUGE_VALF;
+    folder.write("user/kudosys/Bob.ach", header(7) + record("a", nan) + record("b", -infinity) + record("c", -1.0f) +
+                                             record("d", 1e30f) + record("e", infinity) + record("f", 0.25f) +
+                                             record("gone", 0.5f));
+    folder.write("user/kudosys/Ann.ach", header(1) + record("a", 1.0f));
+    startAchievements({"a", "b", "c", "d", "e", "f", "new"});
+    ASSERT_TRUE(kudosys::selectProfile("Bob"));
+    const std::string held = header(8) + record("a", 0.0f) + record("b", 0.0f) + record("c", 0.0f) +
+                             record("d", 1.0f) + record("e", 1.0f) + record("f", 0.25f) + record("gone", 0.5f) +
+                             record("new", 0.0f);
+    EXPECT_EQ(user("kudosys/Bob.ach"), held);
+    EXPECT_TRUE(logHas("Bob.ach' holds the progress of 5 achievements outside 0 to 1; each is held to that range."));
+    ASSERT_NE(kudosys::getAchievement("new"), nullptr);
+    kudosys::getAchievement("new")->setProgress(0.75f);
+    EXPECT_EQ(kudosys::getAchievement("new")->progress, 0.75f);
+
+    ASSERT_TRUE(kudosys::selectProfile("Ann"));
+    EXPECT_EQ(kudosys::getAchievements().size(), 7);
+    EXPECT_EQ(find("Ann", "a")->progress, 1.0f);
+    EXPECT_EQ(find("Ann", "e")->progress, 0.0f);
 }
 
 TEST_F(Achievements, SavingDropsTheFilesOfDeletedProfilesAndUnfinishedSaves)

@@ -129,6 +129,36 @@ TEST_F(TarnNamespaceTest, VersionLocalisationAndLog)
     }
 }
 
+// Every dataset and texture path is built from the locale: only a short name of letters, digits, '_' and '-' is
+// taken, anything else is a script error that changes nothing and quotes the name in part.
+TEST_F(TarnNamespaceTest, SetLocalizationTakesOnlyShortNames)
+{
+    const std::string longest(lumenui::kMaxLocaleNameLength, 'a');
+    for (const std::string& name : {std::string("de"), std::string("pt-BR"), std::string("zh_Hant2"), longest,
+                                    std::string()})
+    {
+        run("tarn.setLocalization('" + name + "')");
+        EXPECT_EQ(run("return tarn.getLocalization()"), name);
+    }
+    run("tarn.setLocalization('de')");
+    for (const char* code : {"tarn.setLocalization('../de')", "tarn.setLocalization('de/x')",
+                             "tarn.setLocalization(\"it's\")", "tarn.setLocalization('de ')",
+                             "tarn.setLocalization(string.rep('a', 33))",
+                             "tarn.setLocalization(string.rep('a', 1048576))"})
+    {
+        SCOPED_TRACE(code);
+        log.clear();
+        const stratum::String error = errorOf(code);
+        EXPECT_TRUE(error.contains("is no locale name: a locale is at most 32 letters, digits, '_' and '-'")) << error;
+        EXPECT_LT(error.size(), 200u);
+        EXPECT_EQ(run("return tarn.getLocalization()"), "de");
+        for (const stratum::String& line : log.lines())
+        {
+            EXPECT_LT(line.size(), 1000u) << "the log quotes the name in part";
+        }
+    }
+}
+
 TEST_F(TarnNamespaceTest, ModeFlagsWarnWithoutTheUiController)
 {
     log.clear();
