@@ -190,28 +190,29 @@ TEST_F(DeferredDestructionTest, AChapterThatFailsToLoadTakesBackTheImagesItLent)
     EXPECT_TRUE(warned);
 }
 
-// A script may switch at once ("none") from code an engine walk of its own chapter runs, to a chapter that loads or to
-// one that fails to load (the game then comes back, loading the chapter it left again): the chapter unloads under the
-// walk, and the nodes the walk and the script hold stay valid memory, retired, until the frame's end.
-TEST_F(DeferredDestructionTest, AnImmediateSwitchFromAWalkOfTheLeavingChapterFreesNothingUnderIt)
+// A script may switch at once ("none") from a custom animator function the update walk of its own chapter runs, to a
+// chapter that loads or to one that fails to load (the game then comes back, loading the chapter it left again): the
+// chapter unloads under the walk, and the nodes the walk and the script hold stay valid memory, retired, until the
+// frame's end.
+TEST_F(DeferredDestructionTest, AnImmediateSwitchFreesNothingUnderTheWalkThatRanIt)
 {
     game.write("data/chapters/cellar/cellar.datadef", "<Dataset/>\n");
     game.write("data/chapters/cellar/scenes/room.scene", "entered = true\n");
     game.write("data/chapters/cellar/lib/init.lua", "function initChapter() error('the cellar is flooded') end\n");
-    struct Case
+    struct Target
     {
-        const char* target;
-        const char* scene; // active afterwards
+        const char* scene;
+        const char* active; // afterwards
     };
-    const Case cases[] = {{"my-chapter.room", "my-chapter.room"}, {"cellar.room", "intro.hall"}};
-    for (const Case& c : cases)
+    const Target targets[] = {{"my-chapter.room", "my-chapter.room"}, {"cellar.room", "intro.hall"}};
+    for (const Target& target : targets)
     {
-        SCOPED_TRACE(c.target);
+        SCOPED_TRACE(target.scene);
         start();
         ASSERT_EQ(failureOf(stratum::String("armed = false function spin(name, t) if armed then armed = false "
-                                            "pcall(object.destroy, 'intro.box') "
-                                            "switched, why = pcall(scene._queued_switchScene, '") +
-                            c.target +
+                                            "pcall(object.destroy, 'intro.lid') "
+                                            "pcall(scene._queued_switchScene, '") +
+                            target.scene +
                             "', 0, 'none') end return 1 end "
                             "object.create('ImageBox', 'box', nil, {}) "
                             "object.create('ImageBox', 'lid', 'intro.box', {}) "
@@ -219,16 +220,18 @@ TEST_F(DeferredDestructionTest, AnImmediateSwitchFromAWalkOfTheLeavingChapterFre
                             "armed = true"),
                   "");
         Chapter* intro = chapter("intro");
+        lumenui::Object* box = intro->getObject("box");
         lumenui::Object* lid = intro->getObject("lid");
         lumenui::update(0.1f);
         ASSERT_EQ(run("return tostring(armed)"), "false");
+        EXPECT_TRUE(box->isRetired());
         EXPECT_TRUE(lid->isRetired());
         EXPECT_EQ(intro->tryGetObject("lid"), nullptr);
         EXPECT_TRUE(intro->hasRetired());
         runFrames(3);
         EXPECT_FALSE(intro->hasRetired());
         ASSERT_NE(tarn::activeScene, nullptr);
-        EXPECT_EQ(tarn::getActiveSceneName(), c.scene);
+        EXPECT_EQ(tarn::getActiveSceneName(), target.active);
         TearDown();
         SetUp();
     }
