@@ -307,7 +307,8 @@ void Dataset::_retire()
     {
         return;
     }
-    if (!isDestroying() && findDataset(name) == this)
+    // Also while the framework is destroyed, which would otherwise delete it once more from the registry.
+    if (findDataset(name) == this)
     {
         unregisterDataset(name);
     }
