@@ -23,8 +23,8 @@ class MoreGamesScreen : public lumenui::Object
 {
 public:
     explicit MoreGamesScreen(const stratum::String& name);
-    // Retires the screen dataset and the per-game datasets (lumenui::retireDataset), unless the UI framework is
-    // deleting every dataset itself, as _onRetired did already when the screen was destroyed.
+    // Does what _onRetired does, for a screen deleted without being destroyed first (outside any dataset, or with
+    // its dataset).
     ~MoreGamesScreen() override;
 
     // A singleton: logs an error and gives null.
@@ -35,7 +35,9 @@ public:
     stratum::String getProperty(const stratum::String& name) override;
     bool setProperty(const stratum::String& name, const stratum::String& value) override;
     void clearChildUnderCursor() override;
-    // Destroyed (by nimbra.destroyMoreGamesScreen, a script or its chapter's unload): its datasets go with it.
+    // Destroyed (by nimbra.destroyMoreGamesScreen, a script or its chapter's unload): the module forgets it and its
+    // container, and its datasets are retired (lumenui::retireDataset), unless the UI framework is deleting every
+    // dataset itself.
     void _onRetired() override;
 
     float getSlideSpeed() const { return slideSpeed; }

@@ -138,7 +138,7 @@ public:
     // Destroys the node with its subtree at once for everything but memory: the node is detached, every node of the
     // subtree is forgotten by name, loses its handlers (with their queued calls; watches hear it now) and is left out
     // of running update passes. The memory is freed by freeRetired (lumenui::freeRetiredObjects at the end of the
-    // frame) or when the dataset unloads, so a caller that ran a script still holds valid memory. A descendant of
+    // frame) or when the dataset is deleted, so a caller that ran a script still holds valid memory. A descendant of
     // another dataset goes to that dataset's own pending list.
     void destroyObjects(BaseObject* object);
     // Frees the nodes destroyed since the last call, then the images and textures an unload left; only where no

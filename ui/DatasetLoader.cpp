@@ -197,8 +197,8 @@ void Dataset::load()
         {
             stratum::Log::error(logTag, e.getMessage());
             clearIncludeDocuments();
-            // What the load made goes as an unload takes it: a script it ran (a custom animator function) may have
-            // left a call of one of its nodes in a queue an engine walk is running.
+            // What the load made goes as an unload takes it, freed at the frame's end like all a script can reach:
+            // the load may run under script code (an immediate switch), and run some itself (custom functions).
             harray<BaseObject*> newNodes;
             for (const auto& [name, animator] : animators)
             {

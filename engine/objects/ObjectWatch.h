@@ -24,8 +24,9 @@ public:
     ObjectWatch(const ObjectWatch&) = delete;
     ObjectWatch& operator=(const ObjectWatch&) = delete;
 
-    // Calls onGone once when the object's handlers are dropped: it is being destroyed, or its dataset unloads; a
-    // dataset's when it is retired (lumenui::retireDataset) or deleted. The object must not be read from onGone; the call may stop watching others. A copy of the object is not watched.
+    // Calls onGone once when the object's handlers are dropped: it is being destroyed, or its dataset unloads (a
+    // dataset's: it is retired, lumenui::retireDataset, or deleted). The object must not be read from onGone; the call
+    // may stop watching others. A copy of the object is not watched.
     // Watching the object again under the same key replaces that key's call (without touching the object's
     // handlers); under another key adds a call (an owner keeping one object in two fields hears of it for each).
     void watch(lumenui::EventReceiver* object, std::function<void()> onGone, const void* key = nullptr);

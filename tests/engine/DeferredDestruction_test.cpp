@@ -1,5 +1,5 @@
 // Destruction on behalf of a script: the object is gone at once for names, handlers, watches and updates, and its
-// memory is freed at the end of the frame (or when its dataset unloads), so no engine caller that ran the script
+// memory is freed at the end of the frame (or when its dataset is deleted), so no engine caller that ran the script
 // finds its object freed under it.
 #include <functional>
 
