@@ -191,20 +191,25 @@ TEST_F(DeferredDestructionTest, AChapterThatFailsToLoadTakesBackTheImagesItLent)
 }
 
 // A script may switch at once ("none") from a custom animator function the update walk of its own chapter runs, to a
-// chapter that loads or to one that fails to load (the game then comes back, loading the chapter it left again): the
-// chapter unloads under the walk, and the nodes the walk and the script hold stay valid memory, retired, until the
-// frame's end.
+// chapter that loads or to one whose initChapter or dataset file fails (the game then comes back, loading the chapter
+// it left again): the chapter unloads under the walk, and the nodes the walk and the script hold stay valid memory,
+// retired, until the frame's end.
 TEST_F(DeferredDestructionTest, AnImmediateSwitchFreesNothingUnderTheWalkThatRanIt)
 {
     game.write("data/chapters/cellar/cellar.datadef", "<Dataset/>\n");
     game.write("data/chapters/cellar/scenes/room.scene", "entered = true\n");
     game.write("data/chapters/cellar/lib/init.lua", "function initChapter() error('the cellar is flooded') end\n");
+    game.write("data/chapters/attic/attic.datadef",
+               "<Dataset><Object type=\"ImageBox\" name=\"beam\"/><Object type=\"ImageBox\" name=\"beam\"/>"
+               "</Dataset>\n");
+    game.write("data/chapters/attic/scenes/room.scene", "entered = true\n");
     struct Target
     {
         const char* scene;
         const char* active; // afterwards
     };
-    const Target targets[] = {{"my-chapter.room", "my-chapter.room"}, {"cellar.room", "intro.hall"}};
+    const Target targets[] = {
+        {"my-chapter.room", "my-chapter.room"}, {"cellar.room", "intro.hall"}, {"attic.room", "intro.hall"}};
     for (const Target& target : targets)
     {
         SCOPED_TRACE(target.scene);

@@ -1,5 +1,6 @@
 // Every kind of script callback may delete every kind of dataset it can reach, its own among them: the more-games
-// screen's datasets, its chapter unloaded by a switch after the frame or at once, a chapter that fails to load. The
+// screen's datasets, its chapter unloaded by a switch after the frame or at once, a chapter whose initChapter or
+// dataset file fails to load. The
 // game goes on, and nothing freed is reached (the sanitizer build holds that).
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ namespace tarn::test
 namespace
 {
 
-// The deferred-destruction game with a catalogue of two games and a chapter whose initChapter fails.
+// The deferred-destruction game with a catalogue of two games, a chapter whose initChapter fails and one whose dataset
+// file does.
 class DatasetDeletionTest : public BindingFixture
 {
 protected:
@@ -33,6 +35,11 @@ protected:
         game.write("data/chapters/cellar/cellar.datadef", "<Dataset/>\n");
         game.write("data/chapters/cellar/scenes/room.scene", "entered = true\n");
         game.write("data/chapters/cellar/lib/init.lua", "function initChapter() error('the cellar is flooded') end\n");
+        // Its dataset file names one object twice: the load takes back the first.
+        game.write("data/chapters/attic/attic.datadef",
+                   "<Dataset><Object type=\"ImageBox\" name=\"beam\"/><Object type=\"ImageBox\" name=\"beam\"/>"
+                   "</Dataset>\n");
+        game.write("data/chapters/attic/scenes/room.scene", "entered = true\n");
         writeScriptCallbackFiles(game);
     }
 
@@ -62,7 +69,8 @@ TEST_F(DatasetDeletionTest, EveryScriptCallbackMayDeleteEveryKindOfDataset)
         {"more-games screen destroyed", "nimbra.destroyMoreGamesScreen()"},
         {"chapter unloaded after the frame", "scene.switch({scene = 'my-chapter.room', time = '0', effect = 'fade'})"},
         {"immediate switch", "scene._queued_switchScene('my-chapter.room', 0, 'none')"},
-        {"failed load", "scene._queued_switchScene('cellar.room', 0, 'none')"},
+        {"failed chapter load", "scene._queued_switchScene('cellar.room', 0, 'none')"},
+        {"failed dataset load", "scene._queued_switchScene('attic.room', 0, 'none')"},
     };
     const auto run = [this](const stratum::String& code) { return this->run(code); };
     for (const ScriptCallback& c : scriptCallbacks(run, false))
