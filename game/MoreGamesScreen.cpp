@@ -24,10 +24,10 @@
 namespace nimbra
 {
 
-MoreGamesScreen* moreGamesScreen = nullptr;
+Watched<MoreGamesScreen> moreGamesScreen;
 Watched<lumenui::Container> moreGamesContainer;
-lumenui::Dataset* moreGamesDataset = nullptr;
-harray<lumenui::Dataset*> gameDatasets;
+Watched<lumenui::Dataset> moreGamesDataset;
+std::deque<Watched<lumenui::Dataset>> gameDatasets;
 
 namespace
 {
@@ -61,30 +61,33 @@ void shuffleGames()
     }
 }
 
-// Detaches the node from its parent, takes it out of the parent's dataset and deletes it.
-void releaseFromParent(lumenui::Object* object)
+// Destroys the object through its dataset (a script may be running in it); one outside any dataset, which no script
+// reaches, is deleted.
+void destroyObject(lumenui::Object* object)
 {
-    lumenui::Object* parent = object->getParent();
-    if (parent != nullptr)
-    {
-        parent->removeChild(object);
-    }
     if (lumenui::Dataset* owner = object->getDataset())
     {
-        owner->unregisterObjects(object);
+        owner->destroyObjects(object);
+        return;
+    }
+    if (lumenui::Object* parent = object->getParent())
+    {
+        parent->removeChild(object);
     }
     delete object;
 }
 
-// The root belongs to the screen dataset: detached from the screen, it is neither unregistered with the screen
-// nor deleted twice; its dataset deletes it.
-void detachRoot(lumenui::Object* screen)
+// The screen's datasets are retired: gone at once for scripts, freed at the frame's end. The screen dataset's root,
+// attached to the screen, leaves it with them.
+void retireDatasets()
 {
-    lumenui::Object* root = moreGamesDataset != nullptr ? moreGamesDataset->getRoot() : nullptr;
-    if (root != nullptr && root->getParent() == screen)
+    lumenui::retireDataset(moreGamesDataset);
+    moreGamesDataset = nullptr;
+    for (const Watched<lumenui::Dataset>& gameDataset : gameDatasets)
     {
-        screen->removeChild(root);
+        lumenui::retireDataset(gameDataset);
     }
+    gameDatasets.clear();
 }
 
 // Takes back what a failed creation built, newest first, so that nothing half-built stays behind.
@@ -92,21 +95,13 @@ void rollBack()
 {
     if (lumenui::Container* container = moreGamesContainer)
     {
-        moreGamesContainer = nullptr;
-        releaseFromParent(container);
+        destroyObject(container);
     }
-    if (moreGamesScreen != nullptr)
+    if (MoreGamesScreen* screen = moreGamesScreen)
     {
-        detachRoot(moreGamesScreen);
-        releaseFromParent(moreGamesScreen);
+        destroyObject(screen);
     }
-    for (lumenui::Dataset* gameDataset : gameDatasets)
-    {
-        delete gameDataset;
-    }
-    gameDatasets.clear();
-    delete moreGamesDataset;
-    moreGamesDataset = nullptr;
+    retireDatasets();
 }
 
 // A picture missing from a game's "images.tex" leaves its box empty, with a warning naming the file.
@@ -130,7 +125,7 @@ void registerClick(lumenui::Object* object, lumenui::CallbackEvent::Function han
 
 void build(lumenui::Object* parent, const stratum::String& screenFile)
 {
-    moreGamesDataset = createDataset(screenFile, "");
+    moreGamesDataset.set(createDataset(screenFile, ""));
     registerClick(moreGamesDataset->getObject(PLAY_BUTTON), &onPlayButtonClick);
     registerClick(moreGamesDataset->getObject(SPLASH_BUTTON), &onSplashButtonClick);
     lumenui::Object* root = moreGamesDataset->getRoot();
@@ -157,7 +152,8 @@ void build(lumenui::Object* parent, const stratum::String& screenFile)
             stratum::Log::errorFormatted(logTag, "Could not find '%s' for '%s'!", "images.tex", game.name.c_str());
             continue;
         }
-        gameDatasets.add(createDataset(imagesPath, "nimbra_" + game.name));
+        gameDatasets.emplace_back();
+        gameDatasets.back().set(createDataset(imagesPath, "nimbra_" + game.name));
         if (running)
         {
             continue;
@@ -197,7 +193,7 @@ void build(lumenui::Object* parent, const stratum::String& screenFile)
 
     auto screen = std::make_unique<MoreGamesScreen>("nimbra_mgs");
     screen->setRect(0.0f, designHeight, width, designHeight);
-    moreGamesScreen = parent->adoptChild(std::move(screen));
+    moreGamesScreen.set(parent->adoptChild(std::move(screen)));
     loadFonts();
     const float scale = parentHeight / designHeight;
     moreGamesScreen->setScale(planar::Vector2(scale, scale));
@@ -213,24 +209,26 @@ MoreGamesScreen::MoreGamesScreen(const stratum::String& name) : lumenui::Object(
 
 MoreGamesScreen::~MoreGamesScreen()
 {
-    if (moreGamesScreen == this)
+    // A screen outside any dataset is deleted without being retired first.
+    MoreGamesScreen::_onRetired();
+}
+
+void MoreGamesScreen::_onRetired()
+{
+    if (moreGamesScreen != this)
     {
-        moreGamesScreen = nullptr;
-        moreGamesContainer = nullptr;
+        return;
     }
-    // While the framework shuts down it deletes every registered dataset itself, these included, in its own
-    // order: they may be gone already.
-    if (!lumenui::isDestroying())
+    moreGamesScreen = nullptr;
+    moreGamesContainer = nullptr;
+    // While the framework shuts down it deletes every dataset itself, these included, in its own order.
+    if (lumenui::isDestroying())
     {
-        detachRoot(this);
-        delete moreGamesDataset;
-        for (lumenui::Dataset* gameDataset : gameDatasets)
-        {
-            delete gameDataset;
-        }
+        moreGamesDataset = nullptr;
+        gameDatasets.clear();
+        return;
     }
-    moreGamesDataset = nullptr;
-    gameDatasets.clear();
+    retireDatasets();
 }
 
 lumenui::Object* MoreGamesScreen::clone() const
@@ -281,13 +279,18 @@ void MoreGamesScreen::clearChildUnderCursor()
     {
         return;
     }
-    harray<lumenui::Dataset*> datasets = gameDatasets;
-    if (moreGamesDataset != nullptr)
+    harray<lumenui::Dataset*> datasets;
+    datasets.add(moreGamesDataset);
+    for (const Watched<lumenui::Dataset>& gameDataset : gameDatasets)
     {
-        datasets.insertAt(0, moreGamesDataset);
+        datasets.add(gameDataset);
     }
     for (lumenui::Dataset* owned : datasets)
     {
+        if (owned == nullptr)
+        {
+            continue;
+        }
         for (const auto& entry : owned->getObjects())
         {
             entry.second->clearChildUnderCursor();
@@ -349,11 +352,9 @@ void destroyMoreGamesScreen()
     }
     if (lumenui::Container* container = moreGamesContainer)
     {
-        moreGamesContainer = nullptr;
-        releaseFromParent(container);
+        destroyObject(container);
     }
-    detachRoot(moreGamesScreen);
-    releaseFromParent(moreGamesScreen);
+    destroyObject(moreGamesScreen);
 }
 
 bool isMoreGamesScreenVisible()

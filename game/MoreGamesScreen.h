@@ -2,6 +2,8 @@
 // buttons with the running game's logo, slid in and out over its parent.
 #pragma once
 
+#include <deque>
+
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 #include "engine/objects/ObjectWatch.h"
@@ -21,8 +23,8 @@ class MoreGamesScreen : public lumenui::Object
 {
 public:
     explicit MoreGamesScreen(const stratum::String& name);
-    // Forgets the module's screen and container, detaches the screen dataset's root and deletes the screen
-    // dataset and the per-game datasets (unless the UI framework is deleting every dataset itself).
+    // Does what _onRetired does, for a screen deleted without being destroyed first (outside any dataset, or with
+    // its dataset).
     ~MoreGamesScreen() override;
 
     // A singleton: logs an error and gives null.
@@ -33,6 +35,10 @@ public:
     stratum::String getProperty(const stratum::String& name) override;
     bool setProperty(const stratum::String& name, const stratum::String& value) override;
     void clearChildUnderCursor() override;
+    // Destroyed (by nimbra.destroyMoreGamesScreen, a script or its chapter's unload): the module forgets it and its
+    // container, and its datasets are retired (lumenui::retireDataset), unless the UI framework is deleting every
+    // dataset itself.
+    void _onRetired() override;
 
     float getSlideSpeed() const { return slideSpeed; }
 
@@ -52,19 +58,23 @@ inline constexpr const char* SCROLL_AREA = "nimbra_mgs_scroll_area";
 inline constexpr const char* GAME_LOGO = "nimbra_mgs_game_logo";
 inline constexpr const char* REQUIRED_OBJECTS[] = {PLAY_BUTTON, SPLASH_BUTTON, SCROLL_AREA, GAME_LOGO};
 
-extern MoreGamesScreen* moreGamesScreen;
+
+// The screen, in its parent's dataset: null from the moment it is destroyed.
+extern Watched<MoreGamesScreen> moreGamesScreen;
 // "nimbra_mgs_container": its visible flag marks the screen as shown. A script may destroy it: null from then on.
 extern Watched<lumenui::Container> moreGamesContainer;
-// The dataset of "more-games/more_games.gui".
-extern lumenui::Dataset* moreGamesDataset;
-// "nimbra_" + game name, from each game's "images.tex".
-extern harray<lumenui::Dataset*> gameDatasets;
+// The dataset of "more-games/more_games.gui": null once retired.
+extern Watched<lumenui::Dataset> moreGamesDataset;
+// "nimbra_" + game name, from each game's "images.tex"; each null once retired.
+extern std::deque<Watched<lumenui::Dataset>> gameDatasets;
 
 // Builds the screen under the parent, hidden: null (logged) when the catalogue, the system path, the library
 // dataset or the screen file is missing; the existing screen (with an error line) when there is one. A failure of
 // the UI framework part-way leaves nothing built and is rethrown.
 MoreGamesScreen* createMoreGamesScreen(lumenui::Object* parent);
-// Nothing but an error line without a screen.
+// Destroys the container and the screen through their datasets, which retires the screen's datasets: all of it is
+// gone at once for scripts and freed at the frame's end, so a handler of the screen's own buttons may call it. Nothing
+// but an error line without a screen.
 void destroyMoreGamesScreen();
 // True when the slide in or out was started (or done at once with speed 0); false with a log line otherwise.
 bool showMoreGamesScreen();

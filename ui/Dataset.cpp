@@ -44,7 +44,7 @@ Dataset::Dataset(const stratum::String& filename, const stratum::String& name)
 
 Dataset::~Dataset()
 {
-    if (!isDestroying())
+    if (!isDestroying() && !retired)
     {
         unregisterDataset(name);
     }
@@ -91,7 +91,8 @@ void Dataset::processEvents()
     std::unordered_set<Event*> ran;
     // Handlers made anew for every call (a clone per click, say) are bounded too.
     int budget = eventQueue.size() + MAX_CALLS_QUEUED_DURING_A_PASS;
-    while (cursor < eventQueue.size() && budget > 0)
+    // A handler may retire the dataset: the rest of its queue went with its nodes.
+    while (!retired && cursor < eventQueue.size() && budget > 0)
     {
         Event* event = eventQueue[cursor].first;
         if (!ran.insert(event).second && cursor >= boundary)
@@ -214,31 +215,109 @@ void Dataset::unload()
     {
         throw stratum::_Exception("Unable to unload dataset '" + name + "', data not loaded!", source, 913);
     }
-    // What was destroyed goes first, while the images and textures it may show are still there.
-    freeRetired();
-    const harray<Animator*> animatorList = animators.values();
-    const harray<Object*> objectList = objects.values();
+    if (focusedObject != nullptr)
+    {
+        focusedObject = nullptr;
+        if (lumen::mainWindow != nullptr)
+        {
+            lumen::mainWindow->hideVirtualKeyboard();
+        }
+    }
+    harray<BaseObject*> nodes;
+    nodes.reserve(animators.size() + objects.size());
+    for (const auto& entry : animators)
+    {
+        nodes.add(entry.second);
+    }
+    for (const auto& entry : objects)
+    {
+        nodes.add(entry.second);
+    }
     animators.clear();
     objects.clear();
+    root = nullptr;
     _namesChanged();
-    _deleteNodes(animatorList, objectList);
-    // A destructor may have destroyed more.
-    freeRetired();
+    _retireForgotten(nodes);
     for (const auto& entry : images)
     {
-        delete entry.second;
+        retiredImages.add(entry.second);
     }
     images.clear();
     for (const auto& entry : textures)
     {
-        delete entry.second;
+        entry.second->unload();
+        retiredTextures.add(entry.second);
     }
     textures.clear();
     texts.clear();
-    root = nullptr;
-    focusedObject = nullptr;
     loaded = false;
     triggerEvent(Event::DatasetUnloaded);
+}
+
+void Dataset::_retireForgotten(const harray<BaseObject*>& nodes)
+{
+    const std::unordered_set<BaseObject*> among(nodes.begin(), nodes.end());
+    for (BaseObject* node : nodes)
+    {
+        if (Object* object = node->asObject())
+        {
+            harray<BaseObject*> outside;
+            for (Object* child : object->getChildObjects())
+            {
+                if (among.count(child) == 0)
+                {
+                    outside.add(child);
+                }
+            }
+            for (Animator* child : object->getChildAnimators())
+            {
+                if (among.count(child) == 0)
+                {
+                    outside.add(child);
+                }
+            }
+            for (BaseObject* child : outside)
+            {
+                object->removeChild(child);
+            }
+        }
+        Object* parent = node->getParent();
+        if (parent != nullptr && among.count(parent) == 0)
+        {
+            parent->removeChild(node);
+        }
+    }
+    for (BaseObject* node : nodes)
+    {
+        node->_retire();
+        if (node->getParent() == nullptr)
+        {
+            retiredNodes.add(node);
+        }
+    }
+    for (BaseObject* node : nodes)
+    {
+        node->_destroyEvents();
+    }
+}
+
+void Dataset::_retire()
+{
+    if (retired)
+    {
+        return;
+    }
+    // Also while the framework is destroyed, which would otherwise delete it once more from the registry.
+    if (findDataset(name) == this)
+    {
+        unregisterDataset(name);
+    }
+    retired = true;
+    if (loaded)
+    {
+        unload();
+    }
+    _destroyEvents();
 }
 
 bool Dataset::_isRegistered(BaseObject* object) const
@@ -483,6 +562,19 @@ void Dataset::freeRetired()
             }
         }
         _deleteNodes(animatorList, objectList);
+    }
+    // After the nodes that may show them.
+    const harray<BaseImage*> imageList = std::move(retiredImages);
+    retiredImages.clear();
+    for (BaseImage* image : imageList)
+    {
+        delete image;
+    }
+    const harray<Texture*> textureList = std::move(retiredTextures);
+    retiredTextures.clear();
+    for (Texture* texture : textureList)
+    {
+        delete texture;
     }
 }
 

@@ -40,8 +40,9 @@ public:
 
     // Registers itself under name, or under the file's name without its extension when name is empty.
     Dataset(const stratum::String& filename, const stratum::String& name = "");
-    // Unregisters itself (unless the framework is being destroyed), unloads when loaded, then drops the
-    // dataset's own handlers and every queued call with its record.
+    // Unregisters itself (unless the framework is being destroyed or it was retired), unloads when loaded, frees what
+    // is pending, then drops the dataset's own handlers and every queued call with its record. A dataset a script can
+    // reach is deleted only through lumenui::retireDataset.
     ~Dataset() override;
 
     // Tells every object, then every animator, in name order.
@@ -82,9 +83,13 @@ public:
 
     // Reads the texts and the dataset file with its includes, then marks the dataset loaded and queues
     // DatasetLoaded. A failure is logged and rethrown as stratum::_Exception with the same message, and takes
-    // back everything the failed load registered and the texts it read.
+    // back everything the failed load registered (destroyed as by unload) and the texts it read.
     void load();
-    // Throws when the dataset is not loaded; deletes everything it owns and queues DatasetUnloaded.
+    // Throws when the dataset is not loaded. Every node goes at once as destroyObjects takes one (all forgotten before
+    // any handler goes); nodes of other datasets attached to them, and their own parents elsewhere, are detached and
+    // left alone. The images, and the textures (whose pictures are unloaded now), go with the nodes' memory in
+    // freeRetired: the unload may come from script code an engine walk of this dataset is running (an immediate
+    // scene switch). Queues DatasetUnloaded; the dataset may load again at once.
     void unload();
 
     // Reads one dataset file (and what it includes) into this dataset.
@@ -133,12 +138,15 @@ public:
     // Destroys the node with its subtree at once for everything but memory: the node is detached, every node of the
     // subtree is forgotten by name, loses its handlers (with their queued calls; watches hear it now) and is left out
     // of running update passes. The memory is freed by freeRetired (lumenui::freeRetiredObjects at the end of the
-    // frame) or when the dataset unloads, so a caller that ran a script still holds valid memory. A descendant of
+    // frame) or when the dataset is deleted, so a caller that ran a script still holds valid memory. A descendant of
     // another dataset goes to that dataset's own pending list.
     void destroyObjects(BaseObject* object);
-    // Frees the nodes destroyed since the last call; only where no caller can still hold one.
+    // Frees the nodes destroyed since the last call, then the images and textures an unload left; only where no
+    // caller can still hold one.
     void freeRetired();
-    bool hasRetired() const { return !retiredNodes.empty(); }
+    bool hasRetired() const { return !retiredNodes.empty() || !retiredImages.empty() || !retiredTextures.empty(); }
+    // Out of the registry and unloaded for good (lumenui::retireDataset); walks over the datasets pass it over.
+    void _retire();
     void registerImage(BaseImage* image);
     void unregisterImage(BaseImage* image);
     void registerTexture(Texture* texture);
@@ -261,8 +269,14 @@ private:
     void _forget(BaseObject* object);
     // The pending part of destroyObjects for a detached node of this dataset (or of none).
     void _retireTree(BaseObject* node);
+    // Retires nodes already forgotten by name, all of them before any handler goes: each tree they make is detached
+    // from a parent outside them, and children outside them are detached and left to their owners.
+    void _retireForgotten(const harray<BaseObject*>& nodes);
     // Detached roots of destroyed subtrees, waiting for freeRetired.
     harray<BaseObject*> retiredNodes;
+    // What unloads and failed loads let go of, freed after the retired nodes that may still show it.
+    harray<BaseImage*> retiredImages;
+    harray<Texture*> retiredTextures;
     template <typename M> static typename M::mapped_type _find(const M& map, const stratum::String& name);
     // A plain name in map, or a dotted one in the named dataset; a missing name throws with kind, or gives null
     // when kind is null.

@@ -197,19 +197,20 @@ void Dataset::load()
         {
             stratum::Log::error(logTag, e.getMessage());
             clearIncludeDocuments();
-            harray<Animator*> newAnimators;
-            for (const stratum::String& name : animators.keys())
+            // What the load made goes as an unload takes it, freed at the frame's end like all a script can reach:
+            // the load may run under script code (an immediate switch), and run some itself (custom functions).
+            harray<BaseObject*> newNodes;
+            for (const auto& [name, animator] : animators)
             {
                 if (oldAnimators.find(name) == oldAnimators.end())
-                    newAnimators.add(animators.at(name));
+                    newNodes.add(animator);
             }
-            harray<Object*> newObjects;
-            for (const stratum::String& name : objects.keys())
+            for (const auto& [name, object] : objects)
             {
                 if (oldObjects.find(name) == oldObjects.end())
-                    newObjects.add(objects.at(name));
+                    newNodes.add(object);
             }
-            if (focusedObject != nullptr && newObjects.contains(focusedObject))
+            if (focusedObject != nullptr && newNodes.contains(focusedObject))
             {
                 focusedObject = nullptr;
             }
@@ -217,17 +218,17 @@ void Dataset::load()
             objects = oldObjects;
             _namesChanged();
             root = oldRoot;
-            _deleteNodes(newAnimators, newObjects);
+            _retireForgotten(newNodes);
             for (const auto& entry : images)
             {
                 if (oldImages.find(entry.first) == oldImages.end())
-                    delete entry.second;
+                    retiredImages.add(entry.second);
             }
             images = oldImages;
             for (const auto& entry : textures)
             {
                 if (oldTextures.find(entry.first) == oldTextures.end())
-                    delete entry.second;
+                    retiredTextures.add(entry.second);
             }
             textures = oldTextures;
             texts = oldTexts;

@@ -64,6 +64,24 @@ bool destroying = false;
 unsigned long long nameGeneration = 0;
 ForgetListener forgetListener = nullptr;
 planar::Vector2 cursorPosition;
+// Out of the registry, waiting for freeRetiredObjects.
+harray<Dataset*> retiredDatasets;
+
+// Deletes the retired datasets; false when there were none. Deleting one may retire others.
+bool deleteRetiredDatasets()
+{
+    if (retiredDatasets.empty())
+    {
+        return false;
+    }
+    const harray<Dataset*> going = std::move(retiredDatasets);
+    retiredDatasets.clear();
+    for (Dataset* dataset : going)
+    {
+        delete dataset;
+    }
+    return true;
+}
 
 struct DeprecatedType
 {
@@ -219,6 +237,9 @@ void destroy()
         datasets.erase(first);
         delete dataset;
     }
+    while (deleteRetiredDatasets())
+    {
+    }
     _namesChanged();
     objectFactories.clear();
     animatorFactories.clear();
@@ -278,6 +299,16 @@ bool unregisterDataset(const stratum::String& name)
     return datasets.removeKey(name);
 }
 
+void retireDataset(Dataset* dataset)
+{
+    if (dataset == nullptr || dataset->isRetired())
+    {
+        return;
+    }
+    dataset->_retire();
+    retiredDatasets.add(dataset);
+}
+
 unsigned long long getNameGeneration()
 {
     return nameGeneration;
@@ -321,7 +352,10 @@ void notifyEvent(const stratum::String& type)
 {
     for (Dataset* dataset : datasets.values())
     {
-        dataset->notifyEvent(type, nullptr);
+        if (!dataset->isRetired())
+        {
+            dataset->notifyEvent(type, nullptr);
+        }
     }
 }
 
@@ -329,7 +363,10 @@ void processEvents()
 {
     for (Dataset* dataset : datasets.values())
     {
-        dataset->processEvents();
+        if (!dataset->isRetired())
+        {
+            dataset->processEvents();
+        }
     }
 }
 
@@ -337,14 +374,18 @@ void update(float timeDelta)
 {
     for (Dataset* dataset : datasets.values())
     {
-        dataset->update(timeDelta);
+        if (!dataset->isRetired())
+        {
+            dataset->update(timeDelta);
+        }
     }
 }
 
 void freeRetiredObjects()
 {
-    // Freeing runs destructors, which may destroy more (parts of an owner): until nothing is pending, within a bound
-    // against a destructor that destroys on every round; what is left waits for the next call.
+    // Freeing runs destructors, which may destroy more (parts of an owner) and retire datasets (the more-games
+    // screen's): until nothing is pending, within a bound against a destructor that destroys on every round; what is
+    // left waits for the next call. A dataset retired during the walk is still there: retired ones go after it.
     constexpr int MAX_FREE_ROUNDS = 16;
     for (int round = 0; round < MAX_FREE_ROUNDS; ++round)
     {
@@ -357,6 +398,7 @@ void freeRetiredObjects()
                 freed = true;
             }
         }
+        freed = deleteRetiredDatasets() || freed;
         if (!freed)
         {
             return;
@@ -368,7 +410,10 @@ void unloadUnusedTextures()
 {
     for (Dataset* dataset : datasets.values())
     {
-        dataset->unloadUnusedTextures();
+        if (!dataset->isRetired())
+        {
+            dataset->unloadUnusedTextures();
+        }
     }
 }
 

@@ -44,7 +44,7 @@ extern stratum::Map<stratum::String, AnimatorFactory> animatorFactories;
 
 // Resets the settings and registers the built-in object and animator factories.
 void init();
-// Deletes every dataset and empties the registries.
+// Deletes every dataset, the retired ones too, and empties the registries.
 void destroy();
 // True while destroy runs and afterwards, until the next init.
 bool isDestroying();
@@ -61,6 +61,10 @@ Animator* createAnimator(const stratum::String& typeName, const stratum::String&
 // A taken name throws stratum::_Exception; nothing happens while the framework is being destroyed.
 void registerDataset(const stratum::String& name, Dataset* dataset);
 bool unregisterDataset(const stratum::String& name);
+// How a dataset a script can reach is deleted: at once it leaves the registry (its name is free again), its nodes are
+// destroyed as Dataset::destroyObjects destroys them and its own handlers go with their queued calls (a watch on it
+// reads null); its memory is freed by freeRetiredObjects, or by destroy. Retiring it again does nothing.
+void retireDataset(Dataset* dataset);
 // Throws stratum::_Exception for a name not registered.
 Dataset* getDatasetByName(const stratum::String& name);
 // Null for a name not registered.
@@ -70,13 +74,14 @@ Dataset* findDataset(const stratum::String& name);
 unsigned long long getNameGeneration();
 void _namesChanged();
 
-// These walk every registered dataset in name order.
+// These walk the datasets registered when they begin, in name order, passing over those retired meanwhile: no
+// dataset's memory is freed during a walk.
 void notifyEvent(const stratum::String& type);
 void processEvents();
 void update(float timeDelta);
 void unloadUnusedTextures();
-// Frees the objects every dataset destroyed since the last call (Dataset::destroyObjects). Called where no engine or
-// script frame can hold one: the end of the main loop's frame.
+// Frees what every dataset destroyed or unloaded since the last call (Dataset::destroyObjects, Dataset::unload), then
+// the retired datasets. Called where no engine or script frame can hold one: the end of the main loop's frame.
 void freeRetiredObjects();
 
 stratum::String getLocalization();

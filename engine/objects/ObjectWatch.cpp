@@ -4,13 +4,13 @@
 
 #include <utility>
 
-#include "ui/BaseObject.h"
+#include "ui/EventReceiver.h"
 #include "ui/Event.h"
 
 class ObjectWatch::Token : public lumenui::Event
 {
 public:
-    Token(ObjectWatch* watch, lumenui::BaseObject* object) : watch(watch), object(object) {}
+    Token(ObjectWatch* watch, lumenui::EventReceiver* object) : watch(watch), object(object) {}
     ~Token() override
     {
         if (watch != nullptr)
@@ -24,7 +24,7 @@ public:
     void execute(lumenui::EventArgs*) override {}
 
     ObjectWatch* watch;
-    lumenui::BaseObject* object;
+    lumenui::EventReceiver* object;
 };
 
 namespace
@@ -45,7 +45,7 @@ ObjectWatch::~ObjectWatch()
     clear();
 }
 
-void ObjectWatch::watch(lumenui::BaseObject* object, std::function<void()> onGone, const void* key)
+void ObjectWatch::watch(lumenui::EventReceiver* object, std::function<void()> onGone, const void* key)
 {
     auto found = entries.find(object);
     if (found != entries.end())

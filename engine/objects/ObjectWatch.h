@@ -1,6 +1,6 @@
-// Watched<T>: the one kind of engine field holding an object a script may reach; it clears itself when the object
-// goes. ObjectWatch is what it is made of: an owner hears when each watched object goes (used directly only where
-// docs/design.md lists why).
+// Watched<T>: the one kind of engine field holding an object or dataset a script may reach; it clears itself when
+// the object or dataset goes. ObjectWatch is what it is made of: an owner hears when each watched one goes (used
+// directly only where docs/design.md lists why).
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,8 @@
 
 namespace lumenui
 {
-class BaseObject;
 class Event;
+class EventReceiver;
 } // namespace lumenui
 
 class ObjectWatch
@@ -25,11 +25,12 @@ public:
     ObjectWatch(const ObjectWatch&) = delete;
     ObjectWatch& operator=(const ObjectWatch&) = delete;
 
-    // Calls onGone once when the object's handlers are dropped: it is being destroyed, or its dataset unloads. The
-    // object must not be read from onGone; the call may stop watching others. A copy of the object is not watched.
+    // Calls onGone once when the object's handlers are dropped: it is being destroyed, or its dataset unloads (a
+    // dataset's: it is retired, lumenui::retireDataset, or deleted). The object must not be read from onGone; the call
+    // may stop watching others. A copy of the object is not watched.
     // Watching the object again under the same key replaces that key's call (without touching the object's
     // handlers); under another key adds a call (an owner keeping one object in two fields hears of it for each).
-    void watch(lumenui::BaseObject* object, std::function<void()> onGone, const void* key = nullptr);
+    void watch(lumenui::EventReceiver* object, std::function<void()> onGone, const void* key = nullptr);
     // Stops watching every object, with no calls.
     void clear();
     int size() const { return static_cast<int>(entries.size()); }
@@ -59,11 +60,11 @@ private:
     // watch that never watches costs nothing.
     std::uint64_t serial = 0;
     stratum::String eventName;
-    std::unordered_map<lumenui::BaseObject*, Entry> entries;
+    std::unordered_map<lumenui::EventReceiver*, Entry> entries;
 };
 
-// A field holding an object a script may destroy: it reads null from the moment the object goes (destroyed, or its
-// dataset unloaded). Not copied: a copy of its owner sets its own.
+// A field holding an object or dataset a script may destroy: it reads null from the moment the object goes (destroyed,
+// or its dataset unloaded) or the dataset is retired. Not copied: a copy of its owner sets its own.
 template <typename T> class Watched
 {
 public:

@@ -1,5 +1,5 @@
 // Destruction on behalf of a script: the object is gone at once for names, handlers, watches and updates, and its
-// memory is freed at the end of the frame (or when its dataset unloads), so no engine caller that ran the script
+// memory is freed at the end of the frame (or when its dataset is deleted), so no engine caller that ran the script
 // finds its object freed under it.
 #include <functional>
 
@@ -10,6 +10,7 @@
 #include "engine/objects/ObjectWatch.h"
 #include "engine/objects/TarnImageBox.h"
 #include "tests/engine/BindingFixture.h"
+#include "tests/engine/ScriptCallbacks.h"
 #include "ui/Event.h"
 #include "ui/lumenui.h"
 #include "ui/objects/ImageBox.h"
@@ -222,103 +223,66 @@ TEST_F(DeferredDestructionTest, AChapterThatFailsToLoadTakesBackTheImagesItLent)
     EXPECT_TRUE(warned);
 }
 
+// A script may switch at once ("none") from a custom animator function the update walk of its own chapter runs, to a
+// chapter that loads or to one whose initChapter or dataset file fails (the game then comes back, loading the chapter
+// it left again): the chapter unloads under the walk, and the nodes the walk and the script hold stay valid memory,
+// retired, until the frame's end.
+TEST_F(DeferredDestructionTest, AnImmediateSwitchFreesNothingUnderTheWalkThatRanIt)
+{
+    game.write("data/chapters/cellar/cellar.datadef", "<Dataset/>\n");
+    game.write("data/chapters/cellar/scenes/room.scene", "entered = true\n");
+    game.write("data/chapters/cellar/lib/init.lua", "function initChapter() error('the cellar is flooded') end\n");
+    game.write("data/chapters/attic/attic.datadef",
+               "<Dataset><Object type=\"ImageBox\" name=\"beam\"/><Object type=\"ImageBox\" name=\"beam\"/>"
+               "</Dataset>\n");
+    game.write("data/chapters/attic/scenes/room.scene", "entered = true\n");
+    struct Target
+    {
+        const char* scene;
+        const char* active; // afterwards
+    };
+    const Target targets[] = {
+        {"my-chapter.room", "my-chapter.room"}, {"cellar.room", "intro.hall"}, {"attic.room", "intro.hall"}};
+    for (const Target& target : targets)
+    {
+        SCOPED_TRACE(target.scene);
+        start();
+        ASSERT_EQ(failureOf(stratum::String("armed = false function spin(name, t) if armed then armed = false "
+                                            "pcall(object.destroy, 'intro.lid') "
+                                            "pcall(scene._queued_switchScene, '") +
+                            target.scene +
+                            "', 0, 'none') end return 1 end "
+                            "object.create('ImageBox', 'box', nil, {}) "
+                            "object.create('ImageBox', 'lid', 'intro.box', {}) "
+                            "object.create('MoverX', 'spinner', 'intro.lid', {custom_func = 'spin', periods = -1}) "
+                            "armed = true"),
+                  "");
+        Chapter* intro = chapter("intro");
+        lumenui::Object* box = intro->getObject("box");
+        lumenui::Object* lid = intro->getObject("lid");
+        lumenui::update(0.1f);
+        ASSERT_EQ(run("return tostring(armed)"), "false");
+        EXPECT_TRUE(box->isRetired());
+        EXPECT_TRUE(lid->isRetired());
+        EXPECT_EQ(intro->tryGetObject("lid"), nullptr);
+        EXPECT_TRUE(intro->hasRetired());
+        runFrames(3);
+        EXPECT_FALSE(intro->hasRetired());
+        ASSERT_NE(tarn::activeScene, nullptr);
+        EXPECT_EQ(tarn::getActiveSceneName(), target.active);
+        TearDown();
+        SetUp();
+    }
+}
+
 // Every engine callback that runs script may destroy its own object, that object's parent, the scene's root (refused)
 // and the UI root's children; the game goes on with nothing freed reached (the sanitizer build holds that).
 TEST_F(DeferredDestructionTest, EveryScriptCallbackMayDestroyWhatItRunsIn)
 {
-    struct Case
-    {
-        const char* callback;
-        const char* install; // Lua: makes the callback call wreck()
-        std::function<void(UI*)> fire;
-        const char* scene = "intro.hall"; // active once the frames after the call have run
-    };
-    const auto frames = [](int count)
-    {
-        for (int frame = 0; frame < count; ++frame)
-        {
-            tarn::eventDelegate.onUpdate(0.05f);
-        }
-    };
-    // A dialog whose main, code items, function items and reply call own() (wreck() or nothing, as the case sets).
-    const char* const dialog = "n = 0\n"
-                               "function main()\n"
-                               "  n = n + 1 own()\n"
-                               "  if n == 1 then dialog.sequence({'guard:hello', 'own()', function() own() end})\n"
-                               "  elseif n == 2 then dialog.reply('go', 'own()')\n"
-                               "  else dialog.stop() end\n"
-                               "end\n";
-    const auto talk = [this, frames](UI*)
-    {
-        run("dialog.start('wreck')");
-        frames(10);
-        EXPECT_EQ(run("return dialog.getNumReplies()"), "1");
-        run("dialog.chooseReply(0)");
-        EXPECT_EQ(run("return tostring(dialog.isActive())"), "false");
-    };
-    const Case cases[] = {
-        {"event handler", "object.assignEvent('intro.box', 'Click', 'wreck()')",
-         [](UI*)
-         {
-             lumenui::findDataset("intro")->getObject("box")->triggerEvent(lumenui::Event::Click);
-             lumenui::processEvents();
-         }},
-        {"custom animator function",
-         "armed = false function spin(name, t) if armed then wreck() end return 1 end "
-         "object.create('MoverX', 'spinner', 'intro.box', {custom_func = 'spin', periods = -1}) armed = true",
-         [](UI*) { lumenui::update(0.1f); }},
-        {"scene handler OnUpdate", "intro.hall.OnUpdate = function() wreck() end", [](UI* ui) { ui->update(0.1f); }},
-        {"ui.update", "function ui.update() wreck() end", [](UI* ui) { ui->update(0.1f); }},
-        {"message-box builder", "function ui.createMessageBox(root, kind, params) wreck() end",
-         [](UI* ui) { ui->enqueue("info", {{"text", "hello"}}); }},
-        {"message-box button", "ui.messageBox({text = 'hello', ok_button = 'wreck()'})",
-         [](UI* ui)
-         {
-             // The default box's one button, found by its handler.
-             for (const auto& [name, object] : ui->getChapter()->getObjects())
-             {
-                 if (name.startsWith("msgbox_ok_button"))
-                 {
-                     object->triggerEvent(lumenui::Event::Click);
-                 }
-             }
-             lumenui::processEvents();
-         }},
-        // A switch to another chapter: its loading screen begins, shows progress and ends while the chapters change.
-        {"chapter loading handlers",
-         "function ui.OnBeginLoading(name) wreck() end function ui.OnUpdateLoading(progress) wreck() end "
-         "function ui.OnFinishLoading(name) wreck() end",
-         [frames](UI*)
-         {
-             tarn::switchScene("my-chapter.room", "", 0.0f, "");
-             frames(3);
-         },
-         "my-chapter.room"},
-        // A switch inside the chapter: the in-game loading screen.
-        {"in-game loading handlers",
-         "function ui.OnBeginInGameLoading(from, to, effect) wreck() end "
-         "function ui.OnUpdateLoading(progress) wreck() end function ui.OnFinishInGameLoading() wreck() end",
-         [frames](UI*)
-         {
-             tarn::switchScene("intro.den", "", 0.0f, "");
-             frames(3);
-         },
-         "intro.den"},
-        {"dialog's own functions",
-         "function own() wreck() end function ui.startDialog() end function ui.displayDialog(speaker, text) return 0.1 end "
-         "function ui.displayDialogReplies(replies) end function ui.endDialog() end",
-         talk},
-        {"dialog display callbacks",
-         "function own() end function ui.startDialog() wreck() end "
-         "function ui.displayDialog(speaker, text) wreck() return 0.1 end "
-         "function ui.displayDialogReplies(replies) wreck() end function ui.endDialog() wreck() end",
-         talk},
-    };
-    for (const Case& c : cases)
+    for (const ScriptCallback& c : scriptCallbacks([this](const stratum::String& code) { return run(code); }, true))
     {
         SCOPED_TRACE(c.callback);
-        game.write("data/chapters/intro/scenes/den.scene", "function OnActivate() entered = true end\n");
-        game.write("data/chapters/intro/dialogs/wreck.dlg", dialog);
+        writeScriptCallbackFiles(game);
         start();
         ASSERT_EQ(failureOf("hits, refusals = 0, '' function wreck() hits = hits + 1 "
                             "for _, name in ipairs({'intro.box', 'intro.holder', 'intro.hall_sceneRootObject', "
@@ -335,7 +299,7 @@ TEST_F(DeferredDestructionTest, EveryScriptCallbackMayDestroyWhatItRunsIn)
                   "");
         ASSERT_EQ(failureOf(c.install), "");
         c.fire(ui.get());
-        frames(3);
+        runFrames(3);
         EXPECT_NE(run("return hits"), "0");
         // Every call met a scene root it may not destroy, and was told so as a script error.
         EXPECT_NE(run("return refusals").find("is the scene root object, which the engine owns"), -1)

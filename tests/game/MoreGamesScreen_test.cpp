@@ -6,6 +6,8 @@
 
 #include "base/hexception.h"
 #include "base/hrand.h"
+#include "engine/TarnLumenEventDelegate.h"
+#include "game/NimbraLua.h"
 #include "tests/game/NimbraFixture.h"
 #include "ui/Dataset.h"
 #include "ui/lumenui.h"
@@ -55,7 +57,7 @@ protected:
         EXPECT_EQ(nimbra::moreGamesScreen, nullptr);
         EXPECT_EQ(nimbra::moreGamesContainer, nullptr);
         EXPECT_EQ(nimbra::moreGamesDataset, nullptr);
-        EXPECT_EQ(nimbra::gameDatasets.size(), 0);
+        EXPECT_EQ(nimbra::gameDatasets.size(), 0u);
         EXPECT_EQ(ui->getChapter()->tryGetObject("nimbra_mgs"), nullptr);
         EXPECT_EQ(ui->getChapter()->tryGetObject("nimbra_mgs_container"), nullptr);
         for (lumenui::Object* child : root()->getChildObjects())
@@ -99,7 +101,7 @@ TEST_F(MoreGamesScreenTest, OneButtonPerOtherGameStacksIn196StepsAndOpensItsStor
     EXPECT_EQ(second->getPosition(), planar::Vector2(0.0f, 196.0f));
     EXPECT_EQ(area->getHeight(), 392.0f);
     // The running game's dataset is loaded for its logo although it gets no button.
-    EXPECT_EQ(nimbra::gameDatasets.size(), 3);
+    EXPECT_EQ(nimbra::gameDatasets.size(), 3u);
     EXPECT_NE(lumenui::findDataset("nimbra_P"), nullptr);
 
     click(second);
@@ -187,7 +189,7 @@ TEST_F(MoreGamesScreenTest, ASecondCreateReturnsTheScreenThatExists)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(create(), screen);
     EXPECT_TRUE(logged("[nimbra] ERROR: More-Games Screen already exists!"));
-    EXPECT_EQ(nimbra::gameDatasets.size(), 3);
+    EXPECT_EQ(nimbra::gameDatasets.size(), 3u);
 }
 
 TEST_F(MoreGamesScreenTest, ShowAndHideSlideAndRefuseWhileBusy)
@@ -257,6 +259,63 @@ TEST_F(MoreGamesScreenTest, AScriptMayDestroyTheContainer)
     expectNothingLeft();
 }
 
+// A handler of the screen's own button may destroy the screen: the dataset whose event pass runs the handler is
+// retired, not deleted under the pass; everything is gone at once and freed at the frame's end.
+TEST_F(MoreGamesScreenTest, AHandlerOfTheScreensOwnButtonMayDestroyTheScreen)
+{
+    startCatalogue();
+    nimbra::registerLuaTable();
+    ASSERT_NE(create(), nullptr);
+    EXPECT_EQ(run("local ok, e = pcall(object.assignEvent, 'more_games.nimbra_mgs_button_splash', 'Click', "
+                  "function() nimbra.destroyMoreGamesScreen() end) return ok and '' or e"),
+              "");
+    lumenui::Dataset* screenData = nimbra::moreGamesDataset;
+    click(screenData->getObject("nimbra_mgs_button_splash"));
+    expectNothingLeft();
+    tarn::eventDelegate.onUpdate(0.05f);
+    // The names are free again: a new screen is built at once.
+    ASSERT_NE(create(), nullptr);
+    EXPECT_NE(lumenui::findDataset("more_games"), nullptr);
+}
+
+// A screen built under a chapter's object goes when a script destroys it or its parent, or the game leaves the
+// chapter; the chapter's name sorts before the screen's datasets, which the frame's end frees after it.
+TEST_F(MoreGamesScreenTest, AScreenUnderAChaptersObjectGoesWithItAtTheFramesEnd)
+{
+    struct Case
+    {
+        const char* what;
+        const char* code;
+        const char* scene; // active afterwards
+    };
+    const Case cases[] = {
+        {"the screen destroyed", "object.destroy('intro.nimbra_mgs')", "intro.hall"},
+        {"its parent destroyed", "object.destroy('intro.door')", "intro.hall"},
+        {"destroyed through the table", "nimbra.destroyMoreGamesScreen()", "intro.hall"},
+        {"its chapter left", "scene.switch('my-chapter.room')", "my-chapter.room"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        startCatalogue();
+        nimbra::registerLuaTable();
+        ASSERT_NE(nimbra::createMoreGamesScreen(chapter("intro")->getObject("door")), nullptr);
+        ASSERT_TRUE(nimbra::showMoreGamesScreen());
+        EXPECT_EQ(run(stratum::String("local ok, e = pcall(function() ") + c.code + " end) return ok and '' or e"), "");
+        // The switch fades out and in.
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            tarn::eventDelegate.onUpdate(0.05f);
+        }
+        EXPECT_EQ(tarn::getActiveSceneName(), c.scene);
+        expectNothingLeft();
+        EXPECT_FALSE(chapter("intro")->hasRetired());
+        nimbra::destroy();
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(MoreGamesScreenTest, AppearSpeedIsAFloatPropertyAndCloningIsRefused)
 {
     startCatalogue();
@@ -298,7 +357,7 @@ TEST_F(MoreGamesScreenTest, AScreenLeftStandingIsReleasedWithTheFrameworkOnce)
     lumenui::destroy();
     EXPECT_EQ(nimbra::moreGamesScreen, nullptr);
     EXPECT_EQ(nimbra::moreGamesDataset, nullptr);
-    EXPECT_EQ(nimbra::gameDatasets.size(), 0);
+    EXPECT_EQ(nimbra::gameDatasets.size(), 0u);
     lumenui::init();
 }
 

@@ -324,6 +324,7 @@ TEST_F(Datasets, FocusMovesWithQueuedEvents)
     delete game;
 }
 
+// The nodes and images go at once; their memory waits for freeRetired (the frame's end), as a destroyed node's does.
 TEST_F(Datasets, UnloadDeletesEverythingOnceAndQueuesDatasetUnloaded)
 {
     TestDataset* game = new TestDataset("game");
@@ -337,7 +338,12 @@ TEST_F(Datasets, UnloadDeletesEverythingOnceAndQueuesDatasetUnloaded)
     EXPECT_TRUE(game->getObjects().empty());
     EXPECT_TRUE(game->getImages().empty());
     game->processEvents();
-    EXPECT_EQ(journal, harray<stratum::String>({"deleted root", "queued game"}));
+    EXPECT_EQ(journal, harray<stratum::String>({"queued game"}));
+    EXPECT_TRUE(root->isRetired());
+    EXPECT_TRUE(game->hasRetired());
+    game->freeRetired();
+    EXPECT_EQ(journal, harray<stratum::String>({"queued game", "deleted root"}));
+    EXPECT_FALSE(game->hasRetired());
     EXPECT_EQ(thrownMessage([&] { game->unload(); }), "[Dataset:913] Unable to unload dataset 'game', data not loaded!");
     delete game;
 }

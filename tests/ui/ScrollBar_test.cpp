@@ -15,7 +15,9 @@
 #include "tests/ui/ResourceFolder.h"
 #include "tests/ui/UiDeviceFixture.h"
 #include "tests/ui/WidgetScene.h"
+#include "ui/CallbackEvent.h"
 #include "ui/Dataset.h"
+#include "ui/EventArgs.h"
 #include "ui/Image.h"
 #include "ui/lumenui.h"
 #include "ui/objects/ImageButton.h"
@@ -420,6 +422,34 @@ TEST_F(ScrollBarScene, TheSkinBuildsFourButtonsLaidOutAlongTheBarAndTheEmptySkin
     {
         EXPECT_EQ(bar->getButton(role), nullptr) << role;
     }
+}
+
+// A built button's own handler may take the skin away (a script's, in the game): the button is destroyed through its
+// dataset, so the handler still holds valid memory and finds it retired; it is freed at the frame's end.
+TEST_F(ScrollBarScene, AButtonsOwnHandlerMayTakeTheSkinAway)
+{
+    registerSkin();
+    ASSERT_TRUE(bar->setProperty("skin", "sb"));
+    lumenui::ImageButton* forward = bar->getSkinnedButton(ScrollBar::Forward);
+    ASSERT_NE(forward, nullptr);
+    static ScrollBar* clicked = nullptr;
+    static bool retiredAfter = false;
+    clicked = bar;
+    retiredAfter = false;
+    forward->registerEvent("Click", new lumenui::CallbackEvent(
+                                        [](lumenui::EventArgs* args)
+                                        {
+                                            clicked->setProperty("skin", "");
+                                            retiredAfter = args->baseObject->isRetired();
+                                        }));
+    ASSERT_TRUE(forward->triggerEvent("Click"));
+    dataset->processEvents();
+    EXPECT_TRUE(retiredAfter);
+    EXPECT_TRUE(bar->getChildObjects().empty());
+    EXPECT_EQ(bar->getButton(ScrollBar::Forward), nullptr);
+    EXPECT_TRUE(dataset->hasRetired());
+    lumenui::freeRetiredObjects();
+    EXPECT_FALSE(dataset->hasRetired());
 }
 
 TEST_F(ScrollBarScene, TheHorizontalSkinLaysOutAlongX)

@@ -634,9 +634,19 @@ void ScrollBar::_removeSkinnedButtons()
             continue;
         }
         skinnedButtons[role] = nullptr;
+        // A script may be running in the button (its click handler took the skin away): one of a dataset is
+        // destroyed through it (unless it is already), its memory freed at the frame's end.
+        if (Dataset* owner = button->getDataset())
+        {
+            if (!button->isRetired())
+            {
+                owner->destroyObjects(button);
+            }
+            continue;
+        }
         if (button->getParent() == this)
         {
-            unregisterChild(button);
+            removeChild(button);
         }
         delete button;
     }
