@@ -3,14 +3,28 @@
 #include <gtest/gtest.h>
 
 #include "BindingFixture.h"
+#include "engine/Profile.h"
 
 namespace tarn::test
 {
 namespace
 {
 
+// The current profile is global: one left by an earlier test would be saved (and fail) on the first change, and the
+// one made here would later be saved outside this test's folder.
 class FileNameArguments : public BindingFixture
 {
+protected:
+    void SetUp() override
+    {
+        tarn::currentProfile.reset();
+        BindingFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        tarn::currentProfile.reset();
+        BindingFixture::TearDown();
+    }
 };
 
 TEST_F(FileNameArguments, AZeroByteInANameIsAScriptErrorAndNothingIsDone)
