@@ -250,4 +250,19 @@ String _FileCouldNotOpenException::getType() const
     return "FileCouldNotOpenException";
 }
 
+_FileTooLargeException::_FileTooLargeException(const String& fileName, int64_t size, int64_t bound,
+                                               const String& sourceFile, int line)
+    : _Exception(String(), sourceFile, line)
+{
+    setMessage(quoted(fileName) + format(" is not read: it holds %lld bytes, more than the %lld a file read whole may "
+                                         "hold.",
+                                         static_cast<long long>(size), static_cast<long long>(bound)),
+               sourceFile, line);
+}
+
+String _FileTooLargeException::getType() const
+{
+    return "FileTooLargeException";
+}
+
 } // namespace stratum

@@ -3,6 +3,8 @@
 
 #include "base/hstring.h"
 
+#include <cstdint>
+
 namespace stratum
 {
 // Thrown by value, caught by reference to _Exception; handlers show getMessage.
@@ -90,6 +92,14 @@ public:
 private:
     _FileCouldNotOpenException(const String& fileName, bool resource, const String& sourceFile, int line,
                                int errorNumber);
+};
+
+// A file read whole that holds more than that may be: the message names the file, its size and the bound.
+class _FileTooLargeException : public _Exception
+{
+public:
+    _FileTooLargeException(const String& fileName, int64_t size, int64_t bound, const String& sourceFile, int line);
+    String getType() const override;
 };
 
 } // namespace stratum

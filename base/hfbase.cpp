@@ -87,6 +87,15 @@ void FileBase::closeFile()
     dataSize = 0;
 }
 
+void FileBase::requireReadableWhole()
+{
+    requireOpen();
+    if (dataSize > kMaxWholeFileBytes)
+    {
+        throw _FileTooLargeException(filename, dataSize, kMaxWholeFileBytes, __FILE__, __LINE__);
+    }
+}
+
 bool FileBase::isFileOpen()
 {
     return file != nullptr;

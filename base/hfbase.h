@@ -13,6 +13,10 @@ class File;
 namespace stratum
 {
 
+// The most bytes a file that is read whole (a text, a script, a dataset, a save, a settings file) may hold. It is
+// asked before anything is read, so a file past it costs no memory, whatever size it claims.
+constexpr int64_t kMaxWholeFileBytes = 64 * 1024 * 1024;
+
 class FileBase : public StreamBase
 {
 public:
@@ -33,6 +37,8 @@ public:
     // retries times after waiting waitMilliseconds. Throws _FileCouldNotOpenException when every try fails.
     void openFile(const String& filename, AccessMode mode, int retries = 0, float waitMilliseconds = 100.0f);
     virtual bool isFileOpen();
+    // Throws _FileTooLargeException when the open file holds more than kMaxWholeFileBytes.
+    void requireReadableWhole();
     String getName() override;
 
     int readData(void* buffer, int count) override;

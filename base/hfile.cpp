@@ -127,6 +127,7 @@ String File::readText(const String& filename, const String& delimiter)
 {
     File file;
     file.open(filename, READ);
+    file.requireReadableWhole();
     String text = file.readUntil(delimiter);
     file.close();
     return text;

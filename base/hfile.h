@@ -42,6 +42,7 @@ public:
     // False when the source does not exist; throws when an existing source or the destination cannot be
     // opened. Copying a file onto itself leaves it untouched.
     static bool copy(const String& source, const String& destination);
+    // Throws _FileTooLargeException for a file past kMaxWholeFileBytes, before reading any of it.
     static String readText(const String& filename, const String& delimiter = "");
     // Writes the whole text as the file's new contents through a new file renamed over the old one, so
     // a failed or interrupted save leaves the previous file intact. Throws _FileCouldNotOpenException

@@ -85,6 +85,15 @@ bool writeFormattedLine(const String& tag, const char* prefix, int level, const 
     return Log::write(tag, String(prefix) + vformat(format, args), level);
 }
 
+// The log and its segments hold this run's own lines, not outside input: read whole without the bound on files
+// read whole, so a run that logged much still gets its file.
+String readOwnLines(const String& name)
+{
+    File file;
+    file.open(name, File::READ);
+    return file.readUntil("");
+}
+
 } // namespace
 
 bool Log::write(const String& tag, const String& text, int level)
@@ -226,12 +235,12 @@ void Log::mergeSegments()
     try
     {
         // The file is replaced as one step: a full disk leaves it as it was, and the segments keep the lines.
-        String text = File::readText(log.logFilename, "");
+        String text = readOwnLines(log.logFilename);
         for (int index = 0; index <= log.segmentIndex; ++index)
         {
             String segment = segmentFilename(index);
             text += File::exists(segment)
-                        ? File::readText(segment, "")
+                        ? readOwnLines(segment)
                         : "\n[ERROR]\n\nLog segment file '" + segment + "' not found!!\n\n[-----]\n\n";
         }
         File::writeReplacing(log.logFilename, text);

@@ -81,6 +81,7 @@ String Resource::readText(const String& name, const String& delimiter)
 {
     Resource resource;
     resource.open(name);
+    resource.requireReadableWhole();
     String text = resource.readUntil(delimiter);
     resource.close();
     return text;

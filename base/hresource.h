@@ -25,6 +25,7 @@ public:
     // front, normalised.
     static String makeFullPath(const String& name);
     static bool exists(const String& name);
+    // Throws _FileTooLargeException for a file past kMaxWholeFileBytes, before reading any of it.
     static String readText(const String& name, const String& delimiter = "");
     static FileInfo getInfo(const String& name);
     static String getWorkingDirectory();

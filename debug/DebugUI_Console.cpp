@@ -489,10 +489,20 @@ void DebugUI_Console::loadHistory()
     {
         return;
     }
-    stratum::File file;
-    file.open(filename);
-    harray<stratum::String> loaded = file.readLines();
-    file.close();
+    // The history is the player's file: one that cannot be read is reported and the console opens without it.
+    harray<stratum::String> loaded;
+    try
+    {
+        stratum::File file;
+        file.open(filename);
+        file.requireReadableWhole();
+        loaded = file.readLines();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        stratum::Log::error("DebugUI", "The console's history is skipped: " + e.getMessage());
+        return;
+    }
     history.insertAt(history.size(), loaded);
     if (history.size() > 100)
     {

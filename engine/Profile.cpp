@@ -102,6 +102,15 @@ bool readSaveFile(VariableDictionary& dictionary, const stratum::String& path, s
     return false;
 }
 
+// Whether the save at the path loads, checked on a copy of the game's variables; false with the cause added to
+// failures when it does not.
+bool loadsAsSave(const stratum::String& path, stratum::String& failures)
+{
+    VariableDictionary dictionary;
+    dictionary.copyGameVariables();
+    return readSaveFile(dictionary, path, failures);
+}
+
 // The profile list is read whenever a menu shows it: an unreadable profile is reported once per folder.
 void reportUnreadable(const stratum::String& path, const stratum::String& failures)
 {
@@ -339,6 +348,7 @@ bool Profile::writeSnapshot()
     // A folder in place of the save can never be replaced: say so rather than copy it over the backup. One in
     // place of the backup only costs the backup.
     const stratum::String backupPath = getFolderPath() + backupName;
+    stratum::String unloadable;
     if (stratum::Directory::exists(path))
     {
         throw stratum::_Exception("Profile '" + folder + "' cannot be saved: '" + path +
@@ -350,6 +360,13 @@ bool Profile::writeSnapshot()
     {
         stratum::Log::error(LOG_TAG, "Profile '" + folder + "' is saved without a backup: '" + backupPath +
                                          "' is a folder where the backup belongs.");
+    }
+    else if (stratum::File::exists(path) && !loadsAsSave(path, unloadable))
+    {
+        // A save that does not load (the start fell back to the backup) copied over the backup would leave no good
+        // copy should the write below fail; the backup stays as it is.
+        stratum::Log::warning(LOG_TAG, "Profile '" + folder + "': '" + path + "' does not load (" + unloadable +
+                                           ") and is not backed up; the backup is kept.");
     }
     else if (stratum::File::exists(path))
     {

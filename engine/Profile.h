@@ -20,8 +20,9 @@ public:
     Profile(const Profile&) = delete;
     Profile& operator=(const Profile&) = delete;
 
-    // Syncs, then writes the snapshot when it changed since the last save: the previous "vars.diff" becomes
-    // "vars.diff.backup" and the new one replaces it, each as one step. False when nothing changed.
+    // Syncs, then writes the snapshot when it changed since the last save: the previous "vars.diff", when it
+    // loads, becomes "vars.diff.backup" (one that does not leaves the backup alone), and the new one replaces it,
+    // each as one step. False when nothing changed.
     virtual bool saveToFile();
     // Loads "vars.diff" into the game variables, else its backup; throws when neither loads. Then syncs and
     // selects (or creates) the achievements profile of the folder.

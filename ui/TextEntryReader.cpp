@@ -33,6 +33,7 @@ void TextEntryReader::readFile(const stratum::String& filename)
 {
     stratum::Resource file;
     file.open(filename);
+    file.requireReadableWhole();
     harray<stratum::String> lines = file.readLines();
     file.close();
     readLines(std::move(lines));

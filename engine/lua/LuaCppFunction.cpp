@@ -131,6 +131,12 @@ stratum::String LuaCppFunction::getStringArg(int index) const
     raiseTypeError(state, index, "string");
 }
 
+stratum::String LuaCppFunction::getFileNameArg(int index, const char* function) const
+{
+    getStringArg(index);
+    return getFileName(state, index, function);
+}
+
 lumenui::Object* LuaCppFunction::getObjectArg(int index) const
 {
     return getObjectArgOf<lumenui::Object>(state, index);

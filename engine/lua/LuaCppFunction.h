@@ -39,6 +39,9 @@ public:
     stratum::String getTypeName(int index) const;
     // The argument as text, with the library's standard message for anything but a string or a number.
     stratum::String getStringArg(int index) const;
+    // getStringArg of an argument that names a file or folder: one holding a zero byte raises LuaInterface::getFileName's
+    // script error, under the function's full name.
+    stratum::String getFileNameArg(int index, const char* function) const;
     // The argument converted as getObject converts it; an animator raises "LuaCppFunction: Class mismatch, object
     // class is '<class>'".
     lumenui::Object* getObjectArg(int index) const;

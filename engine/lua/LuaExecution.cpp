@@ -594,11 +594,8 @@ void readScriptFile(const stratum::String& path, stratum::String& text)
     }
     stratum::Resource file;
     file.open(path);
-    const int64_t size = file.size();
-    if (size < 0 || size > 0x7FFFFFFF)
-    {
-        throw stratum::_Exception(stratum::format("Lua file '%s' is too large", path.c_str()), __FILE__, __LINE__);
-    }
+    file.requireReadableWhole();
+    const int64_t size = std::max<int64_t>(file.size(), 0);
     std::string bytes(static_cast<size_t>(size), '\0');
     const int read = file.readData(bytes.data(), static_cast<int>(size));
     bytes.resize(static_cast<size_t>(std::max(read, 0)));

@@ -185,6 +185,9 @@ int pushPropertyValue(lua_State* L, const stratum::String& value, const lumenui:
 bool toBoolean(lua_State* L, int index);
 // A string, a number (converted in place) or a boolean as text; anything else raises a script error.
 const char* getString(lua_State* L, int index);
+// getString of an argument that names a file, a folder or a profile, whole with its length. The file system would
+// cut the name at a zero byte, so one raises "<function>(): the name '<name>' holds a zero byte ..." (shown as "\0").
+stratum::String getFileName(lua_State* L, int index, const char* function);
 // The argument as a number (a number or a numeric string), else the library's number argument error.
 double checkNumber(lua_State* L, int index);
 // As checkNumber, with nil or no argument counting as fallback.

@@ -206,6 +206,28 @@ const char* getString(lua_State* L, int index)
                                   lua_typename(L, type), index));
 }
 
+stratum::String getFileName(lua_State* L, int index, const char* function)
+{
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    if (text == nullptr)
+    {
+        return getString(L, index);
+    }
+    const stratum::String name(text, static_cast<int>(length));
+    if (name.find('\0') != std::string::npos)
+    {
+        stratum::String shown;
+        for (char c : name)
+        {
+            shown += c == '\0' ? stratum::String("\\0") : stratum::String(c);
+        }
+        raiseError(L, stratum::String(function) + "(): the name '" + shown +
+                          "' holds a zero byte, where a file name would be cut short.");
+    }
+    return name;
+}
+
 double checkNumber(lua_State* L, int index)
 {
     const double value = lua_tonumber(L, index);

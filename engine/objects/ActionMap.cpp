@@ -132,6 +132,7 @@ void ActionMap::load()
     stratum::Log::writeFormatted(LOG_TAG, "Loading ActionMap %s: %s", name.c_str(), path.c_str());
     stratum::Resource file;
     file.open(path);
+    file.requireReadableWhole();
     std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)));
     const int read = bytes.empty() ? 0 : file.readData(bytes.data(), static_cast<int>(bytes.size()));
     file.close();

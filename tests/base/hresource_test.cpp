@@ -3,6 +3,7 @@
 #include "base/hfile.h"
 #include "base/hresource.h"
 #include "base/hstream.h"
+#include "base/xml/Document.h"
 
 #include "TempFolder.h"
 
@@ -10,6 +11,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <thread>
 
 using stratum::File;
@@ -168,6 +172,42 @@ TEST_F(ResourceTest, StaticOperations)
     EXPECT_EQ(Resource::getInfo("data/t.txt").size, 4);
     EXPECT_EQ(Resource::getInfo("data/u.txt").size, 0);
     EXPECT_THROW(Resource::readText("data/u.txt"), stratum::_FileCouldNotOpenException);
+}
+
+// Every whole read (a player's file, game data, an XML file) asks the size first: a file one byte past the bound
+// (sparse, so it costs no disk) is refused with its name and size, whatever delimiter is asked for, while one within
+// it reads.
+TEST_F(ResourceTest, AFileReadWholePastTheBoundIsRefusedWithItsNameAndSize)
+{
+    temp.write("data/big.xml", "<a/>");
+    std::filesystem::resize_file(temp.path("data/big.xml"), stratum::kMaxWholeFileBytes + 1);
+    temp.write("data/small.xml", "<a/>");
+    const struct
+    {
+        const char* reader;
+        std::function<void(const String& name)> read;
+    } readers[] = {
+        {"File::readText", [&](const String& name) { File::readText(String(temp.path(name))); }},
+        {"File::readText up to a line break", [&](const String& name) { File::readText(String(temp.path(name)), "\n"); }},
+        {"Resource::readText", [](const String& name) { Resource::readText(name); }},
+        {"stratxml::Document", [](const String& name) { std::make_unique<stratxml::Document>(name); }},
+    };
+    for (const auto& r : readers)
+    {
+        SCOPED_TRACE(r.reader);
+        EXPECT_NO_THROW(r.read("data/small.xml"));
+        try
+        {
+            r.read("data/big.xml");
+            ADD_FAILURE() << "read past the bound";
+        }
+        catch (const stratum::_FileTooLargeException& e)
+        {
+            EXPECT_TRUE(e.getMessage().contains("data/big.xml' is not read: it holds 67108865 bytes, more than the "
+                                                "67108864 a file read whole may hold."))
+                << e.getMessage();
+        }
+    }
 }
 
 TEST_F(ResourceTest, CopiedIntoMemory)

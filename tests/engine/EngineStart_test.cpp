@@ -1,5 +1,6 @@
 // The engine's start and stop over the display-less window system and the recording graphics device: the order of
 // the start, what it leaves behind, the machine budgets, and starts that fail part-way.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -259,7 +260,8 @@ protected:
         tarn::init();
         LuaInterface::execute(LuaInterface::mainState,
                               "profile.change(profile.create('Ann')) vars.items = 'old' profile.sync() profile.save() "
-                              "vars.items = 'key' profile.sync() profile.save() profile.unlockAchievement('first')");
+                              "vars.items = 'key' profile.sync() profile.save() profile.unlockAchievement('first') "
+                              "profile.create('Bob')");
         tarn::destroy();
     }
 
@@ -287,8 +289,9 @@ protected:
 };
 
 // Each of the player's files damaged in each way (as root, which reads every file, "unreadable" is a link to
-// itself: opening it fails as for a file the player may not read): the game starts with the player's profile,
-// reports what it skipped and keeps everything it could read.
+// itself: opening it fails as for a file the player may not read), or grown huge (a sparse 4 GB file, which costs no
+// disk, a million lines, one 20 MB line): the game starts with the player's profile, reports what it skipped and
+// keeps everything it could read. Another player's save ("Bob") is read for the profile list.
 TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
 {
     enum class Damage
@@ -298,7 +301,10 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
         folder,
         empty,
         unreadable,
-        value // the file holds the value: the settings' text, or the progress of the achievement
+        value, // the file holds the value: the settings' text, or the progress of the achievement
+        sparse4G,
+        millionLines,
+        longLine
     };
     struct Case
     {
@@ -351,6 +357,21 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
         {"kudosys/Ann.ach", Damage::value, "key", 1.0f, "Ann.ach' holds the progress of 1 achievements outside", "100000"},
         {"kudosys/Ann.ach", Damage::value, "key", 0.0f, "Ann.ach' holds the progress of 1 achievements outside", "-inf"},
         {"kudosys/Ann.ach", Damage::value, "key", 0.0f, "Ann.ach' holds the progress of 1 achievements outside", "-1"},
+        {"Ann/vars.diff", Damage::sparse4G, "old", 1.0f, "vars.diff' is not read: it holds 4294967296 bytes, more than"},
+        {"Ann/vars.diff", Damage::millionLines, "old", 1.0f, corrupt},
+        {"Ann/vars.diff", Damage::longLine, "old", 1.0f, corrupt},
+        {"Ann/vars.diff.backup", Damage::sparse4G, "key", 1.0f, ""},
+        {"Ann/vars.diff.backup", Damage::millionLines, "key", 1.0f, ""},
+        {"Ann/vars.diff.backup", Damage::longLine, "key", 1.0f, ""},
+        {"Bob/vars.diff", Damage::sparse4G, "key", 1.0f, ""},
+        {"Bob/vars.diff", Damage::millionLines, "key", 1.0f, ""},
+        {"Bob/vars.diff", Damage::longLine, "key", 1.0f, ""},
+        {"tarn.cfg", Damage::sparse4G, "key", 1.0f, "tarn.cfg' is not read: it holds 4294967296 bytes, more than"},
+        {"tarn.cfg", Damage::millionLines, "key", 1.0f, "which is no '<key>: <value>' statement; it is skipped."},
+        {"tarn.cfg", Damage::longLine, "key", 1.0f, "which is no '<key>: <value>' statement; it is skipped."},
+        {"kudosys/Ann.ach", Damage::sparse4G, "key", 0.0f, "Ann.ach' refused: the file holds 4294967296 bytes"},
+        {"kudosys/Ann.ach", Damage::millionLines, "key", 0.0f, "Ann.ach' refused: "},
+        {"kudosys/Ann.ach", Damage::longLine, "key", 0.0f, "Ann.ach' refused: "},
     };
     for (const Case& c : cases)
     {
@@ -392,6 +413,22 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
                 records.push_back(std::make_unique<kudosys::Achievement>("first", std::strtof(c.value, nullptr)));
                 std::ofstream(path, std::ios::binary) << kudosys::encodeProfile(records);
             }
+            break;
+        case Damage::sparse4G:
+            std::ofstream(path, std::ios::binary) << bytes;
+            std::filesystem::resize_file(path, std::uintmax_t(4) << 30);
+            break;
+        case Damage::millionLines:
+        {
+            std::ofstream out(path, std::ios::binary);
+            for (int line = 0; line < 1000000; ++line)
+            {
+                out << "line\n";
+            }
+            break;
+        }
+        case Damage::longLine:
+            std::ofstream(path, std::ios::binary) << std::string(std::size_t(20) << 20, 'x') << "\n";
             break;
         }
         LogCapture log;

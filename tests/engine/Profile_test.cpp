@@ -213,6 +213,45 @@ TEST_F(Profiles, ASaveFailingPartWayLeavesTheProfileLoadable)
     EXPECT_EQ(live("score"), "6");
 }
 
+// A start that found the save damaged played on from the backup: the next save leaves that backup alone, so a save
+// failing part-way (whichever write the disk refuses) still leaves a profile that loads.
+TEST_F(Profiles, ASaveThatDoesNotLoadIsNeverCopiedOverTheBackup)
+{
+    play("Bob");
+    setLive("score", "5");
+    tarn::currentProfile->saveToFile();
+    setLive("score", "6");
+    tarn::currentProfile->saveToFile();
+    const std::string backup = user("Bob/vars.diff.backup");
+    tarn::currentProfile = std::make_unique<DummyProfile>();
+    folder.write("user/Bob/vars.diff", "garbage");
+    ASSERT_TRUE(Profile::change("Bob"));
+    ASSERT_EQ(live("score"), "5");
+
+    setLive("score", "7");
+    for (int callsToPass : {0, 1})
+    {
+        SCOPED_TRACE(callsToPass);
+        host::sys::setReplaceFault(ENOSPC, callsToPass, 3);
+        try
+        {
+            tarn::currentProfile->saveToFile();
+        }
+        catch (const stratum::_FileCouldNotOpenException&)
+        {
+        }
+        host::sys::setReplaceFault(0);
+        EXPECT_EQ(user("Bob/vars.diff.backup"), backup);
+    }
+    EXPECT_TRUE(logHas("WARNING: Profile 'Bob': '" + tarn::userFolder +
+                       "Bob/vars.diff' does not load (vars.diff: its checksum does not match) and is not backed up; "
+                       "the backup is kept."));
+    tarn::currentProfile = std::make_unique<DummyProfile>();
+    setLive("score", "0");
+    ASSERT_TRUE(Profile::change("Bob"));
+    EXPECT_EQ(live("score"), "7");
+}
+
 TEST_F(Profiles, SyncFollowsTheGameOnlyWhenSavingIsAllowed)
 {
     tarn::setProfileController(&controller);

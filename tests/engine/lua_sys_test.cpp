@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "EngineFolders.h"
 #include "LuaFixture.h"
+#include "base/hfbase.h"
 #include "engine/Session.h"
 #include "engine/lua/bindings/lua_sys.h"
 #include "host/sys/Files.h"
@@ -185,6 +187,35 @@ TEST_F(SysTest, ReadFileRefusesANamedPipe)
     tarn::test::makeNamedPipe(folders.folder.path("home/data/Vostra Games/Sys Test/player/pipe.txt"));
     EXPECT_EQ(errorOf("sys.readFile('pipe.txt')"), "sys.readFile(): unable to open file 'pipe.txt', not a regular "
                                                    "file.");
+}
+
+// A file past the bound on whole reads (sparse: it costs no disk), among the game's data or the player's files, is a
+// script error naming it and its size, found before it is read; an export of it writes nothing.
+TEST_F(SysTest, ReadFileAndExportFileRefuseAFilePastTheBoundOnWholeReads)
+{
+    const struct
+    {
+        const char* name;
+        std::string path;
+    } files[] = {
+        {"data/big.txt", data.path("data/big.txt")},
+        {"big.txt", userFile("big.txt")},
+    };
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE(f.name);
+        std::filesystem::create_directories(std::filesystem::path(f.path).parent_path());
+        std::ofstream(f.path) << "x";
+        std::filesystem::resize_file(f.path, stratum::kMaxWholeFileBytes + 1);
+        const stratum::String told = "big.txt' is not read: it holds 67108865 bytes, more than the 67108864 a file "
+                                     "read whole may hold.";
+        const stratum::String read = errorOf(stratum::String("return sys.readFile('") + f.name + "')");
+        EXPECT_TRUE(read.contains(told)) << read;
+        const stratum::String exported = errorOf(stratum::String("sys.exportFile('") + f.name + "', 'copy.txt')");
+        EXPECT_TRUE(exported.startsWith("sys.exportFile(): ") && exported.contains(told)) << exported;
+        EXPECT_FALSE(std::filesystem::exists(userFile("copy.txt")));
+        std::filesystem::remove(f.path);
+    }
 }
 
 TEST_F(SysTest, ExportFileCopiesExactlyIntoItsFolderOnly)

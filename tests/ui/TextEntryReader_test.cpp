@@ -1,9 +1,12 @@
 #include "ui/TextEntryReader.h"
 
+#include "base/hexception.h"
+#include "base/hfbase.h"
 #include "tests/ui/ResourceFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 namespace
@@ -73,6 +76,27 @@ TEST(TextEntryReader, StateCarriesAcrossFilesOfAFolder)
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts["first"], "line one\nline two");
     EXPECT_EQ(texts["second"], "y");
+}
+
+// A texts file past the bound on whole reads (sparse: it costs no disk) fails the load, naming the file and its size,
+// before any of it is read.
+TEST(TextEntryReader, AFilePastTheBoundFailsTheLoadWithItsNameAndSize)
+{
+    tarn::test::ResourceFolder temp;
+    temp.write("texts/a.txt", "first\n{\nx\n}\n");
+    std::filesystem::resize_file(temp.path("texts/a.txt"), stratum::kMaxWholeFileBytes + 1);
+    Texts texts;
+    lumenui::TextEntryReader reader(texts);
+    try
+    {
+        reader.readFolder("texts");
+        ADD_FAILURE() << "read past the bound";
+    }
+    catch (const stratum::_FileTooLargeException& e)
+    {
+        EXPECT_TRUE(e.getMessage().contains("texts/a.txt' is not read: it holds 67108865 bytes")) << e.getMessage();
+    }
+    EXPECT_TRUE(texts.empty());
 }
 
 TEST(TextEntryReader, MissingFolderGivesNoTexts)

@@ -140,7 +140,7 @@ public:
 protected:
     void execute() override
     {
-        const stratum::String dialog = getStringArg(1);
+        const stratum::String dialog = getFileNameArg(1, "dialog.start");
         const stratum::String path = "data/chapters/" + tarn::getActiveChapterName() + "/dialogs/" + dialog + ".dlg";
         if (!stratum::File::exists(stratum::Resource::makeFullPath(path)))
         {

@@ -101,7 +101,7 @@ public:
 protected:
     void execute() override
     {
-        const stratum::String path = FONT_FOLDER + getStringArg(1);
+        const stratum::String path = FONT_FOLDER + getFileNameArg(1, "font.create");
         // A name that climbs out of the font folder ("..") finds no font there, whatever lies outside.
         if (!stratum::Path::normalise(path).startsWith(FONT_FOLDER) ||
             !stratum::File::exists(stratum::Resource::makeFullPath(path)))

@@ -243,7 +243,7 @@ int createTexture(lua_State* L)
 {
     LuaInterface::checkArgumentCount(L, 2, "image.createTexture", "ss");
     Chapter* chapter = getChapter(L, text(L, 1));
-    const stratum::String file = text(L, 2);
+    const stratum::String file = LuaInterface::getFileName(L, 2, "image.createTexture");
     const stratum::String path = stratum::Path::normalise(chapter->getFilePath() + "/" + file);
     if (file.startsWith("/") || !stratum::Path::isConfinedName(path))
     {

@@ -80,7 +80,7 @@ attachFromFile::attachFromFile() : LuaCppFunction("attachFromFile", "osssnn", 6)
 void attachFromFile::execute()
 {
     lumenui::Object* parent = getObjectArg(1);
-    stratum::String file = getStringArg(2);
+    stratum::String file = getFileNameArg(2, "object.attachFromFile");
     lumenui::Dataset* dataset = parent->getDataset();
     stratum::String datasetName;
     stratum::String rest;

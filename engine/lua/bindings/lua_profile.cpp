@@ -82,13 +82,14 @@ int pushBoolean(lua_State* L, bool value)
 
 int create(lua_State* L)
 {
-    return LuaInterface::pushString(L, Profile::create(getString(L, 1)));
+    // The folder is made of the name's letters.
+    return LuaInterface::pushString(L, Profile::create(LuaInterface::getFileName(L, 1, "profile.create")));
 }
 
 int change(lua_State* L)
 {
     LuaInterface::checkArgumentCount(L, 1, "profile.change", "s");
-    const stratum::String folder = getString(L, 1);
+    const stratum::String folder = LuaInterface::getFileName(L, 1, "profile.change");
     LuaInterface::converting(L, [&] { Profile::change(folder); });
     return pushBoolean(L, true);
 }
@@ -134,7 +135,7 @@ int load(lua_State* L)
 
 int remove(lua_State* L)
 {
-    const stratum::String folder = getString(L, 1);
+    const stratum::String folder = LuaInterface::getFileName(L, 1, "profile.remove");
     LuaInterface::converting(L, [&] { Profile::remove(folder); });
     return 0;
 }
@@ -197,7 +198,7 @@ int sync(lua_State* L)
 int loadDiff(lua_State* L)
 {
     LuaInterface::checkArgumentCount(L, 1, "profile.loadDiff", "s");
-    const stratum::String path = getString(L, 1);
+    const stratum::String path = LuaInterface::getFileName(L, 1, "profile.loadDiff");
     LuaInterface::converting(L, [&] { Profile::loadDiffFile(path); });
     return 0;
 }

@@ -105,6 +105,13 @@ stratum::String checkText(lua_State* L, int index)
     return stratum::String(text, static_cast<int>(length));
 }
 
+// checkText of an argument that names a file or folder; a zero byte in it is a script error.
+stratum::String checkFileName(lua_State* L, int index, const char* function)
+{
+    checkText(L, index);
+    return LuaInterface::getFileName(L, index, function);
+}
+
 // A special folder under the home, made when missing; "." when it cannot be.
 stratum::String specialFolder(const char* variable, const char* fallbackName)
 {
@@ -122,7 +129,7 @@ stratum::String specialFolder(const char* variable, const char* fallbackName)
 int listdir(lua_State* L)
 {
     LuaInterface::checkArgumentCount(L, 1, "sys.listdir", "s");
-    const stratum::String folder = LuaInterface::getString(L, 1);
+    const stratum::String folder = LuaInterface::getFileName(L, 1, "sys.listdir");
     harray<stratum::String> names;
     try
     {
@@ -155,7 +162,7 @@ bool resourceFileExists(const stratum::String& path)
 
 int resourceExists(lua_State* L)
 {
-    const stratum::String path = checkText(L, 1);
+    const stratum::String path = checkFileName(L, 1, "sys.resourceExists");
     return pushBoolean(L, resourceFileExists(path) || stratum::ResourceDirectory::exists(path));
 }
 
@@ -337,7 +344,8 @@ stratum::String findReadableFile(lua_State* L, const stratum::String& path, cons
 }
 
 // Every byte of the file, zero bytes included. False with errno set when the file cannot be opened or a read
-// ends before the size the file had when opened.
+// ends before the size the file had when opened; throws stratum::_FileTooLargeException for a file (or one growing
+// while it is read) past stratum::kMaxWholeFileBytes.
 bool readBytes(const stratum::String& path, std::string& bytes)
 {
     bytes.clear();
@@ -347,6 +355,10 @@ bool readBytes(const stratum::String& path, std::string& bytes)
         return false;
     }
     const std::int64_t size = file->size();
+    if (size > stratum::kMaxWholeFileBytes)
+    {
+        throw stratum::_FileTooLargeException(path, size, stratum::kMaxWholeFileBytes, __FILE__, __LINE__);
+    }
     char block[BLOCK];
     std::size_t read = 0;
     errno = 0;
@@ -354,6 +366,11 @@ bool readBytes(const stratum::String& path, std::string& bytes)
     {
         read = file->read(block, BLOCK);
         bytes.append(block, read);
+        if (static_cast<std::int64_t>(bytes.size()) > stratum::kMaxWholeFileBytes)
+        {
+            throw stratum::_FileTooLargeException(path, static_cast<std::int64_t>(bytes.size()),
+                                                  stratum::kMaxWholeFileBytes, __FILE__, __LINE__);
+        }
     } while (read == BLOCK);
     if (size < 0 || static_cast<std::int64_t>(bytes.size()) < size)
     {
@@ -366,7 +383,7 @@ bool readBytes(const stratum::String& path, std::string& bytes)
 // Game data first, then the player's files in the user folder; nothing outside those two.
 int readFile(lua_State* L)
 {
-    const stratum::String path = findReadableFile(L, checkText(L, 1), "sys.readFile");
+    const stratum::String path = findReadableFile(L, checkFileName(L, 1, "sys.readFile"), "sys.readFile");
     stratum::String text;
     try
     {
@@ -499,8 +516,8 @@ public:
 protected:
     void execute() override
     {
-        const stratum::String source = getStringArg(1);
-        const stratum::String destination = getStringArg(2);
+        const stratum::String source = getFileNameArg(1, "sys.exportFile");
+        const stratum::String destination = getFileNameArg(2, "sys.exportFile");
         stratum::String folder;
         stratum::String rest = destination;
         if (destination.startsWith("%documents%/"))
@@ -547,7 +564,16 @@ protected:
         const stratum::String sourcePath = findReadableFile(state, source, "sys.exportFile");
         stratum::Log::writeFormatted(LOG_TAG, "Exporting file '%s' to '%s'", sourcePath.c_str(), path.c_str());
         std::string bytes;
-        if (!readBytes(sourcePath, bytes))
+        bool read = false;
+        try
+        {
+            read = readBytes(sourcePath, bytes);
+        }
+        catch (const stratum::_Exception& e)
+        {
+            LuaInterface::raiseError(state, "sys.exportFile(): " + e.getMessage() + " Nothing was written.");
+        }
+        if (!read)
         {
             const int error = errno;
             LuaInterface::raiseError(state, "sys.exportFile(): unable to read '" + source + "', " +

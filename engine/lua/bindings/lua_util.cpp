@@ -181,7 +181,7 @@ public:
 protected:
     void execute() override
     {
-        const stratum::String path = getStringArg(1);
+        const stratum::String path = getFileNameArg(1, "util.include");
         stratum::String environment;
         if (lua_gettop(state) == 2)
         {
