@@ -970,6 +970,21 @@ String addressText(const void* address)
                   static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)));
 }
 
+String wholeCharacterPrefix(const String& text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+    {
+        return text;
+    }
+    std::size_t cut = maxBytes;
+    // A continuation byte never starts what is left out.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    {
+        --cut;
+    }
+    return String(text.substr(0, cut));
+}
+
 String format(const char* format, ...)
 {
     va_list args;

@@ -113,6 +113,9 @@ String format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "<0x" + the address in upper-case hex, zero-padded to the pointer width, + ">": how logs name an unnamed object.
 String addressText(const void* address);
 String vformat(const char* format, va_list args);
+// The longest prefix of the UTF-8 text of at most maxBytes bytes that ends on a whole character; the text itself
+// when it is no longer.
+String wholeCharacterPrefix(const String& text, std::size_t maxBytes);
 // The float that String(f)'s text reads back as through toFloat, found without the text; false where only the text
 // tells: |f| of 10^9 or more, non-finite, or six decimals that lie on a midpoint between two floats.
 bool floatTextValue(float f, float& value);

@@ -294,18 +294,12 @@ const char* const switchSettings[] = {"fullscreen",   "resizable_window", "debug
 
 stratum::String settingExcerpt(const stratum::String& text)
 {
-    if (text.size() <= kMaxQuotedSettingBytes)
+    const stratum::String kept = stratum::wholeCharacterPrefix(text, kMaxQuotedSettingBytes);
+    if (kept.size() == text.size())
     {
         return text;
     }
-    std::size_t cut = kMaxQuotedSettingBytes;
-    // Not inside a UTF-8 sequence: back to the byte that starts one.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-    {
-        --cut;
-    }
-    return stratum::String(text.substr(0, cut)) +
-           stratum::format("... (%llu more bytes)", static_cast<unsigned long long>(text.size() - cut));
+    return kept + stratum::format("... (%llu more bytes)", static_cast<unsigned long long>(text.size() - kept.size()));
 }
 
 stratum::String playerSettingFault(const stratum::String& key, const stratum::String& value)

@@ -200,19 +200,13 @@ bool UI::isScriptErrorScreenShown() const
 
 stratum::String UI::cutReport(const stratum::String& text)
 {
-    const std::size_t bound = MAX_SCRIPT_ERROR_REPORT_BYTES;
-    if (text.size() <= bound)
+    const stratum::String kept = stratum::wholeCharacterPrefix(text, MAX_SCRIPT_ERROR_REPORT_BYTES);
+    if (kept.size() == text.size())
     {
         return text;
     }
-    std::size_t end = bound;
-    // Whole characters only: a UTF-8 continuation byte never starts what is left out.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-    {
-        --end;
-    }
-    return stratum::String(text.substr(0, end)) +
-           stratum::format("... %llu more bytes, in the log", static_cast<unsigned long long>(text.size() - end));
+    return kept + stratum::format("... %llu more bytes, in the log",
+                                  static_cast<unsigned long long>(text.size() - kept.size()));
 }
 
 bool UI::staysAboveMessageBoxes(const lumenui::Object* object) const

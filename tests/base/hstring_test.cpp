@@ -575,3 +575,23 @@ TEST(StringFormat, FormatsAndLimits)
     const std::string tooLong(32768, 'q');
     EXPECT_EQ("", std::string(stratum::format("%s", tooLong.c_str())));
 }
+
+// A prefix cut for a report never ends inside a character: the bytes of "é" (2), "€" (3) and "😀" (4) go whole or not
+// at all.
+TEST(StringUnicode, WholeCharacterPrefixNeverSplitsACharacter)
+{
+    const struct
+    {
+        std::string text;
+        std::size_t maxBytes;
+        std::string kept;
+    } cases[] = {
+        {"abc", 3, "abc"},          {"abc", 10, "abc"},           {"abcd", 2, "ab"},
+        {"a\xC3\xA9", 2, "a"},      {"a\xC3\xA9", 3, "a\xC3\xA9"}, {"\xE2\x82\xAC" "b", 2, ""},
+        {"x\xF0\x9F\x98\x80", 4, "x"}, {"x\xF0\x9F\x98\x80y", 5, "x\xF0\x9F\x98\x80"}, {"abc", 0, ""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.kept, std::string(stratum::wholeCharacterPrefix(c.text, c.maxBytes))) << c.text << " " << c.maxBytes;
+    }
+}

@@ -105,6 +105,27 @@ protected:
     lumen::DirectX9_RenderSystem* rs = nullptr;
 };
 
+// The sum of the green channel over the target's width x height pixels: how much coverage was drawn.
+bool greenOf(lumen::Texture* target, int width, int height, long& sum)
+{
+    lumen::Texture::Lock lock = target->tryLockSystem(0, 0, width, height);
+    if (lock.failed)
+    {
+        return false;
+    }
+    const int bpp = lumen::Image::getFormatBpp(lock.format);
+    sum = 0;
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            sum += lock.data[(static_cast<std::size_t>(y) * lock.dataWidth + x) * bpp + 1];
+        }
+    }
+    target->unlockSystem(lock, false);
+    return true;
+}
+
 } // namespace
 
 TEST_F(TextOffscreen, GlyphsReachTheScreen)
@@ -203,18 +224,8 @@ TEST_F(TextOffscreen, GlyphsOnWholePixelsDrawTheirWholeCoverageTexelForPixel)
             }
         }
     }
-    lumen::Texture::Lock lock = target->tryLockSystem(0, 0, width, height);
-    ASSERT_FALSE(lock.failed);
-    const int bpp = lumen::Image::getFormatBpp(lock.format);
     long drawn = 0;
-    for (int y = 0; y < height; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-        {
-            drawn += lock.data[(static_cast<std::size_t>(y) * lock.dataWidth + x) * bpp + 1];
-        }
-    }
-    target->unlockSystem(lock, false);
+    ASSERT_TRUE(greenOf(target, width, height, drawn));
     EXPECT_GT(expected, 0);
     EXPECT_EQ(expected, drawn);
     delete target;
@@ -273,18 +284,8 @@ TEST_F(TextOffscreen, TextDrawnBeforeItsGlyphPageIsDroppedReachesTheTarget)
     EXPECT_EQ(0, font->getTextureContainers().size()) << "the small font's page was dropped";
     rs->setRenderTarget(nullptr);
 
-    lumen::Texture::Lock lock = target->tryLockSystem(0, 0, width, height);
-    ASSERT_FALSE(lock.failed);
-    const int bpp = lumen::Image::getFormatBpp(lock.format);
     long drawn = 0;
-    for (int y = 0; y < height; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-        {
-            drawn += lock.data[(static_cast<std::size_t>(y) * lock.dataWidth + x) * bpp + 1];
-        }
-    }
-    target->unlockSystem(lock, false);
+    ASSERT_TRUE(greenOf(target, width, height, drawn));
     EXPECT_GT(expected, 0);
     EXPECT_EQ(expected, drawn);
     delete target;
