@@ -164,10 +164,10 @@ UI::~UI()
     // Let go of the watched objects while their dataset exists: a chapter whose load failed may leave them.
     cursorObject = nullptr;
     rootObject = nullptr;
+    tarn::viewport = nullptr;
     // The chapter's unload deletes the root, the viewport and every UI object with it.
     delete chapter;
     chapter = nullptr;
-    tarn::viewport = nullptr;
     if (tarn::ui == this)
     {
         tarn::ui = nullptr;
