@@ -256,6 +256,8 @@ private:
     void _retireTree(BaseObject* node);
     // Detached roots of destroyed subtrees, waiting for freeRetired.
     harray<BaseObject*> retiredNodes;
+    // The memory of _retireTree's two lists, kept between calls.
+    harray<BaseObject*> spareWalk[2];
     template <typename M> static typename M::mapped_type _find(const M& map, const stratum::String& name);
     // A plain name in map, or a dotted one in the named dataset; a missing name throws with kind, or gives null
     // when kind is null.
