@@ -5,11 +5,14 @@
 // rounds and after them in odd ones. Prints per operation the median nanoseconds per call with quartiles and
 // range, and the median ratio to the bare call.
 // Then the same calls in a dataset that already holds 0, 1,000, 3,000 and 10,000 image boxes (object_scale_*): named
-// creates in batches of 200 with an empty property table and with none, create-then-destroy pairs, and a handle's
+// creates in batches of 200 with an empty property table, create-then-destroy pairs, and a handle's
 // field read and written among them; the bare call is timed beside them in the same way, and each line gives the
 // median ratio with its range over the rounds.
+// Destroyed objects are freed at the end of a frame (lumenui::freeRetiredObjects), so a frame ends after every batch
+// and after each round's destroy; it is timed with the code when that code destroyed (destroy, create_destroy).
 //   object_bench [rounds]   (bench/run_lua_bench.sh runs it on all cores and on two)
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -38,11 +41,35 @@ double timeLoop(const char* code)
     return bench::timeLua(code) * 1e6;
 }
 
+} // namespace
+
+namespace lumenui
+{
+// Stands in for the frame's end of a build that frees a destroyed object at once, which has nothing to do there: the
+// library's own function, where it has one, is the better match.
+template <typename... None>
+void freeRetiredObjects(None...)
+{
+}
+} // namespace lumenui
+
+namespace
+{
+
+// Nanoseconds the end of a frame takes.
+double timeFrameEnd()
+{
+    const auto start = std::chrono::steady_clock::now();
+    lumenui::freeRetiredObjects();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
 struct Operation
 {
     const char* name;
     int calls;
     const char* code;
+    bool destroys;
     std::vector<double> nanosecondsPerCall;
     std::vector<double> ratios;
 };
@@ -67,28 +94,33 @@ int main(int argc, char** argv)
         {"create", OBJECTS,
          "boxes = {}; local create = object.create; local parent = object.getObject('bench.root'); "
          "local p = {}; for i = 1, 1000 do boxes[i] = create('ImageBox', '', parent, p) end",
+         false,
          {},
          {}},
         {"setProperty", OBJECTS * 5,
          "local set = object.setProperty; for i = 1, 1000 do local b = boxes[i]; set(b, 'x', i); set(b, 'y', 2); "
          "set(b, 'alpha', 128); set(b, 'angle', 45); set(b, 'visible', false) end",
+         false,
          {},
          {}},
         {"getProperty", OBJECTS * 5,
          "local get = object.getProperty; local s = 0; for i = 1, 1000 do local b = boxes[i]; s = s + get(b, 'x') "
          "+ get(b, 'y') + get(b, 'alpha') + get(b, 'angle'); if get(b, 'visible') then s = s + 1 end end; "
          "result = s",
+         false,
          {},
          {}},
         {"destroy", OBJECTS,
-         "local destroy = object.destroy; for i = 1, 1000 do destroy(boxes[i]) end; boxes = nil", {}, {}},
+         "local destroy = object.destroy; for i = 1, 1000 do destroy(boxes[i]) end; boxes = nil", true, {}, {}},
     };
     const auto runOperations = [&]
     {
         std::vector<double> perCall;
         for (const Operation& operation : operations)
         {
-            perCall.push_back(timeLoop(operation.code) / operation.calls);
+            const double code = timeLoop(operation.code);
+            const double frameEnd = timeFrameEnd();
+            perCall.push_back((operation.destroys ? code + frameEnd : code) / operation.calls);
         }
         return perCall;
     };
@@ -146,18 +178,16 @@ int main(int argc, char** argv)
             int batches;
             const char* code;
             const char* after; // untimed
+            bool destroys;
             std::vector<double> ratios, ns;
         } scaled[] = {
             {"create", 200, 10, "made = {}; for i = 1, 200 do made[i] = create('ImageBox', 'made' .. i, parent, {}) end",
-             "for i = 1, 200 do destroy(made[i]) end; made = nil", {}, {}},
-            {"create_no_table", 200, 10,
-             "made = {}; for i = 1, 200 do made[i] = create('ImageBox', 'made' .. i, parent, nil) end",
-             "for i = 1, 200 do destroy(made[i]) end; made = nil", {}, {}},
+             "for i = 1, 200 do destroy(made[i]) end; made = nil", false, {}, {}},
             {"create_destroy", 200, 10, "for i = 1, 200 do destroy(create('ImageBox', 'pair' .. i, parent, {})) end", "",
-             {}, {}},
+             true, {}, {}},
             {"field_read", 100000, 1, "local h = probe; local s = 0; for i = 1, 100000 do s = s + h.x end; result = s",
-             "", {}, {}},
-            {"field_write", 100000, 1, "local h = probe; for i = 1, 100000 do h.x = i end", "", {}, {}},
+             "", false, {}, {}},
+            {"field_write", 100000, 1, "local h = probe; for i = 1, 100000 do h.x = i end", "", false, {}, {}},
         };
         for (int round = 0; round < rounds; ++round)
         {
@@ -173,6 +203,8 @@ int main(int argc, char** argv)
                     {
                         LuaInterface::execute(LuaInterface::mainState, s.after);
                     }
+                    const double frameEnd = timeFrameEnd();
+                    total += s.destroys ? frameEnd : 0.0;
                 }
                 perCall.push_back(total / (s.calls * s.batches));
             }

@@ -28,7 +28,29 @@ namespace lumenui
 namespace
 {
 const char source[] = "Dataset";
-}
+
+// A list a walk borrows and hands back emptied, its memory kept for the next walk, so destroying an object allocates
+// nothing once the lists have grown. A walk nested in another (a watch that destroys more) finds it lent and starts
+// with a fresh one.
+class LentList
+{
+public:
+    explicit LentList(harray<BaseObject*>& spare) : spare(spare), list(std::move(spare)) { list.clear(); }
+    ~LentList()
+    {
+        list.clear();
+        spare = std::move(list);
+    }
+    LentList(const LentList&) = delete;
+    LentList& operator=(const LentList&) = delete;
+
+    harray<BaseObject*>& operator*() { return list; }
+
+private:
+    harray<BaseObject*>& spare;
+    harray<BaseObject*> list;
+};
+} // namespace
 
 Dataset::Dataset(const stratum::String& filename, const stratum::String& name)
     : name(name), filename(stratum::Path::normalise(filename)),
@@ -448,19 +470,21 @@ void Dataset::_forget(BaseObject* object)
         // The first object can be destroyed like any other; update must not reach it afterwards.
         root = nullptr;
     }
-    if (objects.hasKey(object->getName()))
-    {
-        Object* visual = static_cast<Object*>(object);
-        if (visual->isFocused())
-        {
-            visual->setFocused(false);
-        }
-        objects.removeKey(object->getName());
-    }
-    else
+    const auto entry = objects.find(object->getName());
+    if (entry == objects.end())
     {
         animators.removeKey(object->getName());
+        return;
     }
+    Object* visual = static_cast<Object*>(object);
+    if (!visual->isFocused())
+    {
+        objects.erase(entry);
+        return;
+    }
+    // Giving the focus up may change the map: the name is looked up again.
+    visual->setFocused(false);
+    objects.removeKey(object->getName());
 }
 
 void Dataset::unregisterObjects(BaseObject* object)
@@ -497,8 +521,11 @@ void Dataset::destroyObjects(BaseObject* object)
 void Dataset::_retireTree(BaseObject* node)
 {
     // Every node of the tree is forgotten before any handler goes: a watch's call finds none of them by name.
-    harray<BaseObject*> nodes;
-    harray<BaseObject*> pending({node});
+    LentList lentNodes(spareWalk[0]);
+    LentList lentPending(spareWalk[1]);
+    harray<BaseObject*>& nodes = *lentNodes;
+    harray<BaseObject*>& pending = *lentPending;
+    pending.add(node);
     while (!pending.empty())
     {
         BaseObject* each = pending.removeLast();
@@ -533,12 +560,20 @@ void Dataset::freeRetired()
 {
     const harray<BaseObject*> roots = std::move(retiredNodes);
     retiredNodes.clear();
+    // Emptied for each root, so their memory serves every root.
+    harray<BaseObject*> tree;
+    harray<Animator*> animatorList;
+    harray<Object*> objectList;
     for (BaseObject* root : roots)
     {
         // The tree as it is now: code that held a node may have attached more to it since.
-        harray<Animator*> animatorList;
-        harray<Object*> objectList;
-        for (BaseObject* each : harray<BaseObject*>({root}) + root->getDescendants())
+        tree.clear();
+        animatorList.clear();
+        objectList.clear();
+        tree.add(root);
+        const harray<BaseObject*> below = root->getDescendants();
+        tree.insert(tree.end(), below.begin(), below.end());
+        for (BaseObject* each : tree)
         {
             if (each->dataset != nullptr && !each->isRetired() && each->dataset->_isRegistered(each))
             {

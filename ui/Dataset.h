@@ -277,6 +277,8 @@ private:
     // What unloads and failed loads let go of, freed after the retired nodes that may still show it.
     harray<BaseImage*> retiredImages;
     harray<Texture*> retiredTextures;
+    // The memory of _retireTree's two lists, kept between calls.
+    harray<BaseObject*> spareWalk[2];
     template <typename M> static typename M::mapped_type _find(const M& map, const stratum::String& name);
     // A plain name in map, or a dotted one in the named dataset; a missing name throws with kind, or gives null
     // when kind is null.
