@@ -229,13 +229,7 @@ TEST_F(DeferredDestructionTest, AChapterThatFailsToLoadTakesBackTheImagesItLent)
 // retired, until the frame's end.
 TEST_F(DeferredDestructionTest, AnImmediateSwitchFreesNothingUnderTheWalkThatRanIt)
 {
-    game.write("data/chapters/cellar/cellar.datadef", "<Dataset/>\n");
-    game.write("data/chapters/cellar/scenes/room.scene", "entered = true\n");
-    game.write("data/chapters/cellar/lib/init.lua", "function initChapter() error('the cellar is flooded') end\n");
-    game.write("data/chapters/attic/attic.datadef",
-               "<Dataset><Object type=\"ImageBox\" name=\"beam\"/><Object type=\"ImageBox\" name=\"beam\"/>"
-               "</Dataset>\n");
-    game.write("data/chapters/attic/scenes/room.scene", "entered = true\n");
+    writeChaptersThatFailToLoad(game);
     struct Target
     {
         const char* scene;

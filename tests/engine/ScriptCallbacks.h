@@ -35,6 +35,19 @@ inline void runFrames(int count)
     }
 }
 
+// Two chapters that fail to load: "cellar", whose initChapter raises, and "attic", whose dataset file names one object
+// twice (the load takes back the first). Each has the scene "room".
+inline void writeChaptersThatFailToLoad(TempFolder& game)
+{
+    game.write("data/chapters/cellar/cellar.datadef", "<Dataset/>\n");
+    game.write("data/chapters/cellar/scenes/room.scene", "entered = true\n");
+    game.write("data/chapters/cellar/lib/init.lua", "function initChapter() error('the cellar is flooded') end\n");
+    game.write("data/chapters/attic/attic.datadef",
+               "<Dataset><Object type=\"ImageBox\" name=\"beam\"/><Object type=\"ImageBox\" name=\"beam\"/>"
+               "</Dataset>\n");
+    game.write("data/chapters/attic/scenes/room.scene", "entered = true\n");
+}
+
 // The scene "intro.den" and the dialog "wreck" the rows use, written before the game starts. The dialog's main, code
 // items, function items and reply call own() (wreck() or nothing, as the row sets).
 inline void writeScriptCallbackFiles(TempFolder& game)

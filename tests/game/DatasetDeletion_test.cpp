@@ -32,14 +32,7 @@ protected:
             game.write(folder + "game.cfg", std::string("[game]\nUrlStore:https://store.example/") + name + "\n");
             game.write(folder + "images.tex", "<Dataset/>\n");
         }
-        game.write("data/chapters/cellar/cellar.datadef", "<Dataset/>\n");
-        game.write("data/chapters/cellar/scenes/room.scene", "entered = true\n");
-        game.write("data/chapters/cellar/lib/init.lua", "function initChapter() error('the cellar is flooded') end\n");
-        // Its dataset file names one object twice: the load takes back the first.
-        game.write("data/chapters/attic/attic.datadef",
-                   "<Dataset><Object type=\"ImageBox\" name=\"beam\"/><Object type=\"ImageBox\" name=\"beam\"/>"
-                   "</Dataset>\n");
-        game.write("data/chapters/attic/scenes/room.scene", "entered = true\n");
+        writeChaptersThatFailToLoad(game);
         writeScriptCallbackFiles(game);
     }
 
