@@ -358,6 +358,19 @@ WindowSetup windowSetupFor(const lumen::SystemInfo& info)
             setup.height *= setup.factor;
         }
     }
+    // The player's values were checked with a fall-back to these; the game's own reach here as written, and a size
+    // that is no number (nan, 1e10) would overflow the window's integer size.
+    for (const float side : {setup.width, setup.height})
+    {
+        if (!std::isfinite(side) || side < 0.0f || side > kMaxWindowSide)
+        {
+            throw stratum::_Exception(
+                stratum::format("The game's settings give the window %s x %s (factor %s), not sides from 0 to %g!",
+                                settingExcerpt(config["width"]).c_str(), settingExcerpt(config["height"]).c_str(),
+                                settingExcerpt(factor).c_str(), kMaxWindowSide),
+                __FILE__, __LINE__);
+        }
+    }
     setup.fullscreen = config["fullscreen"].toBool();
     setup.resizable = getConfigValue("resizable_window") == "1";
     setup.fpsCounter = getConfigValue("developer_mode") == "1";

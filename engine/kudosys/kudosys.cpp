@@ -22,8 +22,6 @@ const char* const logTag = "kudosys";
 const std::size_t headerSize = 10;
 // The smallest record: an id length of 0 and the progress.
 const std::size_t smallestRecord = 8;
-// Files larger than this are no achievements file of any game.
-const int64_t largestFile = 64 * 1024 * 1024;
 
 bool platformInitialised = false;
 
@@ -97,7 +95,8 @@ bool readFile(const stratum::String& path, std::string& bytes, stratum::String& 
     stratum::File file;
     file.open(path);
     const int64_t size = file.size();
-    if (size > largestFile)
+    // The bound of every file read whole: larger ones are no achievements file of any game.
+    if (size > stratum::kMaxWholeFileBytes)
     {
         error = stratum::format("the file holds %lld bytes, more than any save holds",
                                 static_cast<long long>(size));

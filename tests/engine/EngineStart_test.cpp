@@ -677,5 +677,42 @@ TEST(MachineBudget, WindowSizeFromTheSettingsAndTheDisplay)
     tarn::config.clear();
 }
 
+// The game's own settings are not the player's to fall back from: a window side that is no number, or past any
+// display, ends the start with the settings named (exit code 1), never a window of an overflowed size.
+TEST(MachineBudget, AGameWindowSizeThatIsNoSideEndsTheStart)
+{
+    lumen::SystemInfo info;
+    info.displayResolution.set(1920.0f, 1080.0f);
+    const struct
+    {
+        const char* width;
+        const char* height;
+        const char* factor;
+    } cases[] = {{"nan", "600", ""}, {"800", "1e10", ""}, {"100000", "600", ""}, {"-5", "600", ""}, {"0", "", "nan"}};
+    for (const auto& c : cases)
+    {
+        tarn::config.clear();
+        tarn::config["width"] = c.width;
+        tarn::config["height"] = c.height;
+        tarn::config["fullscreen"] = "0";
+        if (c.factor[0] != '\0')
+        {
+            tarn::config["windowModeResolutionFactor"] = c.factor;
+        }
+        try
+        {
+            tarn::windowSetupFor(info);
+            ADD_FAILURE() << c.width << " x " << c.height << " was taken";
+        }
+        catch (const stratum::_Exception& e)
+        {
+            EXPECT_NE(std::string(e.getMessage().c_str()).find("The game's settings give the window"),
+                      std::string::npos)
+                << e.getMessage().c_str();
+        }
+    }
+    tarn::config.clear();
+}
+
 } // namespace
 } // namespace tarn::test

@@ -13,6 +13,7 @@
 #include "base/hresource.h"
 #include "engine/Chapter.h"
 #include "engine/Config.h"
+#include "engine/Profile.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
 #include "engine/TransitionManager.h"
@@ -110,6 +111,9 @@ protected:
 
     void TearDown() override
     {
+        // A profile a test made current is saved here, into the test's own user folder: left, the next test or the
+        // user's own folder would get it.
+        tarn::currentProfile.reset();
         tarn::destroyTransitions();
         ui.reset();
         lumenui::destroy();
