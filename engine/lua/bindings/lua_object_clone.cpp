@@ -1,5 +1,6 @@
 // object.clone and object.attachFromFile: ready-made objects added to a running tree.
 #include <memory>
+#include <unordered_set>
 
 #include <lua.hpp>
 
@@ -109,14 +110,15 @@ void attachFromFile::execute()
         offset.y = static_cast<float>(LuaInterface::optNumber(state, 6, 0.0));
     }
     refuseReservedName(state, "object.attachFromFile", prefix);
-    const harray<lumenui::BaseObject*> before = parent->getChildren();
+    const harray<lumenui::BaseObject*> children = parent->getChildren();
+    const std::unordered_set<lumenui::BaseObject*> before(children.begin(), children.end());
     // A file refused part-way (a tree too deep, a taken name, a name of the engine's) leaves nothing of itself
-    // under the parent.
+    // under the parent; a set, so that a parent of many children costs one look-up each.
     const auto takeBack = [&]
     {
         for (lumenui::BaseObject* child : parent->getChildren())
         {
-            if (!before.contains(child))
+            if (before.count(child) == 0)
             {
                 dataset->destroyObjects(child);
             }
