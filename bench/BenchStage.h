@@ -30,4 +30,7 @@ public:
 
 double median(std::vector<double> values);
 
+// This process's resident memory in MiB, from /proc/self/statm; 0 when it cannot be read.
+double residentMegabytes();
+
 } // namespace bench

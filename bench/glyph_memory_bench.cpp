@@ -42,17 +42,6 @@ struct Figures
     double milliseconds = 0.0;
 };
 
-double residentMegabytes()
-{
-    std::FILE* file = std::fopen("/proc/self/statm", "r");
-    if (!file)
-        return 0.0;
-    long size = 0, resident = 0;
-    int read = std::fscanf(file, "%ld %ld", &size, &resident);
-    std::fclose(file);
-    return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0.0;
-}
-
 // The first count characters the font has past ASCII.
 std::vector<unsigned int> characters(int count)
 {
@@ -85,7 +74,7 @@ Figures measure(const std::vector<unsigned int>& codes)
     scribttf::init();
     {
         scrib::Renderer renderer;
-        const double before = residentMegabytes();
+        const double before = bench::residentMegabytes();
         const double start = host::sys::milliseconds();
         renderer.registerFont(new scribttf::FontTtf(FontFile, "big", FontHeight, 0.25f, 0.0f), true);
         double peak = 0.0;
@@ -120,7 +109,7 @@ Figures measure(const std::vector<unsigned int>& codes)
         }
         figures.milliseconds = host::sys::milliseconds() - start;
         figures.peakPageMegabytes = peak / (1024.0 * 1024.0);
-        figures.residentGrowthMegabytes = residentMegabytes() - before;
+        figures.residentGrowthMegabytes = bench::residentMegabytes() - before;
         renderer.destroyAllFonts();
     }
     scribttf::destroy();

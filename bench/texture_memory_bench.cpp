@@ -27,17 +27,6 @@ namespace
 
 constexpr int Side = 1024;
 
-double residentMegabytes()
-{
-    std::FILE* file = std::fopen("/proc/self/statm", "r");
-    if (!file)
-        return 0.0;
-    long size = 0, resident = 0;
-    int read = std::fscanf(file, "%ld %ld", &size, &resident);
-    std::fclose(file);
-    return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0.0;
-}
-
 // Pixels no two textures share, so no layer can fold them.
 std::vector<unsigned char> pixels(int seed)
 {
@@ -85,12 +74,12 @@ double perTexture(int count, Make make, GL& gl)
     std::vector<std::vector<unsigned char>> sources;
     for (int i = 0; i < count; ++i)
         sources.push_back(pixels(i));
-    double before = residentMegabytes();
+    double before = bench::residentMegabytes();
     for (int i = 0; i < count; ++i)
         if (!make(i, sources[std::size_t(i)]))
             return -1.0;
     gl.finish();
-    return (residentMegabytes() - before) / count;
+    return (bench::residentMegabytes() - before) / count;
 }
 
 void writePng(const std::string& path, const std::vector<unsigned char>& rgba)

@@ -3,6 +3,7 @@
 //   video_decode_bench FILE [PASSES]
 // Prints a BENCH line in the format of the peer's reference decoder (per-frame times), plus the size of the
 // frame ring and the resident memory the clip added.
+#include "bench/BenchStage.h"
 #include "video/OgvDataSource.h"
 #include "video/OgvFrameQueue.h"
 #include "video/OgvOutputMode.h"
@@ -16,20 +17,6 @@
 #include <cstring>
 #include <fstream>
 #include <vector>
-
-namespace
-{
-
-double residentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * 4096.0 / (1024.0 * 1024.0);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,12 +45,12 @@ int main(int argc, char** argv)
         auto data = std::make_unique<unsigned char[]>(size);
         file.seekg(0);
         file.read(reinterpret_cast<char*>(data.get()), size);
-        double before = residentMegabytes();
+        double before = bench::residentMegabytes();
         OgvVideoClip_Theora clip(std::make_unique<OgvMemoryFileDataSource>(std::move(data), size, argv[1]), TH_RGBX, 8,
                                  false);
         clip.load();
         // The ring is allocated and written once here; the decoder's pictures fill as it decodes.
-        loadedMegabytes = residentMegabytes() - before;
+        loadedMegabytes = bench::residentMegabytes() - before;
         width = clip.getWidth();
         height = clip.getHeight();
         while (!clip.isEndOfFile())
@@ -81,7 +68,7 @@ int main(int argc, char** argv)
         OgvFrameQueue* queue = clip.getFrameQueue();
         ringMegabytes = queue->getSize() * queue->front()->getBufferSize() / (1024.0 * 1024.0);
         // Everything the clip added: its frame ring, the decoder's own pictures and tables, the Ogg buffers.
-        clipMegabytes = std::max(clipMegabytes, residentMegabytes() - before);
+        clipMegabytes = std::max(clipMegabytes, bench::residentMegabytes() - before);
     }
     if (times.empty())
     {
