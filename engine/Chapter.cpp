@@ -167,7 +167,7 @@ void Chapter::unload()
         Scene::dispose(entry.second);
     }
     // Every unload (a switch, a failed load, shutdown) lets go of the images other datasets show before they go.
-    releaseImagesShownElsewhere();
+    releaseImagesShownElsewhere(this);
     lumenui::Dataset::unload();
     LoopSound::stopChapterSounds(name);
     if (vox::mainAudioManager != nullptr)
@@ -321,38 +321,46 @@ void warnReleased(const stratum::String& message)
     }
 }
 
-void releaseFromObject(lumenui::Object* object, const Chapter* chapter, const lumenui::ImagesGoing& going)
+// "chapter 'intro'", or "dataset 'nimbra_P'" for one that is no chapter (the more-games screen's).
+stratum::String describe(const lumenui::Dataset* dataset)
 {
-    if (object->getDataset() == chapter)
+    return (dynamic_cast<const Chapter*>(dataset) != nullptr ? "chapter '" : "dataset '") + dataset->getName() + "'";
+}
+
+void releaseFromObject(lumenui::Object* object, const lumenui::Dataset* dataset, const lumenui::ImagesGoing& going)
+{
+    // A dataset retired with this one (the more-games screen's) is freed with it and never draws again.
+    const lumenui::Dataset* own = object->getDataset();
+    if (own == dataset || (own != nullptr && own->isRetired()))
     {
         return;
     }
     const stratum::String names = goingImageNames(object->getUsedImages(), going);
     if (object->releaseImages(going))
     {
-        warnReleased("Object '" + object->getFullName() + "' showed image '" + names + "' of chapter '" +
-                     chapter->getName() + "', which is unloaded; it shows no image there now.");
+        warnReleased("Object '" + object->getFullName() + "' showed image '" + names + "' of " + describe(dataset) +
+                     ", which is unloaded; it shows no image there now.");
     }
 }
 
-void releaseFromTree(lumenui::Object* object, const Chapter* chapter, const lumenui::ImagesGoing& going)
+void releaseFromTree(lumenui::Object* object, const lumenui::Dataset* dataset, const lumenui::ImagesGoing& going)
 {
-    releaseFromObject(object, chapter, going);
+    releaseFromObject(object, dataset, going);
     for (lumenui::Object* child : object->getChildObjects())
     {
-        releaseFromTree(child, chapter, going);
+        releaseFromTree(child, dataset, going);
     }
 }
 
 } // namespace
 
-void Chapter::releaseImagesShownElsewhere()
+void releaseImagesShownElsewhere(const lumenui::Dataset* unloaded)
 {
-    const lumenui::ImagesGoing going = [this](const lumenui::BaseImage* image)
-    { return image->getDataset() == this; };
+    const lumenui::ImagesGoing going = [unloaded](const lumenui::BaseImage* image)
+    { return image->getDataset() == unloaded; };
     for (const auto& [datasetName, dataset] : lumenui::datasets)
     {
-        if (dataset == this)
+        if (dataset == unloaded)
         {
             continue;
         }
@@ -371,19 +379,19 @@ void Chapter::releaseImagesShownElsewhere()
             const stratum::String names = goingImageNames(parts, going);
             if (composite->releaseImages(going))
             {
-                warnReleased("Image '" + composite->getFullName() + "' showed image '" + names + "' of chapter '" +
-                             name + "', which is unloaded; those parts are dropped.");
+                warnReleased("Image '" + composite->getFullName() + "' showed image '" + names + "' of " +
+                             describe(unloaded) + ", which is unloaded; those parts are dropped.");
             }
         }
         for (const auto& [objectName, object] : dataset->getObjects())
         {
-            releaseFromObject(object, this, going);
+            releaseFromObject(object, unloaded, going);
         }
     }
     // Objects under the UI root that no other dataset holds (without a dataset of their own).
     if (tarn::ui != nullptr && tarn::ui->getRootObject() != nullptr)
     {
-        releaseFromTree(tarn::ui->getRootObject(), this, going);
+        releaseFromTree(tarn::ui->getRootObject(), unloaded, going);
     }
 }
 

@@ -58,15 +58,16 @@ public:
     bool keepLoaded = false;
 
 protected:
-    // Before the chapter's images are freed (unload): every object and composite image of another dataset
-    // (registered there, or under the UI root) that shows one of them shows none there from now on, with a warning
-    // naming it.
-    void releaseImagesShownElsewhere();
     void registerActionMaps(const stratum::String& folder);
 
     stratum::Map<stratum::String, Scene*> scenes;
     stratum::Map<stratum::String, ActionMap*> actionMaps;
 };
+
+// Before a dataset's images are freed (a chapter's unload, the more-games screen's datasets retired): every object and
+// composite image of another dataset (registered there, or under the UI root) that shows one of them shows none there
+// from now on, with a warning naming it.
+void releaseImagesShownElsewhere(const lumenui::Dataset* dataset);
 
 class _SceneNotFoundExeption : public _GenericException
 {

@@ -11,6 +11,7 @@
 #include "base/hlog.h"
 #include "base/hrand.h"
 #include "base/hresource.h"
+#include "engine/Chapter.h"
 #include "game/nimbra.h"
 #include "ui/CallbackEvent.h"
 #include "ui/Dataset.h"
@@ -78,15 +79,31 @@ void destroyObject(lumenui::Object* object)
 }
 
 // The screen's datasets are retired: gone at once for scripts, freed at the frame's end. The screen dataset's root,
-// attached to the screen, leaves it with them.
+// attached to the screen, leaves it with them. Objects of other datasets that a script gave one of their images let
+// go of it before it is freed; the screen's own objects go with the images they show.
 void retireDatasets()
 {
-    lumenui::retireDataset(moreGamesDataset);
-    moreGamesDataset = nullptr;
+    harray<lumenui::Dataset*> going;
+    if (moreGamesDataset != nullptr)
+    {
+        going.add(moreGamesDataset);
+    }
     for (const Watched<lumenui::Dataset>& gameDataset : gameDatasets)
     {
-        lumenui::retireDataset(gameDataset);
+        if (gameDataset != nullptr)
+        {
+            going.add(gameDataset);
+        }
     }
+    for (lumenui::Dataset* dataset : going)
+    {
+        lumenui::retireDataset(dataset);
+    }
+    for (lumenui::Dataset* dataset : going)
+    {
+        releaseImagesShownElsewhere(dataset);
+    }
+    moreGamesDataset = nullptr;
     gameDatasets.clear();
 }
 

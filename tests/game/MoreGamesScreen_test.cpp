@@ -11,6 +11,7 @@
 #include "tests/game/NimbraFixture.h"
 #include "ui/Dataset.h"
 #include "ui/lumenui.h"
+#include "ui/objects/ImageBox.h"
 #include "ui/objects/ImageButton.h"
 #include "ui/widgets/Container.h"
 #include "ui/widgets/ScrollArea.h"
@@ -276,6 +277,31 @@ TEST_F(MoreGamesScreenTest, AHandlerOfTheScreensOwnButtonMayDestroyTheScreen)
     // The names are free again: a new screen is built at once.
     ASSERT_NE(create(), nullptr);
     EXPECT_NE(lumenui::findDataset("more_games"), nullptr);
+}
+
+// A chapter's object a script gave a catalogue game's picture lets go of it when the screen goes, before the frame's
+// end frees the picture with its dataset; the screen's own buttons, which go too, say nothing.
+TEST_F(MoreGamesScreenTest, AnObjectShowingTheScreensPictureLetsGoOfItWhenTheScreenGoes)
+{
+    addGame("Q", "[game]\nUrlStore:https://store.example/Q\n", false);
+    // A picture that needs no file (no texture loads without a render system here).
+    game.write("data/nimbra/games/set/games/Q/images.tex",
+               "<Dataset><CompositeImage name=\"thumbnail/image\" size=\"32,18\"/></Dataset>\n");
+    startCatalogue();
+    nimbra::registerLuaTable();
+    ASSERT_NE(create(), nullptr);
+    auto* door = chapter("intro")->getObject<lumenui::ImageBox*>("door");
+    EXPECT_EQ(run("local ok, e = pcall(object.setProperty, 'intro.door', 'image', 'nimbra_Q.thumbnail/image') "
+                  "return ok and '' or e"),
+              "");
+    ASSERT_NE(door->getImage(), nullptr);
+    EXPECT_EQ(run("local ok, e = pcall(nimbra.destroyMoreGamesScreen) return ok and '' or e"), "");
+    EXPECT_EQ(door->getImage(), nullptr);
+    EXPECT_TRUE(logged("Object 'intro.door' showed image 'nimbra_Q.thumbnail/image' of dataset 'nimbra_Q'"));
+    EXPECT_FALSE(logged("Object 'more_games."));
+    tarn::eventDelegate.onUpdate(0.05f);
+    expectNothingLeft();
+    EXPECT_EQ(door->getImage(), nullptr);
 }
 
 // A screen built under a chapter's object goes when a script destroys it or its parent, or the game leaves the
