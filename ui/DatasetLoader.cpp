@@ -228,7 +228,10 @@ void Dataset::load()
             for (const auto& entry : textures)
             {
                 if (oldTextures.find(entry.first) == oldTextures.end())
+                {
+                    entry.second->unload();
                     retiredTextures.add(entry.second);
+                }
             }
             textures = oldTextures;
             texts = oldTexts;

@@ -385,14 +385,15 @@ void freeRetiredObjects()
 {
     // Freeing runs destructors, which may destroy more (parts of an owner) and retire datasets (the more-games
     // screen's): until nothing is pending, within a bound against a destructor that destroys on every round; what is
-    // left waits for the next call. A dataset retired during the walk is still there: retired ones go after it.
+    // left waits for the next call. A dataset retired during the walk is still there, and passed over: its
+    // destructor frees what it holds when the retired datasets go after the walk.
     constexpr int MAX_FREE_ROUNDS = 16;
     for (int round = 0; round < MAX_FREE_ROUNDS; ++round)
     {
         bool freed = false;
         for (Dataset* dataset : datasets.values())
         {
-            if (dataset->hasRetired())
+            if (!dataset->isRetired() && dataset->hasRetired())
             {
                 dataset->freeRetired();
                 freed = true;
