@@ -327,9 +327,19 @@ bool FormattedTextKey::parseArguments(const UnicodeString& text, harray<UnicodeS
     {
         return false;
     }
+    std::size_t characters = 0;
     for (Piece& piece : pieces)
     {
-        arguments.add(piece.isKey ? getText(piece.key).toUtf32() : std::move(piece.literal));
+        UnicodeString argument = piece.isKey ? getText(piece.key).toUtf32() : std::move(piece.literal);
+        characters += argument.size();
+        if (characters > static_cast<std::size_t>(MAX_ARGUMENT_CHARACTERS))
+        {
+            arguments.clear();
+            return fail(stratum::format("The arguments of a formatted text key hold more than %d characters!",
+                                        MAX_ARGUMENT_CHARACTERS)
+                            .c_str());
+        }
+        arguments.add(std::move(argument));
     }
     return true;
 }

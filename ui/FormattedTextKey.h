@@ -23,8 +23,13 @@ public:
     // Arguments one key may have, words and groups together: a text has a handful, and each is a copy.
     static constexpr int MAX_ARGUMENTS = 100000;
 
+    // Characters the arguments' texts may hold together: a word naming a long text is copied for every time it
+    // stands, so a short key could otherwise build gigabytes.
+    static constexpr int MAX_ARGUMENT_CHARACTERS = 1 << 22;
+
     // Every failure is logged and gives the key back unchanged, except a brace that is not the first
-    // character, which gives the malformed-key text. More than MAX_ARGUMENTS arguments are such a failure.
+    // character, which gives the malformed-key text. More than MAX_ARGUMENTS arguments, or arguments of more than
+    // MAX_ARGUMENT_CHARACTERS characters, are such a failure.
     stratum::String evaluate(const stratum::String& key) const;
 
 private:

@@ -140,4 +140,48 @@ TEST(FormattedKeyBound, ArgumentsPastTheBoundAreRefused)
     }
 }
 
+// A word naming a long text is copied each time it stands: the arguments' characters together are bounded, so a
+// short key cannot build gigabytes; the lookups stop at the first argument past the bound.
+TEST(FormattedKeyBound, ArgumentsOfMoreCharactersThanTheBoundAreRefused)
+{
+    const int bound = lumenui::FormattedTextKey::MAX_ARGUMENT_CHARACTERS;
+    const std::string quarter(bound / 4, 'a');
+    for (const int copies : {4, 5, 50000})
+    {
+        SCOPED_TRACE(copies);
+        std::string key = "{";
+        std::string words;
+        for (int i = 0; i < copies; ++i)
+        {
+            key += "%s";
+            words += " long";
+        }
+        key += "}" + words;
+        int lookups = 0;
+        const lumenui::FormattedTextKey evaluator(
+            [&](const stratum::String&) -> stratum::String
+            {
+                ++lookups;
+                return quarter.c_str();
+            },
+            [](const stratum::String&) { return true; });
+        tarn::test::LogCapture recorder;
+        const stratum::String result = evaluator.evaluate(key.c_str());
+        if (copies == 4)
+        {
+            EXPECT_EQ(result.size(), quarter.size() * 4);
+            EXPECT_TRUE(recorder.lines().empty());
+        }
+        else
+        {
+            EXPECT_EQ(result, key.c_str());
+            EXPECT_EQ(lookups, 5);
+            ASSERT_FALSE(recorder.lines().empty());
+            EXPECT_EQ(recorder.lines()[0], stratum::format("[lumenui] ERROR: The arguments of a formatted text key "
+                                                           "hold more than %d characters!",
+                                                           bound));
+        }
+    }
+}
+
 } // namespace
