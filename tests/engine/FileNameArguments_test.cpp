@@ -58,6 +58,11 @@ TEST_F(FileNameArguments, AZeroByteInANameIsAScriptErrorAndNothingIsDone)
         {"font.create('serif.ttf\\0.old', 'serif', 10, 1)", "font.create", nullptr},
         {"dialog.start('talk\\0.old')", "dialog.start", "return not dialog.isActive()"},
         {"image.createTexture('intro', 'pic.png\\0.old')", "image.createTexture", nullptr},
+        // A property's value may name a file (a clip, a sound).
+        {"object.setProperty('door', 'name', 'door\\0.old')", "object.setProperty",
+         "return object.exists('door')"},
+        {"object.create('ImageBox', 'plate', nil, {image = 'pic.png\\0.old'})", "object.create",
+         "return not object.exists('plate')"},
     };
     for (const Case& c : cases)
     {

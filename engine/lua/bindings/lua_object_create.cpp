@@ -250,7 +250,7 @@ int create(lua_State* L)
             lua_pushvalue(L, -2);
             const int top = lua_gettop(L);
             const stratum::String key = LuaInterface::getString(L, top);
-            const stratum::String value = LuaInterface::getString(L, top - 1);
+            const stratum::String value = LuaInterface::getFileName(L, top - 1, "object.create");
             lua_pop(L, 2);
             if (key == "x")
             {

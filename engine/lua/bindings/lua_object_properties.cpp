@@ -42,7 +42,8 @@ stratum::String valueText(lua_State* L, int index)
             return stratum::String(std::string(at, end));
         }
     }
-    return LuaInterface::getString(L, index);
+    // Whole, with its length: a value may name a file (a clip, a sound), which a zero byte would cut short.
+    return LuaInterface::getFileName(L, index, "object.setProperty");
 }
 
 } // namespace
