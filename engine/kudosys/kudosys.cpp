@@ -59,6 +59,13 @@ bool isUnfinishedSave(const stratum::String& name)
     return name.size() > 11 && name[name.size() - 7] == '.' && name.substr(name.size() - 11, 4) == ".ach";
 }
 
+// Only "<profile>.ach" holds a profile; any other file in the folder (a player's copy such as "Bob.bak") is not ours
+// to read or delete.
+bool isAchievementsFile(const stratum::String& name)
+{
+    return name.size() > 4 && name.endsWith(".ach");
+}
+
 } // namespace
 
 // ---- Achievement ------------------------------------------------------------------------------------------------
@@ -296,6 +303,10 @@ bool Manager::load()
                 stratum::Log::writePlain(logTag, "Skipping '" + file + "', left by an unfinished save.");
                 continue;
             }
+            if (!isAchievementsFile(file))
+            {
+                continue;
+            }
             const stratum::String path = folder + "/" + file;
             std::string bytes;
             stratum::String error;
@@ -310,7 +321,7 @@ bool Manager::load()
             {
                 continue;
             }
-            const stratum::String profile = file.size() > 4 ? stratum::String(file.substr(0, file.size() - 4)) : file;
+            const stratum::String profile = file.substr(0, file.size() - 4);
             const std::pair<int, int> mended = completeProfile(achievements, achievementIds);
             if (mended.second > 0)
             {
@@ -325,11 +336,6 @@ bool Manager::load()
                                              mended.first);
             }
             profiles[profile] = std::move(achievements);
-            // A profile read from a file of another name is written under its own, before the sweep removes that.
-            if (file != profile + ".ach")
-            {
-                unwrittenProfiles.add(profile);
-            }
         }
     }
     loaded = true;
@@ -403,8 +409,10 @@ bool Manager::writeFolder()
     {
         for (const stratum::String& file : stratum::Directory::files(folder))
         {
-            const bool owned = file.endsWith(".ach") && profiles.hasKey(file.substr(0, file.size() - 4));
-            if (!owned && !refusedFiles.contains(file))
+            // Only the store's own files go: empty or deleted profiles' ".ach" files and unfinished saves.
+            const bool stray = isUnfinishedSave(file) ||
+                               (isAchievementsFile(file) && !profiles.hasKey(file.substr(0, file.size() - 4)));
+            if (stray && !refusedFiles.contains(file))
             {
                 stratum::File::remove(folder + "/" + file);
             }

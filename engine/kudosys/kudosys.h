@@ -65,7 +65,8 @@ public:
     virtual void resetProgress();
     virtual bool showNativeUI();
     virtual bool authenticate();
-    // Replaces every profile by what the folder holds; no profile is selected afterwards.
+    // Replaces every profile by what the folder's "<profile>.ach" files hold; no profile is selected afterwards. Any
+    // other file there is neither read nor, at a save, deleted.
     virtual bool load();
     // Writes the file of every profile whose achievements changed since it was last written (each file replaced
     // as one step), then deletes the files of the deleted profiles. Never throws: a profile whose file cannot be
@@ -104,7 +105,7 @@ protected:
     harray<stratum::String> unwrittenProfiles;
     // Files of deleted profiles, removed once a save has written every other file.
     harray<stratum::String> removedFiles;
-    // The folder was cleared of files no profile owns since the last load.
+    // The folder was cleared of ".ach" files no profile owns, and of unfinished saves, since the last load.
     bool swept = false;
 
     void select(const stratum::String& profile);

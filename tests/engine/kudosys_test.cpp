@@ -104,14 +104,45 @@ TEST_F(Achievements, EmptyProfilesOddNamesAndEmptyFilesInTheFolder)
     folder.write("user/kudosys/Other.bin", header(1) + record("first", 0.5f));
     startAchievements({"first"});
 
-    ASSERT_EQ(kudosys::manager->profiles.keys(), harray<stratum::String>({"Empty", "Other"}))
-        << "a file of size 0 is skipped; the name is cut by 4 characters whatever the extension";
+    ASSERT_EQ(kudosys::manager->profiles.keys(), harray<stratum::String>({"Empty"}))
+        << "a file of size 0 is skipped; only a '.ach' file holds a profile";
     ASSERT_EQ(kudosys::manager->profiles["Empty"].size(), 1u) << "the game's achievement is added to an empty file";
     EXPECT_EQ(find("Empty", "first")->progress, 0.0f);
-    EXPECT_EQ(find("Other", "first")->progress, 0.5f);
-    ASSERT_TRUE(kudosys::selectProfile("Other"));
-    EXPECT_EQ(files(), harray<stratum::String>({"Empty.ach", "Other.ach"})) << "Other is saved under its own name";
-    EXPECT_EQ(user("kudosys/Other.ach"), header(1) + record("first", 0.5f));
+    ASSERT_TRUE(kudosys::selectProfile("Empty"));
+    EXPECT_EQ(files(), harray<stratum::String>({"Empty.ach", "Other.bin"})) << "the empty '.ach' file is swept";
+    EXPECT_EQ(user("kudosys/Other.bin"), header(1) + record("first", 0.5f)) << "a file of another name is not ours";
+}
+
+// A player's copy beside a profile's file ("Bob.bak" by "Bob.ach"), or any other file in the folder, is no profile:
+// it is not read, so it cannot stand in for the profile, and a save neither writes over it nor deletes it.
+TEST_F(Achievements, OtherFilesInTheFolderAreNeitherReadNorDeleted)
+{
+    const std::string copy = header(1) + record("first", 1.0f);
+    const harray<stratum::String> others = {".ach", "Ann.ach.old", "Bob.ACH", "Bob.bak", "notes.txt"};
+    for (const stratum::String& other : others)
+    {
+        folder.write("user/kudosys/" + other, copy);
+    }
+    folder.write("user/kudosys/Bob.ach", header(1) + record("first", 0.25f));
+    startAchievements({"first"});
+    ASSERT_EQ(kudosys::manager->profiles.keys(), harray<stratum::String>({"Bob"}));
+    EXPECT_EQ(find("Bob", "first")->progress, 0.25f);
+
+    ASSERT_TRUE(kudosys::selectProfile("Bob"));
+    kudosys::getAchievement("first")->setProgress(0.5f);
+    ASSERT_TRUE(kudosys::manager->save());
+    harray<stratum::String> expected = others;
+    expected.add("Bob.ach");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(user("kudosys/Bob.ach"), header(1) + record("first", 0.5f));
+    for (const stratum::String& other : others)
+    {
+        EXPECT_EQ(user("kudosys/" + other), copy) << other;
+    }
+    kudosys::manager->load();
+    ASSERT_EQ(kudosys::manager->profiles.keys(), harray<stratum::String>({"Bob"}));
+    EXPECT_EQ(find("Bob", "first")->progress, 0.5f);
 }
 
 TEST_F(Achievements, DamagedFilesAreRefusedAndTheOtherProfilesLoad)
