@@ -122,13 +122,25 @@ void reportPlayerSettings(const stratum::String& text)
     playerSettingsReports.add(text);
 }
 
-// Every statement of the text; a line that is none is added to skipped when given, else thrown.
-stratum::Map<stratum::String, stratum::String> parseLines(const stratum::String& text, harray<stratum::String>* skipped)
+// Every statement of the text; a line that is none is thrown, or with skipped kept among the first few there and
+// counted. The text is walked line by line and the lines past the first few are only counted, so a file of
+// millions of bad lines costs no more than the file.
+stratum::Map<stratum::String, stratum::String> parseLines(const stratum::String& text, harray<stratum::String>* skipped,
+                                                          int* skippedCount)
 {
     stratum::Map<stratum::String, stratum::String> result;
     stratum::String prefix;
-    for (const stratum::String& line : text.split("\n"))
+    int skippedLines = 0;
+    std::size_t start = 0;
+    while (start <= text.size())
     {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+        {
+            end = text.size();
+        }
+        const stratum::String line(text.substr(start, end - start));
+        start = end + 1;
         if (line.startsWith("[") && line.endsWith("]"))
         {
             prefix = line == "[]" ? stratum::String() : line.replaced("[", "").replaced("]", "") + ".";
@@ -144,7 +156,10 @@ stratum::Map<stratum::String, stratum::String> parseLines(const stratum::String&
         {
             if (skipped != nullptr)
             {
-                skipped->add(line);
+                if (++skippedLines <= kMaxPlayerSettingsReports)
+                {
+                    skipped->add(line);
+                }
                 continue;
             }
             throw stratum::_Exception("invalid cfg line '" + line +
@@ -153,6 +168,10 @@ stratum::Map<stratum::String, stratum::String> parseLines(const stratum::String&
                                       __FILE__, __LINE__);
         }
         result[prefix + key] = value;
+    }
+    if (skippedCount != nullptr)
+    {
+        *skippedCount = skippedLines;
     }
     return result;
 }
@@ -177,19 +196,20 @@ stratum::Map<stratum::String, stratum::String> readPlayerSettings(const stratum:
                              e.getMessage());
         return {};
     }
-    harray<stratum::String> skipped;
-    stratum::Map<stratum::String, stratum::String> statements = parseLines(text, &skipped);
+    harray<stratum::String> skipped; // the first ones, reported
+    int skippedCount = 0;
+    stratum::Map<stratum::String, stratum::String> statements = parseLines(text, &skipped, &skippedCount);
     // Each report goes to the log and the error screen: a file of a million bad lines must not cost a million.
-    for (int i = 0; i < skipped.size() && i < kMaxPlayerSettingsReports; ++i)
+    for (int i = 0; i < skipped.size(); ++i)
     {
         reportPlayerSettings("The player's settings '" + path + "' hold the line '" + settingExcerpt(skipped[i]) +
                              "', which is no '<key>: <value>' statement; it is skipped.");
     }
-    if (skipped.size() > kMaxPlayerSettingsReports)
+    if (skippedCount > kMaxPlayerSettingsReports)
     {
         reportPlayerSettings(stratum::format("The player's settings '%s' hold %d more lines that are no '<key>: "
                                              "<value>' statement; they are skipped.",
-                                             path.c_str(), skipped.size() - kMaxPlayerSettingsReports));
+                                             path.c_str(), skippedCount - kMaxPlayerSettingsReports));
     }
     return statements;
 }
@@ -245,22 +265,6 @@ void keepDeclaredPlayerSettings(stratum::Map<stratum::String, stratum::String>& 
     }
 }
 
-// The value read as a whole, finite number.
-std::optional<double> readNumber(const stratum::String& value)
-{
-    if (value.empty())
-    {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const double number = std::strtod(value.c_str(), &end);
-    if (end != value.c_str() + value.size() || !std::isfinite(number))
-    {
-        return std::nullopt;
-    }
-    return number;
-}
-
 struct NumberSetting
 {
     const char* key;
@@ -270,8 +274,6 @@ struct NumberSetting
 
 // The engine's settings that are numbers, with the range each may take.
 const NumberSetting numberSettings[] = {
-    {"width", 0.0, kMaxWindowSide},
-    {"height", 0.0, kMaxWindowSide},
     {"windowModeResolutionFactor", 0.1, 1.0},
     {"master_volume", 0.0, 100.0},
     {"music_volume", 0.0, 100.0},
@@ -290,7 +292,49 @@ const double kHighestTextureScale = 16.0;
 const char* const switchSettings[] = {"fullscreen",   "resizable_window", "debug_mode",  "developer_mode",
                                       "fps_counter",  "audio_mute",       "landing_page"};
 
+const char* const windowSideKeys[] = {"width", "height"};
+
+// A width other than 0 gives the window its size only with a height from 1 up: a height of 0 beside it would make a
+// window of no pixels. Such a pair falls back, the player's height first, then the player's width.
+void checkWindowSidePair()
+{
+    const auto pairFault = []
+    {
+        const std::optional<double> width = readSettingNumber(getConfigValue("width"));
+        const std::optional<double> height = readSettingNumber(getConfigValue("height"));
+        return width && *width != 0.0 && !(height && *height >= 1.0);
+    };
+    const char* const reason = "a window needs a height from 1 beside a width other than 0";
+    for (const char* key : {"height", "width"})
+    {
+        if (pairFault())
+        {
+            fallBackToGameSetting(key, reason);
+        }
+    }
+}
+
 } // namespace
+
+std::optional<double> readSettingNumber(const stratum::String& value)
+{
+    if (value.empty())
+    {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (end != value.c_str() + value.size() || !std::isfinite(number))
+    {
+        return std::nullopt;
+    }
+    return number;
+}
+
+bool isWindowSide(double side)
+{
+    return side == 0.0 || (side >= 1.0 && side <= kMaxWindowSide);
+}
 
 stratum::String settingExcerpt(const stratum::String& text)
 {
@@ -304,13 +348,23 @@ stratum::String settingExcerpt(const stratum::String& text)
 
 stratum::String playerSettingFault(const stratum::String& key, const stratum::String& value)
 {
+    for (const char* side : windowSideKeys)
+    {
+        if (key == side)
+        {
+            const std::optional<double> number = readSettingNumber(value);
+            return number && isWindowSide(*number)
+                       ? ""
+                       : stratum::format("neither 0 (the display's size) nor a number from 1 to %g", kMaxWindowSide);
+        }
+    }
     for (const NumberSetting& setting : numberSettings)
     {
         if (key != setting.key)
         {
             continue;
         }
-        const std::optional<double> number = readNumber(value);
+        const std::optional<double> number = readSettingNumber(value);
         if (!number || *number < setting.lowest || *number > setting.highest)
         {
             return stratum::format("not a number from %g to %g", setting.lowest, setting.highest);
@@ -330,7 +384,7 @@ stratum::String playerSettingFault(const stratum::String& key, const stratum::St
         {
             stratum::String extension;
             stratum::String scale;
-            const std::optional<double> number = entry.split(":", extension, scale) ? readNumber(scale) : 1.0;
+            const std::optional<double> number = entry.split(":", extension, scale) ? readSettingNumber(scale) : 1.0;
             if (!number || *number < kLowestTextureScale || *number > kHighestTextureScale)
             {
                 return stratum::format("a scale that is no number from %g to %g", kLowestTextureScale,
@@ -348,9 +402,9 @@ stratum::String playerSettingFault(const stratum::String& key, const stratum::St
 }
 
 stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text,
-                                                               harray<stratum::String>* skipped)
+                                                               harray<stratum::String>* skipped, int* skippedCount)
 {
-    return parseLines(text, skipped);
+    return parseLines(text, skipped, skippedCount);
 }
 
 stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource)
@@ -458,6 +512,7 @@ bool loadConfig(bool showErrors)
             fallBackToGameSetting(key, fault);
         }
     }
+    checkWindowSidePair();
 
     stratum::Map<stratum::String, stratum::String> pending;
     const harray<stratum::String> conditionalKeys = applyConditionalKeys(pending);

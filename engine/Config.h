@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "base/hcontainer.h"
 #include "base/hmap.h"
@@ -35,8 +36,13 @@ harray<stratum::String> takePlayerSettingsReports();
 constexpr int kMaxPlayerSettingsReports = 5;
 // A report quotes at most this many bytes of a line, key or value of the player's settings.
 constexpr std::size_t kMaxQuotedSettingBytes = 80;
-// The largest width or height the player's settings may give the window.
+// The largest width or height the settings may give the window.
 constexpr double kMaxWindowSide = 8192.0;
+// The value read as a whole, finite number ("640px", "abc", "nan" and "" are none).
+std::optional<double> readSettingNumber(const stratum::String& value);
+// A side the settings may give the window: 0 (the display's size, a width only decides it) or from 1 to
+// kMaxWindowSide.
+bool isWindowSide(double side);
 // The text whole when it is at most kMaxQuotedSettingBytes long, else its start (cut between characters) and
 // "... (<n> more bytes)".
 stratum::String settingExcerpt(const stratum::String& text);
@@ -45,10 +51,12 @@ stratum::String settingExcerpt(const stratum::String& text);
 stratum::String playerSettingFault(const stratum::String& key, const stratum::String& value);
 // The statements of one settings file; throws stratum::_Exception for a bad line or an unreadable file.
 stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource);
-// The statements of a settings text, as parseConfigFile reads them. With skipped, a line that is no statement
-// is added there (as the player's file is read) instead of thrown.
+// The statements of a settings text, as parseConfigFile reads them. With skipped, a line that is no statement is
+// passed over (as the player's file is read) instead of thrown: the first kMaxPlayerSettingsReports such lines are
+// added to skipped and every one is counted in skippedCount when given.
 stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text,
-                                                               harray<stratum::String>* skipped = nullptr);
+                                                               harray<stratum::String>* skipped = nullptr,
+                                                               int* skippedCount = nullptr);
 // "" for a missing key, which is not created.
 stratum::String getConfigValue(const stratum::String& key);
 // Refuses a key or value with a line break, which no settings file can hold, with stratum::_Exception.

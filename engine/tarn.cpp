@@ -57,6 +57,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace tarn
 {
@@ -343,12 +344,14 @@ WindowSetup windowSetupFor(const lumen::SystemInfo& info)
     WindowSetup setup;
     const stratum::String factor = getConfigValue("windowModeResolutionFactor");
     setup.factor = factor != "" ? factor.toFloat() : 0.85f;
-    if (config["width"] != "0")
-    {
-        setup.width = config["width"].toFloat();
-        setup.height = config["height"].toFloat();
-    }
-    else
+    // Read as the player's values were checked (which fell back to these): the game's own reach here as written, so
+    // text ("640px"), a side past any display (which would overflow the window's integer size) or a height of 0
+    // beside a width ends the start. A game without a width has the default 0.
+    const stratum::String widthText = config.hasKey("width") ? config["width"] : stratum::String("0");
+    const std::optional<double> width = readSettingNumber(widthText);
+    const std::optional<double> height = readSettingNumber(getConfigValue("height"));
+    bool valid = false;
+    if (width && *width == 0.0)
     {
         setup.width = info.displayResolution.x;
         setup.height = info.displayResolution.y;
@@ -357,19 +360,24 @@ WindowSetup windowSetupFor(const lumen::SystemInfo& info)
             setup.width *= setup.factor;
             setup.height *= setup.factor;
         }
+        // The factor is the game's as written too.
+        valid = std::isfinite(setup.width) && std::isfinite(setup.height) && setup.width >= 0.0f &&
+                setup.height >= 0.0f && setup.width <= kMaxWindowSide && setup.height <= kMaxWindowSide;
     }
-    // The player's values were checked with a fall-back to these; the game's own reach here as written, and a size
-    // that is no number (nan, 1e10) would overflow the window's integer size.
-    for (const float side : {setup.width, setup.height})
+    else if (width && height && isWindowSide(*width) && isWindowSide(*height) && *height != 0.0)
     {
-        if (!std::isfinite(side) || side < 0.0f || side > kMaxWindowSide)
-        {
-            throw stratum::_Exception(
-                stratum::format("The game's settings give the window %s x %s (factor %s), not sides from 0 to %g!",
-                                settingExcerpt(config["width"]).c_str(), settingExcerpt(config["height"]).c_str(),
-                                settingExcerpt(factor).c_str(), kMaxWindowSide),
-                __FILE__, __LINE__);
-        }
+        setup.width = static_cast<float>(*width);
+        setup.height = static_cast<float>(*height);
+        valid = true;
+    }
+    if (!valid)
+    {
+        throw stratum::_Exception(
+            stratum::format("The game's settings give the window %s x %s (factor %s), not a width of 0 for the "
+                            "display's size or sides from 1 to %g!",
+                            settingExcerpt(widthText).c_str(), settingExcerpt(getConfigValue("height")).c_str(),
+                            settingExcerpt(factor).c_str(), kMaxWindowSide),
+            __FILE__, __LINE__);
     }
     setup.fullscreen = config["fullscreen"].toBool();
     setup.resizable = getConfigValue("resizable_window") == "1";

@@ -66,6 +66,44 @@ TEST(ConfigText, BadLinesAreNamedInTheError)
     }
 }
 
+// As the player's file is read, a line that is no statement is passed over: the first few are kept, in order, for the
+// reports and every one is counted, so many bad lines cost a count, not a copy each.
+TEST(ConfigText, SkippedLinesPastTheFirstFewAreOnlyCounted)
+{
+    const int manyLines = 300000;
+    std::string many = "a: 1\n";
+    for (int i = 0; i < manyLines; ++i)
+    {
+        many += i < tarn::kMaxPlayerSettingsReports ? std::string(stratum::format("bad %d\n", i)) : std::string("x\n");
+    }
+    many += "[s]\nb: 2";
+    const struct
+    {
+        std::string text;
+        Settings statements;
+        harray<stratum::String> kept;
+        int count;
+    } cases[] = {
+        {"", {}, {}, 0},
+        {"k", {}, {"k"}, 1},
+        {"a: 1\nk\n\n# c\nb: 2\nk :v", {{"a", "1"}, {"b", "2"}}, {"k", "k :v"}, 2},
+        {"1\n2\n3\n4\n5\n6\n7", {}, {"1", "2", "3", "4", "5"}, 7},
+        {many, {{"a", "1"}, {"s.b", "2"}}, {"bad 0", "bad 1", "bad 2", "bad 3", "bad 4"}, manyLines},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        harray<stratum::String> kept;
+        int count = -1;
+        EXPECT_EQ(tarn::parseConfigText(c.text, &kept, &count), c.statements);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(count, c.count);
+        harray<stratum::String> keptWithoutCount;
+        EXPECT_EQ(tarn::parseConfigText(c.text, &keptWithoutCount), c.statements);
+        EXPECT_EQ(keptWithoutCount, c.kept);
+    }
+}
+
 class ConfigLoad : public ::testing::Test
 {
 protected:
@@ -260,7 +298,15 @@ TEST_F(ConfigLoad, ThePlayersFileGivesOnlyDeclaredSettingsAndValuesTheEngineCanU
     } cases[] = {
         {"width: 1024", "width", "1024", ""},
         {"width: 8192", "width", "8192", ""},
-        {"width: nan", "width", "800", "The player's setting 'width: nan' cannot be used (not a number from 0 to 8192)"},
+        {"width: nan", "width", "800",
+         "The player's setting 'width: nan' cannot be used (neither 0 (the display's size) nor a number from 1 to "
+         "8192)"},
+        {"width: 0", "width", "0", ""},
+        {"width: 0.0", "width", "0.0", ""},
+        {"width: 1", "width", "1", ""},
+        {"width: 0.5", "width", "800", "'width: 0.5' cannot be used"},
+        {"width: 1e-9", "width", "800", "'width: 1e-9' cannot be used"},
+        {"height: 0.99", "height", "600", "'height: 0.99' cannot be used"},
         {"width: 1e10", "width", "800", "'width: 1e10' cannot be used"},
         {"width: 100000", "width", "800", "'width: 100000' cannot be used"},
         {"width: -640", "width", "800", "'width: -640' cannot be used"},
@@ -300,6 +346,49 @@ TEST_F(ConfigLoad, ThePlayersFileGivesOnlyDeclaredSettingsAndValuesTheEngineCanU
         ASSERT_EQ(reports.size(), 1);
         EXPECT_TRUE(reports[0].contains(c.report)) << reports[0];
         EXPECT_EQ(readUserFile(), c.line + "\n") << "the player's file is left as it is";
+    }
+}
+
+// A height of 0 goes only with a width of 0 (the display's size): beside another width it would make a window of no
+// pixels, so the player's height falls back, then the player's width.
+TEST_F(ConfigLoad, APlayersWindowWidthNeedsAHeightBesideIt)
+{
+    const std::string sized = "title: Game\nwidth: 800\nheight: 600\n[cfg]\nwidth: 800\nheight: 600\n";
+    const std::string display = "title: Game\nwidth: 0\nheight: 0\n[cfg]\nwidth: 0\nheight: 0\n";
+    const std::string displayWidthOnly = "title: Game\nwidth: 0\n[cfg]\nwidth: 0\n";
+    const char* const reason = "cannot be used (a window needs a height from 1 beside a width other than 0)";
+    const struct
+    {
+        std::string game;
+        std::string player;
+        const char* width; // after the load
+        const char* height;
+        harray<stratum::String> reports; // each one's start
+    } cases[] = {
+        {sized, "height: 0", "800", "600", {"'height: 0' "}},
+        {sized, "width: 640\nheight: 0", "640", "600", {"'height: 0' "}},
+        {sized, "width: 0\nheight: 0", "0", "0", {}},
+        {sized, "width: 0", "0", "600", {}},
+        {display, "width: 800", "0", "0", {"'width: 800' "}},
+        {display, "width: 800\nheight: 0", "0", "0", {"'height: 0' ", "'width: 800' "}},
+        {display, "width: 800\nheight: 600", "800", "600", {}},
+        {displayWidthOnly, "width: 800", "0", "", {"'width: 800' "}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.game + " / " + c.player);
+        folders.writeGame("cfg/tarn.cfg", c.game);
+        writeUserFile(c.player + "\n");
+        ASSERT_TRUE(tarn::loadConfig(false));
+        EXPECT_EQ(tarn::getConfigValue("width"), c.width);
+        EXPECT_EQ(tarn::getConfigValue("height"), c.height);
+        const harray<stratum::String> reports = tarn::takePlayerSettingsReports();
+        ASSERT_EQ(reports.size(), c.reports.size());
+        for (int i = 0; i < reports.size(); ++i)
+        {
+            EXPECT_TRUE(reports[i].contains("The player's setting " + c.reports[i] + reason)) << reports[i];
+        }
+        EXPECT_EQ(readUserFile(), c.player + "\n") << "the player's file is left as it is";
     }
 }
 

@@ -347,6 +347,9 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
         {"tarn.cfg", Damage::value, "key", 1.0f, "'width: 1e10' cannot be used", "width: 1e10\nheight: 180", 320, 180},
         {"tarn.cfg", Damage::value, "key", 1.0f, "'width: 100000' cannot be used", "width: 100000\nheight: 180", 320, 180},
         {"tarn.cfg", Damage::value, "key", 1.0f, "'height: -180' cannot be used", "width: 400\nheight: -180", 400, 200},
+        {"tarn.cfg", Damage::value, "key", 1.0f, "'width: 0.5' cannot be used", "width: 0.5\nheight: 180", 320, 180},
+        {"tarn.cfg", Damage::value, "key", 1.0f, "'width: 1e-9' cannot be used", "width: 1e-9\nheight: 180", 320, 180},
+        {"tarn.cfg", Damage::value, "key", 1.0f, "'height: 0' cannot be used", "width: 400\nheight: 0", 400, 200},
         {"tarn.cfg", Damage::value, "key", 1.0f, "'fullscreen: nan' cannot be used", "fullscreen: nan\nheight: 180", 320, 180},
         {"tarn.cfg", Damage::value, "key", 1.0f, "'music_volume: 1e10' cannot be used", "music_volume: 1e10\nheight: 180", 320, 180},
         {"tarn.cfg", Damage::value, "key", 1.0f, "'locale: ../..' cannot be used", "locale: ../..\nheight: 180", 320, 180},
@@ -650,7 +653,11 @@ TEST(MachineBudget, WindowSizeFromTheSettingsAndTheDisplay)
                           {"0", "", nullptr, "", 1920.0f, 1080.0f, false},
                           {"0", "", "0", "0.5", 960.0f, 540.0f, false},
                           {"1024", "768", "1", "", 1024.0f, 768.0f, true},
-                          {nullptr, nullptr, "0", "", 0.0f, 0.0f, false}};
+                          {"0.0", "", "0", "", 1632.0f, 918.0f, false},
+                          {"640.5", "480", "0", "", 640.5f, 480.0f, false},
+                          {"1", "1", "1", "", 1.0f, 1.0f, true},
+                          // A game without a width has the default 0, the display's size.
+                          {nullptr, nullptr, "0", "", 1632.0f, 918.0f, false}};
     lumen::SystemInfo info;
     info.displayResolution.set(1920.0f, 1080.0f);
     for (const Case& c : cases)
@@ -688,7 +695,10 @@ TEST(MachineBudget, AGameWindowSizeThatIsNoSideEndsTheStart)
         const char* width;
         const char* height;
         const char* factor;
-    } cases[] = {{"nan", "600", ""}, {"800", "1e10", ""}, {"100000", "600", ""}, {"-5", "600", ""}, {"0", "", "nan"}};
+    } cases[] = {{"nan", "600", ""},   {"800", "1e10", ""}, {"100000", "600", ""}, {"-5", "600", ""},
+                 {"0", "", "nan"},     {"abc", "600", ""},  {"640px", "480", ""},  {"", "600", ""},
+                 {"0.5", "600", ""},   {"1e-9", "600", ""}, {"800", "0", ""},      {"800", "", ""},
+                 {"800", "abc", ""},   {"800", "480px", ""}, {"800", "0.5", ""}};
     for (const auto& c : cases)
     {
         tarn::config.clear();
