@@ -126,6 +126,24 @@ bool greenOf(lumen::Texture* target, int width, int height, long& sum)
     return true;
 }
 
+// The sum of the coverage texels of the characters' cells on their glyph page: what drawing them must put down.
+long coverageOfCells(const scribttf::FontTtf& font, lumen::Texture* page, const std::string& characters)
+{
+    long sum = 0;
+    for (const char character : characters)
+    {
+        const planar::Rectangle& cell = font.getCharacters().at(static_cast<unsigned char>(character)).rect;
+        for (int y = static_cast<int>(cell.y); y < static_cast<int>(cell.y + cell.h); ++y)
+        {
+            for (int x = static_cast<int>(cell.x); x < static_cast<int>(cell.x + cell.w); ++x)
+            {
+                sum += page->getData()[y * page->getWidth() + x];
+            }
+        }
+    }
+    return sum;
+}
+
 } // namespace
 
 TEST_F(TextOffscreen, GlyphsReachTheScreen)
@@ -212,18 +230,7 @@ TEST_F(TextOffscreen, GlyphsOnWholePixelsDrawTheirWholeCoverageTexelForPixel)
     ASSERT_EQ(1, font->getTextureContainers().size());
     lumen::Texture* glyphs = font->getTextureContainers()[0]->texture;
     ASSERT_NE(nullptr, glyphs->getData());
-    long expected = 0;
-    for (unsigned int code : {unsigned('H'), unsigned('g'), unsigned('j')})
-    {
-        const planar::Rectangle& cell = font->getCharacters().at(code).rect;
-        for (int y = static_cast<int>(cell.y); y < static_cast<int>(cell.y + cell.h); ++y)
-        {
-            for (int x = static_cast<int>(cell.x); x < static_cast<int>(cell.x + cell.w); ++x)
-            {
-                expected += glyphs->getData()[y * glyphs->getWidth() + x];
-            }
-        }
-    }
+    const long expected = coverageOfCells(*font, glyphs, "Hgj");
     long drawn = 0;
     ASSERT_TRUE(greenOf(target, width, height, drawn));
     EXPECT_GT(expected, 0);
@@ -249,18 +256,7 @@ TEST_F(TextOffscreen, TextDrawnBeforeItsGlyphPageIsDroppedReachesTheTarget)
                       planar::Rectangle(4, 3, 88, 44));
     ASSERT_EQ(1, font->getTextureContainers().size());
     lumen::Texture* glyphs = font->getTextureContainers()[0]->texture;
-    long expected = 0;
-    for (unsigned int code : {unsigned('H'), unsigned('g'), unsigned('j')})
-    {
-        const planar::Rectangle& cell = font->getCharacters().at(code).rect;
-        for (int y = static_cast<int>(cell.y); y < static_cast<int>(cell.y + cell.h); ++y)
-        {
-            for (int x = static_cast<int>(cell.x); x < static_cast<int>(cell.x + cell.w); ++x)
-            {
-                expected += glyphs->getData()[y * glyphs->getWidth() + x];
-            }
-        }
-    }
+    const long expected = coverageOfCells(*font, glyphs, "Hgj");
     // Large characters laid out but not shown (alpha 0) fill the budget: the small font's page goes first.
     FT_Library library = nullptr;
     FT_Face face = nullptr;
