@@ -15,18 +15,13 @@
 
 #include "base/hlog.h"
 #include "base/hstring.h"
+#include "bench/LuaBenchSupport.h"
 #include "engine/kudosys/kudosys.h"
 
 namespace
 {
 
 const int kAchievements = 10;
-
-double percentile(std::vector<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(share * (values.size() - 1) + 0.5)];
-}
 
 } // namespace
 
@@ -89,7 +84,7 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(folder);
     std::printf("BENCH achievements_save players=%d rounds=%d median_ms=%.3f p25_ms=%.3f p75_ms=%.3f min_ms=%.3f "
                 "max_ms=%.3f\n",
-                players, rounds, percentile(ms, 0.5), percentile(ms, 0.25), percentile(ms, 0.75),
+                players, rounds, bench::quantile(ms, 0.5), bench::quantile(ms, 0.25), bench::quantile(ms, 0.75),
                 *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
     return 0;
 }

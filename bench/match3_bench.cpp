@@ -15,6 +15,7 @@
 
 #include "base/hlog.h"
 #include "base/hresource.h"
+#include "bench/LuaBenchSupport.h"
 #include "engine/Config.h"
 #include "engine/Session.h"
 #include "engine/VariableDictionary.h"
@@ -48,12 +49,6 @@ void write(const std::filesystem::path& path, const std::string& text)
 }
 
 const char* const KINDS[] = {"FF0000", "00FF00", "0000FF", "FFFF00", "FF00FF", "00FFFF"};
-
-double percentile(std::vector<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(share * (values.size() - 1) + 0.5)];
-}
 
 } // namespace
 
@@ -126,10 +121,11 @@ int main(int argc, char** argv)
         steps.push_back(resolutions);
     }
     std::printf("match-3 cascade on 16x16, %d rounds: %.1f resolutions per cascade (median)\n", rounds,
-                percentile(steps, 0.5));
+                bench::quantile(steps, 0.5));
     std::printf("BENCH match3_resolution median_ms=%.3f q1=%.3f q3=%.3f min=%.3f max=%.3f frame_budget_ms=16.7\n",
-                percentile(perResolution, 0.5), percentile(perResolution, 0.25), percentile(perResolution, 0.75),
-                percentile(perResolution, 0.0), percentile(perResolution, 1.0));
+                bench::quantile(perResolution, 0.5), bench::quantile(perResolution, 0.25),
+                bench::quantile(perResolution, 0.75), bench::quantile(perResolution, 0.0),
+                bench::quantile(perResolution, 1.0));
 
     tarn::destroyTransitions();
     ui.reset();
