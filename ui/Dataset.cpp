@@ -561,18 +561,15 @@ void Dataset::freeRetired()
     const harray<BaseObject*> roots = std::move(retiredNodes);
     retiredNodes.clear();
     // Emptied for each root, so their memory serves every root.
-    harray<BaseObject*> tree;
     harray<Animator*> animatorList;
     harray<Object*> objectList;
     for (BaseObject* root : roots)
     {
         // The tree as it is now: code that held a node may have attached more to it since.
-        tree.clear();
+        harray<BaseObject*> tree = root->getDescendants();
+        tree.insert(tree.begin(), root);
         animatorList.clear();
         objectList.clear();
-        tree.add(root);
-        const harray<BaseObject*> below = root->getDescendants();
-        tree.insert(tree.end(), below.begin(), below.end());
         for (BaseObject* each : tree)
         {
             if (each->dataset != nullptr && !each->isRetired() && each->dataset->_isRegistered(each))
