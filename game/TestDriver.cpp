@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace tarnplayer
 {
@@ -41,16 +42,28 @@ std::string preparedPath;
 bool drove = false;
 // A hold's file never came, or something other than a regular file was there.
 bool holdFailed = false;
+// A screenshot could not be written.
+bool screenshotFailed = false;
 
 // The image as a PNG file. It is written beside the target under a temporary name and renamed over it, so a test
-// waiting for the file never reads half of one.
-bool writePng(const std::string& path, const lumen::Image& image)
+// waiting for the file never reads half of one. The temporary is made anew: what a run before left there is
+// removed if it is a regular file, and anything else (a named pipe, a link, a folder) is refused, never opened or
+// followed. False with the reason.
+bool writePng(const std::string& path, const lumen::Image& image, std::string& error)
 {
     const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
+    using host::sys::PathKind;
+    const PathKind kind = host::sys::pathKind(temporary);
+    if (host::sys::isLink(temporary) || (kind != PathKind::Missing && kind != PathKind::RegularFile))
     {
-        stratum::Log::error(LOG_TAG, "Unable to open " + temporary + ": " + std::strerror(errno));
+        error = temporary + ": not a regular file";
+        return false;
+    }
+    std::unique_ptr<host::sys::File> file;
+    if ((kind == PathKind::RegularFile && !host::sys::removeFile(temporary)) ||
+        (file = host::sys::File::create(temporary)) == nullptr)
+    {
+        error = temporary + ": " + std::strerror(errno);
         return false;
     }
     png_image png{};
@@ -58,22 +71,34 @@ bool writePng(const std::string& path, const lumen::Image& image)
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB;
-    const bool encoded = png_image_write_to_stdio(&png, file, 0, image.data, 0, nullptr) != 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!encoded || !closed)
+    png_alloc_size_t size = 0;
+    std::vector<unsigned char> bytes;
+    bool written = png_image_write_to_memory(&png, nullptr, &size, 0, image.data, 0, nullptr) != 0;
+    if (written)
     {
-        stratum::Log::error(LOG_TAG, "Unable to write " + temporary + ": " +
-                                         (encoded ? std::string(std::strerror(errno)) : std::string(png.message)));
-        std::remove(temporary.c_str());
-        return false;
+        bytes.resize(size);
+        written = png_image_write_to_memory(&png, bytes.data(), &size, 0, image.data, 0, nullptr) != 0;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (!written)
     {
-        stratum::Log::error(LOG_TAG, "Unable to rename " + temporary + " to " + path + ": " + std::strerror(errno));
-        std::remove(temporary.c_str());
-        return false;
+        error = temporary + ": " + png.message;
     }
-    return true;
+    else if (file->write(bytes.data(), size) != size || !file->flush())
+    {
+        written = false;
+        error = temporary + ": " + std::strerror(errno);
+    }
+    file.reset();
+    if (written && !host::sys::moveFile(temporary, path))
+    {
+        written = false;
+        error = "cannot rename " + temporary + ": " + std::strerror(errno);
+    }
+    if (!written)
+    {
+        host::sys::removeFile(temporary);
+    }
+    return written;
 }
 
 // The frame last drawn, read back from the renderer; nullptr without one.
@@ -286,9 +311,13 @@ int TestDriver::exitCode(int applicationResult)
         return HOLD_TIMEOUT_EXIT_CODE;
     }
     const int errors = UI::getScriptErrorCount();
-    if (!drove || applicationResult != 0 || errors == 0)
+    if (!drove || applicationResult != 0)
     {
         return applicationResult;
+    }
+    if (errors == 0)
+    {
+        return screenshotFailed ? SCREENSHOT_EXIT_CODE : 0;
     }
     std::fprintf(stderr,
                  "TARN_TEST_SCRIPT: exit code %d: %d script error%s reached the error screen; the first:\n%s\n",
@@ -440,9 +469,16 @@ void TestDriver::run(const Step& step)
     else if (step.command == "screenshot")
     {
         const std::unique_ptr<lumen::Image> image = takeFrame();
-        if (image == nullptr || !writePng(step.arguments[0], *image))
+        std::string error = "the frame could not be read back";
+        if (image == nullptr || !writePng(step.arguments[0], *image, error))
         {
-            stratum::Log::error(LOG_TAG, "Test step could not write the screenshot " + step.arguments[0]);
+            // The run goes on, for the steps and pictures after it, and fails at its end.
+            screenshotFailed = true;
+            const std::string said =
+                stratum::format("exit code %d: the screenshot at frame %d could not be written to %s: %s",
+                                SCREENSHOT_EXIT_CODE, frame, step.arguments[0].c_str(), error.c_str());
+            std::fprintf(stderr, "TARN_TEST_SCRIPT: %s\n", said.c_str());
+            stratum::Log::error(LOG_TAG, "Test script: " + said);
         }
     }
     else if (step.command == "hold")

@@ -9,7 +9,8 @@
 //   <frame> key <code>            a press and release of the key with that virtual key code, through the same queue
 //   <frame> type <text>           the rest of the line (from its first non-blank) as typed characters, through the
 //                                 same queue: what a text field (the debug console's input line) receives
-//   <frame> screenshot <file>     the frame just drawn, as a PNG image (complete once the file exists)
+//   <frame> screenshot <file>     the frame just drawn, as a PNG image (complete once the file exists); one that
+//                                 cannot be written makes the run exit with SCREENSHOT_EXIT_CODE
 //   <frame> hold <file>           the game waits (up to 20 s) until the file exists, so that a test can act meanwhile;
 //                                 a file that never comes, or anything there but a regular file (a named pipe, a
 //                                 folder), ends the run with HOLD_TIMEOUT_EXIT_CODE
@@ -76,6 +77,9 @@ public:
     // A hold's file did not come within HOLD_LIMIT_MS, or something not a regular file is there: the run ends there.
     static constexpr int HOLD_TIMEOUT_EXIT_CODE = 5;
     static constexpr int HOLD_LIMIT_MS = 20000;
+    // A screenshot could not be written (anything but a regular file at its temporary, a full disk): the run goes
+    // on and exits with this code, said on standard error when it happened.
+    static constexpr int SCREENSHOT_EXIT_CODE = 6;
 
     // The driver reads its own files (the script, a click-from's points) through the engine's file layer: regular
     // files only, so that a named pipe never blocks the game, and whole up to these bounds, past which a file is
@@ -105,7 +109,8 @@ public:
     // The exit code of a run that ended with applicationResult: after a driven run whose hold failed,
     // HOLD_TIMEOUT_EXIT_CODE (said on standard error when it happened); after one in which a script error reached
     // the error screen, SCRIPT_ERROR_EXIT_CODE, with the count and the first error on standard error, so that a
-    // test cannot pass over a failing script; otherwise applicationResult (a player's run is never changed).
+    // test cannot pass over a failing script; after one whose screenshot could not be written, SCREENSHOT_EXIT_CODE;
+    // otherwise applicationResult (a player's run is never changed).
     static int exitCode(int applicationResult);
 
     TestDriver(lumen::UpdateDelegate* inner, std::vector<Step> steps);

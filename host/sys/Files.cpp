@@ -131,6 +131,31 @@ std::unique_ptr<File> File::open(const std::string& path, const char* mode)
     return std::unique_ptr<File>(new File(handle));
 }
 
+std::unique_ptr<File> File::create(const std::string& path)
+{
+    if (path.empty())
+    {
+        errno = ENOENT;
+        return nullptr;
+    }
+    // Exclusive creation opens nothing that was there: no named pipe to block on, no link to write through.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        return nullptr;
+    }
+    std::FILE* handle = fdopen(fd, "wb");
+    if (handle == nullptr)
+    {
+        const int error = errno;
+        ::close(fd);
+        unlink(path.c_str());
+        errno = error;
+        return nullptr;
+    }
+    return std::unique_ptr<File>(new File(handle));
+}
+
 File::File(std::FILE* handle) : handle(handle) {}
 
 File::~File()

@@ -32,6 +32,10 @@ public:
     // regular file (a named pipe, a device, a socket) with kNotRegularFile, without waiting on it. Only the
     // write-only modes ("wb", "ab") also open a character device, such as the null device.
     static std::unique_ptr<File> open(const std::string& path, const char* mode);
+    // Makes a new regular file at path and opens it for writing ("wb"). Anything already at the path fails with
+    // EEXIST, a symbolic link too (never followed, even when it leads nowhere), so the file written is always the
+    // one made here.
+    static std::unique_ptr<File> create(const std::string& path);
 
     ~File();
     File(const File&) = delete;

@@ -1,8 +1,9 @@
 // A driven run never passes by accident: a script or a seed it cannot read stops it before the game starts (exit
-// code 2), a hold whose file never comes or is no regular file ends it (exit code 5), a click-from whose file is no
-// regular file or too long is left out with the reason, and a script that ends without quit quits after its last
-// step with a warning. The other codes are held by EndToEnd_Start_test.cpp (1, 3 and 4) and every other
+// code 2), a hold whose file never comes or is no regular file ends it (exit code 5), a screenshot that cannot be
+// written fails it (exit code 6), a click-from whose file is no regular file or too long is left out with the
+// reason, and a script that ends without quit quits after its last step with a warning. The other codes are held by EndToEnd_Start_test.cpp (1, 3 and 4) and every other
 // end-to-end test (0).
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -68,6 +69,11 @@ TEST_P(EndToEndDrivenEnd, ExitsWithItsCodeAndSaysWhy)
     // A run that ends early takes no step after its end; one that ends without quit took its last.
     EXPECT_FALSE(folder.exists("after.png"));
     EXPECT_EQ(folder.exists("last.png"), c.steps.find("last.png") != std::string::npos);
+    // A screenshot taken is a file of its own, whatever stood at its name.
+    if (folder.exists("last.png"))
+    {
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder.path("last.png"))));
+    }
 }
 
 std::vector<DrivenEnd> drivenEnds()
@@ -101,6 +107,23 @@ std::vector<DrivenEnd> drivenEnds()
              std::to_string(TestDriver::POINT_FILE_LIMIT_BYTES) + " bytes",
          true},
         {"script without quit", "3 key 27\n12 screenshot @last.png\n", "TARN_TEST_SEED=4294967295", 0,
+         "TARN_TEST_SCRIPT: warning: the script ended at frame 12 without quit: the game quits", true},
+        // The screenshot's temporary is made anew: a named pipe there would block the run, a link would be written
+        // through (to after.png). Either fails the run once it ended, and the steps after it still run.
+        {"screenshot whose temporary is a named pipe", "3 screenshot @shot.png\n12 screenshot @last.png\n13 quit\n",
+         "mkfifo shot.png.part &&", TestDriver::SCREENSHOT_EXIT_CODE,
+         "TARN_TEST_SCRIPT: exit code 6: the screenshot at frame 3 could not be written to @shot.png: "
+         "@shot.png.part: not a regular file",
+         true},
+        {"screenshot whose temporary is a link", "3 screenshot @shot.png\n12 screenshot @last.png\n13 quit\n",
+         "ln -s after.png shot.png.part &&", TestDriver::SCREENSHOT_EXIT_CODE,
+         "TARN_TEST_SCRIPT: exit code 6: the screenshot at frame 3 could not be written to @shot.png: "
+         "@shot.png.part: not a regular file",
+         true},
+        // A temporary a run before left is replaced, and the picture takes the place of a pipe or a link at its name
+        // without opening or following it.
+        {"screenshot over a named pipe and a link", "3 screenshot @shot.png\n12 screenshot @last.png\n",
+         "mkfifo shot.png && ln -s after.png last.png && echo stale >last.png.part &&", 0,
          "TARN_TEST_SCRIPT: warning: the script ended at frame 12 without quit: the game quits", true},
     };
 }

@@ -200,7 +200,8 @@ TEST(TestDriverScript, TheReadmeAndTheAuthoringGuideListEveryExitCode)
                                     TestDriver::UNREADABLE_EXIT_CODE,
                                     TestDriver::ALREADY_RUNNING_EXIT_CODE,
                                     TestDriver::SCRIPT_ERROR_EXIT_CODE,
-                                    TestDriver::HOLD_TIMEOUT_EXIT_CODE};
+                                    TestDriver::HOLD_TIMEOUT_EXIT_CODE,
+                                    TestDriver::SCREENSHOT_EXIT_CODE};
     for (const char* page : {"README.md", "docs/authoring.md"})
     {
         EXPECT_EQ(exitCodeRows(readPage(page)), codes) << page;

@@ -119,6 +119,36 @@ TEST_F(HostFilesTest, NamedPipesAreRefusedWithoutWaiting)
     EXPECT_EQ(pathKind(path("new")), PathKind::RegularFile);
 }
 
+// A file made anew never opens what was at its path: a named pipe would block the writer, and a link (even one
+// leading nowhere) would send the bytes elsewhere. Each is refused with EEXIST and left as it was.
+TEST_F(HostFilesTest, CreatingANewFileRefusesWhateverIsThereWithoutFollowingIt)
+{
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    writeText("file", "kept");
+    ASSERT_TRUE(makeFolder(path("dir")));
+    fs::create_symlink(path("file"), path("to-file"));
+    fs::create_symlink(path("nowhere"), path("to-nowhere"));
+    for (const char* name : {"pipe", "file", "dir", "to-file", "to-nowhere"})
+    {
+        errno = 0;
+        EXPECT_FALSE(File::create(path(name))) << name;
+        EXPECT_EQ(errno, EEXIST) << name << ": " << std::strerror(errno);
+    }
+    EXPECT_EQ(pathKind(path("pipe")), PathKind::Other);
+    std::ifstream kept(path("file"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("nowhere"))));
+    {
+        auto made = File::create(path("new"));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->write("abc", 3), 3u);
+    }
+    EXPECT_EQ(pathKind(path("new")), PathKind::RegularFile);
+    EXPECT_FALSE(isLink(path("new")));
+    std::ifstream written(path("new"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "abc");
+}
+
 TEST_F(HostFilesTest, ListsSortedIgnoringCaseWithFolderFlags)
 {
     for (const char* name : {"gamma", "Beta", "alpha", "_u", "Alpha"})
