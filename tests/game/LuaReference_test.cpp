@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@
 #include "host/window/NullPlatform.h"
 #include "tests/TestPaths.h"
 #include "tests/engine/EngineFolders.h"
+#include "text/FormatTag.h"
 #include "text/RenderLine.h"
 #include "ui/Animator.h"
 #include "ui/lumenui.h"
@@ -420,6 +422,8 @@ protected:
         folders.writeGame("cfg/tarn.cfg", "title: Reference\nwidth: 320\nheight: 200\nfullscreen: 0\naudio_mute: 1\n"
                                           "scene: shore.beach\nlumen.vsync: 0\n[cfg]\nlocale: \n");
         folders.writeGame("data/ui/ui.dts", "<Dataset/>\n");
+        // The texts the authoring guide's examples of formatted keys name.
+        folders.writeGame("data/ui/texts/ui.txt", "gate_title\n{\nThe garden gate\n}\nwelcome\n{\nWelcome\n}\n");
         folders.writeGame("data/chapters/shore/shore.datadef", "<Dataset/>\n");
         folders.writeGame("data/chapters/shore/scenes/beach.scene", "\n");
     }
@@ -652,6 +656,121 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
         object.setProperty("hit_test", word);
         EXPECT_EQ(object.getProperty("hit_test"), word);
         EXPECT_NE(page.find(std::string("`") + word + "` ("), std::string::npos) << word;
+    }
+}
+
+// object.clone copies the object alone, and a refused enumeration word fails object.setProperty and object.create
+// as the reference says.
+TEST_F(LuaReference, CloneAndRefusedWordsAreAsThePageSays)
+{
+    const std::string page = flatPage(testpaths::luaReference);
+    auto lua = [](const std::string& code) -> std::string {
+        try
+        {
+            LuaInterface::execute(LuaInterface::mainState,
+                                  "reference_answer = tostring((function() " + code + " end)())");
+        }
+        catch (const stratum::_Exception& e)
+        {
+            return e.getMessage();
+        }
+        return LuaInterface::getGlobalString("reference_answer");
+    };
+    EXPECT_NE(page.find("Copies the object alone, with its properties,"), std::string::npos);
+    EXPECT_EQ(lua("local box = object.create('Container', 'box', 'ui.root', {x = 7}) "
+                  "object.create('Container', 'inner', box, {}) "
+                  "local copy = object.clone(box, nil, 'box2') "
+                  "return #object.children(copy) .. ' ' .. object.getProperty(copy, 'x') .. ' ' .. "
+                  "#object.children(box)"),
+              "0 7 1");
+    struct Case
+    {
+        const char* type;
+        const char* property;
+    };
+    for (const Case& c : {Case{"Label", "horz_formatting"}, Case{"Label", "vert_formatting"},
+                          Case{"ProgressCircle", "direction"}, Case{"Label", "effect"}, Case{"Container", "hit_test"}})
+    {
+        SCOPED_TRACE(c.property);
+        const std::string name = std::string("probe_") + c.property;
+        EXPECT_EQ(lua(std::string("local o = object.create('") + c.type + "', '" + name + "', 'ui.root', {}) " +
+                      "local ok, e = pcall(object.setProperty, o, '" + c.property +
+                      "', 'sideways') return tostring(ok) .. ' ' .. e"),
+                  std::string("false setObjectProperty failed, property '") + c.property +
+                      "' doesn't exist in object ui." + name);
+        EXPECT_EQ(lua(std::string("local before = #object.children('ui.root') local ok, e = pcall(object.create, '") +
+                      c.type + "', 'refused', 'ui.root', {" + c.property +
+                      " = 'sideways'}) return tostring(ok) .. ' ' .. tostring(string.find(e, 'Invalid object "
+                      "property: " + c.property + "( sideways )', 1, true) ~= nil) .. ' ' .. "
+                      "tostring(object.exists('ui.refused')) .. ' ' .. (#object.children('ui.root') - before)"),
+                  "false true false 0");
+    }
+    EXPECT_NE(page.find("and the call raises the first error below as for a property the object does not have; "
+                        "`object.create` given such a word fails with `Invalid object property: <name>( <word> )` and "
+                        "makes nothing"),
+              std::string::npos);
+}
+
+// The authoring guide's examples of formatted text keys and of text tags give what the engine makes of them.
+TEST_F(LuaReference, TheAuthoringGuidesTextExamplesAreWhatTheEngineMakes)
+{
+    const std::string page = flatPage(std::string(testpaths::tests) + "/../docs/authoring.md");
+    ASSERT_FALSE(page.empty());
+    auto getText = [](const std::string& key)
+    {
+        LuaInterface::execute(LuaInterface::mainState, "reference_answer = text.getText([==[" + key + "]==])");
+        return std::string(LuaInterface::getGlobalString("reference_answer"));
+    };
+    struct Case
+    {
+        const char* key;
+        const char* text;
+    };
+    const Case keys[] = {
+        {"{%s!}gate_title", "The garden gate!"},
+        {"{%s: %s}gate_title {open}", "The garden gate: open"},
+        {"{%s, %s}ui.welcome gate_title", "Welcome, The garden gate"},
+        {"{100%% %s}{sure}", "100% sure"},
+        {"{%f and %s}{<%s>} gate_title {more}", "<The garden gate> and more"},
+        // Shown as written, with the error in the log.
+        {"{%s %s}gate_title", "{%s %s}gate_title"},
+        {"{%d}gate_title", "{%d}gate_title"},
+        {"{%s}no_such_key", "ERROR: Text 'no_such_key' not found!"},
+        {"a{b", "Malformed formatted text key 'a{b'!"},
+    };
+    for (const Case& c : keys)
+    {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(getText(c.key), c.text);
+    }
+    for (const Case& c : std::span(keys, 5))
+    {
+        const std::string row = std::string("| `") + c.key + "` | `" + c.text + "` |";
+        EXPECT_NE(page.find(row), std::string::npos) << row;
+    }
+    // Each tag example's letters as drawn: the tags taken out, the rest as written.
+    const Case tags[] = {
+        {"a [c:FF0000]red[/c] word", "a red word"},
+        {"[c:light_blue]sky[/c]", "sky"},
+        {"[b:FF0000]Key[/b]", "Key"},
+        {"[b]a [n]plain[/n] b[/b]", "a plain b"},
+        {"[f:DejaVu Sans]name[/f]", "name"},
+        {"[x:1.5]big[/x]", "big"},
+        {"[-][b] as written[/-]", "[b] as written"},
+        {"[]b]", "[b]"},
+        {"[i]x[/i]", "[i]x[/i]"},
+        {"[b][c:red]x[/b][/c]", "x[/b]"},
+    };
+    for (const Case& c : tags)
+    {
+        SCOPED_TRACE(c.key);
+        harray<scrib::FormatTag> found;
+        EXPECT_EQ(std::string(scrib::parseFormatTags(c.key, found)), c.text);
+    }
+    EXPECT_NE(page.find("`[]b]` shows `[b]`"), std::string::npos);
+    for (const Case& c : std::span(tags, 8))
+    {
+        EXPECT_NE(page.find(std::string("`") + c.key + "`"), std::string::npos) << c.key;
     }
 }
 
