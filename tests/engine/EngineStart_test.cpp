@@ -684,6 +684,36 @@ TEST(MachineBudget, WindowSizeFromTheSettingsAndTheDisplay)
     tarn::config.clear();
 }
 
+// A display larger than any window the settings may give is no fault of the game's: with a width of 0 its size
+// (times the factor for a window) is scaled down to the bound, keeping its aspect.
+TEST(MachineBudget, ADisplayPastTheBoundGivesTheLargestWindowOfItsAspect)
+{
+    const struct
+    {
+        float displayWidth;
+        float displayHeight;
+        const char* fullscreen;
+        float expectedWidth;
+        float expectedHeight;
+    } cases[] = {{10000.0f, 5000.0f, "1", 8192.0f, 4096.0f},
+                 {16384.0f, 16384.0f, "0", 8192.0f, 8192.0f},
+                 {2000.0f, 12000.0f, "0", 1365.3334f, 8192.0f},
+                 {9637.0f, 1080.0f, "0", 8191.45f, 918.0f},
+                 {40000.0f, 100.0f, "1", 8192.0f, 20.48f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.displayWidth) + " x " + std::to_string(c.displayHeight));
+        lumen::SystemInfo info;
+        info.displayResolution.set(c.displayWidth, c.displayHeight);
+        tarn::config.clear();
+        tarn::config["fullscreen"] = c.fullscreen;
+        const tarn::WindowSetup setup = tarn::windowSetupFor(info);
+        EXPECT_FLOAT_EQ(setup.width, c.expectedWidth);
+        EXPECT_FLOAT_EQ(setup.height, c.expectedHeight);
+    }
+    tarn::config.clear();
+}
+
 // The game's own settings are not the player's to fall back from: a window side that is no number, or past any
 // display, ends the start with the settings named (exit code 1), never a window of an overflowed size.
 TEST(MachineBudget, AGameWindowSizeThatIsNoSideEndsTheStart)
