@@ -292,6 +292,7 @@ void start()
     }
     started.osServices = true;
     vask::init();
+    Profile::tidyUserFolder();
     initAchievements(userFolder);
 
     startAudio();
