@@ -117,8 +117,9 @@ bool fileStatus(const std::string& path, FileStatus& status);
 // themselves and never followed. True when nothing of the path is left afterwards.
 bool removeTree(const std::string& path);
 // What stands between a file's name and the six random characters of the new file replaceFile writes beside it.
-// No player names a file so; one outlives its save only when the writer was killed before the rename.
-constexpr const char* kUnfinishedMark = ".~tarn-unfinished~";
+// No player names a file so; one outlives its save only when the writer was killed before the rename. Short, so that
+// a name near the system's length limit still has room for it.
+constexpr const char* kUnfinishedMark = ".~tarn~";
 // Replaces the file's contents as one step: the bytes go to a new file beside it (named with kUnfinishedMark),
 // which is flushed to disk and then renamed over the old one, so a failed or killed write leaves the old file as it
 // was. An existing file keeps its permissions, with the owner's read and write added (a save its owner cannot

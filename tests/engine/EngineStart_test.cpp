@@ -245,6 +245,9 @@ protected:
         folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
     }
 
+    // A test that stops part-way leaves no fault for the next.
+    ~PlayerFiles() override { host::sys::clearPathFaults(); }
+
     std::string user(const std::string& name) const { return folders.userFolder("Lake") + name; }
 
     const std::string gameSettings = "title: Lake\nwidth: 320\nheight: 200\nfullscreen: 0\ncfg.fullscreen: 0\n"
