@@ -7,12 +7,16 @@
 #include "base/hfile.h"
 #include "base/hlog.h"
 #include "base/hutil.h"
+#include "engine/Config.h"
 #include "engine/EngineLog.h"
 #include "engine/kudosys/kudosys.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/tarnUtil.h"
 #include "host/sys/Clock.h"
+#include "host/sys/Files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -147,10 +151,48 @@ stratum::String withPrefix(const stratum::String& folder)
     return isDecimal(folder) ? "XYZ" + folder : folder;
 }
 
+// A folder a removal left is taken too: the next start deletes the achievements file of its name.
 bool folderExists(const stratum::String& folder)
 {
     return stratum::Directory::exists(tarn::getUserFolder() + folder) ||
-           stratum::File::exists(tarn::getUserFolder() + folder);
+           stratum::File::exists(tarn::getUserFolder() + folder) ||
+           stratum::Directory::exists(tarn::getUserFolder() + folder + Profile::kRemovalMark);
+}
+
+// Deletes the achievements of the folder's profile, loaded or not; false with the cause when its file stays.
+bool removeAchievements(const stratum::String& folder, stratum::String& cause)
+{
+    const bool removed = kudosys::hasProfile(folder) ? kudosys::deleteProfile(folder)
+                                                     : kudosys::deleteProfileFile(tarn::getUserFolder(), folder);
+    if (!removed)
+    {
+        cause = "its achievements file '" + kudosys::profileFile(tarn::getUserFolder(), folder) +
+                "' cannot be deleted: " + std::strerror(errno);
+    }
+    return removed;
+}
+
+// Ends what the removal of a profile left: its achievements file (unless a profile of that name is there again),
+// then the moved folder.
+void finishRemoval(const stratum::String& folder)
+{
+    const stratum::String user = tarn::getUserFolder();
+    const stratum::String moved = user + folder + Profile::kRemovalMark;
+    stratum::String cause;
+    if (!stratum::Directory::exists(user + folder) && !removeAchievements(folder, cause))
+    {
+        stratum::Log::error(LOG_TAG, "The removal of profile '" + folder + "' cannot be finished: " + cause +
+                                         "; it is tried again at the next start.");
+        return;
+    }
+    if (!stratum::Directory::remove(moved))
+    {
+        stratum::Log::error(LOG_TAG, "The removal of profile '" + folder + "' cannot be finished: '" + moved +
+                                         "' cannot be deleted (" + std::strerror(errno) +
+                                         "); it is tried again at the next start.");
+        return;
+    }
+    stratum::Log::writePlain(LOG_TAG, "Finished removing profile '" + folder + "'");
 }
 
 // The variable of that name, made when the dictionary lacks it.
@@ -578,7 +620,7 @@ stratum::String DummyProfile::getDirName()
 void Profile::checkFolderName(const stratum::String& folder)
 {
     if (folder.empty() || folder == "." || folder == ".." || folder.find_first_of("/\\") != std::string::npos ||
-        folder.find('\0') != std::string::npos)
+        folder.find('\0') != std::string::npos || folder.find(kRemovalMark) != std::string::npos)
     {
         throw stratum::_Exception("'" + folder + "' is no profile folder name.", __FILE__, __LINE__);
     }
@@ -729,23 +771,82 @@ void Profile::remove(const stratum::String& folder)
     checkFolderName(folder);
     refuseWhileAsking("remove");
     const stratum::String path = tarn::getUserFolder() + folder;
-    if (stratum::Directory::exists(path))
+    stratum::String cause;
+    if (!stratum::Directory::exists(path))
     {
-        // Only a folder that holds a profile's files is removed, never the achievements folder or another one.
-        if (!holdsProfile(folder))
+        // Achievements without a folder go alone.
+        if (kudosys::hasProfile(folder) && !removeAchievements(folder, cause))
         {
-            throw stratum::_Exception("Unable to remove profile '" + folder + "', it holds no profile.", __FILE__,
-                                      __LINE__);
+            throw stratum::_Exception("Unable to remove profile '" + folder + "': " + cause, __FILE__, __LINE__);
         }
-        if (folder == valueOf(tarn::variables, "profile_dir"))
-        {
-            tarn::currentProfile = std::make_unique<DummyProfile>();
-        }
-        stratum::Directory::remove(path);
+        return;
     }
-    if (kudosys::hasProfile(folder))
+    // Only a folder that holds a profile's files is removed, never the achievements folder or another one.
+    if (!holdsProfile(folder))
     {
-        kudosys::deleteProfile(folder);
+        throw stratum::_Exception("Unable to remove profile '" + folder + "', it holds no profile.", __FILE__,
+                                  __LINE__);
+    }
+    // All or nothing: once the folder is moved to a name the list skips, the player is gone, and a kill from there
+    // on is finished by the next start; until the achievements are gone too, a failure moves the folder back.
+    const stratum::String moved = path + kRemovalMark;
+    if (stratum::Directory::exists(moved) && !stratum::Directory::remove(moved))
+    {
+        throw stratum::_Exception("Unable to remove profile '" + folder + "': what an earlier removal left in '" +
+                                      moved + "' cannot be deleted (" + std::strerror(errno) + ").",
+                                  __FILE__, __LINE__);
+    }
+    if (!host::sys::moveFile(path, moved))
+    {
+        throw stratum::_Exception("Unable to remove profile '" + folder + "': '" + path + "' cannot be moved (" +
+                                      std::strerror(errno) + ").",
+                                  __FILE__, __LINE__);
+    }
+    if (!removeAchievements(folder, cause))
+    {
+        if (!host::sys::moveFile(moved, path))
+        {
+            cause += stratum::String("; the folder cannot be moved back (") + std::strerror(errno) +
+                     "), so the next start finishes the removal";
+        }
+        throw stratum::_Exception("Unable to remove profile '" + folder + "': " + cause, __FILE__, __LINE__);
+    }
+    if (folder == valueOf(tarn::variables, "profile_dir"))
+    {
+        // Its folder is gone: nothing of it is saved.
+        if (tarn::currentProfile != nullptr)
+        {
+            tarn::currentProfile->dirty = false;
+        }
+        tarn::currentProfile = std::make_unique<DummyProfile>();
+    }
+    if (!stratum::Directory::remove(moved))
+    {
+        stratum::Log::error(LOG_TAG, "Profile '" + folder + "' is removed, but '" + moved +
+                                         "' cannot be deleted; the next start deletes it.");
+    }
+}
+
+void Profile::tidyUserFolder()
+{
+    const stratum::String user = tarn::getUserFolder();
+    const stratum::String mark = kRemovalMark;
+    if (!host::sys::removeUnfinishedReplacements(user, {tarn::userConfigName}))
+    {
+        stratum::Log::warning(LOG_TAG, "What killed saves of the settings left in '" + user +
+                                           "' cannot be deleted: " + std::strerror(errno));
+    }
+    for (const stratum::String& entry : stratum::Directory::directories(user))
+    {
+        if (entry.size() > mark.size() && entry.endsWith(mark))
+        {
+            finishRemoval(entry.substr(0, entry.size() - mark.size()));
+        }
+        else if (holdsProfile(entry) && !host::sys::removeUnfinishedReplacements(user + entry, {diffName, backupName}))
+        {
+            stratum::Log::warning(LOG_TAG, "What killed saves left in profile folder '" + user + entry +
+                                               "' cannot be deleted: " + std::strerror(errno));
+        }
     }
 }
 

@@ -56,14 +56,25 @@ public:
     // Saves the current profile, then makes the folder's profile current; throws (keeping the current one) when
     // it cannot be loaded or the name is no profile folder name.
     static bool change(const stratum::String& folder);
-    // Deletes the profile folder and its achievements profile; throws for a name that is no profile folder name.
+    // Deletes the profile folder and its achievements profile, all or nothing: the folder is first moved to its
+    // name with kRemovalMark (which the list skips), then the achievements go, then the folder's files. Throws,
+    // keeping the profile whole, when the folder cannot be moved or the achievements cannot be deleted, and for a
+    // name that is no profile folder name. Files of the moved folder that cannot be deleted stay for the next start.
     static void remove(const stratum::String& folder);
+    // What a removal leaves when killed or when a file cannot be deleted: a folder named as its profile's with this
+    // mark after it. No profile of that name is made while one is there.
+    static constexpr const char* kRemovalMark = ".~tarn-removing~";
+    // At start, before anything reads the user folder: finishes every removal left (the achievements file of the
+    // removed profile, unless a profile of that name is there again, then the moved folder) and deletes the new
+    // files killed saves left beside the player's settings and each profile's save and its backup. Failures are
+    // logged; never throws.
+    static void tidyUserFolder();
     static void loadDiffFile(const stratum::String& path);
     static void resetState();
     static stratum::String encodeName(const stratum::String& text);
     static stratum::String decodeName(const stratum::String& hex);
     // Throws stratum::_Exception unless the name is one folder inside the user folder: not "", ".", "..",
-    // absolute, nor holding "/" or "\".
+    // absolute, nor holding "/" or "\", and no folder of a removal (kRemovalMark).
     static void checkFolderName(const stratum::String& folder);
 
     // ---- Achievements of the selected achievements profile ----------------------------------------------------

@@ -292,6 +292,7 @@ void start()
     }
     started.osServices = true;
     vask::init();
+    Profile::tidyUserFolder();
     initAchievements(userFolder);
 
     startAudio();
@@ -360,9 +361,17 @@ WindowSetup windowSetupFor(const lumen::SystemInfo& info)
             setup.width *= setup.factor;
             setup.height *= setup.factor;
         }
-        // The factor is the game's as written too.
-        valid = std::isfinite(setup.width) && std::isfinite(setup.height) && setup.width >= 0.0f &&
-                setup.height >= 0.0f && setup.width <= kMaxWindowSide && setup.height <= kMaxWindowSide;
+        // The factor is the game's as written too. A display larger than the bound is no fault of the game's: its
+        // size is scaled down to it, keeping its aspect.
+        valid =
+            std::isfinite(setup.width) && std::isfinite(setup.height) && setup.width >= 0.0f && setup.height >= 0.0f;
+        const float largest = std::max(setup.width, setup.height);
+        if (valid && largest > kMaxWindowSide)
+        {
+            const float scale = static_cast<float>(kMaxWindowSide) / largest;
+            setup.width = std::min(setup.width * scale, static_cast<float>(kMaxWindowSide));
+            setup.height = std::min(setup.height * scale, static_cast<float>(kMaxWindowSide));
+        }
     }
     else if (width && height && isWindowSide(*width) && isWindowSide(*height) && *height != 0.0)
     {

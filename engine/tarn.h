@@ -47,8 +47,9 @@ struct WindowSetup
     bool fpsCounter = false;
     float factor = 0.85f;
 };
-// A width of 0 (or none) takes the display's size; any other needs both sides from 1 to kMaxWindowSide. Anything
-// else, as the game's settings are not the player's to fall back from, throws stratum::_Exception.
+// A width of 0 (or none) takes the display's size, scaled down keeping its aspect where a side would pass
+// kMaxWindowSide; any other needs both sides from 1 to kMaxWindowSide. Anything else, as the game's settings are
+// not the player's to fall back from, throws stratum::_Exception.
 WindowSetup windowSetupFor(const lumen::SystemInfo& info);
 
 // The engine version, "3.7.4".

@@ -2,12 +2,14 @@
 #include "engine/kudosys/kudosys.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/hdir.h"
 #include "base/hexception.h"
 #include "base/hfile.h"
 #include "base/hlog.h"
+#include "host/sys/Files.h"
 
 namespace kudosys
 {
@@ -53,17 +55,30 @@ void appendUint32(std::string& bytes, uint32_t value)
     }
 }
 
-// The name a writer's unfinished replacement file has: "<file>.ach." followed by six characters.
-bool isUnfinishedSave(const stratum::String& name)
-{
-    return name.size() > 11 && name[name.size() - 7] == '.' && name.substr(name.size() - 11, 4) == ".ach";
-}
-
 // Only "<profile>.ach" holds a profile; any other file in the folder (a player's copy such as "Bob.bak") is not ours
 // to read or delete.
 bool isAchievementsFile(const stratum::String& name)
 {
     return name.size() > 4 && name.endsWith(".ach");
+}
+
+// The name becomes a file name in the save folder: it must not lead out of it.
+bool isFileName(const stratum::String& profile)
+{
+    return profile.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// The new file a killed save of "<profile>.ach" left: marked as no player names a file ("Bob.ach.backup" is the
+// player's).
+bool isUnfinishedSave(const stratum::String& name)
+{
+    const std::size_t suffix = std::strlen(host::sys::kUnfinishedMark) + 6;
+    if (name.size() <= suffix)
+    {
+        return false;
+    }
+    const stratum::String of = name.substr(0, name.size() - suffix);
+    return isAchievementsFile(of) && host::sys::isUnfinishedReplacement(name, of);
 }
 
 } // namespace
@@ -291,7 +306,6 @@ bool Manager::load()
     pending.clear();
     refusedFiles.clear();
     unwrittenProfiles.clear();
-    removedFiles.clear();
     swept = false;
     const stratum::String folder = getFolder();
     if (stratum::Directory::exists(folder))
@@ -348,6 +362,24 @@ bool Manager::load()
     return true;
 }
 
+stratum::String profileFile(const stratum::String& saveFolder, const stratum::String& profile)
+{
+    return saveFolder + FOLDER_NAME + "/" + profile + ".ach";
+}
+
+bool deleteProfileFile(const stratum::String& saveFolder, const stratum::String& profile, bool* deleted)
+{
+    if (stratum::File::remove(profileFile(saveFolder, profile)))
+    {
+        if (deleted != nullptr)
+        {
+            *deleted = true;
+        }
+        return true;
+    }
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
 bool Manager::writeFolder()
 {
     if (!loaded)
@@ -364,7 +396,7 @@ bool Manager::writeFolder()
     // Every profile goes to its own file, each replaced as one step; only the files that would change are written,
     // so a save costs the same with one player or hundreds. A file that cannot be written (a folder in its place, a
     // full disk) keeps what it held and is reported; the other profiles are written all the same. Only when all
-    // are written are the files of deleted profiles (and, once after a load, leftovers of interrupted saves) deleted.
+    // are written are, once after a load, the files no profile owns and leftovers of interrupted saves deleted.
     bool allWritten = true;
     for (auto& entry : profiles)
     {
@@ -374,7 +406,7 @@ bool Manager::writeFolder()
         {
             continue;
         }
-        const stratum::String path = folder + "/" + entry.first + ".ach";
+        const stratum::String path = profileFile(saveFolder, entry.first);
         try
         {
             stratum::File::writeReplacing(path, encodeProfile(entry.second));
@@ -400,11 +432,6 @@ bool Manager::writeFolder()
     {
         return false;
     }
-    for (const stratum::String& file : removedFiles)
-    {
-        stratum::File::remove(folder + "/" + file);
-    }
-    removedFiles.clear();
     if (!swept)
     {
         for (const stratum::String& file : stratum::Directory::files(folder))
@@ -501,8 +528,7 @@ bool Manager::createProfile(const stratum::String& profile)
         stratum::Log::error(logTag, "Cannot create profile with empty name!");
         return false;
     }
-    // The name becomes a file name in the save folder: it must not lead out of it.
-    if (profile.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+    if (!isFileName(profile))
     {
         stratum::Log::error(logTag, "Cannot create profile, its name is no file name: " + profile);
         return false;
@@ -518,7 +544,6 @@ bool Manager::createProfile(const stratum::String& profile)
         achievements.push_back(std::make_unique<Achievement>(id, 0.0f));
     }
     unwrittenProfiles.add(profile);
-    removedFiles.removeAll(profile + ".ach");
     stratum::Log::writePlain(logTag, "Created profile: " + profile);
     select(profile);
     save();
@@ -557,11 +582,33 @@ bool Manager::deleteProfile(const stratum::String& profile)
         stratum::Log::error(logTag, "Cannot delete profile with empty name!");
         return false;
     }
+    if (!isFileName(profile))
+    {
+        stratum::Log::error(logTag, "Cannot delete profile, its name is no file name: " + profile);
+        return false;
+    }
+    // The file goes first and at once: left behind, it would give the profile's achievements to the next profile
+    // of that name. A file that stays keeps the profile too.
+    bool onDisk = false;
+    if (!deleteProfileFile(saveFolder, profile, &onDisk))
+    {
+        // The caller may tell the cause too.
+        const int error = errno;
+        stratum::Log::error(logTag, "Cannot delete profile '" + profile + "': its file '" +
+                                        profileFile(saveFolder, profile) +
+                                        "' cannot be deleted: " + std::strerror(error));
+        errno = error;
+        return false;
+    }
+    refusedFiles.removeAll(profile + ".ach");
     auto found = profiles.find(profile);
     if (found == profiles.end())
     {
-        stratum::Log::warning(logTag, "Cannot delete profile, it does not exist: " + profile);
-        return false;
+        if (!onDisk)
+        {
+            stratum::Log::warning(logTag, "Cannot delete profile, it does not exist: " + profile);
+        }
+        return onDisk;
     }
     // Records waiting to be sent belong to the profile's list; they go with it.
     for (auto& achievement : found->second)
@@ -570,10 +617,6 @@ bool Manager::deleteProfile(const stratum::String& profile)
     }
     profiles.erase(found);
     unwrittenProfiles.removeAll(profile);
-    if (!removedFiles.contains(profile + ".ach"))
-    {
-        removedFiles.add(profile + ".ach");
-    }
     stratum::Log::writePlain(logTag, "Deleted profile: " + profile);
     if (selectedProfile == profile)
     {

@@ -69,9 +69,9 @@ public:
     // other file there is neither read nor, at a save, deleted.
     virtual bool load();
     // Writes the file of every profile whose achievements changed since it was last written (each file replaced
-    // as one step), then deletes the files of the deleted profiles. Never throws: a profile whose file cannot be
-    // written is logged as an error with the cause, the others are written all the same, nothing is deleted, and
-    // the result is false; the next save tries again.
+    // as one step), then, once after a load, deletes the files no profile owns. Never throws: a profile whose file
+    // cannot be written is logged as an error with the cause, the others are written all the same, nothing is deleted,
+    // and the result is false; the next save tries again.
     virtual bool save();
     virtual void onLoadAuthenticated();
     virtual bool send();
@@ -80,6 +80,9 @@ public:
     bool hasProfile(const stratum::String& profile);
     bool createProfile(const stratum::String& profile);
     bool selectProfile(const stratum::String& profile);
+    // Deletes the profile's file (also one that was refused or not loaded), then the profile. False, with the
+    // profile kept and the cause logged (and in errno), when the file cannot be deleted; false too when there is
+    // neither.
     bool deleteProfile(const stratum::String& profile);
     Achievement* getAchievement(const stratum::String& id);
     harray<Achievement*> getAchievements();
@@ -103,8 +106,6 @@ protected:
     harray<stratum::String> refusedFiles;
     // Profiles whose file does not hold them yet (created, or their write failed), whatever their records say.
     harray<stratum::String> unwrittenProfiles;
-    // Files of deleted profiles, removed once a save has written every other file.
-    harray<stratum::String> removedFiles;
     // The folder was cleared of ".ach" files no profile owns, and of unfinished saves, since the last load.
     bool swept = false;
 
@@ -151,6 +152,12 @@ bool decodeProfile(const std::string& bytes, AchievementList& out, stratum::Stri
 // may add achievements in an update) and holds every progress to [0, 1] (NaN becomes 0). Each record it changes
 // is marked changed; gives the number of records added and the number of progresses held.
 std::pair<int, int> completeProfile(AchievementList& achievements, const harray<stratum::String>& ids);
+
+// "<saveFolder>kudosys/<profile>.ach", the file of the profile's achievements.
+stratum::String profileFile(const stratum::String& saveFolder, const stratum::String& profile);
+// Deletes the profile's file. True when none is left (deleted is then set when there was one); false with errno set
+// when it stays (a folder in its place, a failed delete).
+bool deleteProfileFile(const stratum::String& saveFolder, const stratum::String& profile, bool* deleted = nullptr);
 
 // Helpers of the binary readers. The 32-bit little-endian value at offset (the caller checks the bounds).
 uint32_t readUint32(const std::string& bytes, std::size_t offset);

@@ -9,9 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,17 +32,51 @@ bool isDotEntry(const char* name)
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-// Removes the entry `name` of the folder open as dirFd, never following a symbolic link.
-bool removeAt(int dirFd, const char* name)
+// ---- Test faults ---------------------------------------------------------------------------------------------
+
+std::mutex pathFaultMutex;
+std::map<std::pair<std::string, PathFault>, int> pathFaults;
+
+std::string faultKey(const std::string& path)
+{
+    std::string key = path;
+    while (key.size() > 1 && key.back() == '/')
+    {
+        key.pop_back();
+    }
+    return key;
+}
+
+// True, with errno set, when a test made this call on the path fail.
+bool injectedFault(const std::string& path, PathFault fault)
+{
+    std::lock_guard<std::mutex> lock(pathFaultMutex);
+    if (pathFaults.empty())
+    {
+        return false;
+    }
+    const auto found = pathFaults.find({faultKey(path), fault});
+    if (found == pathFaults.end())
+    {
+        return false;
+    }
+    errno = found->second;
+    return true;
+}
+
+// Removes the entry `name` of the folder open as dirFd, never following a symbolic link; path names it for the
+// test faults.
+bool removeAt(int dirFd, const char* name, const std::string& path)
 {
     struct stat st;
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
     {
         return errno == ENOENT;
     }
+    const bool refused = injectedFault(path, PathFault::Removal);
     if (!S_ISDIR(st.st_mode))
     {
-        return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT;
+        return !refused && (unlinkat(dirFd, name, 0) == 0 || errno == ENOENT);
     }
     // O_NOFOLLOW: a folder swapped for a link after the status query is not entered.
     int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -49,7 +84,7 @@ bool removeAt(int dirFd, const char* name)
     {
         if (errno == ELOOP || errno == ENOTDIR)
         {
-            return unlinkat(dirFd, name, 0) == 0;
+            return !refused && unlinkat(dirFd, name, 0) == 0;
         }
         return false;
     }
@@ -70,10 +105,10 @@ bool removeAt(int dirFd, const char* name)
     bool ok = true;
     for (const std::string& child : children)
     {
-        ok = removeAt(dirfd(dir), child.c_str()) && ok;
+        ok = removeAt(dirfd(dir), child.c_str(), path + "/" + child) && ok;
     }
     closedir(dir);
-    return unlinkat(dirFd, name, AT_REMOVEDIR) == 0 && ok;
+    return ok && !injectedFault(path, PathFault::Removal) && unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
 }
 
 // The open(2) flags of a C mode text.
@@ -227,12 +262,13 @@ bool File::flush()
 
 bool removeFile(const std::string& path)
 {
-    return !path.empty() && unlink(path.c_str()) == 0;
+    return !path.empty() && !injectedFault(path, PathFault::Removal) && unlink(path.c_str()) == 0;
 }
 
 bool moveFile(const std::string& from, const std::string& to)
 {
-    return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
+    return !from.empty() && !to.empty() && !injectedFault(from, PathFault::Removal) &&
+           std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool makeFolder(const std::string& path)
@@ -242,7 +278,7 @@ bool makeFolder(const std::string& path)
 
 bool removeFolder(const std::string& path)
 {
-    return !path.empty() && rmdir(path.c_str()) == 0;
+    return !path.empty() && !injectedFault(path, PathFault::Removal) && rmdir(path.c_str()) == 0;
 }
 
 bool canListFolder(const std::string& path)
@@ -411,14 +447,14 @@ bool replaceFile(const std::string& path, const void* data, std::size_t size)
         // Only part of the bytes reach the new file before the write fails.
         size = std::min(size, bytesBeforeFault);
     }
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = path + kUnfinishedMark + "XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
     {
         return false;
     }
     struct stat old;
-    mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    mode_t mode = stat(path.c_str(), &old) == 0 ? ((old.st_mode & 07777) | S_IRUSR | S_IWUSR) : 0644;
     bool ok = fchmod(fd, mode) == 0;
     const char* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
@@ -459,6 +495,58 @@ bool replaceFile(const std::string& path, const void* data, std::size_t size)
     return true;
 }
 
+bool isUnfinishedReplacement(const std::string& name, const std::string& of)
+{
+    // mkostemp's six characters follow the mark.
+    const std::size_t markLength = std::strlen(kUnfinishedMark);
+    return name.size() == of.size() + markLength + 6 && name.compare(0, of.size(), of) == 0 &&
+           name.compare(of.size(), markLength, kUnfinishedMark) == 0;
+}
+
+bool removeUnfinishedReplacements(const std::string& folder, const std::vector<std::string>& names)
+{
+    std::vector<FolderEntry> entries;
+    if (!listFolder(folder, entries))
+    {
+        return false;
+    }
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    bool ok = true;
+    int error = 0;
+    for (const FolderEntry& entry : entries)
+    {
+        const bool unfinished =
+            std::any_of(names.begin(), names.end(),
+                        [&](const std::string& name) { return isUnfinishedReplacement(entry.name, name); });
+        if (unfinished && !entry.folder && !removeFile(prefix + entry.name))
+        {
+            ok = false;
+            error = errno;
+        }
+    }
+    errno = ok ? errno : error;
+    return ok;
+}
+
+void setPathFault(const std::string& path, PathFault fault, int errorNumber)
+{
+    std::lock_guard<std::mutex> lock(pathFaultMutex);
+    if (errorNumber == 0)
+    {
+        pathFaults.erase({faultKey(path), fault});
+    }
+    else
+    {
+        pathFaults[{faultKey(path), fault}] = errorNumber;
+    }
+}
+
+void clearPathFaults()
+{
+    std::lock_guard<std::mutex> lock(pathFaultMutex);
+    pathFaults.clear();
+}
+
 bool sameFile(const std::string& a, const std::string& b)
 {
     struct stat sa, sb;
@@ -480,7 +568,7 @@ bool removeTree(const std::string& path)
     {
         return false;
     }
-    return removeAt(AT_FDCWD, path.c_str());
+    return removeAt(AT_FDCWD, path.c_str(), path);
 }
 
 } // namespace host::sys

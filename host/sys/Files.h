@@ -120,15 +120,40 @@ bool fileStatus(const std::string& path, FileStatus& status);
 // Removes a file, a symbolic link, or a folder with everything in it. Symbolic links are removed
 // themselves and never followed. True when nothing of the path is left afterwards.
 bool removeTree(const std::string& path);
-// Replaces the file's contents as one step: the bytes go to a new file beside it, which is flushed to
-// disk and then renamed over the old one, so a failed or killed write leaves the old file as it was.
-// An existing file keeps its permissions. False with errno set when anything fails; no new file is left.
+// What stands between a file's name and the six random characters of the new file replaceFile writes beside it.
+// No player names a file so; one outlives its save only when the writer was killed before the rename. Short, so that
+// a name near the system's length limit still has room for it.
+constexpr const char* kUnfinishedMark = ".~tarn~";
+// Replaces the file's contents as one step: the bytes go to a new file beside it (named with kUnfinishedMark),
+// which is flushed to disk and then renamed over the old one, so a failed or killed write leaves the old file as it
+// was. An existing file keeps its permissions, with the owner's read and write added (a save its owner cannot
+// read would be lost); a new one is made readable by all. False with errno set when anything fails; no new file is
+// left.
 bool replaceFile(const std::string& path, const void* data, std::size_t size);
+// Whether the name is that of a new file replaceFile left beside the file named `of`.
+bool isUnfinishedReplacement(const std::string& name, const std::string& of);
+// Removes what killed replaceFile calls left in the folder beside the files of these names. False, with errno
+// set, when one of them stays or the folder cannot be listed.
+bool removeUnfinishedReplacements(const std::string& folder, const std::vector<std::string>& names);
 // Makes a coming replaceFile fail with this error number, as a full disk would: the calls to pass first
 // go through, the next one writes at most bytesBeforeFault bytes of its new file and then fails, leaving
 // the old file as it was. The fault fires once; an error number of 0 clears a waiting fault. For tests of
 // the callers' failure paths.
 void setReplaceFault(int errorNumber, int callsToPass = 0, std::size_t bytesBeforeFault = 0);
+// ---- Test faults ---------------------------------------------------------------------------------------------
+// What a path fault makes fail.
+enum class PathFault
+{
+    // Deleting the path, as a file (unlink) or a folder (rmdir, and every removal of a tree holding it), and moving
+    // it away (rename from it), as an immutable file or a busy mount point would refuse.
+    Removal
+};
+// Makes every such call on exactly that path (no trailing '/') fail with the error number until it is cleared; an
+// error number of 0 clears the path's fault. For tests of the callers' failure paths.
+void setPathFault(const std::string& path, PathFault fault, int errorNumber);
+// Clears every path fault.
+void clearPathFaults();
+
 // Whether both paths name the same existing file (links followed).
 bool sameFile(const std::string& a, const std::string& b);
 // Orders two names the way listFolder does.

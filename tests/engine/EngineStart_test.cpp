@@ -1,5 +1,6 @@
 // The engine's start and stop over the display-less window system and the recording graphics device: the order of
 // the start, what it leaves behind, the machine budgets, and starts that fail part-way.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +30,13 @@
 #include "host/gfx/Device.h"
 #include "host/gfx/Faults.h"
 #include "host/gfx/RecordingDevice.h"
+#include "host/sys/Files.h"
 #include "host/sys/MessageBox.h"
 #include "host/window/NullPlatform.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
-#include "tests/engine/EngineFolders.h"
 #include "tests/base/LogCapture.h"
+#include "tests/engine/EngineFolders.h"
 #include "tests/engine/VideoClips.h"
 #include "ui/Dataset.h"
 #include "ui/Texture.h"
@@ -243,6 +245,9 @@ protected:
         folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
     }
 
+    // A test that stops part-way leaves no fault for the next.
+    ~PlayerFiles() override { host::sys::clearPathFaults(); }
+
     std::string user(const std::string& name) const { return folders.userFolder("Lake") + name; }
 
     const std::string gameSettings = "title: Lake\nwidth: 320\nheight: 200\nfullscreen: 0\ncfg.fullscreen: 0\n"
@@ -273,6 +278,27 @@ protected:
         tarn::init();
         check();
         tarn::destroy();
+    }
+
+    // The whole file of the user folder.
+    std::string readUser(const std::string& name) const
+    {
+        std::ifstream in(user(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // The start reached its scene with Ann's profile, as the script loaded it, with these values.
+    static void expectAnnPlays(const char* items, float progress)
+    {
+        ASSERT_NE(tarn::activeScene, nullptr);
+        EXPECT_EQ(tarn::activeScene->getFullName(), "shore.beach");
+        EXPECT_EQ(LuaInterface::getGlobalString("loaded"), "true");
+        ASSERT_NE(tarn::currentProfile, nullptr);
+        EXPECT_EQ(tarn::currentProfile->folder, "Ann");
+        EXPECT_EQ(tarn::variables.get("items").getValue(), items);
+        const kudosys::Achievement* first = kudosys::getAchievement("first");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->progress, progress);
     }
 
     static bool logged(const std::string& text)
@@ -438,15 +464,7 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
         laterRun(
             [&]
             {
-                ASSERT_NE(tarn::activeScene, nullptr);
-                EXPECT_EQ(tarn::activeScene->getFullName(), "shore.beach");
-                EXPECT_EQ(LuaInterface::getGlobalString("loaded"), "true");
-                ASSERT_NE(tarn::currentProfile, nullptr);
-                EXPECT_EQ(tarn::currentProfile->folder, "Ann");
-                EXPECT_EQ(tarn::variables.get("items").getValue(), c.items);
-                const kudosys::Achievement* first = kudosys::getAchievement("first");
-                ASSERT_NE(first, nullptr);
-                EXPECT_EQ(first->progress, c.achievement);
+                expectAnnPlays(c.items, c.achievement);
                 EXPECT_EQ(lumen::mainWindow->getWidth(), c.width);
                 EXPECT_EQ(lumen::mainWindow->getHeight(), c.height);
                 if (*c.report != '\0')
@@ -455,6 +473,131 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
                 }
             });
         EXPECT_FALSE(logged("File not found")) << "no failure is told as a missing file";
+    }
+}
+
+// Each of the player's files (and the profile's folder) that cannot be deleted (an immutable file, a busy mount
+// point), or whose mode lets its owner neither read nor write it (as root, which reads it anyway, only the mode a
+// save leaves shows): the start reaches its scene with everything, a save and a removal that cannot be done lose
+// nothing, every file the run wrote has its owner's read and write, and the next start has every value back.
+TEST_F(PlayerFiles, AFileThatCannotBeDeletedOrIsMode000ForItsOwnerLosesNothing)
+{
+    enum class Fault
+    {
+        undeletable,
+        mode000
+    };
+    const struct
+    {
+        const char* file;
+        Fault fault;
+        bool removalRefused; // profile.remove('Ann') runs and must fail
+    } cases[] = {
+        {"Ann/vars.diff", Fault::undeletable, false},
+        {"Ann/vars.diff.backup", Fault::undeletable, false},
+        {"tarn.cfg", Fault::undeletable, false},
+        {"kudosys/Ann.ach", Fault::undeletable, true},
+        {"Ann", Fault::undeletable, true},
+        {"Ann/vars.diff", Fault::mode000, false},
+        {"Ann/vars.diff.backup", Fault::mode000, false},
+        {"tarn.cfg", Fault::mode000, false},
+        {"kudosys/Ann.ach", Fault::mode000, false},
+        {"Ann", Fault::mode000, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + (c.fault == Fault::mode000 ? " mode 000" : " undeletable"));
+        firstRun();
+        const std::string path = user(c.file);
+        const std::string settings = readUser("tarn.cfg");
+        if (c.fault == Fault::undeletable)
+        {
+            host::sys::setPathFault(path, host::sys::PathFault::Removal, EPERM);
+        }
+        else
+        {
+            std::filesystem::permissions(path, std::filesystem::perms::none);
+        }
+        const std::string removal =
+            c.removalRefused ? "ok, why = pcall(profile.remove, 'Ann') removed = tostring(ok)" : "";
+        laterRun(
+            [&]
+            {
+                expectAnnPlays("key", 1.0f);
+                LuaInterface::execute(LuaInterface::mainState,
+                                      "vars.items = 'gold' profile.sync() profile.save() "
+                                      "profile.setAchievementProgress('first', 0.5) cfg.save() " +
+                                          removal);
+                if (c.removalRefused)
+                {
+                    EXPECT_EQ(LuaInterface::getGlobalString("removed"), "false");
+                    EXPECT_NE(LuaInterface::getGlobalString("why").find("Unable to remove profile 'Ann': "),
+                              std::string::npos);
+                    ASSERT_NE(tarn::currentProfile, nullptr);
+                    EXPECT_EQ(tarn::currentProfile->folder, "Ann");
+                }
+            });
+        host::sys::clearPathFaults();
+        for (const char* file : {"Ann/vars.diff", "Ann/vars.diff.backup", "tarn.cfg", "kudosys/Ann.ach"})
+        {
+            const auto ownerReadWrite = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+            EXPECT_EQ(std::filesystem::status(user(file)).permissions() & ownerReadWrite, ownerReadWrite)
+                << file << " is left so that its owner can read and write it";
+        }
+        EXPECT_EQ(readUser("tarn.cfg"), settings) << "the settings as they were";
+        std::filesystem::permissions(user("Ann"), std::filesystem::perms::owner_all);
+        laterRun([&] { expectAnnPlays("gold", 0.5f); });
+    }
+}
+
+// What a killed run left: the new files of saves killed before their rename (beside the save, its backup, the
+// settings and an achievements file), and a removal killed after it moved the player's folder aside. The next start
+// deletes only those (a player's own "Ann.ach.backup" or "vars.diff.Ab12Cd" stays) and finishes the removal before
+// the achievements are read, so the next player of that name starts with none of the removed one's.
+TEST_F(PlayerFiles, TheNextStartDeletesWhatAKilledSaveOrRemovalLeft)
+{
+    firstRun();
+    const std::string mark = host::sys::kUnfinishedMark;
+    const std::vector<std::string> unfinished = {"Bob/vars.diff" + mark + "Ab12Cd",
+                                                 "Bob/vars.diff.backup" + mark + "Zz99_q", "tarn.cfg" + mark + "Ab12Cd",
+                                                 "kudosys/Bob.ach" + mark + "x1Y2z3"};
+    const std::vector<std::string> players = {"Bob/vars.diff.Ab12Cd",   "Bob/notes.txt",
+                                              "tarn.cfg.backup",        "kudosys/Ann.ach.backup",
+                                              "kudosys/Bob.ach.copy01", "kudosys/Bob.ach.before"};
+    for (const std::string& name : unfinished)
+    {
+        std::ofstream(user(name), std::ios::binary) << "partial";
+    }
+    for (const std::string& name : players)
+    {
+        std::ofstream(user(name), std::ios::binary) << "mine";
+    }
+    const std::string moved = user("Ann") + Profile::kRemovalMark;
+    std::filesystem::rename(user("Ann"), moved);
+    ASSERT_TRUE(std::filesystem::exists(user("kudosys/Ann.ach")));
+    laterRun(
+        [&]
+        {
+            ASSERT_NE(tarn::activeScene, nullptr);
+            EXPECT_EQ(tarn::activeScene->getFullName(), "shore.beach");
+            ASSERT_NE(tarn::currentProfile, nullptr);
+            EXPECT_EQ(tarn::currentProfile->folder, "Bob");
+            EXPECT_FALSE(std::filesystem::exists(moved));
+            EXPECT_FALSE(std::filesystem::exists(user("kudosys/Ann.ach")));
+            EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Bob"}));
+            LuaInterface::execute(LuaInterface::mainState,
+                                  "folder = profile.create('Ann') profile.change(folder) "
+                                  "progress = tostring(profile.getAchievementProgress('first'))");
+            EXPECT_EQ(LuaInterface::getGlobalString("folder"), "Ann");
+            EXPECT_EQ(LuaInterface::getGlobalString("progress"), "0");
+        });
+    for (const std::string& name : unfinished)
+    {
+        EXPECT_FALSE(std::filesystem::exists(user(name))) << name;
+    }
+    for (const std::string& name : players)
+    {
+        EXPECT_EQ(readUser(name), "mine") << name;
     }
 }
 
@@ -680,6 +823,36 @@ TEST(MachineBudget, WindowSizeFromTheSettingsAndTheDisplay)
         EXPECT_FLOAT_EQ(setup.width, c.expectedWidth) << c.width << " " << c.factor;
         EXPECT_FLOAT_EQ(setup.height, c.expectedHeight) << c.width << " " << c.factor;
         EXPECT_EQ(setup.fullscreen, c.expectedFullscreen) << c.width;
+    }
+    tarn::config.clear();
+}
+
+// A display larger than any window the settings may give is no fault of the game's: with a width of 0 its size
+// (times the factor for a window) is scaled down to the bound, keeping its aspect.
+TEST(MachineBudget, ADisplayPastTheBoundGivesTheLargestWindowOfItsAspect)
+{
+    const struct
+    {
+        float displayWidth;
+        float displayHeight;
+        const char* fullscreen;
+        float expectedWidth;
+        float expectedHeight;
+    } cases[] = {{10000.0f, 5000.0f, "1", 8192.0f, 4096.0f},
+                 {16384.0f, 16384.0f, "0", 8192.0f, 8192.0f},
+                 {2000.0f, 12000.0f, "0", 1365.3334f, 8192.0f},
+                 {9637.0f, 1080.0f, "0", 8191.45f, 918.0f},
+                 {40000.0f, 100.0f, "1", 8192.0f, 20.48f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.displayWidth) + " x " + std::to_string(c.displayHeight));
+        lumen::SystemInfo info;
+        info.displayResolution.set(c.displayWidth, c.displayHeight);
+        tarn::config.clear();
+        tarn::config["fullscreen"] = c.fullscreen;
+        const tarn::WindowSetup setup = tarn::windowSetupFor(info);
+        EXPECT_FLOAT_EQ(setup.width, c.expectedWidth);
+        EXPECT_FLOAT_EQ(setup.height, c.expectedHeight);
     }
     tarn::config.clear();
 }

@@ -118,7 +118,8 @@ TEST_F(Achievements, EmptyProfilesOddNamesAndEmptyFilesInTheFolder)
 TEST_F(Achievements, OtherFilesInTheFolderAreNeitherReadNorDeleted)
 {
     const std::string copy = header(1) + record("first", 1.0f);
-    const harray<stratum::String> others = {".ach", "Ann.ach.old", "Bob.ACH", "Bob.bak", "notes.txt"};
+    const harray<stratum::String> others = {".ach",           "Ann.ach.old",    "Bob.ACH",        "Bob.bak",
+                                            "Bob.ach.backup", "Bob.ach.before", "Bob.ach.copy01", "notes.txt"};
     for (const stratum::String& other : others)
     {
         folder.write("user/kudosys/" + other, copy);
@@ -318,7 +319,8 @@ TEST_F(Achievements, ALoadedProfileGainsTheGamesNewAchievementsAndHoldsItsProgre
 
 TEST_F(Achievements, SavingDropsTheFilesOfDeletedProfilesAndUnfinishedSaves)
 {
-    folder.write("user/kudosys/Bob.ach.Xy12Zq", header(1) + record("first", 1.0f));
+    folder.write(std::string("user/kudosys/Bob.ach") + host::sys::kUnfinishedMark + "Xy12Zq",
+                 header(1) + record("first", 1.0f));
     startAchievements({"first"});
     EXPECT_TRUE(kudosys::manager->profiles.empty()) << "a replacement left by an interrupted save is no profile";
     kudosys::createProfile("Ann");
@@ -331,6 +333,41 @@ TEST_F(Achievements, SavingDropsTheFilesOfDeletedProfilesAndUnfinishedSaves)
     ASSERT_TRUE(kudosys::deleteProfile("Ann"));
     EXPECT_EQ(kudosys::manager->selectedProfile, "");
     EXPECT_TRUE(files().empty()) << "the last profile's file goes too, or it would come back at the next load";
+}
+
+// A deleted profile's file goes at once, whatever else a save cannot write: left behind, it would be read back as
+// the achievements of the next profile given that name. A file that cannot be deleted keeps the profile.
+TEST_F(Achievements, ADeletedProfilesFileGoesAtOnceOrTheProfileStays)
+{
+    startAchievements({"first"});
+    kudosys::createProfile("Bob");
+    kudosys::createProfile("Ann");
+    kudosys::getAchievement("first")->setProgress(1.0f);
+    ASSERT_TRUE(kudosys::manager->save());
+    // Bob's file cannot be written: no save writes every file from here on.
+    std::filesystem::remove(folder.path("user/kudosys/Bob.ach"));
+    folder.makeFolder("user/kudosys/Bob.ach");
+    find("Bob", "first")->setProgress(0.5f);
+    EXPECT_FALSE(kudosys::manager->save());
+
+    const std::string annFile = folder.path("user/kudosys/Ann.ach");
+    host::sys::setPathFault(annFile, host::sys::PathFault::Removal, EPERM);
+    EXPECT_FALSE(kudosys::deleteProfile("Ann"));
+    EXPECT_TRUE(logHas("[kudosys] ERROR: Cannot delete profile 'Ann': its file '" + annFile +
+                       "' cannot be deleted: " + std::strerror(EPERM)));
+    ASSERT_TRUE(kudosys::hasProfile("Ann"));
+    EXPECT_EQ(kudosys::manager->selectedProfile, "Ann");
+    EXPECT_EQ(kudosys::getAchievement("first")->progress, 1.0f);
+    EXPECT_EQ(user("kudosys/Ann.ach"), header(1) + record("first", 1.0f));
+
+    host::sys::clearPathFaults();
+    ASSERT_TRUE(kudosys::deleteProfile("Ann"));
+    EXPECT_FALSE(userHas("kudosys/Ann.ach"));
+    ASSERT_TRUE(kudosys::createProfile("Ann"));
+    EXPECT_EQ(kudosys::getAchievement("first")->progress, 0.0f);
+    kudosys::manager->load();
+    ASSERT_NE(find("Ann", "first"), nullptr);
+    EXPECT_EQ(find("Ann", "first")->progress, 0.0f);
 }
 
 TEST_F(Achievements, ProgressRules)

@@ -1,4 +1,6 @@
 // The script namespace "profile".
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -264,6 +266,68 @@ TEST_F(ProfileRuns, AChangeWhoseAchievementsCannotBeWrittenLosesNoPlayer)
     EXPECT_EQ(saved("Bob", "score"), "7");
     EXPECT_EQ(saved("Cid", "score"), "9");
     EXPECT_EQ(saved("Ann", "profile_dir"), "Ann");
+}
+
+// A removal is all or nothing: when the folder cannot be moved aside (a busy mount point) or the achievements file
+// cannot be deleted, the script hears why and the player stays whole, in this run and the next.
+TEST_F(ProfileRuns, ARemovalThatCannotBeDoneKeepsThePlayerWhole)
+{
+    playThree();
+    run("profile.change('Bob') profile.unlockAchievement('first')");
+    const struct
+    {
+        const char* path;
+        int error;
+    } cases[] = {{"user/Bob", EBUSY}, {"user/kudosys/Bob.ach", EPERM}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        host::sys::setPathFault(folder.path(c.path), host::sys::PathFault::Removal, c.error);
+        const stratum::String why = failure("profile.remove('Bob')");
+        host::sys::clearPathFaults();
+        EXPECT_TRUE(why.contains("Unable to remove profile 'Bob': ")) << why;
+        EXPECT_TRUE(why.contains(std::strerror(c.error))) << why;
+        ASSERT_NE(tarn::currentProfile, nullptr);
+        EXPECT_EQ(tarn::currentProfile->folder, "Bob");
+        EXPECT_EQ(run("return vars.score, profile.getAchievementProgress('first')"), "7,1");
+        EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Ann", "Bob", "Cid"}));
+        startAgain();
+        EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Ann", "Bob", "Cid"}));
+        EXPECT_EQ(run("profile.change('Bob') return vars.score, profile.getAchievementProgress('first')"), "7,1");
+    }
+}
+
+// Once the folder is moved aside and the achievements are gone, the player is removed even when a file of the
+// folder cannot be deleted: the folder is left for the next start, and the name stays taken until then, so the next
+// player called so never gets the removed one's achievements.
+TEST_F(ProfileRuns, ARemovedPlayersLeftoversNeverReachTheNextPlayerOfThatName)
+{
+    playThree();
+    run("profile.change('Bob') profile.unlockAchievement('first')");
+    const std::string moved = std::string("user/Bob") + Profile::kRemovalMark;
+    host::sys::setPathFault(folder.path(moved + "/vars.diff"), host::sys::PathFault::Removal, EPERM);
+    EXPECT_EQ(failure("profile.remove('Bob')"), "");
+    host::sys::clearPathFaults();
+    EXPECT_TRUE(logHas("Profile 'Bob' is removed, but '" + folder.path(moved) + "' cannot be deleted"));
+    EXPECT_EQ(run("return profile.getName()"), "DummyProfile");
+    EXPECT_FALSE(userHas("Bob"));
+    EXPECT_FALSE(userHas("kudosys/Bob.ach"));
+    EXPECT_TRUE(folder.exists(moved + "/vars.diff"));
+    EXPECT_EQ(Profile::list().keys(), harray<stratum::String>({"Ann", "Cid"}));
+    EXPECT_TRUE(failure("profile.change('Bob" + stratum::String(Profile::kRemovalMark) + "')")
+                    .contains("is no profile folder name."));
+
+    EXPECT_EQ(run("local f = profile.create('Bob') profile.change(f) "
+                  "return f ~= 'Bob', profile.getAchievementProgress('first')"),
+              "true,0");
+    quit();
+    Profile::tidyUserFolder();
+    EXPECT_FALSE(folder.exists(moved));
+    EXPECT_TRUE(logHas("Finished removing profile 'Bob'"));
+    startAchievements({"first", "it's"});
+    EXPECT_EQ(Profile::list().size(), 3);
+    EXPECT_EQ(saved("Ann", "score"), "5");
+    EXPECT_EQ(saved("Cid", "score"), "9");
 }
 
 // The engine's own variables name the profile's folder and its player: a script cannot change them, so the next

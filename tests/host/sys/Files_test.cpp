@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace host::sys;
@@ -28,6 +29,7 @@ protected:
     }
     void TearDown() override
     {
+        clearPathFaults();
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -313,6 +315,109 @@ TEST_F(HostFilesTest, ReplacingAFileSwapsItsContentsAndKeepsItsPermissions)
     std::vector<FolderEntry> entries;
     ASSERT_TRUE(listFolder(root.string(), entries));
     EXPECT_EQ(entries.size(), 2u) << "no temporary file may stay behind";
+}
+
+// A save written with the old file's mode as it was would stay unreadable to its owner (a file made mode 000 by
+// mistake), and every later start would lose it: the owner's read and write are always added, the rest is kept.
+TEST_F(HostFilesTest, AReplacedFileAlwaysHasItsOwnersReadAndWrite)
+{
+    const struct
+    {
+        mode_t before;
+        mode_t after;
+    } cases[] = {{0000, 0600}, {0040, 0640}, {0204, 0604}, {0400, 0600}, {0640, 0640}, {0755, 0755}, {02700, 02700}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.before);
+        writeText("save", "old");
+        ASSERT_EQ(chmod(path("save").c_str(), c.before), 0);
+        ASSERT_TRUE(replaceFile(path("save"), "new", 3));
+        struct stat st = {};
+        ASSERT_EQ(stat(path("save").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+    }
+}
+
+// Only a new file replaceFile names (the file's name, the mark no player types, six characters) is swept, and only
+// beside the names asked for: a player's own "save.backup" or "save.Xy12Zq" stays.
+TEST_F(HostFilesTest, OnlyTheMarkedNewFilesOfTheNamedFilesAreSwept)
+{
+    const std::string mark = kUnfinishedMark;
+    const std::vector<std::string> swept = {"save" + mark + "Ab12Cd", "save.backup" + mark + "zz9_Q0"};
+    const std::vector<std::string> kept = {"save",
+                                           "save.backup",
+                                           "save.Ab12Cd",
+                                           "save.copy01",
+                                           "save" + mark + "Ab12C",
+                                           "save" + mark + "Ab12Cd7",
+                                           "other" + mark + "Ab12Cd",
+                                           "xsave" + mark + "Ab12Cd"};
+    for (const std::string& name : swept)
+    {
+        writeText(name, "partial");
+    }
+    for (const std::string& name : kept)
+    {
+        writeText(name, "mine");
+    }
+    ASSERT_TRUE(makeFolder(path("save" + mark + "folder")));
+    EXPECT_TRUE(removeUnfinishedReplacements(root.string(), {"save", "save.backup"}));
+    for (const std::string& name : swept)
+    {
+        EXPECT_FALSE(fs::exists(path(name))) << name;
+    }
+    for (const std::string& name : kept)
+    {
+        EXPECT_TRUE(fs::exists(path(name))) << name;
+    }
+    EXPECT_TRUE(fs::is_directory(path("save" + mark + "folder")));
+
+    writeText(swept[0], "partial");
+    setPathFault(path(swept[0]), PathFault::Removal, EPERM);
+    errno = 0;
+    EXPECT_FALSE(removeUnfinishedReplacements(root.string(), {"save"}));
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_TRUE(fs::exists(path(swept[0])));
+    clearPathFaults();
+    EXPECT_FALSE(removeUnfinishedReplacements(path("missing"), {"save"}));
+}
+
+// A removal fault makes each call that deletes or moves away exactly that path fail with its error, and nothing
+// else; a tree keeps the refused entry and the folders above it.
+TEST_F(HostFilesTest, APathFaultRefusesTheRemovalsOfThatPathUntilCleared)
+{
+    writeText("file", "kept");
+    ASSERT_TRUE(makeFolder(path("empty")));
+    ASSERT_TRUE(makeFolder(path("tree")));
+    ASSERT_TRUE(makeFolder(path("tree/sub")));
+    writeText("tree/sub/held", "kept");
+    writeText("tree/other", "gone");
+    setPathFault(path("file"), PathFault::Removal, EPERM);
+    setPathFault(path("empty") + "/", PathFault::Removal, EBUSY);
+    setPathFault(path("tree/sub/held"), PathFault::Removal, EROFS);
+
+    errno = 0;
+    EXPECT_FALSE(removeFile(path("file")));
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_FALSE(moveFile(path("file"), path("moved")));
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_FALSE(removeFolder(path("empty")));
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_FALSE(removeTree(path("empty")));
+    EXPECT_FALSE(moveFile(path("empty"), path("moved")));
+    EXPECT_FALSE(removeTree(path("tree")));
+    EXPECT_TRUE(fs::exists(path("file")));
+    EXPECT_TRUE(fs::exists(path("empty")));
+    EXPECT_TRUE(fs::exists(path("tree/sub/held")));
+    EXPECT_FALSE(fs::exists(path("tree/other")));
+    EXPECT_TRUE(replaceFile(path("file"), "new", 3)) << "writing over the file is no removal of it";
+
+    setPathFault(path("file"), PathFault::Removal, 0);
+    EXPECT_TRUE(moveFile(path("file"), path("moved")));
+    clearPathFaults();
+    EXPECT_TRUE(removeFolder(path("empty")));
+    EXPECT_TRUE(removeTree(path("tree")));
+    EXPECT_TRUE(removeFile(path("moved")));
 }
 
 TEST_F(HostFilesTest, AFailedReplacementLeavesNoTraceAndReportsWhy)
