@@ -203,9 +203,6 @@ private:
     harray<RenderWord> wordPool;
     harray<RenderWord> spareWords;
     harray<RenderLine> spareLines;
-    // Bytes of the longest line and characters of the longest word laid out since the buffers were released.
-    int longestLine = 0;
-    int longestWord = 0;
     stratum::String plainText;
     harray<FormatTag> drawTags;
     RenderText drawnText;

@@ -14,12 +14,14 @@ namespace
 {
 
 std::atomic<long> allocations{0};
+std::atomic<long long> allocatedBytes{0};
 
 } // namespace
 
 void* operator new(std::size_t size)
 {
     ++allocations;
+    allocatedBytes += static_cast<long long>(size);
     if (void* result = std::malloc(size > 0 ? size : 1))
     {
         return result;
@@ -147,4 +149,35 @@ TEST_F(FrameAllocations, LayingOutEveryFrameDrawsTheSameAndAllocatesNoMoreThanDr
     }
     // All a cached frame allocates is the recording device's log of its draws.
     EXPECT_LE(layoutAllocations, cacheAllocations);
+}
+
+// One word longer than any other leaves no trace on the words laid out after it.
+TEST_F(FrameAllocations, ALongWordDoesNotMakeLaterWordsHoldItsLength)
+{
+    std::string shortWords;
+    for (int i = 0; i < 1000; ++i)
+    {
+        shortWords += "map key ";
+    }
+    const stratum::String many(shortWords);
+    const stratum::String longWord(std::string(20000, 'w'));
+    const planar::Rectangle wide(0, 0, 1.0e7f, 1000);
+    const lumen::Color white(255, 255, 255, 255);
+    auto layOut = [&](const stratum::String& text)
+    {
+        const long long before = allocatedBytes.load();
+        const harray<scrib::RenderLine> lines =
+            renderer->makeRenderLines("sans", text, Horizontal::Left, Vertical::Top, white, wide);
+        EXPECT_EQ(1, lines.size());
+        return allocatedBytes.load() - before;
+    };
+    renderer->setCacheSize(0);
+    const long long fresh = layOut(many);
+
+    makeRenderer();
+    renderer->setCacheSize(0);
+    layOut(longWord);
+    const long long afterLongWord = layOut(many);
+    // Before, each of the 2,000 words and spaces reserved room for 20,000 widths: 160 MB.
+    EXPECT_LE(afterLongWord, fresh + 64 * 1024) << "fresh " << fresh;
 }
