@@ -121,7 +121,7 @@ public:
                               const harray<FormatTag>& tags, const planar::Rectangle& rect);
     void initializeLineProcessing(const harray<RenderLine>& lines = harray<RenderLine>());
 
-    // Render sequences.
+    // Render sequences; none when a glyph of the text finds no room in the glyph pages.
     RenderText createRenderSequences(const stratum::String& text, const harray<RenderLine>& lines,
                                      const harray<FormatTag>& tags, const planar::Rectangle& rect);
     void initializeRenderSequences();
@@ -256,8 +256,9 @@ private:
     // createRenderLines into lines.
     void layOutLines(const stratum::String& text, const harray<FormatTag>& tags, Horizontal horizontal,
                      Vertical vertical, const planar::Rectangle& rect, const planar::Vector2& offset);
-    // createRenderSequences into result, reusing its buffers.
-    void buildRenderText(const harray<RenderLine>& lines, const harray<FormatTag>& tags, const planar::Rectangle& rect,
+    // createRenderSequences into result, reusing its buffers; false (result empty) when a glyph of the text found no
+    // room in the glyph pages, so that the text is left out whole for this frame.
+    bool buildRenderText(const harray<RenderLine>& lines, const harray<FormatTag>& tags, const planar::Rectangle& rect,
                          RenderText& result);
     // False, after clearing every cache, when a texture of the text was unloaded; else its glyph pages are used now.
     bool checkTextures(const RenderText& renderText);
