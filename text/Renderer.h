@@ -198,8 +198,9 @@ private:
     int groupCounts[3] = {0, 0, 0};
 
     // Buffers kept from one layout to the next, so that text laid out again every frame allocates nothing
-    // once it has been seen: the words of the text being laid out, word and line objects (with their
-    // buffers) waiting for reuse, and the plain text, tags and quads of the text being drawn.
+    // once it has been seen (but for words and lines longer than a spare holds): the words of the text being laid
+    // out, word and line objects (with their buffers) waiting for reuse, and the plain text, tags and quads of the
+    // text being drawn.
     harray<RenderWord> wordPool;
     harray<RenderWord> spareWords;
     harray<RenderLine> spareLines;
