@@ -4,6 +4,11 @@
 // pages alone), their count, the growth of the resident memory and the time to show all the characters.
 //   glyph_memory_bench [rounds] [characters]        (defaults 5 and 1000; SDL_VIDEODRIVER=offscreen headless)
 // Prints each round, then the medians with their spread, beside the glyph page budget when the build has one.
+// One frame's text needing more than the budget, five frames at 512 px, once (bench/run_glyph_thrash.sh):
+//   glyph_memory_bench thrash label      one text of 1,200 characters
+//   glyph_memory_bench thrash fonts      70 fonts, a text of six characters each
+//   glyph_memory_bench thrash measure    font.getTextWidth of the 1,200 characters, five times
+// Prints "BENCH scenario=<s> total_ms=<all five> later_ms=<the median of frames two to five>".
 #include "bench/BenchStage.h"
 #include "host/sys/Clock.h"
 #include "platform/Texture.h"
@@ -23,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -140,6 +146,56 @@ Figures measureInChild(const std::vector<unsigned int>& codes)
     return figures;
 }
 
+// Five frames of the scenario; false when it cannot run.
+bool thrash(const std::string& scenario)
+{
+    constexpr int ThrashFrames = 5;
+    bench::Stage stage(1024, 768, "glyph thrash bench");
+    if (!stage.ok() || (scenario != "label" && scenario != "fonts" && scenario != "measure"))
+        return false;
+    lumen::DirectX9_RenderSystem* rs = stage.renderSystem;
+    rs->setOrthoProjection(planar::Rectangle(0, 0, 1024, 768));
+    scribttf::init();
+    std::vector<double> frames;
+    {
+        scrib::Renderer renderer;
+        const std::vector<unsigned int> codes = characters(1200);
+        const stratum::String label = stratum::String::fromCodePoints(harray<unsigned int>(codes.begin(), codes.end()));
+        const int fontCount = scenario == "fonts" ? 70 : 1;
+        for (int i = 0; i < fontCount; ++i)
+            renderer.registerFont(new scribttf::FontTtf(FontFile, stratum::format("big%d", i), FontHeight, 0.25f, 0.0f),
+                                  i == 0);
+        const planar::Rectangle everywhere(0, 0, 1e6f, 1e6f);
+        for (int frame = 0; frame < ThrashFrames; ++frame)
+        {
+            const double start = host::sys::milliseconds();
+            rs->clear();
+            if (scenario == "label")
+                renderer.drawText("big0", label, scrib::Horizontal::Left, scrib::Vertical::Top, lumen::Color(),
+                                  everywhere);
+            else if (scenario == "measure")
+                renderer.getTextWidth("big0", label + stratum::String(frame));
+            else
+                for (int i = 0; i < fontCount; ++i)
+                    renderer.drawText(stratum::format("big%d", i), stratum::String::fromCodePoints(harray<unsigned int>(
+                                                                        codes.begin() + 6 * i, codes.begin() + 6 * i + 6)),
+                                      scrib::Horizontal::Left, scrib::Vertical::Top, lumen::Color(), everywhere);
+            lumen::Color pixel;
+            rs->readPixel(0, 0, pixel);
+            rs->presentFrame();
+            frames.push_back(host::sys::milliseconds() - start);
+        }
+        renderer.destroyAllFonts();
+    }
+    scribttf::destroy();
+    double total = 0.0;
+    for (double each : frames)
+        total += each;
+    std::printf("BENCH scenario=%s total_ms=%.1f later_ms=%.1f\n", scenario.c_str(), total,
+                bench::median(std::vector<double>(frames.begin() + 1, frames.end())));
+    return true;
+}
+
 void summary(const char* what, std::vector<double> values, const char* unit)
 {
     std::sort(values.begin(), values.end());
@@ -150,6 +206,8 @@ void summary(const char* what, std::vector<double> values, const char* unit)
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "thrash")
+        return thrash(argv[2]) ? 0 : 1;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
     const std::vector<unsigned int> codes = characters(count);

@@ -213,8 +213,26 @@ bool RenderSystem::readPixel(int, int, Color&)
     return false;
 }
 
+namespace
+{
+
+uint64_t presentedFrames = 0;
+
+} // namespace
+
+uint64_t RenderSystem::getPresentedFrames()
+{
+    return presentedFrames;
+}
+
+void RenderSystem::countPresentedFrame()
+{
+    ++presentedFrames;
+}
+
 void RenderSystem::presentFrame()
 {
+    countPresentedFrame();
     if (mainWindow)
         mainWindow->presentFrame();
 }

@@ -1,6 +1,8 @@
 // lumen::RenderSystem: the abstract render system with the texture registry, matrices and the draw calls.
 #pragma once
 
+#include <cstdint>
+
 #include "base/hcontainer.h"
 #include "base/hmutex.h"
 #include "base/hstring.h"
@@ -164,7 +166,11 @@ public:
     // (x, y); false (colour unchanged) without a frame to read or outside it. Much cheaper than a screenshot when
     // only "the frame is really drawn" matters.
     virtual bool readPixel(int x, int y, Color& color);
+    // Every override counts the frame with countPresentedFrame.
     virtual void presentFrame();
+    // Frames presented by any render system since the process started: what a cache keeping what the last frames
+    // drew calls the current frame.
+    static uint64_t getPresentedFrames();
     virtual Texture* newTexture(bool fromResource) = 0;
     virtual void setModelviewMatrix(const planar::Matrix4x4& matrix) = 0;
     virtual void setProjectionMatrix(const planar::Matrix4x4& matrix) = 0;
@@ -207,6 +213,7 @@ public:
     void _removeTexture(Texture* texture);
 
 protected:
+    static void countPresentedFrame();
     stratum::String name = "Generic";
     bool created = false;
     bool depthBufferOption = false;

@@ -38,8 +38,9 @@ public:
     // Owned by the font.
     lumen::Texture* texture = nullptr;
     harray<unsigned int> characters;
-    // When a glyph of the page was last placed or drawn, on GlyphPages' clock.
+    // When a glyph of the page was last placed or drawn, on GlyphPages' clock, and in which presented frame.
     uint64_t lastUse = 0;
+    uint64_t lastFrame = 0;
 };
 
 class RenderRectangle

@@ -1,6 +1,8 @@
-// The glyph page budget: pages counted by their texture, dropped least recently used first.
+// The glyph page budget: pages counted by their texture, dropped least recently used first, never those the
+// current or the last frame drew.
 #include "text/GlyphPages.h"
 
+#include "platform/RenderSystem.h"
 #include "platform/Texture.h"
 
 namespace scrib
@@ -14,20 +16,23 @@ GlyphPages& GlyphPages::instance()
 
 bool GlyphPages::makeRoom(int64_t bytes, const TextureContainer* keep)
 {
+    const uint64_t frame = lumen::RenderSystem::getPresentedFrames();
     while (heldBytes + bytes > kMaxGlyphPageBytes)
     {
         auto oldest = pages.end();
         for (auto each = pages.begin(); each != pages.end(); ++each)
         {
             const TextureContainer* page = each->second.page;
-            const bool inDraw = drawDepth > 0 && page->lastUse >= drawStart;
-            if (page != keep && !inDraw && (oldest == pages.end() || page->lastUse < oldest->second.page->lastUse))
+            const bool shownLately = page->lastFrame + 1 >= frame;
+            if (page != keep && !shownLately &&
+                (oldest == pages.end() || page->lastUse < oldest->second.page->lastUse))
             {
                 oldest = each;
             }
         }
         if (oldest == pages.end())
         {
+            ++refused;
             return false;
         }
         const Page victim = oldest->second;
@@ -64,6 +69,12 @@ void GlyphPages::remove(TextureContainer* page)
     }
 }
 
+void GlyphPages::touch(TextureContainer* page)
+{
+    page->lastUse = ++clock;
+    page->lastFrame = lumen::RenderSystem::getPresentedFrames();
+}
+
 void GlyphPages::touch(const lumen::Texture* texture)
 {
     auto found = pages.find(texture);
@@ -71,20 +82,6 @@ void GlyphPages::touch(const lumen::Texture* texture)
     {
         touch(found->second.page);
     }
-}
-
-GlyphPages::Draw::Draw()
-{
-    GlyphPages& pages = instance();
-    if (pages.drawDepth++ == 0)
-    {
-        pages.drawStart = pages.clock + 1;
-    }
-}
-
-GlyphPages::Draw::~Draw()
-{
-    --instance().drawDepth;
 }
 
 } // namespace scrib

@@ -15,39 +15,36 @@ namespace scrib
 inline constexpr int64_t kMaxGlyphPageBytes = int64_t(64) << 20;
 
 // Main thread only, as all text is. A font asks for room before it makes a page; the pages used least recently,
-// of any font, are dropped to make it, and their glyphs are drawn into a page again when next used. A page used
-// since the current draw began is kept: the draw's quads refer to it.
+// of any font, are dropped to make it, and their glyphs are drawn into a page again when next used. A page drawn
+// in the current frame or the one before is kept: the texts shown now keep their glyphs, so texts that together
+// need more than the budget do not drop each other's pages every frame, and a frame draws at most the budget's
+// worth of glyphs into pages. Frames are those the render system presented.
 class GlyphPages
 {
 public:
     static GlyphPages& instance();
 
-    // Drops pages until one of the given bytes fits the budget, never keep nor a page the current draw used;
-    // false when these alone leave too little room.
+    // Drops pages until one of the given bytes fits the budget, never keep nor a page drawn in this frame or the
+    // one before; false (a refusal) when these alone leave too little room.
     bool makeRoom(int64_t bytes, const TextureContainer* keep);
     // A page of owner with a texture, counted until removed or dropped.
     void add(Font* owner, TextureContainer* page);
     // The owner lets go of the page itself; nothing when it is not counted.
     void remove(TextureContainer* page);
-    // The page is used now.
-    void touch(TextureContainer* page) { page->lastUse = ++clock; }
+    // The page is used now, in this frame.
+    void touch(TextureContainer* page);
     // The counted page with that texture, if any, is used now.
     void touch(const lumen::Texture* texture);
+    // A font drew a glyph's pixels, to go into a page.
+    void countRasterised() { ++rasterised; }
 
     int64_t bytes() const { return heldBytes; }
     int count() const { return static_cast<int>(pages.size()); }
     // Changes whenever a page is dropped: glyph cells and textures remembered elsewhere may be gone.
     uint64_t generation() const { return dropped; }
-
-    // A draw from its first glyph to its last quad: the pages it uses are kept until it ends.
-    class Draw
-    {
-    public:
-        Draw();
-        ~Draw();
-        Draw(const Draw&) = delete;
-        Draw& operator=(const Draw&) = delete;
-    };
+    // Glyphs drawn into pages, and times makeRoom found too little room, since the process started.
+    uint64_t rasterisedGlyphs() const { return rasterised; }
+    uint64_t refusals() const { return refused; }
 
 private:
     struct Page
@@ -60,9 +57,8 @@ private:
     int64_t heldBytes = 0;
     uint64_t clock = 0;
     uint64_t dropped = 0;
-    int drawDepth = 0;
-    // The clock when the outermost draw began.
-    uint64_t drawStart = 0;
+    uint64_t rasterised = 0;
+    uint64_t refused = 0;
 };
 
 } // namespace scrib

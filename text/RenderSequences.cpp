@@ -27,8 +27,6 @@ void Renderer::drawText(const stratum::String& name, const stratum::String& text
                         Vertical vertical, const lumen::Color& color, const planar::Rectangle& rect,
                         const planar::Vector2& offset)
 {
-    // The pages this draw uses stay until it ends.
-    const GlyphPages::Draw draw;
     forgetDroppedPages();
     cacheEntryText.set(text, name, rect, horizontal, vertical, color, offset);
     // Drawn straight from the cache: a label redrawn every frame copies no vertices.
@@ -66,7 +64,10 @@ void Renderer::drawText(const stratum::String& name, const stratum::String& text
     {
         preloadCharacters(name, text); // tag letters, or text whose lines came from the cache
     }
-    buildRenderText(*lineList, drawTags, rect, drawnText);
+    if (!buildRenderText(*lineList, drawTags, rect, drawnText))
+    {
+        return;
+    }
     drawRenderText(drawnText, color);
     if (textCache->getMaxSize() != 0)
     {
@@ -167,11 +168,12 @@ void Renderer::addQuad(int kind, const RenderRectangle& area)
 RenderText Renderer::createRenderSequences(const stratum::String& text, const harray<RenderLine>& lineList,
                                            const harray<FormatTag>& tagList, const planar::Rectangle& rect)
 {
-    // The pages it uses stay while it is built; the caller draws it before the next draw may drop them.
-    const GlyphPages::Draw draw;
     preloadCharacters(tagList.size() > 0 ? tagList[0].data : stratum::String(), text);
     RenderText result;
-    buildRenderText(lineList, tagList, rect, result);
+    if (!buildRenderText(lineList, tagList, rect, result))
+    {
+        return RenderText();
+    }
     return result;
 }
 
@@ -199,9 +201,11 @@ bool Renderer::onWholePixels(const planar::Rectangle& destination, float offsetY
     }
 }
 
-void Renderer::buildRenderText(const harray<RenderLine>& lineList, const harray<FormatTag>& tagList,
+bool Renderer::buildRenderText(const harray<RenderLine>& lineList, const harray<FormatTag>& tagList,
                                const planar::Rectangle& rect, RenderText& result)
 {
+    const GlyphPages& pages = GlyphPages::instance();
+    const uint64_t refusals = pages.refusals();
     initializeFormatTags(tagList);
     initializeRenderSequences();
     // Quads go straight into result's groups, whose buffers are reused when result was drawn before.
@@ -223,6 +227,15 @@ void Renderer::buildRenderText(const harray<RenderLine>& lineList, const harray<
                 code = eachWord.text.codePointAt(j, &bytes);
                 processRenderFormatTags(j);
                 j += bytes > 0 ? bytes : 1;
+                if (pages.refusals() != refusals)
+                {
+                    // A glyph found no room in the pages: the text is left out whole for this frame.
+                    result.textSequences.clear();
+                    result.shadowSequences.clear();
+                    result.borderSequences.clear();
+                    output = nullptr;
+                    return false;
+                }
                 const CharacterDefinition* found = definitionOf(code);
                 if (found == nullptr)
                 {
@@ -285,6 +298,7 @@ void Renderer::buildRenderText(const harray<RenderLine>& lineList, const harray<
     result.shadowSequences.resize(groupCounts[1]);
     result.borderSequences.resize(groupCounts[2]);
     output = nullptr;
+    return true;
 }
 
 harray<RenderSequence> Renderer::optimizeSequences(harray<RenderSequence> sequences)

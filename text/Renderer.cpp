@@ -20,6 +20,11 @@ const char* const logTag = "scrib";
 // Each cache's memory bound. An entry for a 60-character line takes a few kilobytes, so a thousand of them stay
 // well below it; a paragraph of thousands of characters takes hundreds of kilobytes, and those are what it caps.
 constexpr size_t cacheMemoryBound = size_t(16) << 20;
+// Every spare word and line holds at least this many character widths and bytes, so ordinary text laid out again
+// finds room in whichever spare serves it; a longer word or line grows its own buffer, which goes when the spare is
+// next taken, and one long word never makes later ones hold as much.
+constexpr int spareWordWidths = 16;
+constexpr size_t spareLineBytes = 256;
 
 struct Hue
 {
@@ -718,8 +723,11 @@ RenderWord& Renderer::nextWord()
         wordPool.emplace_back();
     }
     RenderWord& result = wordPool.back();
-    // Every reused word can hold the longest yet, so which spare serves which word does not matter.
-    result.charWidths.reserve(longestWord);
+    if (result.charWidths.capacity() > spareWordWidths)
+    {
+        result = RenderWord();
+    }
+    result.charWidths.reserve(spareWordWidths);
     result.text.clear();
     result.rect = planar::Rectangle();
     result.start = 0;
@@ -771,8 +779,6 @@ void Renderer::releaseLayoutBuffers()
     spareWords = harray<RenderWord>();
     spareLines = harray<RenderLine>();
     line = RenderLine();
-    longestLine = 0;
-    longestWord = 0;
     useAsciiGlyphsOf(nullptr);
     plainText = stratum::String();
     drawnText = RenderText();
@@ -850,7 +856,6 @@ void Renderer::fillWords(const stratum::String& text, const harray<FormatTag>& t
         {
             run.count = index - run.start;
             run.text.assign(text.data() + run.start, run.count);
-            longestWord = std::max(longestWord, characterCount);
             run.rect = planar::Rectangle(x, y, pen, 0.0f);
             run.spaces = spaceRun ? run.count : 0;
         }
@@ -918,7 +923,6 @@ void Renderer::addRenderLine(bool wrapped, const planar::Rectangle& rect, bool t
     if (words.size() > 0 || line.terminated)
     {
         // The finished line goes in whole; the next one continues in a spare line's buffers.
-        longestLine = std::max(longestLine, static_cast<int>(line.text.size()));
         lines.push_back(takeSpareLine());
         swapLines(lines.back(), line);
         line.rect = lines.back().rect;
@@ -952,8 +956,11 @@ RenderLine Renderer::takeSpareLine()
         swapLines(result, spareLines.back());
         spareLines.pop_back();
     }
-    // The line the layout continues in can hold the longest yet, whichever spare it is.
-    result.text.reserve(longestLine);
+    if (result.text.capacity() > spareLineBytes)
+    {
+        stratum::String().swap(result.text);
+    }
+    result.text.reserve(spareLineBytes);
     return result;
 }
 

@@ -121,7 +121,7 @@ public:
                               const harray<FormatTag>& tags, const planar::Rectangle& rect);
     void initializeLineProcessing(const harray<RenderLine>& lines = harray<RenderLine>());
 
-    // Render sequences.
+    // Render sequences; none when a glyph of the text finds no room in the glyph pages.
     RenderText createRenderSequences(const stratum::String& text, const harray<RenderLine>& lines,
                                      const harray<FormatTag>& tags, const planar::Rectangle& rect);
     void initializeRenderSequences();
@@ -198,14 +198,12 @@ private:
     int groupCounts[3] = {0, 0, 0};
 
     // Buffers kept from one layout to the next, so that text laid out again every frame allocates nothing
-    // once it has been seen: the words of the text being laid out, word and line objects (with their
-    // buffers) waiting for reuse, and the plain text, tags and quads of the text being drawn.
+    // once it has been seen (but for words and lines longer than a spare holds): the words of the text being laid
+    // out, word and line objects (with their buffers) waiting for reuse, and the plain text, tags and quads of the
+    // text being drawn.
     harray<RenderWord> wordPool;
     harray<RenderWord> spareWords;
     harray<RenderLine> spareLines;
-    // Bytes of the longest line and characters of the longest word laid out since the buffers were released.
-    int longestLine = 0;
-    int longestWord = 0;
     stratum::String plainText;
     harray<FormatTag> drawTags;
     RenderText drawnText;
@@ -259,8 +257,9 @@ private:
     // createRenderLines into lines.
     void layOutLines(const stratum::String& text, const harray<FormatTag>& tags, Horizontal horizontal,
                      Vertical vertical, const planar::Rectangle& rect, const planar::Vector2& offset);
-    // createRenderSequences into result, reusing its buffers.
-    void buildRenderText(const harray<RenderLine>& lines, const harray<FormatTag>& tags, const planar::Rectangle& rect,
+    // createRenderSequences into result, reusing its buffers; false (result empty) when a glyph of the text found no
+    // room in the glyph pages, so that the text is left out whole for this frame.
+    bool buildRenderText(const harray<RenderLine>& lines, const harray<FormatTag>& tags, const planar::Rectangle& rect,
                          RenderText& result);
     // False, after clearing every cache, when a texture of the text was unloaded; else its glyph pages are used now.
     bool checkTextures(const RenderText& renderText);

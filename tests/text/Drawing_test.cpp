@@ -112,6 +112,8 @@ protected:
 
 TEST_F(Drawing, GlyphTexturesHoldTheRenderedCoverage)
 {
+    EXPECT_EQ(0, font->getTextureContainers().size()) << "glyphs go into a page when drawn";
+    renderer->drawText("sans", "H g@", Horizontal::Left, Vertical::Top, lumen::Color(), planar::Rectangle(0, 0, 400, 100));
     ASSERT_EQ(1, font->getTextureContainers().size());
     lumen::Texture* texture = font->getTextureContainers()[0]->texture;
     ASSERT_NE(nullptr, texture);
@@ -119,7 +121,7 @@ TEST_F(Drawing, GlyphTexturesHoldTheRenderedCoverage)
     EXPECT_EQ(1024, texture->getWidth());
     EXPECT_EQ(1024, texture->getHeight());
     ASSERT_NE(nullptr, texture->getData());
-    // The batch of printable ASCII and a glyph written alone afterwards.
+    // Glyphs drawn together and one written alone afterwards.
     for (unsigned int code : {unsigned('H'), unsigned('g'), unsigned('@'), 0xE4u})
     {
         ASSERT_EQ(texture, font->getTexture(code)) << code;
@@ -131,7 +133,7 @@ TEST_F(Drawing, GlyphTexturesHoldTheRenderedCoverage)
         EXPECT_EQ(0, cellCoverage(texture, planar::Rectangle(cell.x, cell.y + cell.h - 2, cell.w, 2))) << code;
         EXPECT_EQ(0, cellCoverage(texture, planar::Rectangle(cell.x + cell.w - 2, cell.y, 2, cell.h))) << code;
     }
-    EXPECT_EQ(0, cellCoverage(texture, font->getCharacters().at(' ').rect));
+    EXPECT_EQ(nullptr, font->getPage(' ')) << "a space has no pixels";
 }
 
 TEST_F(Drawing, TextIsBuiltOnceAndDrawnWithTheCallersAlpha)
@@ -417,9 +419,9 @@ int placedGlyphs(scrib::Font* font, const harray<unsigned int>& codes)
 
 } // namespace
 
-// One font at the largest height showing 500 characters, a text each, as a game in a large script does: the glyph
-// pages of all fonts stay within their budget, the least recently drawn dropped, and every character is drawn. Text
-// whose pages went is drawn again from pixels written anew, never from its cached quads.
+// One font at the largest height showing 800 characters, a text each frame, as a game in a large script does: the
+// glyph pages of all fonts stay within their budget, the least recently drawn dropped, and every character is
+// drawn. Text whose pages went is drawn again from pixels written anew, never from its cached quads.
 TEST_F(Drawing, GlyphPagesOfAllFontsStayWithinTheirBudget)
 {
     const planar::Rectangle rect(0, 0, 1024, 768);
@@ -432,20 +434,23 @@ TEST_F(Drawing, GlyphPagesOfAllFontsStayWithinTheirBudget)
     int64_t most = 0;
     int drawn = 0;
     int withPixels = 0;
-    for (unsigned int code : dejaVuCharacters(0x100, 500))
+    for (unsigned int code : dejaVuCharacters(0x100, 800))
     {
         renderer->drawText("big", stratum::String::fromCodePoint(code), Horizontal::Left, Vertical::Top,
                            lumen::Color(), rect);
         drawn += quadsOf(takeDraws());
+        rs->presentFrame();
         withPixels += big->getCharacters().at(code).rect.w > 4.0f && big->getCharacters().at(code).rect.h > 4.0f;
         most = std::max(most, texturePixelBytes(rs));
     }
     EXPECT_LE(most, scrib::kMaxGlyphPageBytes);
     EXPECT_EQ(scrib::GlyphPages::instance().bytes(), texturePixelBytes(rs));
-    EXPECT_GT(withPixels, 450);
+    EXPECT_GT(withPixels, 750);
     EXPECT_EQ(drawn, withPixels);
     EXPECT_EQ(0, font->getTextureContainers().size()) << "the small font's page was the least recently drawn";
 
+    // Another glyph takes the new page's origin, so the cell of H moves and cached quads would show the wrong one.
+    ASSERT_NE(nullptr, font->getPage('W'));
     renderer->drawText("sans", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(), rect);
     draws = takeDraws();
     ASSERT_EQ(1u, draws.size());
@@ -463,34 +468,40 @@ TEST_F(Drawing, GlyphPagesOfAllFontsStayWithinTheirBudget)
     EXPECT_LE(texturePixelBytes(rs), scrib::kMaxGlyphPageBytes);
 }
 
-// A text whose characters alone need more pages than the budget: the pages it has used stay until it is drawn, so
-// every quad it draws shows its own glyph, and the characters that found no room are left out, told once. Its
-// first letters' page, remembered by the renderer from an earlier draw, goes while the text is laid out: they are
-// looked up again, never drawn from the page that went.
-TEST_F(Drawing, ATextNeedingMoreThanTheBudgetKeepsItsPagesAndLeavesTheRestOut)
+// A text whose characters alone need more pages than the budget is left out whole, told once. The glyphs it
+// placed stay while it is drawn every frame, so later frames render none of them again, and a text shown in the
+// frame before keeps its page and is drawn beside it.
+TEST_F(Drawing, ATextNeedingMoreThanTheBudgetIsLeftOutAndRendersNothingAgain)
 {
     auto* big = new scribttf::FontTtf(dejaVuSans, "big", 512.0f, 1.0f, 0.0f);
     renderer->registerFont(big, false);
-    renderer->drawText("big", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(), planar::Rectangle(0, 0, 1e6f, 1e6f));
+    const planar::Rectangle everywhere(0, 0, 1e6f, 1e6f);
+    renderer->drawText("big", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(), everywhere);
     ASSERT_EQ(2, quadsOf(takeDraws()));
+    rs->presentFrame();
     const std::vector<unsigned int> codes = dejaVuCharacters(0x100, 1200);
-    harray<unsigned int> text;
-    text.add('H');
-    text.add('i');
-    for (unsigned int code : codes)
-    {
-        text.add(code);
-    }
+    const stratum::String text = stratum::String::fromCodePoints(harray<unsigned int>(codes.begin(), codes.end()));
+    const scrib::GlyphPages& pages = scrib::GlyphPages::instance();
     LogCapture log;
-    for (int frame = 0; frame < 2; ++frame)
+    for (int frame = 0; frame < 3; ++frame)
     {
-        renderer->drawText("big", stratum::String::fromCodePoints(text), Horizontal::Left, Vertical::Top,
-                           lumen::Color(), planar::Rectangle(0, 0, 1e6f, 1e6f));
-        const int placed = placedGlyphs(big, text);
-        EXPECT_GT(placed, 100) << frame;
-        EXPECT_LT(placed, static_cast<int>(codes.size()) - 100) << frame;
-        EXPECT_EQ(quadsOf(takeDraws()), placed) << frame;
+        const uint64_t rasterised = pages.rasterisedGlyphs();
+        renderer->drawText("big", text, Horizontal::Left, Vertical::Top, lumen::Color(), everywhere);
+        EXPECT_EQ(0, quadsOf(takeDraws())) << frame;
+        renderer->drawText("big", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(), everywhere);
+        EXPECT_EQ(2, quadsOf(takeDraws())) << frame;
+        const int placed = placedGlyphs(big, harray<unsigned int>(codes.begin(), codes.end()));
+        if (frame == 0)
+        {
+            EXPECT_GT(placed, 100);
+            EXPECT_EQ(static_cast<uint64_t>(placed), pages.rasterisedGlyphs() - rasterised);
+        }
+        else
+        {
+            EXPECT_EQ(rasterised, pages.rasterisedGlyphs()) << frame;
+        }
         EXPECT_LE(texturePixelBytes(rs), scrib::kMaxGlyphPageBytes) << frame;
+        rs->presentFrame();
     }
     for (scrib::TextureContainer* page : big->getTextureContainers())
     {
@@ -503,7 +514,95 @@ TEST_F(Drawing, ATextNeedingMoreThanTheBudgetKeepsItsPagesAndLeavesTheRestOut)
     }
     const std::vector<stratum::String> warnings = log.texts(LogCapture::Warning);
     ASSERT_EQ(1u, warnings.size());
-    EXPECT_NE(std::string::npos, std::string(warnings[0]).find("Font 'big': character 0x")) << warnings[0];
+    EXPECT_NE(std::string::npos, std::string(warnings[0]).find("Font 'big': text with character 0x")) << warnings[0];
     EXPECT_NE(std::string::npos, std::string(warnings[0]).find("is not drawn: the glyph pages of all fonts hold at "
-                                                               "most 64 MiB, all used by the text being drawn"));
+                                                               "most 64 MiB, all used by the text of this frame "
+                                                               "and the last"));
+}
+
+// Several large fonts in one frame need more than the budget: the texts that fit are drawn whole every frame and
+// the others left out, each font told once; memory stays within the budget, and after the first frame no glyph
+// is rendered again.
+TEST_F(Drawing, ManyLargeFontsInOneFrameKeepTheirPagesAndRenderOnce)
+{
+    // Eleven letters, ten glyphs: a page of one MiB a font at this height, so the budget holds 64 of them.
+    const int fontCount = 80;
+    const int letters = 11;
+    const int glyphs = 10;
+    std::vector<scribttf::FontTtf*> fonts;
+    for (int i = 0; i < fontCount; ++i)
+    {
+        fonts.push_back(new scribttf::FontTtf(dejaVuSans, stratum::format("big%d", i), 512.0f, 1.0f, 0.0f));
+        renderer->registerFont(fonts.back(), false);
+    }
+    const scrib::GlyphPages& pages = scrib::GlyphPages::instance();
+    LogCapture log;
+    std::vector<int> firstFrameQuads;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const uint64_t rasterised = pages.rasterisedGlyphs();
+        std::vector<int> quads;
+        for (int i = 0; i < fontCount; ++i)
+        {
+            renderer->drawText(stratum::format("big%d", i), "Wharfingers", Horizontal::Left, Vertical::Top,
+                               lumen::Color(), planar::Rectangle(0, 0, 1e5f, 1e5f));
+            quads.push_back(quadsOf(takeDraws()));
+            EXPECT_TRUE(quads.back() == letters || quads.back() == 0) << "drawn whole or left out: " << quads.back();
+            EXPECT_LE(pages.bytes(), scrib::kMaxGlyphPageBytes);
+        }
+        EXPECT_EQ(pages.bytes(), texturePixelBytes(rs));
+        const uint64_t rendered = pages.rasterisedGlyphs() - rasterised;
+        if (frame == 0)
+        {
+            firstFrameQuads = quads;
+            const int drawn = static_cast<int>(std::count(quads.begin(), quads.end(), letters));
+            EXPECT_GT(drawn, 4);
+            EXPECT_LT(drawn, fontCount);
+            EXPECT_LE(rendered, static_cast<uint64_t>(glyphs * (drawn + 1))) << "the drawn texts and part of the next";
+        }
+        else
+        {
+            EXPECT_EQ(0u, rendered) << frame;
+            EXPECT_EQ(firstFrameQuads, quads) << frame;
+        }
+        rs->presentFrame();
+    }
+    for (int i = 0; i < fontCount; ++i)
+    {
+        if (firstFrameQuads[i] == letters)
+        {
+            scrib::TextureContainer* page = fonts[i]->getPage('H');
+            ASSERT_NE(nullptr, page) << i;
+            EXPECT_EQ(freeTypeCoverage('H', 512), cellCoverage(page->texture, fonts[i]->getCharacters().at('H').rect))
+                << i;
+        }
+    }
+    const int leftOut = static_cast<int>(std::count(firstFrameQuads.begin(), firstFrameQuads.end(), 0));
+    EXPECT_EQ(static_cast<size_t>(leftOut), log.texts(LogCapture::Warning).size());
+}
+
+// Measuring takes the metrics alone: no glyph is rendered or placed in a page, and the results are those of the
+// text once drawn.
+TEST_F(Drawing, MeasuringPlacesNoGlyphs)
+{
+    auto* big = new scribttf::FontTtf(dejaVuSans, "big", 512.0f, 1.0f, 0.0f);
+    renderer->registerFont(big, false);
+    const std::vector<unsigned int> codes = dejaVuCharacters(0x100, 1200);
+    const stratum::String text = stratum::String::fromCodePoints(harray<unsigned int>(codes.begin(), codes.end()));
+    const scrib::GlyphPages& pages = scrib::GlyphPages::instance();
+    const uint64_t rasterised = pages.rasterisedGlyphs();
+    const int64_t bytes = pages.bytes();
+    const float width = renderer->getTextWidth("big", text);
+    const float height = renderer->getTextHeight("big", text, 4000.0f);
+    EXPECT_EQ(rasterised, pages.rasterisedGlyphs());
+    EXPECT_EQ(bytes, pages.bytes());
+    EXPECT_EQ(0, big->getTextureContainers().size());
+    EXPECT_GT(width, 50000.0f) << "the fitting line's 100,000 units at most";
+    EXPECT_GT(height, 512.0f * 10);
+
+    renderer->drawText("big", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(), planar::Rectangle(0, 0, 2000, 2000));
+    ASSERT_EQ(2, quadsOf(takeDraws()));
+    renderer->clearCache();
+    EXPECT_FLOAT_EQ(width, renderer->getTextWidth("big", text));
+    EXPECT_FLOAT_EQ(height, renderer->getTextHeight("big", text, 4000.0f));
 }

@@ -15,6 +15,7 @@
 #include "host/sys/Environment.h"
 #include "tests/TestPaths.h"
 #include "tests/text/SystemFonts.h"
+#include "text/GlyphPages.h"
 #include "text/Renderer.h"
 #include "text/ttf/FontTtf.h"
 #include "text/ttf/scribttf.h"
@@ -52,9 +53,30 @@ int freeTypeAdvance(unsigned int code, int pixels)
     return advance;
 }
 
+// The bitmap FreeType renders for a character at a pixel height: its width and rows.
+std::pair<int, int> freeTypeBitmapSize(unsigned int code, int pixels)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Init_FreeType(&library);
+    FT_New_Face(library, dejaVuSans, 0, &face);
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    request.height = pixels * 64;
+    FT_Request_Size(face, &request);
+    FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT);
+    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+    const std::pair<int, int> size(static_cast<int>(face->glyph->bitmap.width),
+                                   static_cast<int>(face->glyph->bitmap.rows));
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return size;
+}
+
 } // namespace
 
-TEST_F(FontTtf, LoadsAFileAndPlacesPrintableAscii)
+// A font knows the metrics of printable ASCII from the start and places a glyph in a page only when it is drawn.
+TEST_F(FontTtf, LoadsAFileWithAsciiMetricsAndPlacesGlyphsWhenDrawn)
 {
     ASSERT_TRUE(fontConfigSet);
     scribttf::FontTtf font(dejaVuSans, "sans", 16.0f, 1.0f, 0.0f);
@@ -68,11 +90,33 @@ TEST_F(FontTtf, LoadsAFileAndPlacesPrintableAscii)
         EXPECT_TRUE(characters.count(code) == 1) << code;
     }
     EXPECT_FLOAT_EQ(static_cast<float>(freeTypeAdvance('W', 16)), characters.at('W').advance);
+    EXPECT_EQ(0u, font.getTextureContainers().size());
+
+    ASSERT_NE(nullptr, font.getPage('A'));
+    ASSERT_NE(nullptr, font.getPage('B'));
+    EXPECT_EQ(nullptr, font.getPage(' ')) << "a space has no pixels";
     // Cells never overlap and keep their margins.
     const auto& a = characters.at('A').rect;
     const auto& b = characters.at('B').rect;
     EXPECT_TRUE(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y);
     EXPECT_EQ(1u, font.getTextureContainers().size());
+}
+
+// Cells are sized from the metrics before anything is rendered: they must hold the bitmap rendering makes.
+TEST_F(FontTtf, CellsSizedFromMetricsHoldTheRenderedBitmap)
+{
+    for (int pixels : {9, 16, 33, 200})
+    {
+        scribttf::FontTtf font(dejaVuSans, "sans", static_cast<float>(pixels), 1.0f, 0.0f);
+        for (unsigned int code : {unsigned('W'), unsigned('g'), unsigned('@'), unsigned('j'), 0xE4u, 0x416u})
+        {
+            ASSERT_TRUE(font.hasChar(code)) << code;
+            const planar::Rectangle& cell = font.getCharacters().at(code).rect;
+            const std::pair<int, int> rendered = freeTypeBitmapSize(code, pixels);
+            EXPECT_EQ(rendered.first + 4, static_cast<int>(cell.w)) << pixels << " " << code;
+            EXPECT_EQ(rendered.second + 4, static_cast<int>(cell.h)) << pixels << " " << code;
+        }
+    }
 }
 
 TEST_F(FontTtf, LineOffsetGivenIsKept)
@@ -87,8 +131,14 @@ TEST_F(FontTtf, LineOffsetGivenIsKept)
 TEST_F(FontTtf, RendersEachCharacterOnceAndMapsNoBreakSpace)
 {
     scribttf::FontTtf font(dejaVuSans, "sans", 16.0f, 1.0f, 0.0f);
+    scrib::GlyphPages& pages = scrib::GlyphPages::instance();
+    const uint64_t rasterised = pages.rasterisedGlyphs();
     EXPECT_TRUE(font.hasChar(0xE4));
-    EXPECT_TRUE(font.hasChar(0xE4));
+    EXPECT_EQ(0u, font.getTextureContainers().size()) << "knowing a character renders nothing";
+    EXPECT_EQ(rasterised, pages.rasterisedGlyphs());
+    ASSERT_NE(nullptr, font.getPage(0xE4));
+    ASSERT_NE(nullptr, font.getPage(0xE4));
+    EXPECT_EQ(rasterised + 1, pages.rasterisedGlyphs());
     int placed = 0;
     for (unsigned int code : font.getTextureContainers()[0]->characters)
     {
@@ -99,6 +149,7 @@ TEST_F(FontTtf, RendersEachCharacterOnceAndMapsNoBreakSpace)
     EXPECT_FLOAT_EQ(font.getCharacters().at(' ').advance, font.getCharacters().at(0xA0).advance);
     // DejaVu Sans has no CJK ideographs.
     EXPECT_FALSE(font.hasChar(0x4E2D));
+    EXPECT_EQ(nullptr, font.getPage(0x4E2D));
 }
 
 TEST_F(FontTtf, HalfPixelSizesRoundUp)
@@ -115,6 +166,10 @@ TEST_F(FontTtf, HalfPixelSizesRoundUp)
 TEST_F(FontTtf, FullTextureStartsANewOneAtTheOrigin)
 {
     scribttf::FontTtf font(dejaVuSans, "huge", 200.0f, 1.0f, 0.0f);
+    for (unsigned int code = 33; code < 127; ++code)
+    {
+        font.getPage(code);
+    }
     ASSERT_GE(font.getTextureContainers().size(), 2);
     const scrib::TextureContainer* second = font.getTextureContainers()[1];
     ASSERT_FALSE(second->characters.empty());

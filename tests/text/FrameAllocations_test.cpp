@@ -14,12 +14,14 @@ namespace
 {
 
 std::atomic<long> allocations{0};
+std::atomic<long long> allocatedBytes{0};
 
 } // namespace
 
 void* operator new(std::size_t size)
 {
     ++allocations;
+    allocatedBytes += static_cast<long long>(size);
     if (void* result = std::malloc(size > 0 ? size : 1))
     {
         return result;
@@ -63,30 +65,51 @@ protected:
     {
         delete renderer;
         renderer = new scrib::Renderer();
-        renderer->registerFont(new scribttf::FontTtf(dejaVuSans, "sans", 19.0f, 1.0f, 0.0f), true);
+        sans = new scribttf::FontTtf(dejaVuSans, "sans", 19.0f, 1.0f, 0.0f);
+        renderer->registerFont(sans, true);
         takeDraws();
     }
 
     // Wrapped, justified (spaces dropped), a line feed, a run of spaces and lines culled below the rectangle.
+    struct Shown
+    {
+        const char* text;
+        Horizontal horizontal;
+        lumen::Color color;
+        planar::Rectangle rect;
+    };
+    static const Shown& shown(int which)
+    {
+        static const Shown texts[] = {
+            {"the old lighthouse keeper found a brass key under the dusty map of the harbour",
+             Horizontal::LeftWrapped, lumen::Color(255, 255, 255, 255), planar::Rectangle(10, 10, 200, 400)},
+            {"while the storm rolled in   from the north\nand gulls circled above the village", Horizontal::Justified,
+             lumen::Color(255, 200, 100, 255), planar::Rectangle(300, 10, 180, 400)},
+            {"where nobody remembered the ship that brought the keeper there long ago", Horizontal::CenterWrapped,
+             lumen::Color(255, 255, 255, 255), planar::Rectangle(500, 10, 150, 30)},
+        };
+        return texts[which];
+    }
+
     void draw(int which)
     {
-        const lumen::Color white(255, 255, 255, 255);
-        switch (which)
+        const Shown& each = shown(which);
+        renderer->drawText("sans", each.text, each.horizontal, Vertical::Top, each.color, each.rect);
+    }
+
+    // Glyphs go into the page in the order they are first drawn: a fresh font gets them in the order a frame
+    // draws them, so the texts' texture coordinates match.
+    void placeGlyphsInFrameOrder()
+    {
+        for (int which = 0; which < 3; ++which)
         {
-        case 0:
-            renderer->drawText("sans", "the old lighthouse keeper found a brass key under the dusty map of the harbour",
-                               Horizontal::LeftWrapped, Vertical::Top, white, planar::Rectangle(10, 10, 200, 400));
-            break;
-        case 1:
-            renderer->drawText("sans",
-                               "while the storm rolled in   from the north\nand gulls circled above the village",
-                               Horizontal::Justified, Vertical::Top, lumen::Color(255, 200, 100, 255),
-                               planar::Rectangle(300, 10, 180, 400));
-            break;
-        default:
-            renderer->drawText("sans", "where nobody remembered the ship that brought the keeper there long ago",
-                               Horizontal::CenterWrapped, Vertical::Top, white, planar::Rectangle(500, 10, 150, 30));
-            break;
+            const stratum::String text(shown(which).text);
+            for (int index = 0; index < static_cast<int>(text.size());)
+            {
+                int bytes = 0;
+                sans->getPage(text.codePointAt(index, &bytes));
+                index += bytes > 0 ? bytes : 1;
+            }
         }
     }
 
@@ -108,6 +131,8 @@ protected:
         draws = takeDraws();
         return result;
     }
+
+    scribttf::FontTtf* sans = nullptr;
 };
 
 } // namespace
@@ -119,6 +144,7 @@ TEST_F(FrameAllocations, LayingOutEveryFrameDrawsTheSameAndAllocatesNoMoreThanDr
     for (int which = 0; which < 3; ++which)
     {
         makeRenderer();
+        placeGlyphsInFrameOrder();
         draw(which);
         for (host::gfx::CallLog::Draw& each : takeDraws())
         {
@@ -147,4 +173,35 @@ TEST_F(FrameAllocations, LayingOutEveryFrameDrawsTheSameAndAllocatesNoMoreThanDr
     }
     // All a cached frame allocates is the recording device's log of its draws.
     EXPECT_LE(layoutAllocations, cacheAllocations);
+}
+
+// One word longer than any other leaves no trace on the words laid out after it.
+TEST_F(FrameAllocations, ALongWordDoesNotMakeLaterWordsHoldItsLength)
+{
+    std::string shortWords;
+    for (int i = 0; i < 1000; ++i)
+    {
+        shortWords += "map key ";
+    }
+    const stratum::String many(shortWords);
+    const stratum::String longWord(std::string(20000, 'w'));
+    const planar::Rectangle wide(0, 0, 1.0e7f, 1000);
+    const lumen::Color white(255, 255, 255, 255);
+    auto layOut = [&](const stratum::String& text)
+    {
+        const long long before = allocatedBytes.load();
+        const harray<scrib::RenderLine> lines =
+            renderer->makeRenderLines("sans", text, Horizontal::Left, Vertical::Top, white, wide);
+        EXPECT_EQ(1, lines.size());
+        return allocatedBytes.load() - before;
+    };
+    renderer->setCacheSize(0);
+    const long long fresh = layOut(many);
+
+    makeRenderer();
+    renderer->setCacheSize(0);
+    layOut(longWord);
+    const long long afterLongWord = layOut(many);
+    // Before, each of the 2,000 words and spaces reserved room for 20,000 widths: 160 MB.
+    EXPECT_LE(afterLongWord, fresh + 64 * 1024) << "fresh " << fresh;
 }

@@ -238,15 +238,13 @@ TEST_F(TextOffscreen, GlyphsOnWholePixelsDrawTheirWholeCoverageTexelForPixel)
     delete target;
 }
 
-// Quads handed to the device earlier in the frame reach the target whole even when the glyph budget drops their
-// page before the frame ends: the device draws what it holds before it lets a texture go.
-TEST_F(TextOffscreen, TextDrawnBeforeItsGlyphPageIsDroppedReachesTheTarget)
+// Quads handed to the device earlier in the frame reach the target whole even when their glyph page goes before the
+// frame ends, with its font: the device draws what it holds before it lets a texture go.
+TEST_F(TextOffscreen, TextDrawnBeforeItsGlyphPageGoesReachesTheTarget)
 {
     scrib::Renderer renderer;
     auto* font = new scribttf::FontTtf(dejaVuSans, "sans", 32.0f, 1.0f, 0.0f);
     renderer.registerFont(font, true);
-    auto* big = new scribttf::FontTtf(dejaVuSans, "big", 512.0f, 1.0f, 0.0f);
-    renderer.registerFont(big, false);
     const int width = 256;
     const int height = 128;
     lumen::Texture* target = startDrawing(width, height);
@@ -257,27 +255,9 @@ TEST_F(TextOffscreen, TextDrawnBeforeItsGlyphPageIsDroppedReachesTheTarget)
     ASSERT_EQ(1, font->getTextureContainers().size());
     lumen::Texture* glyphs = font->getTextureContainers()[0]->texture;
     const long expected = coverageOfCells(*font, glyphs, "Hgj");
-    // Large characters laid out but not shown (alpha 0) fill the budget: the small font's page goes first.
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    FT_Init_FreeType(&library);
-    FT_New_Face(library, dejaVuSans, 0, &face);
-    FT_UInt index = 0;
-    int shown = 0;
-    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0 && shown < 800;
-         code = FT_Get_Next_Char(face, code, &index))
-    {
-        if (code >= 0x100)
-        {
-            renderer.drawText("big", stratum::String::fromCodePoint(static_cast<unsigned int>(code)),
-                              scrib::Horizontal::Left, scrib::Vertical::Top, lumen::Color(255, 255, 255, 0),
-                              planar::Rectangle(0, 0, 1024, 1024));
-            ++shown;
-        }
-    }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
-    EXPECT_EQ(0, font->getTextureContainers().size()) << "the small font's page was dropped";
+    const int textures = rs->getTextures().size();
+    renderer.destroyFont(font);
+    EXPECT_EQ(textures - 1, rs->getTextures().size()) << "the page went";
     rs->setRenderTarget(nullptr);
 
     long drawn = 0;

@@ -196,38 +196,29 @@ void FontTtf::load()
         lineOffset = descender;
     }
     addFace(this, face);
-    createFirstTexture();
+    preloadAsciiMetrics();
     loaded = true;
 }
 
-void FontTtf::createFirstTexture()
+void FontTtf::preloadAsciiMetrics()
 {
     currentPage = nullptr;
     penX = 0;
     penY = 0;
     rowHeight = 0;
-    startPage(32, false);
     if (!preloadAscii)
     {
         return;
-    }
-    if (currentPage != nullptr && currentPage->texture != nullptr)
-    {
-        currentPage->texture->lock();
     }
     for (unsigned int each = 32; each <= 127; ++each)
     {
         loadGlyph(each, true);
     }
-    if (currentPage != nullptr && currentPage->texture != nullptr)
-    {
-        currentPage->texture->unlock();
-    }
 }
 
 scrib::TextureContainer* FontTtf::getPage(unsigned int code)
 {
-    if (!loadGlyph(code, false))
+    if (!loadGlyph(code, false) || !placeGlyph(code))
     {
         return nullptr;
     }
@@ -242,8 +233,7 @@ scrib::TextureContainer* FontTtf::getPage(unsigned int code)
 
 bool FontTtf::hasChar(unsigned int code)
 {
-    loadGlyph(code, false);
-    return characters.find(code) != characters.end();
+    return loadGlyph(code, false);
 }
 
 void FontTtf::dropPage(scrib::TextureContainer* page)
@@ -269,13 +259,14 @@ void FontTtf::tellRefused(unsigned int code)
         return;
     }
     refusalTold = true;
-    stratum::Log::warning(logTag, stratum::format("Font '%s': character 0x%X is not drawn: the glyph pages of all "
-                                                  "fonts hold at most %d MiB, all used by the text being drawn",
+    stratum::Log::warning(logTag, stratum::format("Font '%s': text with character 0x%X is not drawn: the glyph pages "
+                                                  "of all fonts hold at most %d MiB, all used by the text of this "
+                                                  "frame and the last",
                                                   name.c_str(), code,
                                                   static_cast<int>(scrib::kMaxGlyphPageBytes >> 20)));
 }
 
-bool FontTtf::startPage(unsigned int code, bool batch)
+bool FontTtf::startPage(unsigned int code)
 {
     scrib::GlyphPages& pages = scrib::GlyphPages::instance();
     if (!pages.makeRoom(glyphTextureBytes(), currentPage))
@@ -291,26 +282,19 @@ bool FontTtf::startPage(unsigned int code, bool batch)
         tellRefused(code);
         return false;
     }
-    if (batch && currentPage != nullptr && currentPage->texture != nullptr)
-    {
-        currentPage->texture->unlock();
-    }
     currentPage = new scrib::TextureContainer();
     currentPage->texture = texture;
     textureContainers.add(currentPage);
     pages.add(this, currentPage);
-    if (batch && texture != nullptr)
-    {
-        texture->lock();
-    }
     penX = 0;
     penY = 0;
+    rowHeight = 0;
     return true;
 }
 
-bool FontTtf::reserveCell(unsigned int code, int width, int height, int bearing, bool batch)
+bool FontTtf::reserveCell(unsigned int code, int width, int height)
 {
-    if (currentPage == nullptr && !startPage(code, batch))
+    if (currentPage == nullptr && !startPage(code))
     {
         return false;
     }
@@ -318,14 +302,6 @@ bool FontTtf::reserveCell(unsigned int code, int width, int height, int bearing,
     if (texture != nullptr && !texture->isLoaded())
     {
         texture->load();
-        if (batch)
-        {
-            texture->lock();
-        }
-    }
-    if (bearing > 0)
-    {
-        penX += bearing;
     }
     const int textureWidth = texture != nullptr ? texture->getWidth() : 1024;
     const int textureHeight = texture != nullptr ? texture->getHeight() : 1024;
@@ -343,7 +319,11 @@ bool FontTtf::reserveCell(unsigned int code, int width, int height, int bearing,
     {
         stratum::Log::debug(logTag, stratum::format("Font '%s': character 0x%X does not fit, creating new texture.",
                                                     name.c_str(), code));
-        return startPage(code, batch);
+        if (!startPage(code))
+        {
+            return false;
+        }
+        rowHeight = height;
     }
     return true;
 }
@@ -351,9 +331,9 @@ bool FontTtf::reserveCell(unsigned int code, int width, int height, int bearing,
 namespace
 {
 
-// Renders the character into the face's glyph slot; null when the face has no such character or FreeType fails
-// (logged).
-FT_GlyphSlot renderGlyph(FT_Face face, unsigned int code, bool batch, const stratum::String& fontFile)
+// Loads the character's outline or bitmap into the face's glyph slot, rendered when render is set; null when the
+// face has no such character or FreeType fails (logged).
+FT_GlyphSlot loadSlot(FT_Face face, unsigned int code, bool render, bool quiet, const stratum::String& fontFile)
 {
     FT_UInt index = 0;
     if (face != nullptr && face->charmap != nullptr)
@@ -362,7 +342,7 @@ FT_GlyphSlot renderGlyph(FT_Face face, unsigned int code, bool batch, const stra
     }
     if (index == 0)
     {
-        if (!batch && code > 31)
+        if (!quiet && code > 31)
         {
             stratum::Log::debug(logTag,
                                 stratum::format("Character '0x%X' does not exist in: %s", code, fontFile.c_str()));
@@ -375,7 +355,7 @@ FT_GlyphSlot renderGlyph(FT_Face face, unsigned int code, bool batch, const stra
         return nullptr;
     }
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+    if (render && slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
     {
         stratum::Log::error(logTag, "Could not render glyph from: " + fontFile);
         return nullptr;
@@ -391,82 +371,77 @@ bool hasPixels(const scrib::CharacterDefinition& definition)
     return definition.rect.w > 2 * cellMargin && definition.rect.h > 2 * cellMargin;
 }
 
-void writeGlyph(lumen::Texture* texture, const FT_Bitmap& bitmap, int x, int y)
+// At most width x rows of the bitmap: the cell was sized from the metrics before the glyph was rendered.
+void writeGlyph(lumen::Texture* texture, const FT_Bitmap& bitmap, int x, int y, int width, int rows)
 {
     const int bitmapWidth = static_cast<int>(bitmap.width);
     const int bitmapRows = static_cast<int>(bitmap.rows);
     harray<unsigned char> coverage;
     if (texture != nullptr && bitmapWidth > 0 && bitmapRows > 0 && copyGlyphCoverage(bitmap, coverage))
     {
-        texture->write(0, 0, bitmapWidth, bitmapRows, x + cellMargin, y + cellMargin, coverage.data(), bitmapWidth,
-                       bitmapRows, lumen::Image::FORMAT_ALPHA);
+        texture->write(0, 0, std::min(bitmapWidth, width), std::min(bitmapRows, rows), x + cellMargin,
+                       y + cellMargin, coverage.data(), bitmapWidth, bitmapRows, lumen::Image::FORMAT_ALPHA);
     }
 }
 
 } // namespace
 
-void FontTtf::placeAgain(unsigned int code, bool batch)
+bool FontTtf::placeGlyph(unsigned int code)
 {
-    scrib::CharacterDefinition& definition = characters[code];
+    auto known = characters.find(code);
+    if (known == characters.end() || !hasPixels(known->second) || glyphPages.find(code) != glyphPages.end())
+    {
+        return true;
+    }
+    scrib::CharacterDefinition& definition = known->second;
     const int cellWidth = static_cast<int>(definition.rect.w);
     const int cellHeight = static_cast<int>(definition.rect.h);
     // Room first: a glyph that finds none is not rendered for nothing.
-    if (!reserveCell(code, cellWidth, cellHeight, 0, batch))
+    if (!reserveCell(code, cellWidth, cellHeight))
     {
-        return;
+        return false;
     }
-    FT_GlyphSlot slot = renderGlyph(getFace(this), code, batch, fontFile);
+    FT_GlyphSlot slot = loadSlot(getFace(this), code, true, false, fontFile);
     if (slot == nullptr)
     {
-        return;
+        return true;
     }
-    writeGlyph(currentPage->texture, slot->bitmap, penX, penY);
+    scrib::GlyphPages::instance().countRasterised();
+    writeGlyph(currentPage->texture, slot->bitmap, penX, penY, cellWidth - 2 * cellMargin,
+               cellHeight - 2 * cellMargin);
     definition.rect.x = static_cast<float>(penX);
     definition.rect.y = static_cast<float>(penY);
     penX += cellWidth;
     currentPage->characters.add(code);
     glyphPages[code] = currentPage;
     scrib::GlyphPages::instance().touch(currentPage);
+    return true;
 }
 
-bool FontTtf::loadGlyph(unsigned int code, bool batch)
+bool FontTtf::loadGlyph(unsigned int code, bool quiet)
 {
-    auto known = characters.find(code);
-    if (known != characters.end())
+    if (characters.find(code) != characters.end())
     {
-        if (glyphPages.find(code) == glyphPages.end() && hasPixels(known->second))
-        {
-            placeAgain(code, batch);
-        }
         return true;
     }
     FT_Face face = getFace(this);
-    FT_GlyphSlot slot = renderGlyph(face, code, batch, fontFile);
+    // Loading sets the bitmap's size and place as rendering will make them, for outlines too: measuring text
+    // renders nothing.
+    FT_GlyphSlot slot = loadSlot(face, code, false, quiet, fontFile);
     if (slot == nullptr)
     {
         return false;
     }
-    const FT_Bitmap& bitmap = slot->bitmap;
-    const int bitmapWidth = static_cast<int>(bitmap.width);
-    const int bitmapRows = static_cast<int>(bitmap.rows);
+    const int bitmapWidth = static_cast<int>(slot->bitmap.width);
+    const int bitmapRows = static_cast<int>(slot->bitmap.rows);
     const int baseline = static_cast<int>(height) + roundUpPixels(face->size->metrics.descender);
     const int ascent = roundUpPixels(face->size->metrics.ascender);
     const int top = baseline - slot->bitmap_top;
     const int overshoot = std::max(0, -top);
     const int topOffset = std::max(0, top);
-    const int cellWidth = bitmapWidth + 2 * cellMargin;
-    const int cellHeight = bitmapRows + 2 * cellMargin;
-    // The metrics are kept even when no page has room: the text is laid out the same, the glyph drawn once a
-    // page has room again.
-    const bool placed = reserveCell(code, cellWidth, cellHeight, slot->bitmap_left, batch);
-    if (placed)
-    {
-        writeGlyph(currentPage->texture, bitmap, penX, penY);
-    }
     scrib::CharacterDefinition definition;
-    definition.rect = planar::Rectangle(placed ? static_cast<float>(penX) : 0.0f,
-                                        placed ? static_cast<float>(penY) : 0.0f, static_cast<float>(cellWidth),
-                                        static_cast<float>(cellHeight));
+    definition.rect = planar::Rectangle(0.0f, 0.0f, static_cast<float>(bitmapWidth + 2 * cellMargin),
+                                        static_cast<float>(bitmapRows + 2 * cellMargin));
     definition.bearingX = static_cast<float>(roundUpPixels(slot->metrics.horiBearingX));
     definition.offsetY = static_cast<float>(baseline + overshoot - ascent - topOffset);
     definition.advance = static_cast<float>(roundUpPixels(slot->metrics.horiAdvance));
@@ -475,18 +450,6 @@ bool FontTtf::loadGlyph(unsigned int code, bool batch)
     definition.margin = 1.0f;
     definition.filterMargin = 1.0f;
     characters[code] = definition;
-    if (!placed)
-    {
-        return true;
-    }
-    penX += cellWidth;
-    // A glyph without pixels (a space) has no texture, so no draw call spends time on its empty quad.
-    if (bitmapWidth > 0 && bitmapRows > 0)
-    {
-        currentPage->characters.add(code);
-        glyphPages[code] = currentPage;
-        scrib::GlyphPages::instance().touch(currentPage);
-    }
     return true;
 }
 

@@ -43,24 +43,26 @@ protected:
     // The page glyphs are written to now; null before the first and after it was dropped.
     scrib::TextureContainer* currentPage = nullptr;
     // The page each placed glyph is on, so drawing finds it without scanning the containers. A glyph without
-    // pixels has none, nor one whose page was dropped or found no room.
+    // pixels has none, nor one not drawn yet, whose page was dropped or that found no room.
     std::map<unsigned int, scrib::TextureContainer*> glyphPages;
     bool refusalTold = false;
 
     void load();
-    void createFirstTexture();
-    // The character's metrics, and its pixels in a page when the glyph page budget has room. batch: the current
-    // texture stays locked while many glyphs are written.
-    bool loadGlyph(unsigned int code, bool batch);
+    // The metrics of the printable ASCII characters, known before any text asks.
+    void preloadAsciiMetrics();
+    // The character's metrics, from its outline: nothing is rendered nor placed in a page. quiet: a character the
+    // face lacks is not logged.
+    bool loadGlyph(unsigned int code, bool quiet);
+    // The pixels of a known character in a page, rendered there when not yet; false when it has pixels and the glyph
+    // page budget has no room.
+    bool placeGlyph(unsigned int code);
 
 private:
     void initialize(const stratum::String& name, float height, float scale, float lineHeight);
     // A fresh current page within the glyph page budget; false (told once) when the budget has no room.
-    bool startPage(unsigned int code, bool batch);
+    bool startPage(unsigned int code);
     // Where a cell of the size goes in the current page, a new one when it is full; false when none has room.
-    bool reserveCell(unsigned int code, int width, int height, int bearing, bool batch);
-    // The glyph of a known character written into a page again, after its page was dropped.
-    void placeAgain(unsigned int code, bool batch);
+    bool reserveCell(unsigned int code, int width, int height);
     void tellRefused(unsigned int code);
 };
 

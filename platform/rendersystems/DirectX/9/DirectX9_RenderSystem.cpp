@@ -700,6 +700,7 @@ void DirectX9_RenderSystem::reapplyStates()
 
 void DirectX9_RenderSystem::presentFrame()
 {
+    countPresentedFrame();
     if (!device)
         return;
     device->endScene();
