@@ -455,7 +455,7 @@ bool stopping = false;
 
 // A dirty profile saves itself when deleted, through the scripts and the achievements: both must still be there. The
 // player's files are written before anything an object of a script points at is freed, so that no fault on the way
-// loses them; the achievements stay for the scripts the stop still runs.
+// loses them; the achievements stay for the stop's later steps.
 void saveThePlayer()
 {
     currentProfile.reset();
@@ -475,12 +475,14 @@ bool isStopping()
 void destroy()
 {
     stopping = true;
-    stopStep("Saving the player", [] { saveThePlayer(); });
+    // The last scene's OnDeactivate still has the player's profile (it may sync what it leaves); it frees nothing, as
+    // its objects are only retired.
     if (activeScene != nullptr)
     {
         stopStep("Deactivating the active scene", [] { activeScene->deactivate(false); });
     }
     stopStep("Ending the dialog sequence", [] { DialogManager::clearSequence(); });
+    stopStep("Saving the player", [] { saveThePlayer(); });
     if (started.transitions)
     {
         stopStep("Destroying the transitions", [] { destroyTransitions(); });

@@ -65,8 +65,8 @@ void setVolumes();
 // Brings the engine up; a failing step logs the exception, shows the fatal box, releases what was started and
 // ends the process with exit code 1.
 void init();
-// Saves the player first, then takes down what init brought up, in reverse; after a partial start only what exists.
-// Last line: "TARN destroyed".
+// Deactivates the last scene and saves the player, before anything else goes; then takes down what init brought up,
+// in reverse (after a partial start only what exists). Last line: "TARN destroyed".
 void destroy();
 // True while destroy runs: everything goes together then, and what an object let go of is no author's mistake.
 bool isStopping();
