@@ -20,7 +20,9 @@ class HeadlessEngine
 public:
     HeadlessEngine()
     {
-        previousPlatform = host::window::installPlatform(std::make_unique<host::window::NullPlatform>());
+        auto installed = std::make_unique<host::window::NullPlatform>();
+        platform = installed.get();
+        previousPlatform = host::window::installPlatform(std::move(installed));
         host::gfx::Adapter::setFactory(
             [](void* context)
             {
@@ -40,6 +42,7 @@ public:
     HeadlessEngine(const HeadlessEngine&) = delete;
     HeadlessEngine& operator=(const HeadlessEngine&) = delete;
 
+    host::window::NullPlatform* platform = nullptr;
     std::shared_ptr<host::gfx::RecordingSetup> device = std::make_shared<host::gfx::RecordingSetup>();
 
 private:
