@@ -13,6 +13,7 @@
 #include "engine/objects/ActionMap.h"
 #include "engine/objects/ColorImage.h"
 #include "engine/objects/LoopSound.h"
+#include "engine/tarn.h"
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
 #include "ui/BaseImage.h"
@@ -153,11 +154,6 @@ void Chapter::unload()
         return;
     }
     stratum::Log::writePlain(LOG_TAG, "Unloading chapter " + name);
-    for (const auto& entry : actionMaps)
-    {
-        delete entry.second;
-    }
-    actionMaps.clear();
     // A scene's destructor destroys its objects through this chapter, so the map is emptied first. A scene whose
     // code is on the stack (it switched away from its own chapter) is deleted once that code returns.
     const stratum::Map<stratum::String, Scene*> loadedScenes = scenes;
@@ -166,8 +162,13 @@ void Chapter::unload()
     {
         Scene::dispose(entry.second);
     }
-    // Every unload (a switch, a failed load, shutdown) lets go of the images other datasets show before they go.
-    releaseImagesShownElsewhere(this);
+    // Every unload (a switch, a failed load, shutdown) has the objects of other datasets let go of what it frees.
+    releaseResourcesUsedElsewhere(this);
+    for (const auto& entry : actionMaps)
+    {
+        delete entry.second;
+    }
+    actionMaps.clear();
     lumenui::Dataset::unload();
     LoopSound::stopChapterSounds(name);
     if (vox::mainAudioManager != nullptr)
@@ -219,6 +220,12 @@ Scene* Chapter::getScene(const stratum::String& sceneName)
 stratum::String Chapter::makeFullName(const stratum::String& objectName) const
 {
     return objectName.contains(".") ? objectName : name + "." + objectName;
+}
+
+bool Chapter::ownsActionMap(const ActionMap* map) const
+{
+    auto found = actionMaps.find(map->getName());
+    return found != actionMaps.end() && found->second == map;
 }
 
 ActionMap* Chapter::getActionMap(const stratum::String& mapName)
@@ -312,10 +319,10 @@ stratum::String goingImageNames(const harray<lumenui::BaseImage*>& images, const
     return names.joined("', '");
 }
 
-// At shutdown everything goes together, and showing a chapter's image until then is no author's mistake.
+// At shutdown everything goes together, and using a chapter's resource until then is no author's mistake.
 void warnReleased(const stratum::String& message)
 {
-    if (!lumenui::isDestroying())
+    if (!lumenui::isDestroying() && !tarn::isStopping())
     {
         stratum::Log::warning(LOG_TAG, message);
     }
@@ -341,6 +348,12 @@ void releaseFromObject(lumenui::Object* object, const lumenui::Dataset* dataset,
         warnReleased("Object '" + object->getFullName() + "' showed image '" + names + "' of " + describe(dataset) +
                      ", which is unloaded; it shows no image there now.");
     }
+    const stratum::String released = object->releaseResourcesOf(dataset);
+    if (released != "")
+    {
+        warnReleased("Object '" + object->getFullName() + "' used " + released + " of " + describe(dataset) +
+                     ", which is unloaded; it works without it now.");
+    }
 }
 
 void releaseFromTree(lumenui::Object* object, const lumenui::Dataset* dataset, const lumenui::ImagesGoing& going)
@@ -354,7 +367,7 @@ void releaseFromTree(lumenui::Object* object, const lumenui::Dataset* dataset, c
 
 } // namespace
 
-void releaseImagesShownElsewhere(const lumenui::Dataset* unloaded)
+void releaseResourcesUsedElsewhere(const lumenui::Dataset* unloaded)
 {
     const lumenui::ImagesGoing going = [unloaded](const lumenui::BaseImage* image)
     { return image->getDataset() == unloaded; };

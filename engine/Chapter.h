@@ -41,6 +41,8 @@ public:
     stratum::String makeFullName(const stratum::String& name) const;
     // A plain name in this chapter, "<chapter>.<name>" in that one; a missing one throws _ObjectNotExistsException.
     ActionMap* getActionMap(const stratum::String& name);
+    // Whether the map is one of this chapter's own, freed by its unload.
+    bool ownsActionMap(const ActionMap* map) const;
     bool hasText(const stratum::String& key) override;
     // Makes a solid colour image for a missing name "0x<hex>", then looks the name up as every dataset does.
     lumenui::BaseImage* getImage(const stratum::String& name) override;
@@ -64,10 +66,12 @@ protected:
     stratum::Map<stratum::String, ActionMap*> actionMaps;
 };
 
-// Before a dataset's images are freed (a chapter's unload, the more-games screen's datasets retired): every object and
-// composite image of another dataset (registered there, or under the UI root) that shows one of them shows none there
-// from now on, with a warning naming it.
-void releaseImagesShownElsewhere(const lumenui::Dataset* dataset);
+// The one step of every unload before a dataset frees what it owns (a chapter's unload by a switch, a failed load or
+// shutdown; the more-games screen's datasets and the catalogue's library retired): in one walk, every object and
+// composite image of another dataset (registered there, or under the UI root) lets go of the dataset's images, and
+// every object of its other resources (Object::releaseResourcesOf: action maps, loop sounds), with a warning naming
+// each, and works without them from then on.
+void releaseResourcesUsedElsewhere(const lumenui::Dataset* dataset);
 
 class _SceneNotFoundExeption : public _GenericException
 {

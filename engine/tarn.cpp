@@ -64,6 +64,7 @@ namespace tarn
 
 float memoryBudget = 256.0f;
 UI* (*createUIHook)() = nullptr;
+void (*releaseLibrariesHook)() = nullptr;
 std::optional<std::uint32_t> startSeed;
 
 namespace
@@ -456,13 +457,41 @@ void init()
     }
 }
 
+namespace
+{
+
+bool stopping = false;
+
+// A dirty profile saves itself when deleted, through the scripts and the achievements: both must still be there. The
+// player's files are written before anything an object of a script points at is freed, so that no fault on the way
+// loses them; the achievements stay for the stop's later steps.
+void saveThePlayer()
+{
+    currentProfile.reset();
+    if (kudosys::manager != nullptr)
+    {
+        kudosys::manager->save();
+    }
+}
+
+} // namespace
+
+bool isStopping()
+{
+    return stopping;
+}
+
 void destroy()
 {
+    stopping = true;
+    // The last scene's OnDeactivate still has the player's profile (it may sync what it leaves); it frees nothing, as
+    // its objects are only retired.
     if (activeScene != nullptr)
     {
         stopStep("Deactivating the active scene", [] { activeScene->deactivate(false); });
     }
     stopStep("Ending the dialog sequence", [] { DialogManager::clearSequence(); });
+    stopStep("Saving the player", [] { saveThePlayer(); });
     if (started.transitions)
     {
         stopStep("Destroying the transitions", [] { destroyTransitions(); });
@@ -471,6 +500,10 @@ void destroy()
     LoopSound::stopAll();
     delete ui;
     ui = nullptr;
+    if (releaseLibrariesHook != nullptr)
+    {
+        stopStep("Releasing the libraries", [] { releaseLibrariesHook(); });
+    }
     if (started.video)
     {
         // The datasets still loaded keep their video objects until the UI framework stops: their clips are
@@ -478,8 +511,6 @@ void destroy()
         lumenvideo::destroy();
     }
 
-    // A dirty profile saves itself when deleted, through the scripts and the achievements: both must still be there.
-    currentProfile.reset();
     if (achievementDelegate != nullptr)
     {
         achievementDelegate.reset();
@@ -521,6 +552,7 @@ void destroy()
         LuaInterface::destroy();
     }
     started = Started();
+    stopping = false;
     stratum::Log::writePlain(LOG_TAG, "TARN destroyed");
     stratum::Log::mergeSegments();
 }

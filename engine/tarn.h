@@ -22,6 +22,9 @@ extern float memoryBudget;
 // The game's UI factory; when set, the start calls it instead of making a plain UI. It must leave the new UI in
 // tarn::ui (the UI's constructor does).
 extern UI* (*createUIHook)();
+// Run by destroy once the player is saved and the UI is gone, while the UI framework, the text renderer and the
+// scripts still exist: the game shell's own datasets and fonts go there, after every object of the UI.
+extern void (*releaseLibrariesHook)();
 // The seed every random generator takes at the start (the C library's, and so Lua's math.random and the match-3
 // board's deals; the engine's rand15, which particles and scripts' util.rand draw from; the animators' noise). Unset,
 // the start takes a clock reading, so each run differs; a driven run sets it, so each run plays the same game.
@@ -63,7 +66,10 @@ void setVolumes();
 // Brings the engine up; a failing step logs the exception, shows the fatal box, releases what was started and
 // ends the process with exit code 1.
 void init();
-// Takes down what init brought up, in reverse; after a partial start only what exists. Last line: "TARN destroyed".
+// Deactivates the last scene and saves the player, before anything else goes; then takes down what init brought up,
+// in reverse (after a partial start only what exists). Last line: "TARN destroyed".
 void destroy();
+// True while destroy runs: everything goes together then, and what an object let go of is no author's mistake.
+bool isStopping();
 
 } // namespace tarn

@@ -101,7 +101,7 @@ void retireDatasets()
     }
     for (lumenui::Dataset* dataset : going)
     {
-        releaseImagesShownElsewhere(dataset);
+        releaseResourcesUsedElsewhere(dataset);
     }
     moreGamesDataset = nullptr;
     gameDatasets.clear();

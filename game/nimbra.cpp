@@ -8,6 +8,7 @@
 #include "base/hlog.h"
 #include "base/hrdir.h"
 #include "base/hresource.h"
+#include "engine/Chapter.h"
 #include "engine/vask.h"
 #include "game/MoreGamesScreen.h"
 #include "text/Renderer.h"
@@ -157,8 +158,14 @@ void destroy()
     {
         scrib::mainRenderer->destroyFont(scrib::mainRenderer->getFont(FONT_NAME));
     }
-    delete dataset;
-    dataset = nullptr;
+    // Retired, as every dataset a script can reach: objects of other datasets let go of its images now, and its memory
+    // goes at the frame's end or with the framework's own stop.
+    if (dataset != nullptr)
+    {
+        lumenui::retireDataset(dataset);
+        releaseResourcesUsedElsewhere(dataset);
+        dataset = nullptr;
+    }
     systemPath = "";
     gamesPath = "";
     games.clear();

@@ -24,6 +24,21 @@ stratum::String getInstanceName()
     return "TARN";
 }
 
+namespace
+{
+
+// The catalogue's font and dataset go after the UI, whose objects may show its images, and while the text renderer
+// and the UI framework still exist.
+void releaseCatalogue()
+{
+    if (nimbra::getSystemPath() != "")
+    {
+        nimbra::destroy();
+    }
+}
+
+} // namespace
+
 void init(const harray<stratum::String>&)
 {
     // A driven run's seed must be set before the engine starts drawing random numbers.
@@ -31,6 +46,8 @@ void init(const harray<stratum::String>&)
     tarn::loadConfig(true);
     Scene::getFactorySlot("match3.scene") = &createMatch3Scene;
     tarn::createUIHook = &createUI;
+    // Also for the stop after a failed start.
+    tarn::releaseLibrariesHook = &releaseCatalogue;
     // The UI the engine start makes carries the developer overlay (active only in debug mode).
     installDebugOverlay();
     tarn::init();
@@ -63,13 +80,9 @@ Scene* createMatch3Scene(Chapter* chapter, const stratum::String& name, const st
 
 void destroy()
 {
-    // The catalogue's font and dataset go while the text renderer and the UI framework still exist.
-    if (nimbra::getSystemPath() != "")
-    {
-        nimbra::destroy();
-    }
     TestDriver::uninstall();
     tarn::destroy();
+    tarn::releaseLibrariesHook = nullptr;
 }
 
 } // namespace tarnplayer

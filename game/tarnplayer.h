@@ -22,7 +22,7 @@ void init(const harray<stratum::String>& args);
 UI* createUI();
 // The scene type "match3.scene".
 Scene* createMatch3Scene(Chapter* chapter, const stratum::String& name, const stratum::String& scriptFile);
-// Releases the cross-promotion catalogue when it was set up, then stops the engine.
+// Stops the engine, which releases the cross-promotion catalogue (when it was set up) once the UI is gone.
 void destroy();
 
 } // namespace tarnplayer

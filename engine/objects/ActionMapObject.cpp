@@ -349,6 +349,19 @@ void ActionMapObject::setFile(const stratum::String& value)
     actionMap = chapter->getActionMap(value);
 }
 
+stratum::String ActionMapObject::releaseResourcesOf(const lumenui::Dataset* going)
+{
+    const auto* chapter = dynamic_cast<const Chapter*>(going);
+    if (actionMap == nullptr || chapter == nullptr || !chapter->ownsActionMap(actionMap))
+    {
+        return "";
+    }
+    const stratum::String mapName = chapter->getName() + "." + actionMap->getName();
+    actionMap = nullptr;
+    deleteDebugTexture();
+    return "action map '" + mapName + "'";
+}
+
 void ActionMapObject::setCenter(const stratum::String& colourText, const stratum::String& value)
 {
     const lumen::Color colour(colourText.c_str());

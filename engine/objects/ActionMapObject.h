@@ -57,6 +57,8 @@ public:
     void notifyEvent(const stratum::String& type, lumenui::EventArgs* args) override;
     // Inside only where the object has a colour.
     bool isPointInside(const planar::Vector2& point) override;
+    // A map of the going chapter: the object has no map from now on (a shape still answers).
+    stratum::String releaseResourcesOf(const lumenui::Dataset* going) override;
 
     // The colour word 0xRRGGBBAA at a point in cursor coordinates; 0 for none. From a map it is the region's
     // colour with alpha FF, from a shape the shape colour.

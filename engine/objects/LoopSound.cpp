@@ -345,6 +345,20 @@ void LoopSound::_onRetired()
     }
 }
 
+stratum::String LoopSound::releaseResourcesOf(const lumenui::Dataset* going)
+{
+    const stratum::String fullName = getFullSoundName();
+    if (sound == "" || !fullName.startsWith(going->getName() + "."))
+    {
+        return "";
+    }
+    _onRetired();
+    disarm();
+    sound = "";
+    needsStart = true;
+    return "sound '" + fullName + "'";
+}
+
 LoopSound* LoopSound::clone() const
 {
     return new LoopSound(*this);

@@ -80,6 +80,8 @@ public:
     // Releases the entry, which fades out over fadeOutTime.
     ~LoopSound() override;
     void _onRetired() override;
+    // A sound of the going chapter: its entry goes with the chapter's sounds, and the object plays nothing from now on.
+    stratum::String releaseResourcesOf(const lumenui::Dataset* going) override;
 
     LoopSound* clone() const override;
     void notifyEvent(const stratum::String& type, lumenui::EventArgs* args) override;

@@ -37,6 +37,7 @@
 #include "platform/lumen.h"
 #include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
+#include "tests/engine/HeadlessEngine.h"
 #include "tests/engine/VideoClips.h"
 #include "ui/Dataset.h"
 #include "ui/Texture.h"
@@ -70,29 +71,6 @@ protected:
         folders.writeGame("data/chapters/shore/scenes/beach.scene", "_G.arrived = 'yes'\n");
     }
 
-    void SetUp() override
-    {
-        auto platform = std::make_unique<host::window::NullPlatform>();
-        nullPlatform = platform.get();
-        previousPlatform = host::window::installPlatform(std::move(platform));
-        host::gfx::Adapter::setFactory(
-            [](void* context)
-            {
-                return host::gfx::createRecordingAdapter(
-                    *static_cast<std::shared_ptr<host::gfx::RecordingSetup>*>(context));
-            },
-            &device);
-        tarn::variables = VariableDictionary();
-    }
-
-    void TearDown() override
-    {
-        host::gfx::Adapter::setFactory(nullptr, nullptr);
-        host::window::installPlatform(std::move(previousPlatform));
-        Scene::factories.clear();
-        tarn::variables = VariableDictionary();
-    }
-
     // The recorded lines that hold one of the texts, in the order they were logged.
     static std::vector<std::string> linesHolding(const std::vector<std::string>& texts)
     {
@@ -111,9 +89,7 @@ protected:
     }
 
     EngineFolders folders;
-    std::shared_ptr<host::gfx::RecordingSetup> device = std::make_shared<host::gfx::RecordingSetup>();
-    host::window::NullPlatform* nullPlatform = nullptr;
-    std::unique_ptr<host::window::Platform> previousPlatform;
+    HeadlessEngine engine;
 };
 
 TEST_F(EngineStart, BringsTheGameUpInOrderAndTakesItDownWithTheStopsLastLine)
@@ -686,11 +662,11 @@ TEST_P(EngineStartFailure, EndsWithTheFatalBoxAndExitCodeOneAfterReleasingWhatSt
     const std::string name = c.name;
     if (name == "no window")
     {
-        nullPlatform->failNextWindow = true;
+        engine.platform->failNextWindow = true;
     }
     else if (name == "no render system")
     {
-        device->faults->add(host::gfx::Op::CreateDevice, host::gfx::Result::NotAvailable, 2);
+        engine.device->faults->add(host::gfx::Op::CreateDevice, host::gfx::Result::NotAvailable, 2);
     }
     else
     {

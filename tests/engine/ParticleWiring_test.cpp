@@ -95,5 +95,32 @@ TEST_F(ParticleWiring, ScriptsResetParticleObjectsOfTheirClassOnly)
                     .contains("LuaCppFunction: Class mismatch, object class is 'lumenuiparticle.System'"));
 }
 
+// A particle object of the UI drawing a chapter's particle file has its own copy of the system, whose texture is the
+// particle library's until its stop: leaving the chapter (its unload, the cache cleared) leaves it drawing.
+TEST_F(ParticleWiring, AUiParticleObjectDrawsOnFromAChaptersFileOnceTheChapterHasGone)
+{
+    ASSERT_EQ(run("local p = object.create('lumenuiparticle.Particle', 'glow', 'ui.root', {w = 10, h = 10}); "
+                  "object.setProperty(p, 'filepath', '../chapters/intro/particles/glow.xml'); return 'made'"),
+              "made");
+    auto* glow = dynamic_cast<lumenuiparticle::Particle*>(chapter("ui")->getObject("glow"));
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(glow->getSystem(), nullptr);
+    lumenparticle::textureCache.begin()->second->getTexture()->load();
+    ui->update(0.5f);
+    ui->draw();
+    ASSERT_GT(glow->getSystem()->getSpaces()[0]->getParticles().size(), 0);
+    tarn::switchScene("my-chapter.room", "", 0.0f, "");
+    for (int i = 0; i < 3; ++i)
+    {
+        ui->update(0.5f);
+        ui->draw();
+    }
+    EXPECT_EQ(tarn::activeScene->getFullName(), "my-chapter.room");
+    EXPECT_FALSE(chapter("intro") != nullptr && chapter("intro")->isLoaded());
+    EXPECT_EQ(lumenparticle::findSystem("data/chapters/intro/particles/glow.xml"), nullptr);
+    ASSERT_NE(glow->getSystem(), nullptr);
+    EXPECT_GT(glow->getSystem()->getSpaces()[0]->getParticles().size(), 0);
+}
+
 } // namespace
 } // namespace tarn::test

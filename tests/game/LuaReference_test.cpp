@@ -17,7 +17,6 @@
 #include <lua.hpp>
 
 #include "engine/Config.h"
-#include "engine/VariableDictionary.h"
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/tarn.h"
@@ -26,11 +25,9 @@
 #include "game/NimbraLua.h"
 #include "game/TarnPlayerVostraNimbraUI.h"
 #include "game/nimbra.h"
-#include "host/gfx/Device.h"
-#include "host/gfx/RecordingDevice.h"
-#include "host/window/NullPlatform.h"
 #include "tests/TestPaths.h"
 #include "tests/engine/EngineFolders.h"
+#include "tests/engine/HeadlessEngine.h"
 #include "text/FormatTag.h"
 #include "text/RenderLine.h"
 #include "ui/Animator.h"
@@ -430,13 +427,6 @@ protected:
 
     void SetUp() override
     {
-        previousPlatform = host::window::installPlatform(std::make_unique<host::window::NullPlatform>());
-        host::gfx::Adapter::setFactory(
-            [](void* context) {
-                return host::gfx::createRecordingAdapter(
-                    *static_cast<std::shared_ptr<host::gfx::RecordingSetup>*>(context));
-            },
-            &device);
         ASSERT_TRUE(tarn::loadConfig(false));
         tarn::init();
         // The game's table, which the game registers when it has a cross-promotion catalogue.
@@ -446,15 +436,11 @@ protected:
     void TearDown() override
     {
         tarn::destroy();
-        // The start locks the game's variables: the next start (another test, or a repeat) makes them again.
-        tarn::variables = VariableDictionary();
-        host::gfx::Adapter::setFactory(nullptr, nullptr);
-        host::window::installPlatform(std::move(previousPlatform));
     }
 
     EngineFolders folders;
-    std::shared_ptr<host::gfx::RecordingSetup> device = std::make_shared<host::gfx::RecordingSetup>();
-    std::unique_ptr<host::window::Platform> previousPlatform;
+    // The start locks the game's variables: it makes them again for the next start (another test, or a repeat).
+    HeadlessEngine engine;
 };
 
 TEST_F(LuaReference, NamesEveryRegisteredFunctionAndClassAndNothingElse)

@@ -615,6 +615,11 @@ bool Object::_releaseImages(const ImagesGoing&)
     return false;
 }
 
+stratum::String Object::releaseResourcesOf(const Dataset*)
+{
+    return "";
+}
+
 void Object::_draw()
 {
 }

@@ -271,6 +271,10 @@ public:
     harray<BaseImage*> getUsedImages();
     // Shows no image wherever it shows one that is going, so that nothing draws it once freed; true when it did.
     bool releaseImages(const ImagesGoing& going);
+    // Lets go of every other resource it uses that the dataset owns and is about to free (an action map, a sound
+    // it plays), then works as an object without it: the names of what it let go of ("action map 'intro.door'"),
+    // "" when it used none. Each class that holds such a resource overrides it.
+    virtual stratum::String releaseResourcesOf(const Dataset* going);
 
 protected:
     virtual harray<BaseImage*> _getUsedImages();
