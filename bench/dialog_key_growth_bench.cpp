@@ -1,10 +1,12 @@
 // How the cost of two script-sized inputs grows with their size: a dialog sequence of N talk lines set and skipped
 // whole from a script ("dialog.sequence(items) dialog.skipSequence()"), and a formatted text key of N arguments (half
-// text keys, half groups in braces, each taken by its own "%s") evaluated. N is 1,000, 10,000 and 100,000; each round
-// measures every size of both, in an order that turns each round. Prints per size the median time with its range and
-// quartiles, and the median of the rounds' ratios to the size ten times smaller: about 10 when the cost grows with the
-// content, about 100 when it grows with its square.
-//   dialog_key_growth_bench [rounds] [largest N]
+// text keys, half groups in braces, each taken by its own "%s") evaluated. The dialog's N is the longest sequence
+// allowed (DialogManager::MAX_SEQUENCE_ITEMS), a tenth and a hundredth of it; the key's N is 1,000, 10,000 and
+// 100,000. Each round measures every size of both, in an order that turns each round. Prints per size the median
+// time with its range and quartiles, and the median of the rounds' ratios to the size ten times smaller: about 10
+// when the cost grows with the content, about 100 when it grows with its square (a skipped dialog does: each item
+// run rebuilds the mirror of those still pending, which is why its length is bounded).
+//   dialog_key_growth_bench [rounds] [largest dialog N] [largest key N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -95,7 +97,8 @@ void print(const Series& series, int rounds)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const int largest = argc > 2 ? std::max(1000, std::atoi(argv[2])) : 100000;
+    const int largestDialog = argc > 2 ? std::max(100, std::atoi(argv[2])) : DialogManager::MAX_SEQUENCE_ITEMS;
+    const int largestKey = argc > 3 ? std::max(100, std::atoi(argv[3])) : lumenui::FormattedTextKey::MAX_ARGUMENTS;
     stratum::Log::setTagFilter({"bench"});
     stratum::Resource::setWorkingDirectory("/nonexistent-tarn-bench-data");
     LuaInterface::init();
@@ -104,10 +107,10 @@ int main(int argc, char** argv)
                                               [](const stratum::String&) { return true; });
 
     std::vector<Series> series;
-    for (int size = 1000; size <= largest; size *= 10)
+    for (int tenths = 100; tenths >= 1; tenths /= 10)
     {
-        series.push_back(Series{"tarn_dialog_skip", "items", size, {}, {}});
-        series.push_back(Series{"tarn_formatted_key", "arguments", size, {}, {}});
+        series.push_back(Series{"tarn_dialog_skip", "items", largestDialog / tenths, {}, {}});
+        series.push_back(Series{"tarn_formatted_key", "arguments", largestKey / tenths, {}, {}});
     }
     const int count = static_cast<int>(series.size());
     const auto measure = [&](Series& s)

@@ -32,9 +32,10 @@ const char* const ENVIRONMENT = "_dlg";
 constexpr float RUN_NOW = -0.01f;
 // A talk line the UI shows without a time waits until it is skipped.
 constexpr float UNTIL_SKIPPED = 1e9f;
-// The running sequence's mirror table in the registry (LUA_NOREF without one), the index of its next item in
-// sequenceItems, and the talk lines from there on: each step is one pop, not a copy of the rest.
-int mirrorRef = LUA_NOREF;
+// The running sequence's mirror texts, all its items in order, built once per sequence and held in the registry
+// (LUA_NOREF without one); the index of its next item in sequenceItems; the talk lines from there on. Each change
+// copies the pending texts into a new "_dlg._sequence", so a step costs the pending items, never their texts again.
+int textsRef = LUA_NOREF;
 int nextItem = 0;
 int pendingTalks = 0;
 
@@ -74,8 +75,8 @@ void runNextItem()
     item->execute();
 }
 
-// The sequence's items as a Lua table, once per sequence; held in the registry until the sequence is cleared.
-void buildMirror()
+// The sequence's mirror texts as a Lua table, once per sequence; held in the registry until the sequence is cleared.
+void buildMirrorTexts()
 {
     lua_State* L = LuaInterface::mainState;
     if (L == nullptr)
@@ -88,7 +89,25 @@ void buildMirror()
         sequenceItems[i]->pushToLua(L);
         lua_rawseti(L, -2, i + 1);
     }
-    mirrorRef = LuaInterface::registerRef(L, "dialog sequence mirror");
+    textsRef = LuaInterface::registerRef(L, "dialog sequence mirror");
+}
+
+// Pushes a new list of the pending items' mirror texts, the next item first.
+void pushPendingMirror(lua_State* L)
+{
+    const int pending = hasPendingItems() ? sequenceItems.size() - nextItem : 0;
+    lua_createtable(L, pending, 0);
+    if (pending == 0 || textsRef == LUA_NOREF)
+    {
+        return;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, textsRef);
+    for (int i = 0; i < pending; ++i)
+    {
+        lua_rawgeti(L, -1, nextItem + i + 1);
+        lua_rawseti(L, -3, i + 1);
+    }
+    lua_pop(L, 1);
 }
 
 void pushText(lua_State* L, const stratum::String& text)
@@ -292,7 +311,7 @@ void sequence(const harray<DialogItem*>& items)
         sequenceItems.add(item.release());
     }
     sequenceItems.add(new DialogItem_EndSequence());
-    buildMirror();
+    buildMirrorTexts();
     updateLuaSequence();
     delay = RUN_NOW;
     update(0.0f);
@@ -380,20 +399,7 @@ void updateLuaSequence()
     if (done)
     {
         lua_pushstring(L, "_sequence");
-        if (mirrorRef != LUA_NOREF)
-        {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, mirrorRef);
-        }
-        else
-        {
-            lua_newtable(L);
-        }
-        done = LuaInterface::protectedSetTable(L, -3);
-    }
-    if (done)
-    {
-        lua_pushstring(L, "_sequenceNext");
-        lua_pushinteger(L, nextItem + 1);
+        pushPendingMirror(L);
         done = LuaInterface::protectedSetTable(L, -3);
     }
     if (!done)
@@ -417,10 +423,10 @@ void clearSequence()
     sequenceItems.clear();
     nextItem = 0;
     pendingTalks = 0;
-    if (mirrorRef != LUA_NOREF)
+    if (textsRef != LUA_NOREF)
     {
-        LuaInterface::unregisterRef(mirrorRef);
-        mirrorRef = LUA_NOREF;
+        LuaInterface::unregisterRef(textsRef);
+        textsRef = LUA_NOREF;
     }
 }
 

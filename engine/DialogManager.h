@@ -17,8 +17,11 @@ struct Reply
     stratum::String code;
 };
 
-// The items one sequence may hold: a conversation has tens, and the mirror "_dlg._sequence" holds each as a string.
-constexpr int MAX_SEQUENCE_ITEMS = 100000;
+// The items one sequence may hold: a conversation has tens. Every item run rebuilds the mirror "_dlg._sequence" of
+// those still pending, so skipping a whole sequence costs the square of its length, in time and in lists the
+// collector takes once the skip is over: at this bound a few milliseconds and megabytes, within one frame
+// (bench/dialog_key_growth_bench).
+constexpr int MAX_SEQUENCE_ITEMS = 500;
 
 // One pending step of a sequence; it is taken out of the sequence before it executes.
 class DialogItem
@@ -26,7 +29,7 @@ class DialogItem
 public:
     virtual ~DialogItem();
     virtual void execute() = 0;
-    // Pushes the item's text for the mirror list "_dlg._sequence", built once per sequence.
+    // Pushes the item's text for the mirror list "_dlg._sequence", asked once per sequence.
     virtual void pushToLua(lua_State* L) = 0;
 };
 
@@ -106,8 +109,8 @@ void advance();
 // Runs items at once without showing talk lines: all of them for count <= 0, else until fewer than count talk lines
 // are pending.
 void skip(int count);
-// Sets "_dlg._sequence" to the sequence's items (an empty table without one) and "_dlg._sequenceNext" to the index
-// there of the next item to run.
+// Sets "_dlg._sequence" to a new list of the pending items' texts, the next first (empty without a sequence); an
+// item taken out to run is no longer in it.
 void updateLuaSequence();
 void clearSequence();
 // The next pending item, taken out; the caller owns it. An item must be pending.

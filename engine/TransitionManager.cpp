@@ -236,14 +236,36 @@ void TransitionManager::performSwitch()
     splitSceneName(target, chapterName, sceneName);
     target = sceneName;
     Chapter* targetChapter = requireChapter(chapterName);
-    const stratum::String redirect =
-        tarn::ui != nullptr ? tarn::ui->onSceneChanging(targetChapter->getName() + "." + sceneName) : "";
+    const stratum::String asked = targetChapter->getName() + "." + sceneName;
+    const stratum::String redirect = tarn::ui != nullptr ? tarn::ui->onSceneChanging(asked) : "";
     lumenui::notifyEvent("SceneChanging");
     if (redirect != "")
     {
-        splitSceneName(redirect, chapterName, sceneName);
-        target = sceneName;
-        targetChapter = requireChapter(chapterName);
+        try
+        {
+            stratum::String redirectChapter;
+            stratum::String redirectScene;
+            splitSceneName(redirect, redirectChapter, redirectScene);
+            Chapter* chapter = requireChapter(redirectChapter);
+            if (!declaresScene(chapter, redirectScene))
+            {
+                throw _SceneNotFoundExeption(redirectScene, chapter, __FILE__, __LINE__);
+            }
+            target = sceneName = redirectScene;
+            targetChapter = chapter;
+        }
+        catch (const stratum::_Exception& e)
+        {
+            const stratum::String refused =
+                "ui.OnSceneChanging answered '" + redirect + "' for '" + asked + "': " + e.getMessage();
+            // In the game the switch is refused and the game stays where it is; the start has no scene to stay in,
+            // so it shows the handler's error and goes on to the scene it asked for.
+            if (tarn::activeScene != nullptr || tarn::ui == nullptr)
+            {
+                throw stratum::_Exception(refused, __FILE__, __LINE__);
+            }
+            tarn::ui->showScriptError(refused);
+        }
     }
     // Checked while the old scene is still active, so a wrong name leaves the game where it was.
     if (!declaresScene(targetChapter, sceneName))

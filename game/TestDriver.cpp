@@ -302,6 +302,8 @@ void TestDriver::installFromEnvironment()
     prepared.reset();
     drove = true;
     lumen::mainWindow->setUpdateDelegate(installed.get());
+    // The driven pointer stays where the last step put it, as a player's mouse does between clicks.
+    lumen::mainWindow->setSystemPointerFollowed(false);
 }
 
 int TestDriver::exitCode(int applicationResult)
@@ -331,6 +333,7 @@ void TestDriver::uninstall()
         lumen::mainWindow->getUpdateDelegate() == installed.get())
     {
         lumen::mainWindow->setUpdateDelegate(installed->inner);
+        lumen::mainWindow->setSystemPointerFollowed(true);
     }
     installed.reset();
 }

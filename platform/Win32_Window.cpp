@@ -188,7 +188,7 @@ void Win32_Window::presentFrame() {}
 
 bool Win32_Window::updateOneFrame()
 {
-    if (hwnd)
+    if (hwnd && systemPointerFollowed)
     {
         const host::window::Point p = hwnd->toDrawable(hwnd->cursorPosition());
         cursorPosition.set(static_cast<float>(p.x), static_cast<float>(p.y));

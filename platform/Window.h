@@ -168,6 +168,10 @@ public:
 
     Options getOptions() const { return options; }
     planar::Vector2 getCursorPosition() const { return cursorPosition; }
+    // Off while a driver places the pointer with queued events alone: the system pointer, which the driver never
+    // moves, would otherwise take the cursor back at the next frame.
+    bool isSystemPointerFollowed() const { return systemPointerFollowed; }
+    void setSystemPointerFollowed(bool value) { systemPointerFollowed = value; }
     planar::Vector2 getSize();
     void handleKeyOnlyEvent(int type, int keyCode);
     // These three act on the main window, whatever window they are called through.
@@ -222,6 +226,7 @@ protected:
     float fpsResolution = 0.5f;
     float timeDeltaMaxLimit = 0.2f;
     planar::Vector2 cursorPosition;
+    bool systemPointerFollowed = true;
     Cursor* cursor = nullptr;
     bool cursorVisible = false;
     bool virtualKeyboardVisible = false;

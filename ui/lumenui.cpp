@@ -456,10 +456,11 @@ void setLocalization(const stratum::String& name)
     {
         // Quoted in part only: the name may be as long as the file or script that gave it.
         const bool cut = name.size() > kMaxLocaleNameLength;
+        const stratum::String quoted = stratum::wholeCharacterPrefix(name, kMaxLocaleNameLength);
         throw stratum::_Exception(stratum::format("'%s%s' (%d bytes) is no locale name: a locale is at most %d "
                                                   "letters, digits, '_' and '-'",
-                                                  name.substr(0, kMaxLocaleNameLength).c_str(), cut ? "..." : "",
-                                                  static_cast<int>(name.size()), static_cast<int>(kMaxLocaleNameLength)),
+                                                  quoted.c_str(), cut ? "..." : "", static_cast<int>(name.size()),
+                                                  static_cast<int>(kMaxLocaleNameLength)),
                                   __FILE__, __LINE__);
     }
     stratum::Log::writePlain(logTag, "Setting localization to: " + name);

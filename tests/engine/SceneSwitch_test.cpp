@@ -147,6 +147,25 @@ TEST_F(SceneSwitchTest, ScriptsCanRedirectASwitch)
     EXPECT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
 }
 
+// ui.OnSceneChanging answering a scene that does not exist is the handler's error. At the start, with no scene to
+// stay in, the error screen names the handler and the start goes on to the scene it asked for; later the switch is
+// refused with the same words and the game stays where it is.
+TEST_F(SceneSwitchTest, ARedirectToAMissingSceneIsTheHandlersErrorAtTheStartAndLater)
+{
+    game.write("data/lib/redirect.lua", "function ui.OnSceneChanging(target) return 'intro.missing' end\n");
+    start();
+    EXPECT_EQ(tarn::getActiveSceneName(), "intro.hall");
+    ASSERT_TRUE(ui->isScriptErrorScreenShown());
+    const stratum::String refused = "ui.OnSceneChanging answered 'intro.missing' for 'intro.hall': ";
+    EXPECT_TRUE(ui->getScriptErrorMessage().contains(refused)) << ui->getScriptErrorMessage();
+    EXPECT_TRUE(ui->getScriptErrorMessage().endsWith("Scene 'missing' not found in chapter 'intro'"))
+        << ui->getScriptErrorMessage();
+
+    const stratum::String later = thrownMessage([] { tarn::switchScene("intro.board", "", 0.0f, ""); });
+    EXPECT_TRUE(later.contains("ui.OnSceneChanging answered 'intro.missing' for 'intro.board': ")) << later;
+    EXPECT_EQ(tarn::getActiveSceneName(), "intro.hall");
+}
+
 TEST_F(SceneSwitchTest, ChapterNamesAreDataInLua)
 {
     const std::string crafted = "x\"] = 1; pwned = true; --";

@@ -157,6 +157,16 @@ TEST_F(TarnNamespaceTest, SetLocalizationTakesOnlyShortNames)
             EXPECT_LT(line.size(), 1000u) << "the log quotes the name in part";
         }
     }
+    // A name of two-byte characters is quoted up to the last whole character within the 32 bytes: 'a' and fifteen
+    // of them are 31 bytes, the sixteenth would end past the limit.
+    std::string fifteen;
+    for (int i = 0; i < 15; ++i)
+    {
+        fifteen += "\xC3\xA9";
+    }
+    EXPECT_TRUE(errorOf("tarn.setLocalization('a' .. string.rep('\xC3\xA9', 20))")
+                    .contains("'a" + fifteen + "...' (41 bytes) is no locale name"))
+        << errorOf("tarn.setLocalization('a' .. string.rep('\xC3\xA9', 20))");
 }
 
 TEST_F(TarnNamespaceTest, ModeFlagsWarnWithoutTheUiController)

@@ -127,4 +127,50 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
     EXPECT_GT(pixelsNear(island, 20, 520, 70, 70, kite), 150);
 }
 
+// With the shell in hand, a press on the bottle's slot combines the two however long it is held: shorter than the
+// drag delay (0.35 s, ten and a half driven frames) it is a tap, and longer it is a tap too, as another item in hand
+// starts no drag. Laid out for a desktop (target pc, where the pointer hovers) and for touch (no target).
+struct PressOnAnotherSlot
+{
+    const char* label;
+    const char* target;
+    int frames;
+};
+
+class EndToEndCombinePress : public testing::TestWithParam<PressOnAnotherSlot>
+{
+};
+
+TEST_P(EndToEndCombinePress, CombinesTheItemInHandWithThePressedOne)
+{
+    const PressOnAnotherSlot& c = GetParam();
+    GameFolder folder;
+    folder.write("steps.txt", "4 key 27\n"
+                              "16 click 482 462\n"
+                              "22 click 135 377\n"
+                              "40 click 55 555\n"
+                              "50 press 125 555\n" +
+                                  std::to_string(50 + c.frames) +
+                                  " release 125 555\n"
+                                  "80 quit\n");
+    const std::string settings =
+        *c.target != 0 ? std::string("printf '\\ntarget: ") + c.target + "\\n' >>game/cfg/tarn.cfg" : ":";
+    ASSERT_TRUE(runShell(copiedSampleGame(folder, settings) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
+                         quoted(testpaths::game) + " game >game.log 2>&1; echo $? >game.rc\n"));
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    EXPECT_NE(log.find("[scripting] The bottle held a key"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Nothing happens"), std::string::npos) << log;
+}
+
+const PressOnAnotherSlot PRESSES_ON_ANOTHER_SLOT[] = {
+    {"pc 1 frame", "pc", 1},      {"pc 3 frames", "pc", 3},     {"pc 5 frames", "pc", 5},   {"pc 10 frames", "pc", 10},
+    {"pc 20 frames", "pc", 20},   {"mobile 1 frame", "", 1},    {"mobile 3 frames", "", 3}, {"mobile 5 frames", "", 5},
+    {"mobile 10 frames", "", 10}, {"mobile 20 frames", "", 20},
+};
+
+INSTANTIATE_TEST_SUITE_P(Presses, EndToEndCombinePress, testing::ValuesIn(PRESSES_ON_ANOTHER_SLOT),
+                         [](const testing::TestParamInfo<PressOnAnotherSlot>& info)
+                         { return caseName(info.param.label); });
+
 } // namespace

@@ -17,6 +17,8 @@
 #include <lua.hpp>
 
 #include "engine/Config.h"
+#include "engine/DialogManager.h"
+#include "engine/VariableDictionary.h"
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/tarn.h"
@@ -578,6 +580,13 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
         EXPECT_NE(page.find(c.statement), std::string::npos) << "the page no longer says this";
         EXPECT_EQ(c.engine, c.expected);
     }
+    // The limits table gives a dialog sequence's bound as the engine has it, in the refusal it quotes too.
+    const std::string items = std::to_string(DialogManager::MAX_SEQUENCE_ITEMS);
+    EXPECT_NE(page.find("| Items of one `dialog.sequence` | " + items +
+                        " | the script error `dialog.sequence(): a sequence holds at most " + items +
+                        " items; this one holds more.`"),
+              std::string::npos)
+        << items;
     // The other languages' fonts of the catalogue, each with its height.
     for (const nimbra::FontChoice& choice : nimbra::FONT_CHOICES)
     {

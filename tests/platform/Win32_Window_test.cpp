@@ -296,6 +296,32 @@ TEST_F(WindowFixture, MovesCollapseAndButtonsCaptureWhileWindowed)
     EXPECT_FALSE(host->hasCapture());
 }
 
+// Each frame takes the system pointer's position, unless a driver places the pointer with queued events: then a
+// queued press holds the cursor where it was made until the next event, whatever the system pointer says.
+TEST_F(WindowFixture, AQueuedPressHoldsTheCursorOnlyWhileTheSystemPointerIsNotFollowed)
+{
+    open();
+    for (const bool followed : {true, false})
+    {
+        SCOPED_TRACE(followed ? "followed" : "driven");
+        window->setSystemPointerFollowed(followed);
+        host->setCursorPosition(3, 4);
+        window->queueMouseEvent(lumen::MouseEventType::MOUSE_DOWN, 125.0f, 555.0f, 1);
+        window->updateOneFrame();
+        EXPECT_EQ(planar::Vector2(125.0f, 555.0f), window->getCursorPosition());
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            window->updateOneFrame();
+        }
+        EXPECT_EQ(followed ? planar::Vector2(3.0f, 4.0f) : planar::Vector2(125.0f, 555.0f),
+                  window->getCursorPosition());
+        window->queueMouseEvent(lumen::MouseEventType::MOUSE_UP, 60.0f, 70.0f, 1);
+        window->updateOneFrame();
+        window->updateOneFrame();
+        EXPECT_EQ(followed ? planar::Vector2(3.0f, 4.0f) : planar::Vector2(60.0f, 70.0f), window->getCursorPosition());
+    }
+}
+
 TEST_F(WindowFixture, GesturesSwitchToTouchAndMouseMovesSwitchBack)
 {
     open();
