@@ -587,6 +587,12 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
                         " items; this one holds more.`"),
               std::string::npos)
         << items;
+    // Every place quoting the refusal (the function's own errors too) gives the same bound.
+    const std::string refusal = "dialog.sequence(): a sequence holds at most ";
+    for (std::size_t at = page.find(refusal); at != std::string::npos; at = page.find(refusal, at + 1))
+    {
+        EXPECT_EQ(page.substr(at + refusal.size(), items.size() + 7), items + " items;") << page.substr(at, 80);
+    }
     // The other languages' fonts of the catalogue, each with its height.
     for (const nimbra::FontChoice& choice : nimbra::FONT_CHOICES)
     {
