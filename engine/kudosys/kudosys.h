@@ -99,7 +99,9 @@ public:
 protected:
     // Nothing is written before the folder was read: a save then would drop the files not yet loaded.
     bool loaded = false;
-    // Files the last load refused; they are left as they are rather than removed as strays.
+    // Files the last load could not read (an error opening or reading them is no damage), or refused as damaged
+    // but could not move aside: they are left as they are, neither written over nor removed as strays, until the
+    // next load.
     harray<stratum::String> refusedFiles;
     // Profiles whose file does not hold them yet (created, or their write failed), whatever their records say.
     harray<stratum::String> unwrittenProfiles;
@@ -140,11 +142,18 @@ stratum::String getFullName(const stratum::String& id);
 stratum::Map<stratum::String, stratum::String> getAchievementNames();
 void setAchievementNames(const stratum::Map<stratum::String, stratum::String>& names);
 
+// The most records one achievements file may hold, and the most achievements a game may register: a file that
+// declares more is refused as damaged (moved aside), so a profile change never walks or logs millions of them.
+constexpr int32_t kMaxAchievements = 4096;
+// A selection logs the progress of at most this many achievements, and counts the rest in one more line.
+constexpr int kMaxLoggedAchievements = 100;
+
 // The bytes of an achievements file: "KUDO", 1, 0, int32 count, then per record a uint32 id length, the id
 // and a float progress, all little-endian.
 std::string encodeProfile(const AchievementList& achievements);
-// Reads those bytes. Every count and length is checked against the bytes there are: a truncated file, or one
-// with bytes past its last record, is refused with the reason in error and nothing in out.
+// Reads those bytes. Every count and length is checked against the bytes there are: a truncated file, one with
+// bytes past its last record or one of more than kMaxAchievements records, is refused with the reason in error and
+// nothing in out.
 bool decodeProfile(const std::string& bytes, AchievementList& out, stratum::String& error);
 
 // Mends a decoded profile for the game's achievements: adds every id of ids the list lacks at progress 0 (a game
@@ -154,8 +163,9 @@ std::pair<int, int> completeProfile(AchievementList& achievements, const harray<
 
 // Helpers of the binary readers. The 32-bit little-endian value at offset (the caller checks the bounds).
 uint32_t readUint32(const std::string& bytes, std::size_t offset);
-// The whole file, unchanged. Throws when it cannot be opened; false (with the reason in error) for a file
-// larger than 64 MiB, which no save of ours reaches, or one that cannot be read to its end.
+// The whole file, unchanged. Throws when it cannot be opened or a read fails (an error, not damage); false (with
+// the reason in error) for a file larger than 64 MiB, which no save of ours reaches, or one that ends before the
+// size it had when opened.
 bool readFile(const stratum::String& path, std::string& bytes, stratum::String& error);
 
 } // namespace kudosys

@@ -6,6 +6,7 @@
 #include "host/sys/Files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,9 @@ namespace host::sys
 
 namespace
 {
+
+// The error number an injected fault gives this call on the path, 0 when none (see the last section).
+int takeFileFault(FileCall call, const std::string& path);
 
 unsigned char foldAscii(unsigned char c)
 {
@@ -101,6 +105,11 @@ std::unique_ptr<File> File::open(const std::string& path, const char* mode)
         errno = ENOENT;
         return nullptr;
     }
+    if (const int fault = takeFileFault(FileCall::Open, path))
+    {
+        errno = fault;
+        return nullptr;
+    }
     // Non-blocking, so that a named pipe put where a file was (or swapped in after a status query) cannot hold
     // the opening thread until a writer comes; anything but a regular file is refused before a byte is read. Only
     // a write-only file may be a character device (the null or the always-full device), which never blocks.
@@ -128,10 +137,10 @@ std::unique_ptr<File> File::open(const std::string& path, const char* mode)
         errno = error;
         return nullptr;
     }
-    return std::unique_ptr<File>(new File(handle));
+    return std::unique_ptr<File>(new File(handle, path));
 }
 
-File::File(std::FILE* handle) : handle(handle) {}
+File::File(std::FILE* handle, const std::string& path) : handle(handle), path(path) {}
 
 File::~File()
 {
@@ -154,8 +163,20 @@ std::size_t File::read(void* buffer, std::size_t count)
     {
         return 0;
     }
+    if (const int fault = takeFileFault(FileCall::Read, path))
+    {
+        lastReadError = fault;
+        errno = fault;
+        return 0;
+    }
     switchTo(LastOp::Read);
-    return std::fread(buffer, 1, count, handle);
+    const std::size_t read = std::fread(buffer, 1, count, handle);
+    if (read < count && std::ferror(handle))
+    {
+        lastReadError = errno != 0 ? errno : EIO;
+        std::clearerr(handle);
+    }
+    return read;
 }
 
 std::size_t File::write(const void* data, std::size_t count)
@@ -202,6 +223,11 @@ bool File::flush()
 
 bool removeFile(const std::string& path)
 {
+    if (const int fault = path.empty() ? 0 : takeFileFault(FileCall::Unlink, path))
+    {
+        errno = fault;
+        return false;
+    }
     return !path.empty() && unlink(path.c_str()) == 0;
 }
 
@@ -222,7 +248,7 @@ bool removeFolder(const std::string& path)
 
 bool canListFolder(const std::string& path)
 {
-    if (path.empty())
+    if (path.empty() || takeFileFault(FileCall::Open, path) != 0)
     {
         return false;
     }
@@ -259,6 +285,11 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries)
     entries.clear();
     if (path.empty())
     {
+        return false;
+    }
+    if (const int fault = takeFileFault(FileCall::Open, path))
+    {
+        errno = fault;
         return false;
     }
     DIR* dir = opendir(path.c_str());
@@ -450,12 +481,104 @@ bool removeTree(const std::string& path)
     {
         return false;
     }
+    if (const int fault = takeFileFault(FileCall::Unlink, path))
+    {
+        errno = fault;
+        return false;
+    }
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
     {
         return false;
     }
     return removeAt(AT_FDCWD, path.c_str());
+}
+
+// ---- Injected faults, for tests ----------------------------------------------------------------------------
+
+namespace
+{
+
+struct FileFault
+{
+    FileCall call;
+    std::string path;
+    int errorNumber;
+    int times;
+};
+std::mutex fileFaultMutex;
+std::vector<FileFault> fileFaults;
+// Read without the lock: a run without faults pays one load per call.
+std::atomic<bool> fileFaultsArmed{false};
+
+bool endsWithName(const std::string& path, const std::string& name)
+{
+    return path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+           path[path.size() - name.size() - 1] == '/';
+}
+
+bool faultMatches(const FileFault& fault, FileCall call, const std::string& path)
+{
+    if (fault.call != call)
+    {
+        return false;
+    }
+    const bool relative = fault.path.front() != '/';
+    if (path == fault.path || (relative && endsWithName(path, fault.path)))
+    {
+        return true;
+    }
+    if (call != FileCall::Open)
+    {
+        return false;
+    }
+    // Beneath a folder that cannot be opened.
+    const std::string folder = fault.path + "/";
+    return path.compare(0, folder.size(), folder) == 0 || (relative && path.find("/" + folder) != std::string::npos);
+}
+
+int takeFileFault(FileCall call, const std::string& path)
+{
+    if (!fileFaultsArmed.load(std::memory_order_relaxed))
+    {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(fileFaultMutex);
+    for (auto it = fileFaults.begin(); it != fileFaults.end(); ++it)
+    {
+        if (!faultMatches(*it, call, path))
+        {
+            continue;
+        }
+        const int errorNumber = it->errorNumber;
+        if (it->times > 0 && --it->times == 0)
+        {
+            fileFaults.erase(it);
+            fileFaultsArmed = !fileFaults.empty();
+        }
+        return errorNumber;
+    }
+    return 0;
+}
+
+} // namespace
+
+void injectFileFault(FileCall call, const std::string& path, int errorNumber, int times)
+{
+    if (path.empty() || errorNumber == 0 || times == 0)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(fileFaultMutex);
+    fileFaults.push_back({call, path, errorNumber, times});
+    fileFaultsArmed = true;
+}
+
+void clearFileFaults()
+{
+    std::lock_guard<std::mutex> lock(fileFaultMutex);
+    fileFaults.clear();
+    fileFaultsArmed = false;
 }
 
 } // namespace host::sys

@@ -39,6 +39,8 @@ public:
 
     // Returns the number of bytes transferred.
     std::size_t read(void* buffer, std::size_t count);
+    // The errno of the last read that failed (not one that met the end of the file), 0 while none has.
+    int readError() const { return lastReadError; }
     std::size_t write(const void* data, std::size_t count);
 
     bool seek(std::int64_t offset, SeekOrigin origin);
@@ -56,11 +58,14 @@ private:
         Write
     };
 
-    explicit File(std::FILE* handle);
+    File(std::FILE* handle, const std::string& path);
     void switchTo(LastOp op);
 
     std::FILE* handle;
     LastOp lastOp = LastOp::None;
+    int lastReadError = 0;
+    // For the injected faults below.
+    std::string path;
 };
 
 struct FolderEntry
@@ -129,5 +134,25 @@ void setReplaceFault(int errorNumber, int callsToPass = 0, std::size_t bytesBefo
 bool sameFile(const std::string& a, const std::string& b);
 // Orders two names the way listFolder does.
 bool folderOrderLess(const std::string& a, const std::string& b);
+
+// ---- Injected faults, for tests ----------------------------------------------------------------------------
+// The system calls a test can make fail with an error number, as a file its owner may not read, a bad sector or a
+// file that cannot be deleted would, whoever runs the test.
+enum class FileCall
+{
+    // File::open of the path, and opening it as a folder (canListFolder, listFolder). A fault on a folder also
+    // fails the opens of every path beneath it, as a folder its owner may not enter would. Status queries
+    // (pathKind, fileStatus) still succeed, as they do for a file its owner may not read.
+    Open,
+    // A read of a File opened from the path: it transfers nothing and readError() gives the error number.
+    Read,
+    // removeFile and removeTree of the path.
+    Unlink
+};
+// The next `times` calls of that kind on the path fail with the error number (a negative count: every one until
+// cleared). A path given as a relative name also matches every path ending in "/" and that name ("Ann/vars.diff").
+void injectFileFault(FileCall call, const std::string& path, int errorNumber, int times = 1);
+// Removes every injected fault that has not fired.
+void clearFileFaults();
 
 } // namespace host::sys

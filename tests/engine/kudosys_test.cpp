@@ -179,7 +179,12 @@ TEST_F(Achievements, DamagedFilesAreRefusedAndTheOtherProfilesLoad)
         EXPECT_EQ(find("Bob", "first")->progress, 0.75f);
         EXPECT_TRUE(logHas("Damaged.ach' refused"));
         ASSERT_TRUE(kudosys::selectProfile("Bob"));
-        EXPECT_EQ(user("kudosys/Damaged.ach"), c.bytes) << "a refused file is left for a person to look at";
+        EXPECT_FALSE(userHas("kudosys/Damaged.ach"));
+        EXPECT_EQ(user("kudosys/Damaged.ach.damaged"), c.bytes) << "a refused file is moved aside for a person to see";
+        kudosys::createProfile("Damaged");
+        EXPECT_EQ(user("kudosys/Damaged.ach.damaged"), c.bytes) << "a new file of that name leaves it alone";
+        EXPECT_EQ(user("kudosys/Damaged.ach"), header(1) + record("first", 0.0f));
+        std::filesystem::remove(folder.path("user/kudosys/Damaged.ach.damaged"));
     }
 }
 
