@@ -248,7 +248,7 @@ bool removeFolder(const std::string& path)
 
 bool canListFolder(const std::string& path)
 {
-    if (path.empty() || takeFileFault(FileCall::Open, path) != 0)
+    if (path.empty())
     {
         return false;
     }
@@ -258,7 +258,8 @@ bool canListFolder(const std::string& path)
         return false;
     }
     closedir(dir);
-    return true;
+    // Asked only of a folder, so that probing a file as a folder spends no fault of the file.
+    return takeFileFault(FileCall::Open, path) == 0;
 }
 
 bool folderOrderLess(const std::string& a, const std::string& b)
@@ -287,14 +288,15 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries)
     {
         return false;
     }
-    if (const int fault = takeFileFault(FileCall::Open, path))
-    {
-        errno = fault;
-        return false;
-    }
     DIR* dir = opendir(path.c_str());
     if (dir == nullptr)
     {
+        return false;
+    }
+    if (const int fault = takeFileFault(FileCall::Open, path))
+    {
+        closedir(dir);
+        errno = fault;
         return false;
     }
     int fd = dirfd(dir);

@@ -329,4 +329,59 @@ TEST_F(HostFilesTest, AnInjectedWriteFaultFailsOneReplacementPartWay)
     EXPECT_EQ(entries.size(), 1u);
 }
 
+// The injected faults fail the call they name on the paths they name, as the system would, whoever runs the test;
+// every other call and path goes through.
+TEST_F(HostFilesTest, InjectedFaultsFailTheNamedCallsOnTheNamedPaths)
+{
+    ASSERT_TRUE(makeFolder(path("Ann")));
+    writeText("Ann/save", "0123456789");
+    writeText("Ann/other", "other");
+    writeText("save", "top");
+    char buffer[16] = {};
+
+    // An open fault fires the times asked; a relative name matches the end of a path after a "/".
+    injectFileFault(FileCall::Open, "Ann/save", EACCES, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        errno = 0;
+        EXPECT_EQ(File::open(path("Ann/save"), "rb"), nullptr);
+        EXPECT_EQ(errno, EACCES);
+    }
+    EXPECT_NE(File::open(path("Ann/save"), "rb"), nullptr);
+    EXPECT_NE(File::open(path("save"), "rb"), nullptr) << "another path of the same last name";
+    EXPECT_EQ(pathKind(path("Ann/save")), PathKind::RegularFile);
+
+    // A read fault: the read transfers nothing and the file keeps the error; the next read goes on.
+    injectFileFault(FileCall::Read, path("Ann/save"), EIO);
+    auto file = File::open(path("Ann/save"), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->readError(), 0);
+    EXPECT_EQ(file->read(buffer, 4), 0u);
+    EXPECT_EQ(file->readError(), EIO);
+    EXPECT_EQ(file->read(buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+
+    // A folder that cannot be opened: neither listed nor any file beneath it opened, until cleared.
+    injectFileFault(FileCall::Open, "Ann", EACCES, -1);
+    std::vector<FolderEntry> entries;
+    EXPECT_FALSE(listFolder(path("Ann"), entries));
+    EXPECT_FALSE(canListFolder(path("Ann")));
+    EXPECT_EQ(File::open(path("Ann/other"), "rb"), nullptr);
+    EXPECT_EQ(File::open(path("Ann/other"), "rb"), nullptr);
+    EXPECT_NE(File::open(path("save"), "rb"), nullptr);
+    clearFileFaults();
+    EXPECT_TRUE(listFolder(path("Ann"), entries));
+    EXPECT_NE(File::open(path("Ann/other"), "rb"), nullptr);
+
+    // Deletes.
+    injectFileFault(FileCall::Unlink, "Ann/other", EBUSY);
+    injectFileFault(FileCall::Unlink, "Ann", EBUSY);
+    errno = 0;
+    EXPECT_FALSE(removeFile(path("Ann/other")));
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_FALSE(removeTree(path("Ann")));
+    EXPECT_TRUE(fs::exists(path("Ann/other")));
+    EXPECT_TRUE(removeTree(path("Ann")));
+}
+
 } // namespace
