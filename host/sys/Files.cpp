@@ -530,11 +530,11 @@ bool faultMatches(const FileFault& fault, FileCall call, const std::string& path
     {
         return true;
     }
-    if (call != FileCall::Open)
+    if (call == FileCall::Unlink)
     {
         return false;
     }
-    // Beneath a folder that cannot be opened.
+    // Beneath a folder that cannot be opened or read.
     const std::string folder = fault.path + "/";
     return path.compare(0, folder.size(), folder) == 0 || (relative && path.find("/" + folder) != std::string::npos);
 }

@@ -144,7 +144,8 @@ enum class FileCall
     // fails the opens of every path beneath it, as a folder its owner may not enter would. Status queries
     // (pathKind, fileStatus) still succeed, as they do for a file its owner may not read.
     Open,
-    // A read of a File opened from the path: it transfers nothing and readError() gives the error number.
+    // A read of a File opened from the path: it transfers nothing and readError() gives the error number. A fault
+    // on a folder fails the reads of the files beneath it.
     Read,
     // removeFile and removeTree of the path.
     Unlink
