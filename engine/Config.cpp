@@ -201,8 +201,7 @@ stratum::Map<stratum::String, stratum::String> readPlayerSettings(const stratum:
         {
             playerSettingsUnread = "it could not be moved aside";
         }
-        reportPlayerSettings("The player's settings '" + path + "' cannot be read and are skipped: " +
-                             e.getMessage() +
+        reportPlayerSettings("The player's settings '" + path + "' cannot be read and are skipped: " + e.getMessage() +
                              (aside.empty() ? stratum::String(" It could not be moved aside and is kept as it is.")
                                             : " It is moved aside to '" + aside + "'."));
         return {};
@@ -211,8 +210,8 @@ stratum::Map<stratum::String, stratum::String> readPlayerSettings(const stratum:
     {
         // An error opening or reading is no damage: the file is the player's and is kept as it is.
         playerSettingsUnread = e.getMessage();
-        reportPlayerSettings("The player's settings '" + path + "' cannot be read and are skipped: " +
-                             e.getMessage() + " They are not written over until they can be read.");
+        reportPlayerSettings("The player's settings '" + path + "' cannot be read and are skipped: " + e.getMessage() +
+                             " They are not written over until they can be read.");
         return {};
     }
     harray<stratum::String> skipped; // the first ones, reported

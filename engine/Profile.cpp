@@ -121,8 +121,8 @@ bool loadSaveRetrying(const stratum::String& path)
             {
                 throw ReadError(e);
             }
-            stratum::Log::warning(LOG_TAG, "Profile '" + path + "' could not be read; trying once more: " +
-                                               e.getMessage());
+            stratum::Log::warning(LOG_TAG,
+                                  "Profile '" + path + "' could not be read; trying once more: " + e.getMessage());
         };
         try
         {
@@ -469,8 +469,8 @@ void Profile::loadFromFile()
             }
             else
             {
-                stratum::Log::writePlain(LOG_TAG, "Profile '" + path + "' does not load; it is moved aside to '" +
-                                                      aside + "'.");
+                stratum::Log::writePlain(LOG_TAG,
+                                         "Profile '" + path + "' does not load; it is moved aside to '" + aside + "'.");
             }
         }
     }

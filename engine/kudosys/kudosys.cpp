@@ -321,15 +321,16 @@ bool Manager::load()
             bool damaged = false;
             try
             {
-                damaged = !readFile(path, bytes, error) || (!bytes.empty() && !decodeProfile(bytes, achievements, error));
+                damaged =
+                    !readFile(path, bytes, error) || (!bytes.empty() && !decodeProfile(bytes, achievements, error));
             }
             catch (const stratum::_Exception& e)
             {
                 // An error reading is no damage: the file may hold the player's progress, so it is neither read nor
                 // written over in this run, and the start goes on.
-                stratum::Log::error(logTag, "Achievements file '" + path + "' could not be read; it is kept as it is " +
-                                                "and that profile's achievements are not saved in this run: " +
-                                                e.getMessage());
+                stratum::Log::error(logTag,
+                                    "Achievements file '" + path + "' could not be read; it is kept as it is " +
+                                        "and that profile's achievements are not saved in this run: " + e.getMessage());
                 refusedFiles.add(file);
                 continue;
             }

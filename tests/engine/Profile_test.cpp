@@ -214,7 +214,8 @@ TEST_F(Profiles, ASaveFailingPartWayLeavesTheProfileLoadable)
 }
 
 // A start that found the save damaged played on from the backup and moved the damaged save aside: the next save
-// leaves that backup alone, so a save failing part-way (whichever write the disk refuses) still leaves a profile that loads.
+// leaves that backup alone, so a save failing part-way (whichever write the disk refuses) still leaves a profile that
+// loads.
 TEST_F(Profiles, ASaveThatDoesNotLoadIsNeverCopiedOverTheBackup)
 {
     play("Bob");

@@ -270,8 +270,8 @@ TEST_F(Achievements, AFileHoldsAtMostTheBoundOfRecords)
         achievementLines += line.contains("Achievement '") ? 1 : 0;
     }
     EXPECT_EQ(achievementLines, kudosys::kMaxLoggedAchievements);
-    EXPECT_TRUE(logHas(stratum::format("... and %d more achievements.",
-                                       kudosys::kMaxAchievements - kudosys::kMaxLoggedAchievements)));
+    EXPECT_TRUE(logHas(
+        stratum::format("... and %d more achievements.", kudosys::kMaxAchievements - kudosys::kMaxLoggedAchievements)));
 
     ASSERT_TRUE(kudosys::createProfile("Over"));
     ASSERT_TRUE(kudosys::createProfile("Huge"));
