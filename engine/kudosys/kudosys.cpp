@@ -403,9 +403,14 @@ bool Manager::writeFolder()
     {
         const bool changed = std::any_of(entry.second.begin(), entry.second.end(),
                                          [](const std::unique_ptr<Achievement>& held) { return held->changed; });
-        // A file the load could not read is never written over (the load said so).
-        if ((!changed && !unwrittenProfiles.contains(entry.first)) || refusedFiles.contains(entry.first + ".ach"))
+        if (!changed && !unwrittenProfiles.contains(entry.first))
         {
+            continue;
+        }
+        // A file the load could not read is never written over (the load said so): what changed is not saved.
+        if (refusedFiles.contains(entry.first + ".ach"))
+        {
+            allWritten = false;
             continue;
         }
         const stratum::String path = folder + "/" + entry.first + ".ach";

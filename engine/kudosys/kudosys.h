@@ -66,12 +66,14 @@ public:
     virtual bool showNativeUI();
     virtual bool authenticate();
     // Replaces every profile by what the folder's "<profile>.ach" files hold; no profile is selected afterwards. Any
-    // other file there is neither read nor, at a save, deleted.
+    // other file there is neither read nor, at a save, deleted. A file that cannot be opened or read is reported and
+    // kept as it is (see refusedFiles); a damaged one is reported and moved aside (stratum::File::moveAside).
     virtual bool load();
     // Writes the file of every profile whose achievements changed since it was last written (each file replaced
     // as one step), then deletes the files of the deleted profiles. Never throws: a profile whose file cannot be
     // written is logged as an error with the cause, the others are written all the same, nothing is deleted, and
-    // the result is false; the next save tries again.
+    // the result is false; the next save tries again. A profile whose file the load could not read is not written
+    // (its changes are lost with the run), and the result is false too.
     virtual bool save();
     virtual void onLoadAuthenticated();
     virtual bool send();

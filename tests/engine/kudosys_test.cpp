@@ -219,10 +219,10 @@ TEST_F(Achievements, AFileThatCannotBeReadIsKeptAndStopsNothing)
         // The player plays on without those achievements; nothing of this run reaches the file.
         ASSERT_TRUE(kudosys::createProfile("Ann"));
         kudosys::getAchievement("first")->setProgress(0.5f);
-        ASSERT_TRUE(kudosys::manager->save());
+        EXPECT_FALSE(kudosys::manager->save()) << "what Ann gained is not saved, and the save says so";
         ASSERT_TRUE(kudosys::selectProfile("Bob"));
         kudosys::getAchievement("first")->setProgress(0.8f);
-        ASSERT_TRUE(kudosys::manager->save());
+        EXPECT_FALSE(kudosys::manager->save());
         EXPECT_EQ(user("kudosys/Ann.ach"), ann);
         EXPECT_EQ(user("kudosys/Bob.ach"), header(1) + record("first", 0.8f)) << "the others are written";
         EXPECT_EQ(files(), harray<stratum::String>({"Ann.ach", "Bob.ach"})) << "nothing moved aside";
