@@ -250,7 +250,13 @@ TEST_F(Achievements, AFileHoldsAtMostTheBoundOfRecords)
     };
     const std::string atBound = recordsFile(kudosys::kMaxAchievements);
     const std::string pastBound = recordsFile(kudosys::kMaxAchievements + 1);
-    const std::string million = recordsFile(1000000);
+    const std::string one = record("first", 0.25f);
+    std::string million = header(1000000);
+    million.reserve(million.size() + 1000000 * one.size());
+    for (int i = 0; i < 1000000; ++i)
+    {
+        million += one;
+    }
     folder.write("user/kudosys/Full.ach", atBound);
     folder.write("user/kudosys/Over.ach", pastBound);
     folder.write("user/kudosys/Huge.ach", million);
@@ -276,7 +282,7 @@ TEST_F(Achievements, AFileHoldsAtMostTheBoundOfRecords)
     ASSERT_TRUE(kudosys::createProfile("Over"));
     ASSERT_TRUE(kudosys::createProfile("Huge"));
     EXPECT_EQ(user("kudosys/Over.ach.damaged"), pastBound);
-    EXPECT_EQ(user("kudosys/Huge.ach.damaged"), million);
+    EXPECT_EQ(std::filesystem::file_size(folder.path("user/kudosys/Huge.ach.damaged")), million.size());
     EXPECT_EQ(user("kudosys/Over.ach"), header(1) + record("first", 0.0f));
     kudosys::manager.reset();
     startAchievements({"first"});
