@@ -106,6 +106,43 @@ bool readSaveFile(VariableDictionary& dictionary, const stratum::String& path, s
     return false;
 }
 
+// A save that could not be opened or read: an error of the system, not damage.
+class ReadError : public stratum::_Exception
+{
+public:
+    explicit ReadError(const stratum::_Exception& cause) : _Exception(cause) {}
+};
+
+// Loads the save into the game variables; false when it does not check. An open or a read that fails is tried once
+// more (the error may pass), then thrown as ReadError with the variables untouched.
+bool loadSaveRetrying(const stratum::String& path)
+{
+    for (int attempt = 1;; ++attempt)
+    {
+        const auto failed = [&](const stratum::_Exception& e)
+        {
+            if (attempt > 1)
+            {
+                throw ReadError(e);
+            }
+            stratum::Log::warning(LOG_TAG,
+                                  "Profile '" + path + "' could not be read; trying once more: " + e.getMessage());
+        };
+        try
+        {
+            return tarn::variables.loadDiff(path, true, false, true, false);
+        }
+        catch (const stratum::_FileCouldNotOpenException& e)
+        {
+            failed(e);
+        }
+        catch (const stratum::_FileReadException& e)
+        {
+            failed(e);
+        }
+    }
+}
+
 // Whether the save at the path loads, checked on a copy of the game's variables; false with the cause added to
 // failures when it does not.
 bool loadsAsSave(const stratum::String& path, stratum::String& failures)
@@ -434,7 +471,15 @@ void Profile::loadFromFile()
     bool loaded = false;
     try
     {
-        loaded = stratum::File::exists(path) && tarn::variables.loadDiff(path, true, false, true, false);
+        loaded = stratum::File::exists(path) && loadSaveRetrying(path);
+    }
+    catch (const ReadError& e)
+    {
+        // An error reading is no damage: the save may be newer than its backup. Played on from the backup, this
+        // run's saves would push it out, so the change fails and the save stays for the next try.
+        throw stratum::_Exception("Unable to load profile '" + folder + "': " + e.getMessage() +
+                                      " The save is kept as it is; its backup is not loaded in its place.",
+                                  __FILE__, __LINE__);
     }
     catch (const stratum::_Exception& e)
     {
@@ -450,11 +495,25 @@ void Profile::loadFromFile()
                                           "', file not found!",
                                       __FILE__, __LINE__);
         }
-        if (!tarn::variables.loadDiff(backup, true, false, true, false))
+        if (!loadSaveRetrying(backup))
         {
             throw stratum::_Exception("ERROR: unable to load profile from backup file '" + folder +
                                           "', backup file is corrupt!",
                                       __FILE__, __LINE__);
+        }
+        // The damaged save goes aside before the next save writes one in its place.
+        if (stratum::File::exists(path))
+        {
+            const stratum::String aside = stratum::File::moveAside(path);
+            if (aside.empty())
+            {
+                stratum::Log::error(LOG_TAG, "Profile '" + path + "' does not load and could not be moved aside.");
+            }
+            else
+            {
+                stratum::Log::writePlain(LOG_TAG,
+                                         "Profile '" + path + "' does not load; it is moved aside to '" + aside + "'.");
+            }
         }
     }
     sync();
