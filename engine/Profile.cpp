@@ -196,11 +196,19 @@ bool folderExists(const stratum::String& folder)
            stratum::Directory::exists(tarn::getUserFolder() + folder + Profile::kRemovalMark);
 }
 
-// Deletes the achievements of the folder's profile, loaded or not; false with the cause when its file stays.
+// Whether the achievements manager holds the folder's profile, or keeps its file unread.
+bool managesAchievementsOf(const stratum::String& folder)
+{
+    return kudosys::hasProfile(folder) || (kudosys::manager != nullptr && kudosys::manager->keepsUnreadFile(folder));
+}
+
+// Deletes the achievements of the folder's profile, loaded or not; false with the cause when its file stays. A file
+// the load could not read is deleted through the manager too, which then no longer keeps it from being written, so
+// that a profile made anew under that name is saved.
 bool removeAchievements(const stratum::String& folder, stratum::String& cause)
 {
-    const bool removed = kudosys::hasProfile(folder) ? kudosys::deleteProfile(folder)
-                                                     : kudosys::deleteProfileFile(tarn::getUserFolder(), folder);
+    const bool removed = managesAchievementsOf(folder) ? kudosys::deleteProfile(folder)
+                                                       : kudosys::deleteProfileFile(tarn::getUserFolder(), folder);
     if (!removed)
     {
         cause = "its achievements file '" + kudosys::profileFile(tarn::getUserFolder(), folder) +
@@ -834,7 +842,7 @@ void Profile::remove(const stratum::String& folder)
     if (!stratum::Directory::exists(path))
     {
         // Achievements without a folder go alone.
-        if (kudosys::hasProfile(folder) && !removeAchievements(folder, cause))
+        if (managesAchievementsOf(folder) && !removeAchievements(folder, cause))
         {
             throw stratum::_Exception("Unable to remove profile '" + folder + "': " + cause, __FILE__, __LINE__);
         }

@@ -563,6 +563,11 @@ bool Manager::hasProfile(const stratum::String& profile)
     return !profile.empty() && profiles.hasKey(profile);
 }
 
+bool Manager::keepsUnreadFile(const stratum::String& profile) const
+{
+    return refusedFiles.contains(profile + ".ach");
+}
+
 bool Manager::createProfile(const stratum::String& profile)
 {
     if (!supportsProfiles())

@@ -87,6 +87,9 @@ public:
     // neither. A file the load could not read goes too: removing the player is the player's own request, not a sweep,
     // and a file left would give the achievements to the next profile of that name.
     bool deleteProfile(const stratum::String& profile);
+    // Whether the last load could not read the profile's file (or could not move it aside as damaged), so that it
+    // is kept as it is: never written nor swept in this run.
+    bool keepsUnreadFile(const stratum::String& profile) const;
     Achievement* getAchievement(const stratum::String& id);
     harray<Achievement*> getAchievements();
     harray<Achievement*> updateProgress();

@@ -397,6 +397,34 @@ TEST_F(Profiles, ASavedProfileDirCannotPlaceAchievementsOutsideTheirFolder)
     EXPECT_TRUE(logHas("Cannot create profile, its name is no file name: ../../escape"));
 }
 
+// Removing a player is the player's own request, not a sweep: the achievements file the start could not read goes
+// with the player (left, it would give them to the next player of that name), and a player made anew under that name
+// has the achievements of this run saved.
+TEST_F(Profiles, RemovingAPlayerWhoseAchievementsCouldNotBeReadDeletesThemAndSavesTheNextOfThatName)
+{
+    play("Bob");
+    Profile::setAchievementProgress("first", 1.0f);
+    tarn::currentProfile = std::make_unique<DummyProfile>();
+    kudosys::manager.reset();
+    host::sys::injectFileFault(host::sys::FileCall::Open, "kudosys/Bob.ach", EACCES, -1);
+    startAchievements({"first"});
+    ASSERT_TRUE(logHas("Bob.ach' could not be read; it is kept as it is"));
+    Profile::remove("Bob");
+    host::sys::clearFileFaults();
+    EXPECT_FALSE(userHas("Bob"));
+    EXPECT_FALSE(userHas("kudosys/Bob.ach"));
+
+    play("Bob");
+    EXPECT_EQ(Profile::getAchievementProgress("first"), 0.0f);
+    Profile::setAchievementProgress("first", 0.5f);
+    tarn::currentProfile = std::make_unique<DummyProfile>();
+    EXPECT_TRUE(kudosys::manager->save());
+    kudosys::manager.reset();
+    startAchievements({"first"});
+    ASSERT_TRUE(Profile::change("Bob"));
+    EXPECT_EQ(Profile::getAchievementProgress("first"), 0.5f);
+}
+
 TEST_F(Profiles, RemovingTheCurrentProfileLeavesADummy)
 {
     play("Bob");
