@@ -250,6 +250,17 @@ String _FileCouldNotOpenException::getType() const
     return "FileCouldNotOpenException";
 }
 
+_FileReadException::_FileReadException(const String& fileName, int errorNumber, const String& sourceFile, int line)
+    : _Exception(String(), sourceFile, line)
+{
+    setMessage(quoted(fileName) + " could not be read! System error: " + std::strerror(errorNumber), sourceFile, line);
+}
+
+String _FileReadException::getType() const
+{
+    return "FileReadException";
+}
+
 _FileTooLargeException::_FileTooLargeException(const String& fileName, int64_t size, int64_t bound,
                                                const String& sourceFile, int line)
     : _Exception(String(), sourceFile, line)

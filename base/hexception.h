@@ -94,6 +94,15 @@ private:
                                int errorNumber);
 };
 
+// A file that was opened but could not be read (an I/O error, not its end): the message names the file and the
+// system's text for the error number. Readers of the player's files tell it from damage.
+class _FileReadException : public _Exception
+{
+public:
+    _FileReadException(const String& fileName, int errorNumber, const String& sourceFile, int line);
+    String getType() const override;
+};
+
 // A file read whole that holds more than that may be: the message names the file, its size and the bound.
 class _FileTooLargeException : public _Exception
 {

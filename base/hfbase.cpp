@@ -115,6 +115,19 @@ int FileBase::readData(void* buffer, int count)
     return static_cast<int>(file->read(buffer, static_cast<std::size_t>(count)));
 }
 
+int FileBase::readError() const
+{
+    return file ? file->readError() : 0;
+}
+
+void FileBase::requireNoReadError()
+{
+    if (const int error = readError())
+    {
+        throw _FileReadException(filename, error, __FILE__, __LINE__);
+    }
+}
+
 bool FileBase::isDataOpen()
 {
     return isFileOpen();

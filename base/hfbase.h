@@ -42,6 +42,10 @@ public:
     String getName() override;
 
     int readData(void* buffer, int count) override;
+    // The errno of the last read of the open file that failed (not one that met its end), 0 while none has.
+    int readError() const;
+    // Throws _FileReadException when a read of the open file failed.
+    void requireNoReadError();
     bool isDataOpen() override;
     int64_t getDataPosition() override;
     bool seekData(int64_t offset, SeekMode mode) override;

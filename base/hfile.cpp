@@ -12,6 +12,8 @@ namespace
 {
 
 const int copyBlockSize = 4096;
+// The names File::moveAside tries before it gives up.
+const int moveAsideAttempts = 100;
 
 } // namespace
 
@@ -90,6 +92,21 @@ bool File::remove(const String& filename)
     return host::sys::removeFile(Path::normalise(filename));
 }
 
+String File::moveAside(const String& filename)
+{
+    const String from = Path::normalise(filename);
+    for (int attempt = 1; attempt <= moveAsideAttempts; ++attempt)
+    {
+        const String to = from + ".damaged" + (attempt == 1 ? String() : format("-%d", attempt));
+        if (host::sys::pathKind(to) != host::sys::PathKind::Missing || host::sys::isLink(to))
+        {
+            continue;
+        }
+        return host::sys::moveFile(from, to) ? to : String();
+    }
+    return String();
+}
+
 bool File::copy(const String& source, const String& destination)
 {
     String from = Path::normalise(source);
@@ -129,6 +146,8 @@ String File::readText(const String& filename, const String& delimiter)
     file.open(filename, READ);
     file.requireReadableWhole();
     String text = file.readUntil(delimiter);
+    // A failed read ends the text early: it must not pass for a shorter file.
+    file.requireNoReadError();
     file.close();
     return text;
 }

@@ -39,10 +39,15 @@ public:
     static bool createNew(const String& filename);
     static bool clear(const String& filename);
     static bool remove(const String& filename);
+    // Renames a file refused as damaged to "<filename>.damaged" beside it ("-2", "-3"... when that is taken), a
+    // name no reader of the player's files reads and no save removes, so that a new file can take its place while
+    // the old bytes stay for the player. The new path, "" when it could not be moved.
+    static String moveAside(const String& filename);
     // False when the source does not exist; throws when an existing source or the destination cannot be
     // opened. Copying a file onto itself leaves it untouched.
     static bool copy(const String& source, const String& destination);
-    // Throws _FileTooLargeException for a file past kMaxWholeFileBytes, before reading any of it.
+    // Throws _FileTooLargeException for a file past kMaxWholeFileBytes, before reading any of it, and
+    // _FileReadException when a read fails.
     static String readText(const String& filename, const String& delimiter = "");
     // Writes the whole text as the file's new contents through a new file renamed over the old one, so
     // a failed or interrupted save leaves the previous file intact. Throws _FileCouldNotOpenException

@@ -115,6 +115,9 @@ void applyPlayerDefaults(stratum::Map<stratum::String, stratum::String>& pending
 harray<stratum::String> playerSettingsReports;
 // The game's own value of every setting the player's file gave (none for a setting only the player's file has).
 stratum::Map<stratum::String, std::optional<stratum::String>> gameValuesOfPlayerSettings;
+// Why the last load could not read the player's file ("" when it could, or there was none): until a load reads it,
+// it is not written over, since the settings hold the game's values in place of the player's.
+stratum::String playerSettingsUnread;
 
 void reportPlayerSettings(const stratum::String& text)
 {
@@ -190,10 +193,25 @@ stratum::Map<stratum::String, stratum::String> readPlayerSettings(const stratum:
     {
         text = stratum::File::readText(path);
     }
+    catch (const stratum::_FileTooLargeException& e)
+    {
+        // No settings file grows that large: it is damaged, and goes aside before a save writes a new one.
+        const stratum::String aside = stratum::File::moveAside(path);
+        if (aside.empty())
+        {
+            playerSettingsUnread = "it could not be moved aside";
+        }
+        reportPlayerSettings("The player's settings '" + path + "' cannot be read and are skipped: " + e.getMessage() +
+                             (aside.empty() ? stratum::String(" It could not be moved aside and is kept as it is.")
+                                            : " It is moved aside to '" + aside + "'."));
+        return {};
+    }
     catch (const stratum::_Exception& e)
     {
-        reportPlayerSettings("The player's settings '" + path + "' cannot be read and are skipped: " +
-                             e.getMessage());
+        // An error opening or reading is no damage: the file is the player's and is kept as it is.
+        playerSettingsUnread = e.getMessage();
+        reportPlayerSettings("The player's settings '" + path + "' cannot be read and are skipped: " + e.getMessage() +
+                             " They are not written over until they can be read.");
         return {};
     }
     harray<stratum::String> skipped; // the first ones, reported
@@ -417,6 +435,7 @@ bool loadConfig(bool showErrors)
     config.clear();
     playerSettingsReports.clear();
     gameValuesOfPlayerSettings.clear();
+    playerSettingsUnread = "";
     try
     {
         config = parseConfigFile(gameConfigPath, true);
@@ -602,7 +621,15 @@ void setConfigValue(const stratum::String& key, const stratum::String& value)
 
 void saveUserConfig()
 {
-    writeUserConfig(stratum::Path::join(getUserFolder(), userConfigName));
+    const stratum::String path = stratum::Path::join(getUserFolder(), userConfigName);
+    if (!playerSettingsUnread.empty())
+    {
+        throw stratum::_Exception("The player's settings are not saved: '" + path +
+                                      "' could not be read at the last load and is kept as it is (" +
+                                      playerSettingsUnread + ")",
+                                  __FILE__, __LINE__);
+    }
+    writeUserConfig(path);
 }
 
 void writeUserConfig(const stratum::String& path)

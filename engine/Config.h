@@ -61,7 +61,9 @@ stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::St
 stratum::String getConfigValue(const stratum::String& key);
 // Refuses a key or value with a line break, which no settings file can hold, with stratum::_Exception.
 void setConfigValue(const stratum::String& key, const stratum::String& value);
-// Writes the player's settings file "tarn.cfg" in the user folder.
+// Writes the player's settings file "tarn.cfg" in the user folder. Throws stratum::_Exception, writing nothing, while
+// the last load could not read it (an error opening or reading it, not its damage): the settings then hold the
+// game's values in place of the player's.
 void saveUserConfig();
 // One "<name>: <value>" line per "cfg.<name>" key, in key order. Replaces the file as one step, and
 // writes nothing when a name or value holds a line break (stratum::_Exception).

@@ -106,6 +106,43 @@ bool readSaveFile(VariableDictionary& dictionary, const stratum::String& path, s
     return false;
 }
 
+// A save that could not be opened or read: an error of the system, not damage.
+class ReadError : public stratum::_Exception
+{
+public:
+    explicit ReadError(const stratum::_Exception& cause) : _Exception(cause) {}
+};
+
+// Loads the save into the game variables; false when it does not check. An open or a read that fails is tried once
+// more (the error may pass), then thrown as ReadError with the variables untouched.
+bool loadSaveRetrying(const stratum::String& path)
+{
+    for (int attempt = 1;; ++attempt)
+    {
+        const auto failed = [&](const stratum::_Exception& e)
+        {
+            if (attempt > 1)
+            {
+                throw ReadError(e);
+            }
+            stratum::Log::warning(LOG_TAG,
+                                  "Profile '" + path + "' could not be read; trying once more: " + e.getMessage());
+        };
+        try
+        {
+            return tarn::variables.loadDiff(path, true, false, true, false);
+        }
+        catch (const stratum::_FileCouldNotOpenException& e)
+        {
+            failed(e);
+        }
+        catch (const stratum::_FileReadException& e)
+        {
+            failed(e);
+        }
+    }
+}
+
 // Whether the save at the path loads, checked on a copy of the game's variables; false with the cause added to
 // failures when it does not.
 bool loadsAsSave(const stratum::String& path, stratum::String& failures)
@@ -159,11 +196,19 @@ bool folderExists(const stratum::String& folder)
            stratum::Directory::exists(tarn::getUserFolder() + folder + Profile::kRemovalMark);
 }
 
-// Deletes the achievements of the folder's profile, loaded or not; false with the cause when its file stays.
+// Whether the achievements manager holds the folder's profile, or keeps its file unread.
+bool managesAchievementsOf(const stratum::String& folder)
+{
+    return kudosys::hasProfile(folder) || (kudosys::manager != nullptr && kudosys::manager->keepsUnreadFile(folder));
+}
+
+// Deletes the achievements of the folder's profile, loaded or not; false with the cause when its file stays. A file
+// the load could not read is deleted through the manager too, which then no longer keeps it from being written, so
+// that a profile made anew under that name is saved.
 bool removeAchievements(const stratum::String& folder, stratum::String& cause)
 {
-    const bool removed = kudosys::hasProfile(folder) ? kudosys::deleteProfile(folder)
-                                                     : kudosys::deleteProfileFile(tarn::getUserFolder(), folder);
+    const bool removed = managesAchievementsOf(folder) ? kudosys::deleteProfile(folder)
+                                                       : kudosys::deleteProfileFile(tarn::getUserFolder(), folder);
     if (!removed)
     {
         cause = "its achievements file '" + kudosys::profileFile(tarn::getUserFolder(), folder) +
@@ -434,7 +479,15 @@ void Profile::loadFromFile()
     bool loaded = false;
     try
     {
-        loaded = stratum::File::exists(path) && tarn::variables.loadDiff(path, true, false, true, false);
+        loaded = stratum::File::exists(path) && loadSaveRetrying(path);
+    }
+    catch (const ReadError& e)
+    {
+        // An error reading is no damage: the save may be newer than its backup. Played on from the backup, this
+        // run's saves would push it out, so the change fails and the save stays for the next try.
+        throw stratum::_Exception("Unable to load profile '" + folder + "': " + e.getMessage() +
+                                      " The save is kept as it is; its backup is not loaded in its place.",
+                                  __FILE__, __LINE__);
     }
     catch (const stratum::_Exception& e)
     {
@@ -450,11 +503,25 @@ void Profile::loadFromFile()
                                           "', file not found!",
                                       __FILE__, __LINE__);
         }
-        if (!tarn::variables.loadDiff(backup, true, false, true, false))
+        if (!loadSaveRetrying(backup))
         {
             throw stratum::_Exception("ERROR: unable to load profile from backup file '" + folder +
                                           "', backup file is corrupt!",
                                       __FILE__, __LINE__);
+        }
+        // The damaged save goes aside before the next save writes one in its place.
+        if (stratum::File::exists(path))
+        {
+            const stratum::String aside = stratum::File::moveAside(path);
+            if (aside.empty())
+            {
+                stratum::Log::error(LOG_TAG, "Profile '" + path + "' does not load and could not be moved aside.");
+            }
+            else
+            {
+                stratum::Log::writePlain(LOG_TAG,
+                                         "Profile '" + path + "' does not load; it is moved aside to '" + aside + "'.");
+            }
         }
     }
     sync();
@@ -775,7 +842,7 @@ void Profile::remove(const stratum::String& folder)
     if (!stratum::Directory::exists(path))
     {
         // Achievements without a folder go alone.
-        if (kudosys::hasProfile(folder) && !removeAchievements(folder, cause))
+        if (managesAchievementsOf(folder) && !removeAchievements(folder, cause))
         {
             throw stratum::_Exception("Unable to remove profile '" + folder + "': " + cause, __FILE__, __LINE__);
         }

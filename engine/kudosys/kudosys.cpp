@@ -126,6 +126,7 @@ bool readFile(const stratum::String& path, std::string& bytes, stratum::String& 
     }
     bytes.resize(static_cast<std::size_t>(size));
     const int read = size > 0 ? file.readData(bytes.data(), static_cast<int>(size)) : 0;
+    file.requireNoReadError();
     file.close();
     if (read != size)
     {
@@ -161,6 +162,12 @@ bool decodeProfile(const std::string& bytes, AchievementList& out, stratum::Stri
     }
     const int32_t count = static_cast<int32_t>(readUint32(bytes, 6));
     std::size_t offset = headerSize;
+    if (count > kMaxAchievements)
+    {
+        error = stratum::format("the file declares %d achievements, more than the %d one file may hold", count,
+                                kMaxAchievements);
+        return false;
+    }
     // Checked before anything is reserved: every record takes at least smallestRecord bytes.
     if (count > 0 && static_cast<std::size_t>(count) > (bytes.size() - offset) / smallestRecord)
     {
@@ -325,10 +332,36 @@ bool Manager::load()
             std::string bytes;
             stratum::String error;
             AchievementList achievements;
-            if (!readFile(path, bytes, error) || (!bytes.empty() && !decodeProfile(bytes, achievements, error)))
+            bool damaged = false;
+            try
             {
-                stratum::Log::error(logTag, "Achievements file '" + path + "' refused: " + error + ".");
+                damaged =
+                    !readFile(path, bytes, error) || (!bytes.empty() && !decodeProfile(bytes, achievements, error));
+            }
+            catch (const stratum::_Exception& e)
+            {
+                // An error reading is no damage: the file may hold the player's progress, so it is neither read nor
+                // written over in this run, and the start goes on.
+                stratum::Log::error(logTag,
+                                    "Achievements file '" + path + "' could not be read; it is kept as it is " +
+                                        "and that profile's achievements are not saved in this run: " + e.getMessage());
                 refusedFiles.add(file);
+                continue;
+            }
+            if (damaged)
+            {
+                const stratum::String aside = stratum::File::moveAside(path);
+                if (aside.empty())
+                {
+                    stratum::Log::error(logTag, "Achievements file '" + path + "' refused: " + error +
+                                                    "; it could not be moved aside and is kept as it is.");
+                    refusedFiles.add(file);
+                }
+                else
+                {
+                    stratum::Log::error(logTag, "Achievements file '" + path + "' refused: " + error +
+                                                    "; it is moved aside to '" + aside + "'.");
+                }
                 continue;
             }
             if (bytes.empty())
@@ -404,6 +437,12 @@ bool Manager::writeFolder()
                                          [](const std::unique_ptr<Achievement>& held) { return held->changed; });
         if (!changed && !unwrittenProfiles.contains(entry.first))
         {
+            continue;
+        }
+        // A file the load could not read is never written over (the load said so): what changed is not saved.
+        if (refusedFiles.contains(entry.first + ".ach"))
+        {
+            allWritten = false;
             continue;
         }
         const stratum::String path = profileFile(saveFolder, entry.first);
@@ -502,6 +541,13 @@ bool Manager::registerAchievements(const harray<stratum::String>& ids)
         stratum::Log::error(logTag, "Achievements cannot be registered twice!");
         return false;
     }
+    // Every profile's file holds every registered achievement: more than a file may hold could never load again.
+    if (ids.size() > kMaxAchievements)
+    {
+        stratum::Log::errorFormatted(logTag, "%d achievements are not registered: a game may have at most %d.",
+                                     ids.size(), kMaxAchievements);
+        return false;
+    }
     achievementIds = ids;
     // Profiles loaded before the game named its achievements gain the ones they lack.
     for (auto& entry : profiles)
@@ -515,6 +561,11 @@ bool Manager::registerAchievements(const harray<stratum::String>& ids)
 bool Manager::hasProfile(const stratum::String& profile)
 {
     return !profile.empty() && profiles.hasKey(profile);
+}
+
+bool Manager::keepsUnreadFile(const stratum::String& profile) const
+{
+    return refusedFiles.contains(profile + ".ach");
 }
 
 bool Manager::createProfile(const stratum::String& profile)
@@ -635,10 +686,17 @@ void Manager::select(const stratum::String& profile)
         return;
     }
     stratum::Log::writePlain(logTag, "Selected profile: " + profile);
-    for (auto& achievement : profiles[profile])
+    const AchievementList& achievements = profiles[profile];
+    const int logged = std::min(static_cast<int>(achievements.size()), kMaxLoggedAchievements);
+    for (int i = 0; i < logged; ++i)
     {
-        stratum::Log::writeFormatted(logTag, "Achievement '%s': %g%%", achievement->id.c_str(),
-                                     achievement->progress * 100.0);
+        stratum::Log::writeFormatted(logTag, "Achievement '%s': %g%%", achievements[i]->id.c_str(),
+                                     achievements[i]->progress * 100.0);
+    }
+    if (static_cast<int>(achievements.size()) > logged)
+    {
+        stratum::Log::writeFormatted(logTag, "... and %d more achievements.",
+                                     static_cast<int>(achievements.size()) - logged);
     }
 }
 

@@ -66,12 +66,14 @@ public:
     virtual bool showNativeUI();
     virtual bool authenticate();
     // Replaces every profile by what the folder's "<profile>.ach" files hold; no profile is selected afterwards. Any
-    // other file there is neither read nor, at a save, deleted.
+    // other file there is neither read nor, at a save, deleted. A file that cannot be opened or read is reported and
+    // kept as it is (see refusedFiles); a damaged one is reported and moved aside (stratum::File::moveAside).
     virtual bool load();
     // Writes the file of every profile whose achievements changed since it was last written (each file replaced
     // as one step), then, once after a load, deletes the files no profile owns. Never throws: a profile whose file
     // cannot be written is logged as an error with the cause, the others are written all the same, nothing is deleted,
-    // and the result is false; the next save tries again.
+    // and the result is false; the next save tries again. A profile whose file the load could not read is not written
+    // (its changes are lost with the run), and the result is false too.
     virtual bool save();
     virtual void onLoadAuthenticated();
     virtual bool send();
@@ -82,8 +84,12 @@ public:
     bool selectProfile(const stratum::String& profile);
     // Deletes the profile's file (also one that was refused or not loaded), then the profile. False, with the
     // profile kept and the cause logged (and in errno), when the file cannot be deleted; false too when there is
-    // neither.
+    // neither. A file the load could not read goes too: removing the player is the player's own request, not a sweep,
+    // and a file left would give the achievements to the next profile of that name.
     bool deleteProfile(const stratum::String& profile);
+    // Whether the last load could not read the profile's file (or could not move it aside as damaged), so that it
+    // is kept as it is: never written nor swept in this run.
+    bool keepsUnreadFile(const stratum::String& profile) const;
     Achievement* getAchievement(const stratum::String& id);
     harray<Achievement*> getAchievements();
     harray<Achievement*> updateProgress();
@@ -102,7 +108,9 @@ public:
 protected:
     // Nothing is written before the folder was read: a save then would drop the files not yet loaded.
     bool loaded = false;
-    // Files the last load refused; they are left as they are rather than removed as strays.
+    // Files the last load could not read (an error opening or reading them is no damage), or refused as damaged
+    // but could not move aside: they are left as they are, neither written over nor removed as strays, until the
+    // next load.
     harray<stratum::String> refusedFiles;
     // Profiles whose file does not hold them yet (created, or their write failed), whatever their records say.
     harray<stratum::String> unwrittenProfiles;
@@ -141,11 +149,18 @@ stratum::String getFullName(const stratum::String& id);
 stratum::Map<stratum::String, stratum::String> getAchievementNames();
 void setAchievementNames(const stratum::Map<stratum::String, stratum::String>& names);
 
+// The most records one achievements file may hold, and the most achievements a game may register: a file that
+// declares more is refused as damaged (moved aside), so a profile change never walks or logs millions of them.
+constexpr int32_t kMaxAchievements = 4096;
+// A selection logs the progress of at most this many achievements, and counts the rest in one more line.
+constexpr int kMaxLoggedAchievements = 100;
+
 // The bytes of an achievements file: "KUDO", 1, 0, int32 count, then per record a uint32 id length, the id
 // and a float progress, all little-endian.
 std::string encodeProfile(const AchievementList& achievements);
-// Reads those bytes. Every count and length is checked against the bytes there are: a truncated file, or one
-// with bytes past its last record, is refused with the reason in error and nothing in out.
+// Reads those bytes. Every count and length is checked against the bytes there are: a truncated file, one with
+// bytes past its last record or one of more than kMaxAchievements records, is refused with the reason in error and
+// nothing in out.
 bool decodeProfile(const std::string& bytes, AchievementList& out, stratum::String& error);
 
 // Mends a decoded profile for the game's achievements: adds every id of ids the list lacks at progress 0 (a game
@@ -161,8 +176,9 @@ bool deleteProfileFile(const stratum::String& saveFolder, const stratum::String&
 
 // Helpers of the binary readers. The 32-bit little-endian value at offset (the caller checks the bounds).
 uint32_t readUint32(const std::string& bytes, std::size_t offset);
-// The whole file, unchanged. Throws when it cannot be opened; false (with the reason in error) for a file
-// larger than 64 MiB, which no save of ours reaches, or one that cannot be read to its end.
+// The whole file, unchanged. Throws when it cannot be opened or a read fails (an error, not damage); false (with
+// the reason in error) for a file larger than 64 MiB, which no save of ours reaches, or one that ends before the
+// size it had when opened.
 bool readFile(const stratum::String& path, std::string& bytes, stratum::String& error);
 
 } // namespace kudosys

@@ -6,12 +6,12 @@
 #include "host/sys/Files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +21,9 @@ namespace host::sys
 
 namespace
 {
+
+// The error number an injected fault gives this call on the path, 0 when none (see the last section).
+int takeFileFault(FileCall call, const std::string& path);
 
 unsigned char foldAscii(unsigned char c)
 {
@@ -32,36 +35,15 @@ bool isDotEntry(const char* name)
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-// ---- Test faults ---------------------------------------------------------------------------------------------
-
-std::mutex pathFaultMutex;
-std::map<std::pair<std::string, PathFault>, int> pathFaults;
-
-std::string faultKey(const std::string& path)
+// True, with errno set, when a test made this call on the path fail (see the last section).
+bool failsByFault(FileCall call, const std::string& path)
 {
-    std::string key = path;
-    while (key.size() > 1 && key.back() == '/')
+    const int fault = takeFileFault(call, path);
+    if (fault != 0)
     {
-        key.pop_back();
+        errno = fault;
     }
-    return key;
-}
-
-// True, with errno set, when a test made this call on the path fail.
-bool injectedFault(const std::string& path, PathFault fault)
-{
-    std::lock_guard<std::mutex> lock(pathFaultMutex);
-    if (pathFaults.empty())
-    {
-        return false;
-    }
-    const auto found = pathFaults.find({faultKey(path), fault});
-    if (found == pathFaults.end())
-    {
-        return false;
-    }
-    errno = found->second;
-    return true;
+    return fault != 0;
 }
 
 // Removes the entry `name` of the folder open as dirFd, never following a symbolic link; path names it for the
@@ -73,10 +55,9 @@ bool removeAt(int dirFd, const char* name, const std::string& path)
     {
         return errno == ENOENT;
     }
-    const bool refused = injectedFault(path, PathFault::Removal);
     if (!S_ISDIR(st.st_mode))
     {
-        return !refused && (unlinkat(dirFd, name, 0) == 0 || errno == ENOENT);
+        return !failsByFault(FileCall::Removal, path) && (unlinkat(dirFd, name, 0) == 0 || errno == ENOENT);
     }
     // O_NOFOLLOW: a folder swapped for a link after the status query is not entered.
     int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -84,7 +65,7 @@ bool removeAt(int dirFd, const char* name, const std::string& path)
     {
         if (errno == ELOOP || errno == ENOTDIR)
         {
-            return !refused && unlinkat(dirFd, name, 0) == 0;
+            return !failsByFault(FileCall::Removal, path) && unlinkat(dirFd, name, 0) == 0;
         }
         return false;
     }
@@ -108,7 +89,7 @@ bool removeAt(int dirFd, const char* name, const std::string& path)
         ok = removeAt(dirfd(dir), child.c_str(), path + "/" + child) && ok;
     }
     closedir(dir);
-    return ok && !injectedFault(path, PathFault::Removal) && unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
+    return ok && !failsByFault(FileCall::Removal, path) && unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
 }
 
 // The open(2) flags of a C mode text.
@@ -134,6 +115,10 @@ std::unique_ptr<File> File::open(const std::string& path, const char* mode)
     if (path.empty())
     {
         errno = ENOENT;
+        return nullptr;
+    }
+    if (failsByFault(FileCall::Open, path))
+    {
         return nullptr;
     }
     // Non-blocking, so that a named pipe put where a file was (or swapped in after a status query) cannot hold
@@ -163,7 +148,7 @@ std::unique_ptr<File> File::open(const std::string& path, const char* mode)
         errno = error;
         return nullptr;
     }
-    return std::unique_ptr<File>(new File(handle));
+    return std::unique_ptr<File>(new File(handle, path));
 }
 
 std::unique_ptr<File> File::create(const std::string& path)
@@ -188,10 +173,10 @@ std::unique_ptr<File> File::create(const std::string& path)
         errno = error;
         return nullptr;
     }
-    return std::unique_ptr<File>(new File(handle));
+    return std::unique_ptr<File>(new File(handle, path));
 }
 
-File::File(std::FILE* handle) : handle(handle) {}
+File::File(std::FILE* handle, const std::string& path) : handle(handle), path(path) {}
 
 File::~File()
 {
@@ -214,8 +199,20 @@ std::size_t File::read(void* buffer, std::size_t count)
     {
         return 0;
     }
+    if (const int fault = takeFileFault(FileCall::Read, path))
+    {
+        lastReadError = fault;
+        errno = fault;
+        return 0;
+    }
     switchTo(LastOp::Read);
-    return std::fread(buffer, 1, count, handle);
+    const std::size_t read = std::fread(buffer, 1, count, handle);
+    if (read < count && std::ferror(handle))
+    {
+        lastReadError = errno != 0 ? errno : EIO;
+        std::clearerr(handle);
+    }
+    return read;
 }
 
 std::size_t File::write(const void* data, std::size_t count)
@@ -262,12 +259,12 @@ bool File::flush()
 
 bool removeFile(const std::string& path)
 {
-    return !path.empty() && !injectedFault(path, PathFault::Removal) && unlink(path.c_str()) == 0;
+    return !path.empty() && !failsByFault(FileCall::Removal, path) && unlink(path.c_str()) == 0;
 }
 
 bool moveFile(const std::string& from, const std::string& to)
 {
-    return !from.empty() && !to.empty() && !injectedFault(from, PathFault::Removal) &&
+    return !from.empty() && !to.empty() && !failsByFault(FileCall::Removal, from) &&
            std::rename(from.c_str(), to.c_str()) == 0;
 }
 
@@ -278,7 +275,7 @@ bool makeFolder(const std::string& path)
 
 bool removeFolder(const std::string& path)
 {
-    return !path.empty() && !injectedFault(path, PathFault::Removal) && rmdir(path.c_str()) == 0;
+    return !path.empty() && !failsByFault(FileCall::Removal, path) && rmdir(path.c_str()) == 0;
 }
 
 bool canListFolder(const std::string& path)
@@ -293,7 +290,8 @@ bool canListFolder(const std::string& path)
         return false;
     }
     closedir(dir);
-    return true;
+    // Asked only of a folder, so that probing a file as a folder spends no fault of the file.
+    return !failsByFault(FileCall::Open, path);
 }
 
 bool folderOrderLess(const std::string& a, const std::string& b)
@@ -325,6 +323,12 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries)
     DIR* dir = opendir(path.c_str());
     if (dir == nullptr)
     {
+        return false;
+    }
+    if (const int fault = takeFileFault(FileCall::Open, path))
+    {
+        closedir(dir);
+        errno = fault;
         return false;
     }
     int fd = dirfd(dir);
@@ -528,25 +532,6 @@ bool removeUnfinishedReplacements(const std::string& folder, const std::vector<s
     return ok;
 }
 
-void setPathFault(const std::string& path, PathFault fault, int errorNumber)
-{
-    std::lock_guard<std::mutex> lock(pathFaultMutex);
-    if (errorNumber == 0)
-    {
-        pathFaults.erase({faultKey(path), fault});
-    }
-    else
-    {
-        pathFaults[{faultKey(path), fault}] = errorNumber;
-    }
-}
-
-void clearPathFaults()
-{
-    std::lock_guard<std::mutex> lock(pathFaultMutex);
-    pathFaults.clear();
-}
-
 bool sameFile(const std::string& a, const std::string& b)
 {
     struct stat sa, sb;
@@ -569,6 +554,106 @@ bool removeTree(const std::string& path)
         return false;
     }
     return removeAt(AT_FDCWD, path.c_str(), path);
+}
+
+// ---- Injected faults, for tests ----------------------------------------------------------------------------
+
+namespace
+{
+
+struct FileFault
+{
+    FileCall call;
+    std::string path;
+    int errorNumber;
+    int times;
+};
+std::mutex fileFaultMutex;
+std::vector<FileFault> fileFaults;
+// Read without the lock: a run without faults pays one load per call.
+std::atomic<bool> fileFaultsArmed{false};
+
+// Without the '/' a folder's path may end in, so that "tree/" and "tree" name the same folder.
+std::string withoutTrailingSlash(const std::string& path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+    {
+        trimmed.pop_back();
+    }
+    return trimmed;
+}
+
+bool endsWithName(const std::string& path, const std::string& name)
+{
+    return path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+           path[path.size() - name.size() - 1] == '/';
+}
+
+bool faultMatches(const FileFault& fault, FileCall call, const std::string& calledPath)
+{
+    if (fault.call != call)
+    {
+        return false;
+    }
+    const std::string path = withoutTrailingSlash(calledPath);
+    const bool relative = fault.path.front() != '/';
+    if (path == fault.path || (relative && endsWithName(path, fault.path)))
+    {
+        return true;
+    }
+    // A removal names each path itself: removing a tree tries every path in it.
+    if (call == FileCall::Removal)
+    {
+        return false;
+    }
+    // Beneath a folder that cannot be opened or read.
+    const std::string folder = fault.path + "/";
+    return path.compare(0, folder.size(), folder) == 0 || (relative && path.find("/" + folder) != std::string::npos);
+}
+
+int takeFileFault(FileCall call, const std::string& path)
+{
+    if (!fileFaultsArmed.load(std::memory_order_relaxed))
+    {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(fileFaultMutex);
+    for (auto it = fileFaults.begin(); it != fileFaults.end(); ++it)
+    {
+        if (!faultMatches(*it, call, path))
+        {
+            continue;
+        }
+        const int errorNumber = it->errorNumber;
+        if (it->times > 0 && --it->times == 0)
+        {
+            fileFaults.erase(it);
+            fileFaultsArmed = !fileFaults.empty();
+        }
+        return errorNumber;
+    }
+    return 0;
+}
+
+} // namespace
+
+void injectFileFault(FileCall call, const std::string& path, int errorNumber, int times)
+{
+    if (path.empty() || errorNumber == 0 || times == 0)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(fileFaultMutex);
+    fileFaults.push_back({call, withoutTrailingSlash(path), errorNumber, times});
+    fileFaultsArmed = true;
+}
+
+void clearFileFaults()
+{
+    std::lock_guard<std::mutex> lock(fileFaultMutex);
+    fileFaults.clear();
+    fileFaultsArmed = false;
 }
 
 } // namespace host::sys

@@ -43,6 +43,8 @@ public:
 
     // Returns the number of bytes transferred.
     std::size_t read(void* buffer, std::size_t count);
+    // The errno of the last read that failed (not one that met the end of the file), 0 while none has.
+    int readError() const { return lastReadError; }
     std::size_t write(const void* data, std::size_t count);
 
     bool seek(std::int64_t offset, SeekOrigin origin);
@@ -60,11 +62,14 @@ private:
         Write
     };
 
-    explicit File(std::FILE* handle);
+    File(std::FILE* handle, const std::string& path);
     void switchTo(LastOp op);
 
     std::FILE* handle;
     LastOp lastOp = LastOp::None;
+    int lastReadError = 0;
+    // For the injected faults below.
+    std::string path;
 };
 
 struct FolderEntry
@@ -140,23 +145,34 @@ bool removeUnfinishedReplacements(const std::string& folder, const std::vector<s
 // the old file as it was. The fault fires once; an error number of 0 clears a waiting fault. For tests of
 // the callers' failure paths.
 void setReplaceFault(int errorNumber, int callsToPass = 0, std::size_t bytesBeforeFault = 0);
-// ---- Test faults ---------------------------------------------------------------------------------------------
-// What a path fault makes fail.
-enum class PathFault
-{
-    // Deleting the path, as a file (unlink) or a folder (rmdir, and every removal of a tree holding it), and moving
-    // it away (rename from it), as an immutable file or a busy mount point would refuse.
-    Removal
-};
-// Makes every such call on exactly that path (no trailing '/') fail with the error number until it is cleared; an
-// error number of 0 clears the path's fault. For tests of the callers' failure paths.
-void setPathFault(const std::string& path, PathFault fault, int errorNumber);
-// Clears every path fault.
-void clearPathFaults();
 
 // Whether both paths name the same existing file (links followed).
 bool sameFile(const std::string& a, const std::string& b);
 // Orders two names the way listFolder does.
 bool folderOrderLess(const std::string& a, const std::string& b);
+
+// ---- Injected faults, for tests ----------------------------------------------------------------------------
+// The system calls a test can make fail with an error number, as a file its owner may not read, a bad sector or a
+// file that cannot be deleted would, whoever runs the test. (The write side has its own seam, setReplaceFault.)
+enum class FileCall
+{
+    // File::open of the path, and opening it as a folder (canListFolder, listFolder). A fault on a folder also
+    // fails the opens of every path beneath it, as a folder its owner may not enter would. Status queries
+    // (pathKind, fileStatus) still succeed, as they do for a file its owner may not read.
+    Open,
+    // A read of a File opened from the path: it transfers nothing and readError() gives the error number. A fault
+    // on a folder fails the reads of the files beneath it.
+    Read,
+    // Deleting the path, as a file (removeFile) or a folder (removeFolder, and the removal of it within every
+    // removeTree holding it), and moving it away (moveFile from it), as an immutable file or a busy mount point
+    // would refuse. A tree keeps the refused path and the folders above it; the rest of it goes.
+    Removal
+};
+// The next `times` calls of that kind on the path fail with the error number (a negative count: every one until
+// cleared). A path given as a relative name also matches every path ending in "/" and that name ("Ann/vars.diff");
+// a '/' at the end of either is ignored.
+void injectFileFault(FileCall call, const std::string& path, int errorNumber, int times = 1);
+// Removes every injected fault that has not fired.
+void clearFileFaults();
 
 } // namespace host::sys

@@ -103,6 +103,19 @@ TEST_F(AchievementSetup, ADiskFullDuringTheImportKeepsTheOldFilesAndStartsTheGam
                        "'"));
 }
 
+// The player's achievements file could not be read: the import cannot be saved into it, so the old file stays.
+TEST_F(AchievementSetup, AnImportIntoAFileThatCouldNotBeReadKeepsTheOldFile)
+{
+    folder.write("user/Bob/achievements.bin", oldFile({{"first", 100}}));
+    folder.write("user/kudosys/Bob.ach", kudosys::encodeProfile(AchievementList()));
+    const std::string bob = user("kudosys/Bob.ach");
+    host::sys::injectFileFault(host::sys::FileCall::Open, "kudosys/Bob.ach", EACCES);
+    startGame("");
+    EXPECT_EQ(user("Bob/achievements.bin"), oldFile({{"first", 100}}));
+    EXPECT_EQ(user("kudosys/Bob.ach"), bob);
+    EXPECT_TRUE(logHas("Imported achievements could not be saved; the old files are kept."));
+}
+
 TEST_F(AchievementSetup, ADiskFullBeforeTheImportsOwnSaveStillImports)
 {
     folder.write("user/Bob/achievements.bin", oldFile({{"first", 100}}));

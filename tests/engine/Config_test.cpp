@@ -6,6 +6,7 @@
 
 #include "base/hexception.h"
 #include "base/hfile.h"
+#include "host/sys/Files.h"
 #include "host/sys/MessageBox.h"
 #include "platform/lumen.h"
 #include "ui/Texture.h"
@@ -171,6 +172,49 @@ TEST_F(ConfigLoad, AMissingPlayerFileIsWrittenOnceAndLaterLoadsLeaveIt)
     EXPECT_EQ(tarn::getConfigValue("music_volume"), "10");
     EXPECT_EQ(tarn::getConfigValue("voice_volume"), "90");
     EXPECT_EQ(readUserFile(), "music_volume: 10\n");
+}
+
+// A player's file that could not be opened or read at the load is no damaged file: the settings then hold the game's
+// values, and a save would write them over the player's (the chosen profile among them), so nothing is written until
+// a load reads it. A file past the whole-read bound is damaged: it goes aside and a save writes a new one.
+TEST_F(ConfigLoad, ThePlayersFileIsNeverWrittenOverWhenItCouldNotBeRead)
+{
+    folders.writeGame("cfg/tarn.cfg", "title: Game\ncfg.profile: \ncfg.music_volume: 80\n");
+    const std::string players = "music_volume: 10\nprofile: A\n";
+    for (host::sys::FileCall call : {host::sys::FileCall::Open, host::sys::FileCall::Read})
+    {
+        writeUserFile(players);
+        tarn::test::LogCapture log;
+        host::sys::injectFileFault(call, userFile(), EIO);
+        ASSERT_TRUE(tarn::loadConfig(false)) << "the start goes on";
+        EXPECT_EQ(tarn::getConfigValue("profile"), "");
+        EXPECT_TRUE(log.contains("cannot be read and are skipped")) << "reported";
+        EXPECT_TRUE(log.contains("Input/output error")) << "with its cause";
+        try
+        {
+            tarn::saveUserConfig();
+            ADD_FAILURE() << "the game's values were saved over the player's";
+        }
+        catch (const stratum::_Exception& e)
+        {
+            EXPECT_TRUE(e.getMessage().contains("could not be read at the last load")) << e.getMessage();
+        }
+        EXPECT_EQ(readUserFile(), players);
+
+        ASSERT_TRUE(tarn::loadConfig(false));
+        EXPECT_EQ(tarn::getConfigValue("profile"), "A");
+        tarn::setConfigValue("music_volume", "20");
+        tarn::saveUserConfig();
+        EXPECT_EQ(readUserFile(), "music_volume: 20\nprofile: A\n") << "a load that reads it lets saves through";
+    }
+
+    writeUserFile(players);
+    std::filesystem::resize_file(userFile(), std::uintmax_t(stratum::kMaxWholeFileBytes) + 1);
+    ASSERT_TRUE(tarn::loadConfig(false));
+    tarn::saveUserConfig();
+    EXPECT_EQ(readUserFile(), "music_volume: 80\nprofile: \n");
+    EXPECT_EQ(std::filesystem::file_size(userFile() + ".damaged"), std::uintmax_t(stratum::kMaxWholeFileBytes) + 1)
+        << "the damaged file was moved aside before the save";
 }
 
 TEST_F(ConfigLoad, TheTitleMayHoldOnlyLettersDigitsBlanksDashesAndUnderscores)

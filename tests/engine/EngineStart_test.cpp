@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -222,7 +223,7 @@ protected:
     }
 
     // A test that stops part-way leaves no fault for the next.
-    ~PlayerFiles() override { host::sys::clearPathFaults(); }
+    ~PlayerFiles() override { host::sys::clearFileFaults(); }
 
     std::string user(const std::string& name) const { return folders.userFolder("Lake") + name; }
 
@@ -488,7 +489,7 @@ TEST_F(PlayerFiles, AFileThatCannotBeDeletedOrIsMode000ForItsOwnerLosesNothing)
         const std::string settings = readUser("tarn.cfg");
         if (c.fault == Fault::undeletable)
         {
-            host::sys::setPathFault(path, host::sys::PathFault::Removal, EPERM);
+            host::sys::injectFileFault(host::sys::FileCall::Removal, path, EPERM, -1);
         }
         else
         {
@@ -513,7 +514,7 @@ TEST_F(PlayerFiles, AFileThatCannotBeDeletedOrIsMode000ForItsOwnerLosesNothing)
                     EXPECT_EQ(tarn::currentProfile->folder, "Ann");
                 }
             });
-        host::sys::clearPathFaults();
+        host::sys::clearFileFaults();
         for (const char* file : {"Ann/vars.diff", "Ann/vars.diff.backup", "tarn.cfg", "kudosys/Ann.ach"})
         {
             const auto ownerReadWrite = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
@@ -629,6 +630,119 @@ TEST_F(PlayerFiles, ABadLineAndAGoneSceneInThePlayersSettingsAreSkippedAtTheNext
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
               "width 640\nscene: gone.nowhere\nheight: 180\n")
         << "the player's file is left as it is";
+}
+
+// Each of the player's files (and her profile folder) that cannot be opened, or whose first read fails, in one run
+// that saves the settings, loads the player and saves her profile and achievements: the run reaches its scene, a file
+// that was never read keeps every byte, and the next start without the fault has every value back. A failed read is
+// an error of the disk, never taken for damage, so nothing it hid is written over or swept.
+TEST_F(PlayerFiles, AFileThatCannotBeReadIsKeptAndTheNextStartHasEveryValueBack)
+{
+    enum class Fault
+    {
+        cannotOpen,
+        oneReadFails
+    };
+    struct File
+    {
+        const char* name;
+        // The run reads it (the backup is read only when the save does not load, and each save replaces it).
+        bool read;
+    };
+    const File files[] = {{"Ann/vars.diff", true},   {"Ann/vars.diff.backup", false}, {"tarn.cfg", true},
+                          {"kudosys/Ann.ach", true}, {"kudosys/Bob.ach", true},       {"Ann", true}};
+    const std::string settings = gameSettings + "cfg.music_volume: 100\ncfg.profile: \n";
+    const std::string playersSettings = "fullscreen: 0\nmusic_volume: 40\nprofile: Ann\n";
+    const auto read = [](const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // Every file beneath the path (the path itself when it is a file), by path.
+    const auto filesAt = [&](const std::string& path)
+    {
+        std::map<std::string, std::string> found;
+        if (std::filesystem::is_regular_file(path))
+        {
+            found[path] = read(path);
+        }
+        else
+        {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
+            {
+                if (entry.is_regular_file())
+                {
+                    found[entry.path().string()] = read(entry.path().string());
+                }
+            }
+        }
+        return found;
+    };
+    for (const File& played : files)
+    {
+        const std::string file = played.name;
+        for (Fault fault : {Fault::cannotOpen, Fault::oneReadFails})
+        {
+            SCOPED_TRACE(file + (fault == Fault::cannotOpen ? " cannot be opened" : " one read fails"));
+            folders.writeGame("cfg/tarn.cfg", settings);
+            folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
+            firstRun();
+            // Bob has achievements of his own; the player chose Ann and turned the music down.
+            laterRun(
+                [&]
+                {
+                    LuaInterface::execute(LuaInterface::mainState,
+                                          "profile.change('Bob') profile.setAchievementProgress('first', 0.5) "
+                                          "profile.change('Ann')");
+                });
+            std::ofstream(user("tarn.cfg"), std::ios::binary) << playersSettings;
+            const std::map<std::string, std::string> before = filesAt(user(file));
+            const std::string bob = read(user("kudosys/Bob.ach"));
+            ASSERT_FALSE(before.empty());
+            ASSERT_FALSE(bob.empty());
+
+            // The run saves the settings before the player is loaded, as a game's first menu may.
+            folders.writeGame("data/lib/start.lua",
+                              "function ui.init() pcall(cfg.save) loaded = tostring(profile.load()) end\n");
+            if (fault == Fault::cannotOpen)
+            {
+                host::sys::injectFileFault(host::sys::FileCall::Open, user(file), EACCES, -1);
+            }
+            else
+            {
+                host::sys::injectFileFault(host::sys::FileCall::Read, user(file), EIO);
+            }
+            laterRun(
+                [&]
+                {
+                    ASSERT_NE(tarn::activeScene, nullptr);
+                    EXPECT_EQ(tarn::activeScene->getFullName(), "shore.beach");
+                    EXPECT_EQ(LuaInterface::getGlobalString("loaded"), "true");
+                    LuaInterface::execute(LuaInterface::mainState,
+                                          "vars.prev_scene = 'run' profile.sync() profile.save()");
+                });
+            host::sys::clearFileFaults();
+            if (fault == Fault::cannotOpen && played.read)
+            {
+                EXPECT_EQ(filesAt(user(file)), before) << "a file that could not be read is never written over";
+            }
+
+            folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
+            laterRun(
+                [&]
+                {
+                    ASSERT_NE(tarn::currentProfile, nullptr);
+                    EXPECT_EQ(tarn::currentProfile->folder, "Ann");
+                    EXPECT_EQ(tarn::variables.get("items").getValue(), "key");
+                    const kudosys::Achievement* first = kudosys::getAchievement("first");
+                    ASSERT_NE(first, nullptr);
+                    EXPECT_EQ(first->progress, 1.0f);
+                    EXPECT_EQ(tarn::getConfigValue("music_volume"), "40");
+                    EXPECT_TRUE(Profile::list().hasKey("Bob"));
+                });
+            EXPECT_EQ(read(user("kudosys/Bob.ach")), bob) << "never swept, never written over";
+        }
+    }
 }
 
 // A start failing part-way logs the exception, shows the fatal box, releases what it had started (and only that)

@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         host::sys::setReplaceFault(0);
-        host::sys::clearPathFaults();
+        host::sys::clearFileFaults();
         tarn::currentProfile.reset();
         kudosys::manager.reset();
         tarn::setProfileController(nullptr);

@@ -213,8 +213,9 @@ TEST_F(Profiles, ASaveFailingPartWayLeavesTheProfileLoadable)
     EXPECT_EQ(live("score"), "6");
 }
 
-// A start that found the save damaged played on from the backup: the next save leaves that backup alone, so a save
-// failing part-way (whichever write the disk refuses) still leaves a profile that loads.
+// A start that found the save damaged played on from the backup and moved the damaged save aside: the next save
+// leaves that backup alone, so a save failing part-way (whichever write the disk refuses) still leaves a profile that
+// loads.
 TEST_F(Profiles, ASaveThatDoesNotLoadIsNeverCopiedOverTheBackup)
 {
     play("Bob");
@@ -243,9 +244,7 @@ TEST_F(Profiles, ASaveThatDoesNotLoadIsNeverCopiedOverTheBackup)
         host::sys::setReplaceFault(0);
         EXPECT_EQ(user("Bob/vars.diff.backup"), backup);
     }
-    EXPECT_TRUE(logHas("WARNING: Profile 'Bob': '" + tarn::userFolder +
-                       "Bob/vars.diff' does not load (vars.diff: its checksum does not match) and is not backed up; "
-                       "the backup is kept."));
+    EXPECT_EQ(user("Bob/vars.diff.damaged"), "garbage") << "the damaged save went aside before one was written";
     tarn::currentProfile = std::make_unique<DummyProfile>();
     setLive("score", "0");
     ASSERT_TRUE(Profile::change("Bob"));
@@ -398,6 +397,34 @@ TEST_F(Profiles, ASavedProfileDirCannotPlaceAchievementsOutsideTheirFolder)
     EXPECT_TRUE(logHas("Cannot create profile, its name is no file name: ../../escape"));
 }
 
+// Removing a player is the player's own request, not a sweep: the achievements file the start could not read goes
+// with the player (left, it would give them to the next player of that name), and a player made anew under that name
+// has the achievements of this run saved.
+TEST_F(Profiles, RemovingAPlayerWhoseAchievementsCouldNotBeReadDeletesThemAndSavesTheNextOfThatName)
+{
+    play("Bob");
+    Profile::setAchievementProgress("first", 1.0f);
+    tarn::currentProfile = std::make_unique<DummyProfile>();
+    kudosys::manager.reset();
+    host::sys::injectFileFault(host::sys::FileCall::Open, "kudosys/Bob.ach", EACCES, -1);
+    startAchievements({"first"});
+    ASSERT_TRUE(logHas("Bob.ach' could not be read; it is kept as it is"));
+    Profile::remove("Bob");
+    host::sys::clearFileFaults();
+    EXPECT_FALSE(userHas("Bob"));
+    EXPECT_FALSE(userHas("kudosys/Bob.ach"));
+
+    play("Bob");
+    EXPECT_EQ(Profile::getAchievementProgress("first"), 0.0f);
+    Profile::setAchievementProgress("first", 0.5f);
+    tarn::currentProfile = std::make_unique<DummyProfile>();
+    EXPECT_TRUE(kudosys::manager->save());
+    kudosys::manager.reset();
+    startAchievements({"first"});
+    ASSERT_TRUE(Profile::change("Bob"));
+    EXPECT_EQ(Profile::getAchievementProgress("first"), 0.5f);
+}
+
 TEST_F(Profiles, RemovingTheCurrentProfileLeavesADummy)
 {
     play("Bob");
@@ -517,3 +544,99 @@ TEST_F(Profiles, ASaveFileThatBecameAFolderIsNamedAndTheBackupKept)
 }
 
 } // namespace
+
+// A save that cannot be opened or read is no damaged save: loading its older backup in its place would let this run's
+// saves push the newer save out (the second save copies the first over the backup). One failed read is tried again;
+// an error that stays fails the change with its cause, and both files are kept as they are for the next try.
+TEST_F(Profiles, AnErrorReadingTheSaveNeverLoadsTheBackupInItsPlace)
+{
+    play("Bob");
+    setLive("score", "5");
+    tarn::currentProfile->saveToFile();
+    setLive("score", "6");
+    tarn::currentProfile->saveToFile();
+    const std::string save = user("Bob/vars.diff");
+    const std::string backup = user("Bob/vars.diff.backup");
+    struct Case
+    {
+        host::sys::FileCall call;
+        int error;
+        int times;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {host::sys::FileCall::Open, EACCES, -1, "Permission denied"},
+        {host::sys::FileCall::Read, EIO, -1, "Input/output error"},
+        {host::sys::FileCall::Read, EIO, 2, "Input/output error"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cause);
+        tarn::currentProfile = std::make_unique<DummyProfile>();
+        setLive("score", "0");
+        host::sys::injectFileFault(c.call, "Bob/vars.diff", c.error, c.times);
+        try
+        {
+            Profile::change("Bob");
+            ADD_FAILURE() << "the change goes on without the save";
+        }
+        catch (const stratum::_Exception& e)
+        {
+            EXPECT_TRUE(e.getMessage().contains("Bob/vars.diff")) << e.getMessage();
+            EXPECT_TRUE(e.getMessage().contains(c.cause)) << e.getMessage();
+        }
+        host::sys::clearFileFaults();
+        EXPECT_EQ(tarn::currentProfile->getName(), "DummyProfile") << "the current profile stays";
+        EXPECT_EQ(live("score"), "0");
+        EXPECT_EQ(user("Bob/vars.diff"), save);
+        EXPECT_EQ(user("Bob/vars.diff.backup"), backup);
+        EXPECT_FALSE(userHas("Bob/vars.diff.damaged")) << "an unread save is not damaged";
+    }
+
+    // One failed read (or open) passes on the second try: the newer save is played, and survives two saves.
+    for (host::sys::FileCall call : {host::sys::FileCall::Open, host::sys::FileCall::Read})
+    {
+        tarn::currentProfile = std::make_unique<DummyProfile>();
+        setLive("score", "0");
+        host::sys::injectFileFault(call, "Bob/vars.diff", EIO);
+        ASSERT_TRUE(Profile::change("Bob"));
+        EXPECT_EQ(live("score"), "6");
+    }
+    setLive("score", "7");
+    tarn::currentProfile->saveToFile();
+    setLive("score", "8");
+    tarn::currentProfile->saveToFile();
+    tarn::currentProfile = std::make_unique<DummyProfile>();
+    ASSERT_TRUE(Profile::change("Bob"));
+    EXPECT_EQ(live("score"), "8");
+}
+
+// The achievements of a player whose file could not be read at start are not written over with zeros when the
+// player is loaded, whatever the run does; the next start without the fault has them back.
+TEST_F(Profiles, AnAchievementsFileThatCouldNotBeReadIsNeverWrittenOver)
+{
+    play("Bob");
+    Profile::setAchievementProgress("first", 1.0f);
+    tarn::currentProfile = std::make_unique<DummyProfile>();
+    const std::string before = user("kudosys/Bob.ach");
+    for (host::sys::FileCall call : {host::sys::FileCall::Open, host::sys::FileCall::Read})
+    {
+        kudosys::manager.reset();
+        host::sys::injectFileFault(call, "kudosys/Bob.ach", EIO);
+        startAchievements({"first"});
+        host::sys::clearFileFaults();
+        EXPECT_TRUE(logHas("Bob.ach' could not be read; it is kept as it is"));
+        ASSERT_TRUE(Profile::change("Bob"));
+        Profile::setAchievementProgress("first", 0.5f);
+        kudosys::createProfile("Ann");
+        tarn::currentProfile = std::make_unique<DummyProfile>();
+        kudosys::manager->save();
+        EXPECT_EQ(user("kudosys/Bob.ach"), before);
+
+        kudosys::manager.reset();
+        startAchievements({"first"});
+        ASSERT_TRUE(Profile::change("Bob"));
+        EXPECT_EQ(Profile::getAchievementProgress("first"), 1.0f);
+        tarn::currentProfile = std::make_unique<DummyProfile>();
+    }
+}

@@ -180,8 +180,131 @@ TEST_F(Achievements, DamagedFilesAreRefusedAndTheOtherProfilesLoad)
         EXPECT_EQ(find("Bob", "first")->progress, 0.75f);
         EXPECT_TRUE(logHas("Damaged.ach' refused"));
         ASSERT_TRUE(kudosys::selectProfile("Bob"));
-        EXPECT_EQ(user("kudosys/Damaged.ach"), c.bytes) << "a refused file is left for a person to look at";
+        EXPECT_FALSE(userHas("kudosys/Damaged.ach"));
+        EXPECT_EQ(user("kudosys/Damaged.ach.damaged"), c.bytes) << "a refused file is moved aside for a person to see";
+        kudosys::createProfile("Damaged");
+        EXPECT_EQ(user("kudosys/Damaged.ach.damaged"), c.bytes) << "a new file of that name leaves it alone";
+        EXPECT_EQ(user("kudosys/Damaged.ach"), header(1) + record("first", 0.0f));
+        std::filesystem::remove(folder.path("user/kudosys/Damaged.ach.damaged"));
     }
+}
+
+// A file that cannot be opened or read (its owner may not read it, a bad sector) is no damaged file and no reason the
+// game cannot start: it is reported with its cause and kept as it is for the run, neither written over when that
+// player plays nor swept as a stray; the other profiles load and save. The next load without the fault reads it.
+TEST_F(Achievements, AFileThatCannotBeReadIsKeptAndStopsNothing)
+{
+    folder.write("user/kudosys/Ann.ach", header(1) + record("first", 1.0f));
+    folder.write("user/kudosys/Bob.ach", header(1) + record("first", 0.75f));
+    const std::string ann = user("kudosys/Ann.ach");
+    struct Case
+    {
+        host::sys::FileCall call;
+        int error;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {host::sys::FileCall::Open, EACCES, "Permission denied"},
+        {host::sys::FileCall::Read, EIO, "Input/output error"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cause);
+        kudosys::manager.reset();
+        tarn::test::LogCapture::clear();
+        host::sys::injectFileFault(c.call, "kudosys/Ann.ach", c.error);
+        startAchievements({"first"});
+        EXPECT_EQ(kudosys::manager->profiles.keys(), harray<stratum::String>({"Bob"}));
+        EXPECT_TRUE(logHas("Ann.ach' could not be read; it is kept as it is"));
+        EXPECT_TRUE(logHas(c.cause));
+        // The player plays on without those achievements; nothing of this run reaches the file.
+        ASSERT_TRUE(kudosys::createProfile("Ann"));
+        kudosys::getAchievement("first")->setProgress(0.5f);
+        EXPECT_FALSE(kudosys::manager->save()) << "what Ann gained is not saved, and the save says so";
+        ASSERT_TRUE(kudosys::selectProfile("Bob"));
+        kudosys::getAchievement("first")->setProgress(0.8f);
+        EXPECT_FALSE(kudosys::manager->save());
+        EXPECT_EQ(user("kudosys/Ann.ach"), ann);
+        EXPECT_EQ(user("kudosys/Bob.ach"), header(1) + record("first", 0.8f)) << "the others are written";
+        EXPECT_EQ(files(), harray<stratum::String>({"Ann.ach", "Bob.ach"})) << "nothing moved aside";
+
+        kudosys::manager.reset();
+        startAchievements({"first"});
+        EXPECT_EQ(find("Ann", "first")->progress, 1.0f);
+        folder.write("user/kudosys/Bob.ach", header(1) + record("first", 0.75f));
+    }
+}
+
+// A file may hold kMaxAchievements records: one at the bound loads; one past it, or a well-formed file of a million
+// records, is refused as damaged (moved aside, never written over) without reading its records, and a selection
+// logs a bounded number of lines whatever the profile holds.
+TEST_F(Achievements, AFileHoldsAtMostTheBoundOfRecords)
+{
+    const auto recordsFile = [](int count)
+    {
+        std::string bytes = header(static_cast<uint32_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            bytes += record(i == 0 ? std::string("first") : "a" + std::to_string(i), 0.25f);
+        }
+        return bytes;
+    };
+    const std::string atBound = recordsFile(kudosys::kMaxAchievements);
+    const std::string pastBound = recordsFile(kudosys::kMaxAchievements + 1);
+    const std::string one = record("first", 0.25f);
+    std::string million = header(1000000);
+    million.reserve(million.size() + 1000000 * one.size());
+    for (int i = 0; i < 1000000; ++i)
+    {
+        million += one;
+    }
+    folder.write("user/kudosys/Full.ach", atBound);
+    folder.write("user/kudosys/Over.ach", pastBound);
+    folder.write("user/kudosys/Huge.ach", million);
+    startAchievements({"first"});
+    EXPECT_EQ(kudosys::manager->profiles.keys(), harray<stratum::String>({"Full"}));
+    EXPECT_EQ(kudosys::manager->profiles["Full"].size(), static_cast<std::size_t>(kudosys::kMaxAchievements));
+    EXPECT_TRUE(logHas(stratum::format("Over.ach' refused: the file declares %d achievements, more than the %d one "
+                                       "file may hold; it is moved aside to '",
+                                       kudosys::kMaxAchievements + 1, kudosys::kMaxAchievements)));
+    EXPECT_TRUE(logHas("Huge.ach' refused: the file declares 1000000 achievements"));
+
+    tarn::test::LogCapture::clear();
+    ASSERT_TRUE(kudosys::selectProfile("Full"));
+    int achievementLines = 0;
+    for (const stratum::String& line : tarn::test::LogCapture::lines())
+    {
+        achievementLines += line.contains("Achievement '") ? 1 : 0;
+    }
+    EXPECT_EQ(achievementLines, kudosys::kMaxLoggedAchievements);
+    EXPECT_TRUE(logHas(
+        stratum::format("... and %d more achievements.", kudosys::kMaxAchievements - kudosys::kMaxLoggedAchievements)));
+
+    ASSERT_TRUE(kudosys::createProfile("Over"));
+    ASSERT_TRUE(kudosys::createProfile("Huge"));
+    EXPECT_EQ(user("kudosys/Over.ach.damaged"), pastBound);
+    EXPECT_EQ(std::filesystem::file_size(folder.path("user/kudosys/Huge.ach.damaged")), million.size());
+    EXPECT_EQ(user("kudosys/Over.ach"), header(1) + record("first", 0.0f));
+    kudosys::manager.reset();
+    startAchievements({"first"});
+    EXPECT_EQ(kudosys::manager->profiles["Full"].size(), static_cast<std::size_t>(kudosys::kMaxAchievements))
+        << "the file at the bound was not changed by the selection";
+}
+
+// Every profile's file holds every registered achievement, so a game may not register more than a file may hold.
+TEST_F(Achievements, AGameRegistersAtMostTheBoundOfAchievements)
+{
+    kudosys::init(tarn::userFolder, nullptr, true);
+    harray<stratum::String> ids;
+    for (int i = 0; i <= kudosys::kMaxAchievements; ++i)
+    {
+        ids.add("a" + std::to_string(i));
+    }
+    EXPECT_FALSE(kudosys::registerAchievements(ids));
+    EXPECT_TRUE(logHas(stratum::format("%d achievements are not registered: a game may have at most %d.",
+                                       kudosys::kMaxAchievements + 1, kudosys::kMaxAchievements)));
+    ids.removeLast();
+    EXPECT_TRUE(kudosys::registerAchievements(ids));
 }
 
 // A file that cannot be written keeps what it held and is reported by name; the other profiles are written all
@@ -351,7 +474,7 @@ TEST_F(Achievements, ADeletedProfilesFileGoesAtOnceOrTheProfileStays)
     EXPECT_FALSE(kudosys::manager->save());
 
     const std::string annFile = folder.path("user/kudosys/Ann.ach");
-    host::sys::setPathFault(annFile, host::sys::PathFault::Removal, EPERM);
+    host::sys::injectFileFault(host::sys::FileCall::Removal, annFile, EPERM, -1);
     EXPECT_FALSE(kudosys::deleteProfile("Ann"));
     EXPECT_TRUE(logHas("[kudosys] ERROR: Cannot delete profile 'Ann': its file '" + annFile +
                        "' cannot be deleted: " + std::strerror(EPERM)));
@@ -360,7 +483,7 @@ TEST_F(Achievements, ADeletedProfilesFileGoesAtOnceOrTheProfileStays)
     EXPECT_EQ(kudosys::getAchievement("first")->progress, 1.0f);
     EXPECT_EQ(user("kudosys/Ann.ach"), header(1) + record("first", 1.0f));
 
-    host::sys::clearPathFaults();
+    host::sys::clearFileFaults();
     ASSERT_TRUE(kudosys::deleteProfile("Ann"));
     EXPECT_FALSE(userHas("kudosys/Ann.ach"));
     ASSERT_TRUE(kudosys::createProfile("Ann"));

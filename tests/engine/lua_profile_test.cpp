@@ -282,9 +282,9 @@ TEST_F(ProfileRuns, ARemovalThatCannotBeDoneKeepsThePlayerWhole)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path);
-        host::sys::setPathFault(folder.path(c.path), host::sys::PathFault::Removal, c.error);
+        host::sys::injectFileFault(host::sys::FileCall::Removal, folder.path(c.path), c.error, -1);
         const stratum::String why = failure("profile.remove('Bob')");
-        host::sys::clearPathFaults();
+        host::sys::clearFileFaults();
         EXPECT_TRUE(why.contains("Unable to remove profile 'Bob': ")) << why;
         EXPECT_TRUE(why.contains(std::strerror(c.error))) << why;
         ASSERT_NE(tarn::currentProfile, nullptr);
@@ -305,9 +305,9 @@ TEST_F(ProfileRuns, ARemovedPlayersLeftoversNeverReachTheNextPlayerOfThatName)
     playThree();
     run("profile.change('Bob') profile.unlockAchievement('first')");
     const std::string moved = std::string("user/Bob") + Profile::kRemovalMark;
-    host::sys::setPathFault(folder.path(moved + "/vars.diff"), host::sys::PathFault::Removal, EPERM);
+    host::sys::injectFileFault(host::sys::FileCall::Removal, folder.path(moved + "/vars.diff"), EPERM, -1);
     EXPECT_EQ(failure("profile.remove('Bob')"), "");
-    host::sys::clearPathFaults();
+    host::sys::clearFileFaults();
     EXPECT_TRUE(logHas("Profile 'Bob' is removed, but '" + folder.path(moved) + "' cannot be deleted"));
     EXPECT_EQ(run("return profile.getName()"), "DummyProfile");
     EXPECT_FALSE(userHas("Bob"));

@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        clearPathFaults();
+        clearFileFaults();
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -373,18 +373,17 @@ TEST_F(HostFilesTest, OnlyTheMarkedNewFilesOfTheNamedFilesAreSwept)
     EXPECT_TRUE(fs::is_directory(path("save" + mark + "folder")));
 
     writeText(swept[0], "partial");
-    setPathFault(path(swept[0]), PathFault::Removal, EPERM);
+    injectFileFault(FileCall::Removal, path(swept[0]), EPERM);
     errno = 0;
     EXPECT_FALSE(removeUnfinishedReplacements(root.string(), {"save"}));
     EXPECT_EQ(errno, EPERM);
     EXPECT_TRUE(fs::exists(path(swept[0])));
-    clearPathFaults();
     EXPECT_FALSE(removeUnfinishedReplacements(path("missing"), {"save"}));
 }
 
 // A removal fault makes each call that deletes or moves away exactly that path fail with its error, and nothing
 // else; a tree keeps the refused entry and the folders above it.
-TEST_F(HostFilesTest, APathFaultRefusesTheRemovalsOfThatPathUntilCleared)
+TEST_F(HostFilesTest, ARemovalFaultRefusesTheRemovalsOfThatPathUntilCleared)
 {
     writeText("file", "kept");
     ASSERT_TRUE(makeFolder(path("empty")));
@@ -392,9 +391,9 @@ TEST_F(HostFilesTest, APathFaultRefusesTheRemovalsOfThatPathUntilCleared)
     ASSERT_TRUE(makeFolder(path("tree/sub")));
     writeText("tree/sub/held", "kept");
     writeText("tree/other", "gone");
-    setPathFault(path("file"), PathFault::Removal, EPERM);
-    setPathFault(path("empty") + "/", PathFault::Removal, EBUSY);
-    setPathFault(path("tree/sub/held"), PathFault::Removal, EROFS);
+    injectFileFault(FileCall::Removal, path("file"), EPERM, -1);
+    injectFileFault(FileCall::Removal, path("empty") + "/", EBUSY, -1);
+    injectFileFault(FileCall::Removal, path("tree/sub/held"), EROFS, -1);
 
     errno = 0;
     EXPECT_FALSE(removeFile(path("file")));
@@ -412,9 +411,8 @@ TEST_F(HostFilesTest, APathFaultRefusesTheRemovalsOfThatPathUntilCleared)
     EXPECT_FALSE(fs::exists(path("tree/other")));
     EXPECT_TRUE(replaceFile(path("file"), "new", 3)) << "writing over the file is no removal of it";
 
-    setPathFault(path("file"), PathFault::Removal, 0);
+    clearFileFaults();
     EXPECT_TRUE(moveFile(path("file"), path("moved")));
-    clearPathFaults();
     EXPECT_TRUE(removeFolder(path("empty")));
     EXPECT_TRUE(removeTree(path("tree")));
     EXPECT_TRUE(removeFile(path("moved")));
@@ -462,6 +460,61 @@ TEST_F(HostFilesTest, AnInjectedWriteFaultFailsOneReplacementPartWay)
     std::vector<FolderEntry> entries;
     ASSERT_TRUE(listFolder(root.string(), entries));
     EXPECT_EQ(entries.size(), 1u);
+}
+
+// The injected faults fail the call they name on the paths they name, as the system would, whoever runs the test;
+// every other call and path goes through.
+TEST_F(HostFilesTest, InjectedFaultsFailTheNamedCallsOnTheNamedPaths)
+{
+    ASSERT_TRUE(makeFolder(path("Ann")));
+    writeText("Ann/save", "0123456789");
+    writeText("Ann/other", "other");
+    writeText("save", "top");
+    char buffer[16] = {};
+
+    // An open fault fires the times asked; a relative name matches the end of a path after a "/".
+    injectFileFault(FileCall::Open, "Ann/save", EACCES, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        errno = 0;
+        EXPECT_EQ(File::open(path("Ann/save"), "rb"), nullptr);
+        EXPECT_EQ(errno, EACCES);
+    }
+    EXPECT_NE(File::open(path("Ann/save"), "rb"), nullptr);
+    EXPECT_NE(File::open(path("save"), "rb"), nullptr) << "another path of the same last name";
+    EXPECT_EQ(pathKind(path("Ann/save")), PathKind::RegularFile);
+
+    // A read fault: the read transfers nothing and the file keeps the error; the next read goes on.
+    injectFileFault(FileCall::Read, path("Ann/save"), EIO);
+    auto file = File::open(path("Ann/save"), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->readError(), 0);
+    EXPECT_EQ(file->read(buffer, 4), 0u);
+    EXPECT_EQ(file->readError(), EIO);
+    EXPECT_EQ(file->read(buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+
+    // A folder that cannot be opened: neither listed nor any file beneath it opened, until cleared.
+    injectFileFault(FileCall::Open, "Ann", EACCES, -1);
+    std::vector<FolderEntry> entries;
+    EXPECT_FALSE(listFolder(path("Ann"), entries));
+    EXPECT_FALSE(canListFolder(path("Ann")));
+    EXPECT_EQ(File::open(path("Ann/other"), "rb"), nullptr);
+    EXPECT_EQ(File::open(path("Ann/other"), "rb"), nullptr);
+    EXPECT_NE(File::open(path("save"), "rb"), nullptr);
+    clearFileFaults();
+    EXPECT_TRUE(listFolder(path("Ann"), entries));
+    EXPECT_NE(File::open(path("Ann/other"), "rb"), nullptr);
+
+    // A removal fault fires the times asked too, within a tree as on its own; a relative name matches there as well.
+    injectFileFault(FileCall::Removal, "Ann/other", EBUSY, 2);
+    errno = 0;
+    EXPECT_FALSE(removeFile(path("Ann/other")));
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_FALSE(removeTree(path("Ann")));
+    EXPECT_TRUE(fs::exists(path("Ann/other")));
+    EXPECT_FALSE(fs::exists(path("Ann/save")));
+    EXPECT_TRUE(removeTree(path("Ann")));
 }
 
 } // namespace
