@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include "engine/DialogManager.h"
 #include "engine/TarnLumenEventDelegate.h"
+#include "engine/lua/LuaInterface.h"
 #include "engine/objects/ObjectWatch.h"
 #include "engine/objects/TarnImageBox.h"
 #include "tests/engine/BindingFixture.h"
