@@ -10,6 +10,11 @@
 // median ratio with its range over the rounds.
 // Destroyed objects are freed at the end of a frame (lumenui::freeRetiredObjects), so a frame ends after every batch
 // and after each round's destroy; it is timed with the code when that code destroyed (destroy, create_destroy).
+// Then create-then-destroy pairs that all fall in one frame (object_frame_pairs): 250, 1000, 4000 and 16000 pairs run
+// one after the other with no frame end between them, so each later size runs after every object the earlier ones
+// retired; each line gives the size's cost per pair, and object_frame_end the frame's end per pair it freed. With
+// 10,000 image boxes in the dataset, object_scale_create_destroy_one_frame runs its ten batches of 200 pairs in one
+// frame, the frame's end timed with them.
 //   object_bench [rounds]   (bench/run_lua_bench.sh runs it on all cores and on two)
 #include <algorithm>
 #include <chrono>
@@ -161,6 +166,53 @@ int main(int argc, char** argv)
                     bench::quantile(o.ratios, 0.75));
     }
 
+    // A handler that builds and drops thousands of objects: the frame's retired objects pile up between the sizes.
+    {
+        const int sizes[] = {250, 1000, 4000, 16000};
+        constexpr int SIZES = sizeof(sizes) / sizeof(sizes[0]);
+        std::vector<double> ratios[SIZES], frameEndRatios;
+        LuaInterface::execute(LuaInterface::mainState,
+                              "pairs_in_frame = function(n) local create, destroy = object.create, object.destroy; "
+                              "local parent = object.getObject('bench.root'); "
+                              "for i = 1, n do destroy(create('ImageBox', 'pair' .. i, parent, {})) end end");
+        for (int round = -1; round < rounds; ++round) // round -1 warms up
+        {
+            const double bareBefore = round % 2 == 0 ? timeLoop(bareLoop) / BARE_CALLS : 0.0;
+            double perPair[SIZES];
+            int retired = 0;
+            for (int i = 0; i < SIZES; ++i)
+            {
+                const std::string code = "pairs_in_frame(" + std::to_string(sizes[i]) + ")";
+                perPair[i] = timeLoop(code.c_str()) / sizes[i];
+                retired += sizes[i];
+            }
+            const double frameEnd = timeFrameEnd() / retired;
+            const double bareCall = round % 2 == 0 ? bareBefore : timeLoop(bareLoop) / BARE_CALLS;
+            if (round < 0)
+            {
+                continue;
+            }
+            for (int i = 0; i < SIZES; ++i)
+            {
+                ratios[i].push_back(perPair[i] / bareCall);
+            }
+            frameEndRatios.push_back(frameEnd / bareCall);
+        }
+        int before = 0;
+        for (int i = 0; i < SIZES; ++i)
+        {
+            std::printf("BENCH name=object_frame_pairs pairs=%d retired_before=%d rounds=%d bare_ratio_median=%.1f "
+                        "bare_ratio_min=%.1f bare_ratio_max=%.1f\n",
+                        sizes[i], before, rounds, bench::quantile(ratios[i], 0.5), bench::quantile(ratios[i], 0.0),
+                        bench::quantile(ratios[i], 1.0));
+            before += sizes[i];
+        }
+        std::printf("BENCH name=object_frame_end freed=%d rounds=%d bare_ratio_median=%.1f bare_ratio_min=%.1f "
+                    "bare_ratio_max=%.1f\n",
+                    before, rounds, bench::quantile(frameEndRatios, 0.5), bench::quantile(frameEndRatios, 0.0),
+                    bench::quantile(frameEndRatios, 1.0));
+    }
+
     // A scene with thousands of tiles, items and decorations: the population grows between the measurements.
     LuaInterface::execute(LuaInterface::mainState,
                           "create, destroy = object.create, object.destroy; parent = object.getObject('bench.root'); "
@@ -180,14 +232,17 @@ int main(int argc, char** argv)
             const char* after; // untimed
             bool destroys;
             std::vector<double> ratios, ns;
+            bool frameEndPerBatch = true; // else once after the last batch
         } scaled[] = {
             {"create", 200, 10, "made = {}; for i = 1, 200 do made[i] = create('ImageBox', 'made' .. i, parent, {}) end",
-             "for i = 1, 200 do destroy(made[i]) end; made = nil", false, {}, {}},
+             "for i = 1, 200 do destroy(made[i]) end; made = nil", false, {}, {}, true},
             {"create_destroy", 200, 10, "for i = 1, 200 do destroy(create('ImageBox', 'pair' .. i, parent, {})) end", "",
-             true, {}, {}},
+             true, {}, {}, true},
+            {"create_destroy_one_frame", 200, 10,
+             "for i = 1, 200 do destroy(create('ImageBox', 'pair' .. i, parent, {})) end", "", true, {}, {}, false},
             {"field_read", 100000, 1, "local h = probe; local s = 0; for i = 1, 100000 do s = s + h.x end; result = s",
-             "", false, {}, {}},
-            {"field_write", 100000, 1, "local h = probe; for i = 1, 100000 do h.x = i end", "", false, {}, {}},
+             "", false, {}, {}, true},
+            {"field_write", 100000, 1, "local h = probe; for i = 1, 100000 do h.x = i end", "", false, {}, {}, true},
         };
         for (int round = 0; round < rounds; ++round)
         {
@@ -203,8 +258,11 @@ int main(int argc, char** argv)
                     {
                         LuaInterface::execute(LuaInterface::mainState, s.after);
                     }
-                    const double frameEnd = timeFrameEnd();
-                    total += s.destroys ? frameEnd : 0.0;
+                    if (s.frameEndPerBatch || b == s.batches - 1)
+                    {
+                        const double frameEnd = timeFrameEnd();
+                        total += s.destroys ? frameEnd : 0.0;
+                    }
                 }
                 perCall.push_back(total / (s.calls * s.batches));
             }

@@ -4,8 +4,10 @@
 # same scenarios; then object_bench runs RUNS times per commit, the commits' order reversed every other round so
 # drifting machine load hits them alike, on all cores and pinned to two (taskset -c 0,1). Each run prints, per
 # scenario, its median ratio to a bare C call over its own rounds; the table gives the median of those over the runs
-# with their range, and each later commit's ratio to the first, taken run by run.
-#   [RUNS=9] [ROUNDS=15] [POPULATION=10000] bench/run_object_bench_before_after.sh [BEFORE=22c1030] [AFTER=HEAD] [MORE...]
+# with their range, and each later commit's ratio to the first, taken run by run. The pairs made and destroyed in one
+# frame, size after size, get a table of their own: each size's ratio to a bare call, to the first commit's and to the
+# first size's, run by run. WORK names a folder that keeps the builds for the next run (a temporary one by default).
+#   [RUNS=9] [ROUNDS=15] [POPULATION=10000] [WORK=dir] bench/run_object_bench_before_after.sh [BEFORE=22c1030] [AFTER=HEAD] [MORE...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -15,9 +17,15 @@ POPULATION=${POPULATION:-10000}
 commits=("$@")
 [ ${#commits[@]} -ge 1 ] || commits=(22c1030)
 [ ${#commits[@]} -ge 2 ] || commits+=(HEAD)
-scenarios=(create create_destroy)
-work=$(mktemp -d /tmp/tarn-object-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+scenarios=(create create_destroy create_destroy_one_frame)
+sizes=(250 1000 4000 16000)
+if [ -n "${WORK:-}" ]; then
+  work=$WORK
+  mkdir -p "$work"
+else
+  work=$(mktemp -d /tmp/tarn-object-bench-XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+fi
 
 # build COMMIT DIR: the commit's tree with this checkout's benchmark source, object_bench built in DIR/build.
 build() {
@@ -61,6 +69,12 @@ for cpus in all 0,1; do
         RATIO[$cpus, $s, $i, $r]=$(sed -n "s/^BENCH name=object_scale_${s} population=${POPULATION} .*bare_ratio_median=\([0-9.]*\).*/\1/p" <<< "$out")
         [ -n "${RATIO[$cpus, $s, $i, $r]}" ] || { echo "no object_scale_$s line from ${names[i]}" >&2; exit 1; }
       done
+      for z in "${sizes[@]}"; do
+        RATIO[$cpus, pairs$z, $i, $r]=$(sed -n "s/^BENCH name=object_frame_pairs pairs=${z} .*bare_ratio_median=\([0-9.]*\).*/\1/p" <<< "$out")
+        [ -n "${RATIO[$cpus, pairs$z, $i, $r]}" ] || { echo "no object_frame_pairs line for $z from ${names[i]}" >&2; exit 1; }
+      done
+      RATIO[$cpus, frame_end, $i, $r]=$(sed -n "s/^BENCH name=object_frame_end .*bare_ratio_median=\([0-9.]*\).*/\1/p" <<< "$out")
+      [ -n "${RATIO[$cpus, frame_end, $i, $r]}" ] || RATIO[$cpus, frame_end, $i, $r]=0
     done
   done
   echo
@@ -78,5 +92,30 @@ for cpus in all 0,1; do
       fi
       echo "| $s | $cpus | ${names[i]} | $(cell "$mine" 1) | $against |"
     done
+  done
+  echo
+  echo "| pairs in one frame | retired before | cores | commit | ratio to a bare call | / ${names[0]} | / ${sizes[0]} pairs |"
+  echo "|---|---|---|---|---|---|---|"
+  before=0
+  for z in "${sizes[@]}"; do
+    for ((i = 0; i < n; i++)); do
+      mine=$(for ((r = 0; r < RUNS; r++)); do echo "${RATIO[$cpus, pairs$z, $i, $r]}"; done | stats)
+      against="—"
+      if ((i > 0)); then
+        against=$(for ((r = 0; r < RUNS; r++)); do
+          awk -v a="${RATIO[$cpus, pairs$z, $i, $r]}" -v b="${RATIO[$cpus, pairs$z, 0, $r]}" 'BEGIN {print a / b}'
+        done | stats)
+        against=$(cell "$against" 3)
+      fi
+      first=$(for ((r = 0; r < RUNS; r++)); do
+        awk -v a="${RATIO[$cpus, pairs$z, $i, $r]}" -v b="${RATIO[$cpus, pairs${sizes[0]}, $i, $r]}" 'BEGIN {print a / b}'
+      done | stats)
+      echo "| $z | $before | $cpus | ${names[i]} | $(cell "$mine" 1) | $against | $(cell "$first" 3) |"
+    done
+    before=$((before + z))
+  done
+  for ((i = 0; i < n; i++)); do
+    mine=$(for ((r = 0; r < RUNS; r++)); do echo "${RATIO[$cpus, frame_end, $i, $r]}"; done | stats)
+    echo "| the frame's end, per pair freed | — | $cpus | ${names[i]} | $(cell "$mine" 1) | | |"
   done
 done

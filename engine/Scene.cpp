@@ -461,11 +461,12 @@ void Scene::reset()
         }
         root->destroyChildren();
     }
-    lumenui::Object* keptRoot = root;
     // Out of deactivate's reach, which destroys the root, but still refused to scripts (OnDeactivate runs).
-    rootBeingReset = keptRoot;
+    rootBeingReset = root.get();
     root = nullptr;
     deactivate(false);
+    // Read after OnDeactivate ran: null when the kept root went meanwhile, and activate makes a new one.
+    lumenui::Object* keptRoot = rootBeingReset;
     rootBeingReset = nullptr;
     if (released)
     {

@@ -254,6 +254,11 @@ lumenui::Object* MoreGamesScreen::clone() const
     return nullptr;
 }
 
+bool MoreGamesScreen::isCopyable() const
+{
+    return false;
+}
+
 stratum::String MoreGamesScreen::getClassName() const
 {
     return "nimbra.MoreGamesScreen";

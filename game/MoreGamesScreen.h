@@ -27,8 +27,9 @@ public:
     // its dataset).
     ~MoreGamesScreen() override;
 
-    // A singleton: logs an error and gives null.
+    // A singleton: not copyable, and clone() logs an error and gives null.
     lumenui::Object* clone() const override;
+    bool isCopyable() const override;
     stratum::String getClassName() const override;
     harray<lumenui::PropertyDescription> getPropertyDescriptions() const override;
     // "appear_speed": the slide speed as by "%f"; 0 when the text is no number.

@@ -4,6 +4,8 @@
 #include <new>
 #include <vector>
 
+#include "base/hblockheap.h"
+
 namespace lumenparticle
 {
 
@@ -30,19 +32,8 @@ Pool& pool()
     return *instance;
 }
 
-// Sanitizer builds allocate each particle on its own, so a use after free is still caught (GCC names the
-// sanitizers with macros, clang through __has_feature).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+// Sanitizer builds allocate each particle on its own, so a use after free is still caught.
+constexpr bool kPooled = !stratum::SANITIZED_HEAP;
 
 } // namespace
 

@@ -2,8 +2,10 @@
 #include "ui/BaseObject.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
+#include "base/hblockheap.h"
 #include "base/hlog.h"
 #include "ui/Animator.h"
 #include "ui/Dataset.h"
@@ -16,6 +18,15 @@ namespace lumenui
 {
 namespace
 {
+constexpr bool nodesInBlockHeap = !stratum::SANITIZED_HEAP;
+
+// Never deleted: nodes may be deleted while the program's statics are being destroyed.
+stratum::BlockHeap& nodeHeap()
+{
+    static stratum::BlockHeap* heap = new stratum::BlockHeap;
+    return *heap;
+}
+
 // The child lists an update pass walks and the node that runs it. A node deleted while passes run clears
 // itself from them, so a child that a handler or animator deletes mid-pass is never visited afterwards,
 // and a node deleted by its own child learns of it before it touches itself again.
@@ -59,6 +70,34 @@ void updateAwake(const harray<BaseObject*>& nodes, const UpdatePass& pass, float
 }
 
 } // namespace
+
+void* BaseObject::operator new(std::size_t size)
+{
+    if (!nodesInBlockHeap || size > stratum::BlockHeap::LARGEST)
+    {
+        return ::operator new(size);
+    }
+    void* block = nodeHeap().take(stratum::BlockHeap::classOf(size));
+    if (block == nullptr)
+    {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+void BaseObject::operator delete(void* block, std::size_t size) noexcept
+{
+    if (block == nullptr)
+    {
+        return;
+    }
+    if (!nodesInBlockHeap || size > stratum::BlockHeap::LARGEST)
+    {
+        ::operator delete(block);
+        return;
+    }
+    nodeHeap().give(block, stratum::BlockHeap::classOf(size));
+}
 
 BaseObject::BaseObject(const stratum::String& name) : name(name)
 {

@@ -1,6 +1,8 @@
 // lumenui::BaseObject: a named node of a UI tree with its child objects and animators.
 #pragma once
 
+#include <cstddef>
+
 #include "base/hcontainer.h"
 #include "base/hstring.h"
 #include "ui/EventReceiver.h"
@@ -20,6 +22,13 @@ public:
     BaseObject(const BaseObject& other);
     // Deletes the handlers (purging their queued calls); leaves the children and the parent untouched.
     ~BaseObject() override;
+
+    // Nodes live in a block heap of their own: a frame that makes and destroys thousands frees them all at its end
+    // (destroyed nodes wait for it), and the next frame's nodes take that memory again instead of the C heap handing
+    // it back to the system and faulting it in anew. The sanitizer builds keep the C heap's, whose quarantine
+    // catches a late read of a freed node.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     BaseObject* clone() const override;
     virtual stratum::String getClassName() const;

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include "engine/DialogManager.h"
 #include "engine/TarnLumenEventDelegate.h"
+#include "engine/lua/LuaInterface.h"
 #include "engine/objects/ObjectWatch.h"
 #include "engine/objects/TarnImageBox.h"
 #include "tests/engine/BindingFixture.h"
@@ -97,6 +100,42 @@ TEST_F(DeferredDestructionTest, OnDeactivateOfAResetMayNotDestroyTheKeptRoot)
     tarn::eventDelegate.onUpdate(0.01f);
     tarn::eventDelegate.onUpdate(0.01f);
     EXPECT_EQ(tarn::activeScene->getRoot(), root);
+}
+
+// Scripts are refused the kept root, but engine code OnDeactivate calls (here the test's own function) may destroy it:
+// the reset reads its watched field after the call and the scene goes on under a new root, never the destroyed one.
+TEST_F(DeferredDestructionTest, AKeptRootDestroyedDuringOnDeactivateIsReplaced)
+{
+    game.write("data/chapters/intro/scenes/keep.scene",
+               "object.create('ImageBox', 'lamp', nil, {})\n"
+               "function OnDeactivate() if _G.wipe then destroyKeptRoot() end end\n");
+    start("intro.keep");
+    lua_register(LuaInterface::mainState, "destroyKeptRoot",
+                 [](lua_State*)
+                 {
+                     tarn::activeScene->getChapter()->destroyObjects(tarn::activeScene->getRootBeingReset());
+                     return 0;
+                 });
+    lumenui::Object* kept = tarn::activeScene->getRoot();
+    ASSERT_NE(kept, nullptr);
+    run("_G.wipe = true");
+    tarn::activeScene->reset();
+    ASSERT_TRUE(kept->isRetired());
+    lumenui::Object* root = tarn::activeScene->getRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root, kept);
+    EXPECT_FALSE(root->isRetired());
+    Chapter* intro = chapter("intro");
+    EXPECT_EQ(intro->tryGetObject("keep_sceneRootObject"), root);
+    EXPECT_EQ(root->getParent(), tarn::viewport);
+    ASSERT_NE(intro->tryGetObject("lamp"), nullptr);
+    EXPECT_EQ(intro->tryGetObject("lamp")->getParent(), root);
+    // The old root is freed at the frame's end; the scene runs on under the new one.
+    tarn::eventDelegate.onUpdate(0.01f);
+    tarn::eventDelegate.onUpdate(0.01f);
+    EXPECT_EQ(tarn::activeScene->getRoot(), root);
+    EXPECT_EQ(intro->tryGetObject("lamp")->getParent(), root);
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
 }
 
 // A frame animation's custom function runs while the animation is attached (it shows its first frame): a retained

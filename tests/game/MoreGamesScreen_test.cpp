@@ -1,6 +1,7 @@
 // The More-Games screen: its building with the buttons and the scaling, its refusals, its slide in and out with
 // the busy rules, its buttons and its teardown (with and without failures part-way).
 #include <cstdlib>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -355,6 +356,50 @@ TEST_F(MoreGamesScreenTest, AppearSpeedIsAFloatPropertyAndCloningIsRefused)
     EXPECT_TRUE(screen->hasProperty("appear_speed"));
     EXPECT_EQ(screen->clone(), nullptr);
     EXPECT_TRUE(logged("[nimbra] ERROR: nimbra.MoreGamesScreen cannot be cloned, it is a singleton!"));
+}
+
+// object.clone refuses every class that cannot be copied with a script error naming it, before it makes anything;
+// the screen is the only such class, as the walk over the factories' classes below keeps true.
+TEST_F(MoreGamesScreenTest, ObjectCloneRefusesEveryClassThatCannotBeCopied)
+{
+    startCatalogue();
+    ASSERT_NE(create(), nullptr);
+    const struct
+    {
+        const char* object;
+        const char* className;
+    } refused[] = {
+        {"nimbra_mgs", "nimbra.MoreGamesScreen"},
+    };
+    lumenui::Dataset* dataset = ui->getChapter();
+    for (const auto& c : refused)
+    {
+        lumenui::Object* source = dataset->tryGetObject(c.object);
+        ASSERT_NE(source, nullptr) << c.object;
+        EXPECT_EQ(source->getClassName(), c.className);
+        const std::size_t objects = dataset->getObjects().size();
+        const int children = root()->getChildren().size();
+        const stratum::String expected = stratum::String("object.clone(): '") + c.object + "' is of class '" +
+                                         c.className + "', which cannot be copied.";
+        for (const char* arguments : {"", ", 'ui.root'", ", 'ui.root', 'copy'"})
+        {
+            const stratum::String failure =
+                run(stratum::String("local ok, e = pcall(object.clone, 'ui.") + c.object + "'" + arguments +
+                    ") return ok and 'copied' or tostring(e)");
+            EXPECT_NE(failure.find(expected), -1) << failure;
+        }
+        EXPECT_EQ(dataset->getObjects().size(), objects);
+        EXPECT_EQ(root()->getChildren().size(), children);
+        EXPECT_EQ(dataset->tryGetObject("copy"), nullptr);
+    }
+    for (const auto& [type, factory] : lumenui::objectFactories)
+    {
+        std::unique_ptr<lumenui::Object> made(factory("probe"));
+        ASSERT_NE(made, nullptr) << type;
+        EXPECT_TRUE(made->isCopyable()) << type;
+        std::unique_ptr<lumenui::Object> copy(made->clone());
+        EXPECT_NE(copy, nullptr) << type;
+    }
 }
 
 TEST_F(MoreGamesScreenTest, DestroyReleasesEveryPartOnceAndASecondDestroyOnlyLogs)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../base/LogCapture.h"
+#include "StandIn.h"
 #include "StringPrinter.h"
 #include "tests/ui/WidgetScene.h"
 #include "ui/objects/ImageBox.h"
@@ -90,6 +91,29 @@ TEST_F(GridViews, CreatedRowsAreTemplateCopiesWithCellsNamedAfterTheRow)
     EXPECT_FLOAT_EQ(grid->getScrollArea()->getHeight(), 32.0f);
     EXPECT_TRUE(grid->getScrollArea()->isVisible());
     EXPECT_EQ(grid->getProperty("item_count"), "3");
+}
+
+// A template holding a class that cannot be copied refuses a new row, naming it, before anything changes.
+TEST_F(GridViews, ATemplateHoldingAnUncopyableObjectRefusesRowsWithNothingMade)
+{
+    ASSERT_NE(grid->createRow(-1, "first"), nullptr);
+    grid->setSelectedIndex(1);
+    add(new tarn::test::Uncopyable("badge"), rowTemplate->getCells()[1]);
+    const std::size_t objects = dataset->getObjects().size();
+    try
+    {
+        grid->createRow(0, "second");
+        ADD_FAILURE() << "made a row of a template holding an Uncopyable";
+    }
+    catch (const stratum::_Exception& e)
+    {
+        EXPECT_NE(e.getMessage().find("'badge' is of class 'Uncopyable', which cannot be copied."), -1)
+            << e.getMessage();
+    }
+    EXPECT_EQ(grid->getCells().size(), 3);
+    EXPECT_EQ(grid->getSelectedIndex(), 1);
+    EXPECT_EQ(grid->getScrollArea()->getChildObjects().size(), 1);
+    EXPECT_EQ(dataset->getObjects().size(), objects);
 }
 
 TEST_F(GridViews, ARowInsertedAboveMovesTheOthersAndTheSelectionFollowsItsCell)

@@ -366,6 +366,30 @@ TEST_F(ObjectTree, AnObjectDeletedByItsOwnChildDuringItsUpdateIsNotTouchedAgain)
     }
 }
 
+// A class that cannot be copied anywhere in the trees refuses the whole call, naming it, before any copy is made.
+TEST_F(ObjectTree, CloneChildrenRefusesAnUncopyableNodeBeforeCopyingAnything)
+{
+    Object source("source"), target("target"), first("first"), holder("holder");
+    tarn::test::Uncopyable deep("deep");
+    source.addChild(&first);
+    source.addChild(&holder);
+    holder.addChild(&deep);
+    try
+    {
+        target.cloneChildren(source.getChildObjects(), source.getChildAnimators());
+        ADD_FAILURE() << "copied a tree holding an Uncopyable";
+    }
+    catch (const stratum::_Exception& e)
+    {
+        EXPECT_NE(e.getMessage().find("'deep' is of class 'Uncopyable', which cannot be copied."), -1)
+            << e.getMessage();
+    }
+    EXPECT_TRUE(target.getChildren().empty());
+    holder.removeChild(&deep);
+    source.removeChild(&holder);
+    source.removeChild(&first);
+}
+
 TEST_F(ObjectTree, CloneChildrenCopiesSubtreesUnregistered)
 {
     Dataset menu("menu.dts", "menu");

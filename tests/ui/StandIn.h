@@ -17,6 +17,16 @@ public:
     int writes = 0;
 };
 
+// A class that cannot be copied, as a singleton screen is: clone() gives null.
+class Uncopyable : public lumenui::Object
+{
+public:
+    using Object::Object;
+    Uncopyable* clone() const override { return nullptr; }
+    bool isCopyable() const override { return false; }
+    stratum::String getClassName() const override { return "Uncopyable"; }
+};
+
 // Drives ValueObject::value with the float or the channel value step; records its notifications.
 class ValueAnimator : public lumenui::Animator
 {

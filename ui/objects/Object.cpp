@@ -251,8 +251,31 @@ void Object::destroyChildren()
     }
 }
 
+bool Object::isCopyable() const
+{
+    return true;
+}
+
+void Object::refuseUncopyable(const harray<Object*>& objects)
+{
+    harray<const Object*> pending;
+    pending.insert(pending.end(), objects.begin(), objects.end());
+    while (!pending.empty())
+    {
+        const Object* each = pending.removeLast();
+        if (!each->isCopyable())
+        {
+            throw stratum::_Exception("'" + each->getName() + "' is of class '" + each->getClassName() +
+                                          "', which cannot be copied.",
+                                      __FILE__, __LINE__);
+        }
+        pending.insert(pending.end(), each->childObjects.begin(), each->childObjects.end());
+    }
+}
+
 void Object::cloneChildren(const harray<Object*>& objects, const harray<Animator*>& animators)
 {
+    refuseUncopyable(objects);
     // Attaching a copy may run a script (a frame animation's custom function shows its first frame), which may
     // destroy part of the source: the lists are walked as copies, and a source node destroyed meanwhile is skipped.
     const harray<Object*> objectList = objects;

@@ -23,6 +23,8 @@ public:
     ~Object() override;
 
     Object* clone() const override;
+    // False for a class whose clone() refuses (gives null): callers ask before they make any copy.
+    virtual bool isCopyable() const;
     stratum::String getClassName() const override;
     Object* asObject() override;
 
@@ -54,8 +56,12 @@ public:
     void unregisterChild(BaseObject* child);
     // Destroys every child animator, then every child object, through this object's dataset.
     void destroyChildren();
-    // Attaches copies of the given objects (with copies of their subtrees, depth first) and animators.
+    // Attaches copies of the given objects (with copies of their subtrees, depth first) and animators. A node of the
+    // trees that cannot be copied throws (refuseUncopyable) before any copy is made.
     void cloneChildren(const harray<Object*>& objects, const harray<Animator*>& animators);
+    // Throws stratum::_Exception naming the first node of these objects' trees (the objects included) whose class
+    // cannot be copied.
+    static void refuseUncopyable(const harray<Object*>& objects);
 
     enum HitTest
     {

@@ -173,6 +173,8 @@ GridViewRow* GridView::createRow(int index, const stratum::String& name)
                                      index, this->name.c_str());
         return nullptr;
     }
+    // Before anything changes: the row's cloneChildren would refuse only once the row is attached.
+    refuseUncopyable(rowTemplate->getChildObjects());
     GridViewCell* selected = selectedIndex >= 0 && selectedIndex < cells.size() ? cells[selectedIndex] : nullptr;
     setSelectedIndex(-1);
     const int position = index < 0 ? 0 : std::min(index, rows.size());

@@ -31,6 +31,12 @@ void clone::execute()
                                                         "'%s'",
                                                         found->getName().c_str(), found->getClassName().c_str()));
     }
+    // The copy is the object alone (its class's own parts aside): its children are not copied.
+    if (!source->isCopyable())
+    {
+        LuaInterface::raiseError(state, "object.clone(): '" + source->getName() + "' is of class '" +
+                                            source->getClassName() + "', which cannot be copied.");
+    }
     const int count = lua_gettop(state);
     lumenui::Object* parent = count >= 2 && !lua_isnil(state, 2) ? getObjectArg(2) : source->getParent();
     if (parent == nullptr)
