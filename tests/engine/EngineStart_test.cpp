@@ -527,6 +527,96 @@ TEST_F(PlayerFiles, AFileThatCannotBeDeletedOrIsMode000ForItsOwnerLosesNothing)
     }
 }
 
+// A player's file refused as damaged that cannot be moved aside (an immutable file): the start plays on without it,
+// and nothing of that run is written in its place, whatever it saves; the log and the failed save name the file.
+// The next start without the fault moves it aside whole, and saves again.
+TEST_F(PlayerFiles, ARefusedFileThatCannotBeMovedAsideIsNeverWrittenOver)
+{
+    struct Case
+    {
+        const char* file;
+        const char* items;   // the player's variable as loaded with the fault
+        float achievement;   // the progress as loaded with the fault
+        const char* after;   // the variable as the next start loads it (what the run with the fault saved)
+        float achievementAfter;
+        const char* refused; // logged at the start
+        const char* failing; // the script's save that fails: "Save" (profile.save), "Settings" (cfg.save) or ""
+        const char* why;     // its error
+    };
+    const Case cases[] = {
+        {"Ann/vars.diff", "old", 1.0f, "old", 0.5f, "vars.diff' does not load and could not be moved aside (Operation not permitted)",
+         "Save", "vars.diff' does not load (vars.diff: its checksum does not match) and could not be moved aside"},
+        {"kudosys/Ann.ach", "key", 0.0f, "gold", 0.0f, "Ann.ach' refused: the file", "", ""},
+        {"tarn.cfg", "key", 1.0f, "gold", 0.5f, "It could not be moved aside: Operation not permitted.", "Settings",
+         "The player's settings are not saved: '"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        firstRun();
+        const std::string path = user(c.file);
+        const bool settings = std::string(c.file) == "tarn.cfg";
+        // The settings are refused only past their bound (a sparse file, which costs no disk); the others when
+        // they do not load.
+        std::filesystem::remove(path);
+        std::ofstream(path, std::ios::binary) << std::string("\x01\xfe\0garbage\xff\n\x7f", 13);
+        if (settings)
+        {
+            std::filesystem::resize_file(path, std::uintmax_t(4) << 30);
+        }
+        // The size and the first bytes: a sparse file is not read whole.
+        const auto damage = [](const std::string& at)
+        {
+            std::string head(13, '\0');
+            std::ifstream(at, std::ios::binary).read(head.data(), std::streamsize(head.size()));
+            return std::make_pair(std::filesystem::file_size(at), head);
+        };
+        const auto damaged = damage(path);
+        host::sys::injectFileFault(host::sys::FileCall::Removal, path, EPERM, -1);
+        LogCapture log;
+        laterRun(
+            [&]
+            {
+                expectAnnPlays(c.items, c.achievement);
+                LuaInterface::execute(LuaInterface::mainState,
+                                      "vars.items = 'gold' profile.sync() "
+                                      "okSave, whySave = pcall(profile.save) "
+                                      "profile.setAchievementProgress('first', 0.5) "
+                                      "okSettings, whySettings = pcall(cfg.save) "
+                                      "okSave, okSettings = tostring(okSave), tostring(okSettings) "
+                                      "whySave, whySettings = tostring(whySave), tostring(whySettings)");
+                for (const std::string save : {"Save", "Settings"})
+                {
+                    const bool fails = save == c.failing;
+                    EXPECT_EQ(LuaInterface::getGlobalString("ok" + save), fails ? "false" : "true") << save;
+                    if (fails)
+                    {
+                        const std::string why = LuaInterface::getGlobalString("why" + save);
+                        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+                        EXPECT_NE(why.find(path), std::string::npos) << why;
+                    }
+                }
+            });
+        EXPECT_TRUE(logged(c.refused)) << c.refused;
+        EXPECT_EQ(damage(path), damaged) << "never written over, also not by the save at the stop";
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+
+        host::sys::clearFileFaults();
+        laterRun(
+            [&]
+            {
+                expectAnnPlays(c.after, c.achievementAfter);
+                LuaInterface::execute(LuaInterface::mainState,
+                                      "vars.items = 'gold' profile.sync() saved = tostring(pcall(profile.save))");
+                EXPECT_EQ(LuaInterface::getGlobalString("saved"), "true");
+            });
+        ASSERT_TRUE(std::filesystem::exists(path + ".damaged"));
+        EXPECT_EQ(damage(path + ".damaged"), damaged) << "moved aside whole";
+        laterRun([&] { expectAnnPlays("gold", c.achievementAfter); });
+        std::filesystem::remove(path + ".damaged");
+    }
+}
+
 // What a killed run left: the new files of saves killed before their rename (beside the save, its backup, the
 // settings and an achievements file), and a removal killed after it moved the player's folder aside. The next start
 // deletes only those (a player's own "Ann.ach.backup" or "vars.diff.Ab12Cd" stays) and finishes the removal before
