@@ -453,77 +453,154 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
     }
 }
 
-// Each of the player's files (and the profile's folder) that cannot be deleted (an immutable file, a busy mount
-// point), or whose mode lets its owner neither read nor write it (as root, which reads it anyway, only the mode a
-// save leaves shows): the start reaches its scene with everything, a save and a removal that cannot be done lose
-// nothing, every file the run wrote has its owner's read and write, and the next start has every value back.
-TEST_F(PlayerFiles, AFileThatCannotBeDeletedOrIsMode000ForItsOwnerLosesNothing)
+// Each of the player's files (and her profile folder) that cannot be opened, whose first read fails, that cannot be
+// deleted (an immutable file, a busy mount point), or whose mode lets its owner neither read nor write it (as root,
+// which reads it anyway, only the mode a save leaves shows), in one run that saves the settings before the player is
+// loaded, then her profile and achievements: the run reaches its scene, a file that was never read keeps every byte,
+// a save and a removal that cannot be done lose nothing, every file the run wrote has its owner's read and write, and
+// the next start without the fault has every value back. A failed read is an error of the disk, never taken for
+// damage, so nothing it hid is written over or swept.
+TEST_F(PlayerFiles, AFileThatCannotBeReadOrDeletedOrIsMode000ForItsOwnerLosesNothing)
 {
     enum class Fault
     {
+        cannotOpen,
+        oneReadFails,
         undeletable,
         mode000
     };
-    const struct
+    const char* const faultNames[] = {"cannot be opened", "one read fails", "undeletable", "mode 000"};
+    struct File
     {
-        const char* file;
-        Fault fault;
-        bool removalRefused; // profile.remove('Ann') runs and must fail
-    } cases[] = {
-        {"Ann/vars.diff", Fault::undeletable, false},
-        {"Ann/vars.diff.backup", Fault::undeletable, false},
-        {"tarn.cfg", Fault::undeletable, false},
-        {"kudosys/Ann.ach", Fault::undeletable, true},
-        {"Ann", Fault::undeletable, true},
-        {"Ann/vars.diff", Fault::mode000, false},
-        {"Ann/vars.diff.backup", Fault::mode000, false},
-        {"tarn.cfg", Fault::mode000, false},
-        {"kudosys/Ann.ach", Fault::mode000, false},
-        {"Ann", Fault::mode000, false},
+        const char* name;
+        // The run reads it (the backup is read only when the save does not load, and each save replaces it).
+        bool read;
+        // When it cannot be deleted, profile.remove('Ann') runs and must fail.
+        bool removalRefused;
     };
-    for (const auto& c : cases)
+    const File files[] = {{"Ann/vars.diff", true, false},  {"Ann/vars.diff.backup", false, false},
+                          {"tarn.cfg", true, false},       {"kudosys/Ann.ach", true, true},
+                          {"kudosys/Bob.ach", true, false}, {"Ann", true, true}};
+    const std::string gamesSettings = gameSettings + "cfg.music_volume: 100\ncfg.profile: \n";
+    const std::string playersSettings = "fullscreen: 0\nmusic_volume: 40\nprofile: Ann\n";
+    // Every file beneath the name (the name itself when it is a file), by name in the user folder.
+    const auto filesAt = [&](const std::string& name)
     {
-        SCOPED_TRACE(std::string(c.file) + (c.fault == Fault::mode000 ? " mode 000" : " undeletable"));
-        firstRun();
-        const std::string path = user(c.file);
-        const std::string settings = readUser("tarn.cfg");
-        if (c.fault == Fault::undeletable)
+        std::map<std::string, std::string> found;
+        if (std::filesystem::is_regular_file(user(name)))
         {
-            host::sys::injectFileFault(host::sys::FileCall::Removal, path, EPERM, -1);
+            found[name] = readUser(name);
         }
         else
         {
-            std::filesystem::permissions(path, std::filesystem::perms::none);
-        }
-        const std::string removal =
-            c.removalRefused ? "ok, why = pcall(profile.remove, 'Ann') removed = tostring(ok)" : "";
-        laterRun(
-            [&]
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(user(name)))
             {
-                expectAnnPlays("key", 1.0f);
-                LuaInterface::execute(LuaInterface::mainState,
-                                      "vars.items = 'gold' profile.sync() profile.save() "
-                                      "profile.setAchievementProgress('first', 0.5) cfg.save() " +
-                                          removal);
-                if (c.removalRefused)
+                if (entry.is_regular_file())
                 {
-                    EXPECT_EQ(LuaInterface::getGlobalString("removed"), "false");
-                    EXPECT_NE(LuaInterface::getGlobalString("why").find("Unable to remove profile 'Ann': "),
-                              std::string::npos);
-                    ASSERT_NE(tarn::currentProfile, nullptr);
-                    EXPECT_EQ(tarn::currentProfile->folder, "Ann");
+                    const std::string inside = entry.path().string().substr(user("").size());
+                    found[inside] = readUser(inside);
                 }
-            });
-        host::sys::clearFileFaults();
-        for (const char* file : {"Ann/vars.diff", "Ann/vars.diff.backup", "tarn.cfg", "kudosys/Ann.ach"})
-        {
-            const auto ownerReadWrite = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
-            EXPECT_EQ(std::filesystem::status(user(file)).permissions() & ownerReadWrite, ownerReadWrite)
-                << file << " is left so that its owner can read and write it";
+            }
         }
-        EXPECT_EQ(readUser("tarn.cfg"), settings) << "the settings as they were";
-        std::filesystem::permissions(user("Ann"), std::filesystem::perms::owner_all);
-        laterRun([&] { expectAnnPlays("gold", 0.5f); });
+        return found;
+    };
+    for (const File& played : files)
+    {
+        const std::string file = played.name;
+        for (Fault fault : {Fault::cannotOpen, Fault::oneReadFails, Fault::undeletable, Fault::mode000})
+        {
+            SCOPED_TRACE(file + " " + faultNames[static_cast<int>(fault)]);
+            const bool readFault = fault == Fault::cannotOpen || fault == Fault::oneReadFails;
+            const bool removal = fault == Fault::undeletable && played.removalRefused;
+            folders.writeGame("cfg/tarn.cfg", gamesSettings);
+            folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
+            firstRun();
+            // Bob has achievements of his own; the player chose Ann and turned the music down.
+            laterRun(
+                [&]
+                {
+                    LuaInterface::execute(LuaInterface::mainState,
+                                          "profile.change('Bob') profile.setAchievementProgress('first', 0.5) "
+                                          "profile.change('Ann')");
+                });
+            std::ofstream(user("tarn.cfg"), std::ios::binary) << playersSettings;
+            const std::map<std::string, std::string> before = filesAt(file);
+            const std::string bob = readUser("kudosys/Bob.ach");
+            ASSERT_FALSE(before.empty());
+            ASSERT_FALSE(bob.empty());
+
+            // The run saves the settings before the player is loaded, as a game's first menu may.
+            folders.writeGame("data/lib/start.lua",
+                              "function ui.init() pcall(cfg.save) loaded = tostring(profile.load()) end\n");
+            switch (fault)
+            {
+            case Fault::cannotOpen:
+                host::sys::injectFileFault(host::sys::FileCall::Open, user(file), EACCES, -1);
+                break;
+            case Fault::oneReadFails:
+                host::sys::injectFileFault(host::sys::FileCall::Read, user(file), EIO);
+                break;
+            case Fault::undeletable:
+                host::sys::injectFileFault(host::sys::FileCall::Removal, user(file), EPERM, -1);
+                break;
+            case Fault::mode000:
+                std::filesystem::permissions(user(file), std::filesystem::perms::none);
+                break;
+            }
+            laterRun(
+                [&]
+                {
+                    ASSERT_NE(tarn::activeScene, nullptr);
+                    EXPECT_EQ(tarn::activeScene->getFullName(), "shore.beach");
+                    EXPECT_EQ(LuaInterface::getGlobalString("loaded"), "true");
+                    if (readFault)
+                    {
+                        // Another player may be loaded in Ann's place: the run changes no player's values.
+                        LuaInterface::execute(LuaInterface::mainState,
+                                              "vars.prev_scene = 'run' profile.sync() profile.save()");
+                        return;
+                    }
+                    expectAnnPlays("key", 1.0f);
+                    LuaInterface::execute(
+                        LuaInterface::mainState,
+                        "vars.items = 'gold' profile.sync() profile.save() "
+                        "profile.setAchievementProgress('first', 0.5) cfg.save() " +
+                            std::string(removal ? "ok, why = pcall(profile.remove, 'Ann') removed = tostring(ok)"
+                                                : ""));
+                    if (removal)
+                    {
+                        EXPECT_EQ(LuaInterface::getGlobalString("removed"), "false");
+                        EXPECT_NE(LuaInterface::getGlobalString("why").find("Unable to remove profile 'Ann': "),
+                                  std::string::npos);
+                        ASSERT_NE(tarn::currentProfile, nullptr);
+                        EXPECT_EQ(tarn::currentProfile->folder, "Ann");
+                    }
+                });
+            host::sys::clearFileFaults();
+            if (fault == Fault::cannotOpen && played.read)
+            {
+                EXPECT_EQ(filesAt(file), before) << "a file that could not be read is never written over";
+            }
+            for (const char* written : {"Ann/vars.diff", "Ann/vars.diff.backup", "tarn.cfg", "kudosys/Ann.ach"})
+            {
+                const auto ownerReadWrite = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+                EXPECT_EQ(std::filesystem::status(user(written)).permissions() & ownerReadWrite, ownerReadWrite)
+                    << written << " is left so that its owner can read and write it";
+            }
+            EXPECT_EQ(readUser("tarn.cfg"), playersSettings) << "the settings as they were";
+            std::filesystem::permissions(user("Ann"), std::filesystem::perms::owner_all);
+
+            folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
+            laterRun(
+                [&]
+                {
+                    // What the run without a read fault saved is there too.
+                    expectAnnPlays(readFault ? "key" : "gold", readFault ? 1.0f : 0.5f);
+                    EXPECT_EQ(tarn::getConfigValue("music_volume"), "40");
+                    EXPECT_TRUE(Profile::list().hasKey("Bob"));
+                });
+            EXPECT_EQ(readUser("kudosys/Bob.ach"), bob) << "never swept, never written over";
+        }
     }
 }
 
@@ -720,119 +797,6 @@ TEST_F(PlayerFiles, ABadLineAndAGoneSceneInThePlayersSettingsAreSkippedAtTheNext
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
               "width 640\nscene: gone.nowhere\nheight: 180\n")
         << "the player's file is left as it is";
-}
-
-// Each of the player's files (and her profile folder) that cannot be opened, or whose first read fails, in one run
-// that saves the settings, loads the player and saves her profile and achievements: the run reaches its scene, a file
-// that was never read keeps every byte, and the next start without the fault has every value back. A failed read is
-// an error of the disk, never taken for damage, so nothing it hid is written over or swept.
-TEST_F(PlayerFiles, AFileThatCannotBeReadIsKeptAndTheNextStartHasEveryValueBack)
-{
-    enum class Fault
-    {
-        cannotOpen,
-        oneReadFails
-    };
-    struct File
-    {
-        const char* name;
-        // The run reads it (the backup is read only when the save does not load, and each save replaces it).
-        bool read;
-    };
-    const File files[] = {{"Ann/vars.diff", true},   {"Ann/vars.diff.backup", false}, {"tarn.cfg", true},
-                          {"kudosys/Ann.ach", true}, {"kudosys/Bob.ach", true},       {"Ann", true}};
-    const std::string settings = gameSettings + "cfg.music_volume: 100\ncfg.profile: \n";
-    const std::string playersSettings = "fullscreen: 0\nmusic_volume: 40\nprofile: Ann\n";
-    const auto read = [](const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    // Every file beneath the path (the path itself when it is a file), by path.
-    const auto filesAt = [&](const std::string& path)
-    {
-        std::map<std::string, std::string> found;
-        if (std::filesystem::is_regular_file(path))
-        {
-            found[path] = read(path);
-        }
-        else
-        {
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
-            {
-                if (entry.is_regular_file())
-                {
-                    found[entry.path().string()] = read(entry.path().string());
-                }
-            }
-        }
-        return found;
-    };
-    for (const File& played : files)
-    {
-        const std::string file = played.name;
-        for (Fault fault : {Fault::cannotOpen, Fault::oneReadFails})
-        {
-            SCOPED_TRACE(file + (fault == Fault::cannotOpen ? " cannot be opened" : " one read fails"));
-            folders.writeGame("cfg/tarn.cfg", settings);
-            folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
-            firstRun();
-            // Bob has achievements of his own; the player chose Ann and turned the music down.
-            laterRun(
-                [&]
-                {
-                    LuaInterface::execute(LuaInterface::mainState,
-                                          "profile.change('Bob') profile.setAchievementProgress('first', 0.5) "
-                                          "profile.change('Ann')");
-                });
-            std::ofstream(user("tarn.cfg"), std::ios::binary) << playersSettings;
-            const std::map<std::string, std::string> before = filesAt(user(file));
-            const std::string bob = read(user("kudosys/Bob.ach"));
-            ASSERT_FALSE(before.empty());
-            ASSERT_FALSE(bob.empty());
-
-            // The run saves the settings before the player is loaded, as a game's first menu may.
-            folders.writeGame("data/lib/start.lua",
-                              "function ui.init() pcall(cfg.save) loaded = tostring(profile.load()) end\n");
-            if (fault == Fault::cannotOpen)
-            {
-                host::sys::injectFileFault(host::sys::FileCall::Open, user(file), EACCES, -1);
-            }
-            else
-            {
-                host::sys::injectFileFault(host::sys::FileCall::Read, user(file), EIO);
-            }
-            laterRun(
-                [&]
-                {
-                    ASSERT_NE(tarn::activeScene, nullptr);
-                    EXPECT_EQ(tarn::activeScene->getFullName(), "shore.beach");
-                    EXPECT_EQ(LuaInterface::getGlobalString("loaded"), "true");
-                    LuaInterface::execute(LuaInterface::mainState,
-                                          "vars.prev_scene = 'run' profile.sync() profile.save()");
-                });
-            host::sys::clearFileFaults();
-            if (fault == Fault::cannotOpen && played.read)
-            {
-                EXPECT_EQ(filesAt(user(file)), before) << "a file that could not be read is never written over";
-            }
-
-            folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
-            laterRun(
-                [&]
-                {
-                    ASSERT_NE(tarn::currentProfile, nullptr);
-                    EXPECT_EQ(tarn::currentProfile->folder, "Ann");
-                    EXPECT_EQ(tarn::variables.get("items").getValue(), "key");
-                    const kudosys::Achievement* first = kudosys::getAchievement("first");
-                    ASSERT_NE(first, nullptr);
-                    EXPECT_EQ(first->progress, 1.0f);
-                    EXPECT_EQ(tarn::getConfigValue("music_volume"), "40");
-                    EXPECT_TRUE(Profile::list().hasKey("Bob"));
-                });
-            EXPECT_EQ(read(user("kudosys/Bob.ach")), bob) << "never swept, never written over";
-        }
-    }
 }
 
 // A start failing part-way logs the exception, shows the fatal box, releases what it had started (and only that)
