@@ -1,6 +1,8 @@
 // File: read/write disk files, and the static file operations (existence, creation, copy, text, status).
 #include "base/hfile.h"
 
+#include <cerrno>
+
 #include "base/hdir.h"
 #include "base/hexception.h"
 #include "host/sys/Files.h"
@@ -104,6 +106,7 @@ String File::moveAside(const String& filename)
         }
         return host::sys::moveFile(from, to) ? to : String();
     }
+    errno = EEXIST;
     return String();
 }
 

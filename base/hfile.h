@@ -41,7 +41,7 @@ public:
     static bool remove(const String& filename);
     // Renames a file refused as damaged to "<filename>.damaged" beside it ("-2", "-3"... when that is taken), a
     // name no reader of the player's files reads and no save removes, so that a new file can take its place while
-    // the old bytes stay for the player. The new path, "" when it could not be moved.
+    // the old bytes stay for the player. The new path, "" (errno telling why) when it could not be moved.
     static String moveAside(const String& filename);
     // False when the source does not exist; throws when an existing source or the destination cannot be
     // opened. Copying a file onto itself leaves it untouched.

@@ -1,8 +1,10 @@
 // Settings files: the line grammar, the three-file merge, conditional and player-adjustable keys.
 #include "engine/Config.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "base/hdir.h"
@@ -197,13 +199,14 @@ stratum::Map<stratum::String, stratum::String> readPlayerSettings(const stratum:
     {
         // No settings file grows that large: it is damaged, and goes aside before a save writes a new one.
         const stratum::String aside = stratum::File::moveAside(path);
+        const int moveError = errno;
         if (aside.empty())
         {
-            playerSettingsUnread = "it could not be moved aside";
+            playerSettingsUnread = e.getMessage() + " It could not be moved aside: " + std::strerror(moveError) + ".";
         }
-        reportPlayerSettings("The player's settings '" + path + "' cannot be read and are skipped: " + e.getMessage() +
-                             (aside.empty() ? stratum::String(" It could not be moved aside and is kept as it is.")
-                                            : " It is moved aside to '" + aside + "'."));
+        reportPlayerSettings("The player's settings '" + path + "' cannot be read and are skipped: " +
+                             (aside.empty() ? playerSettingsUnread + " It is kept as it is and not written over."
+                                            : e.getMessage() + " It is moved aside to '" + aside + "'."));
         return {};
     }
     catch (const stratum::_Exception& e)

@@ -79,8 +79,10 @@ void refuseWhileAsking(const char* what)
     }
 }
 
-// Reads a save or backup into the dictionary; false, with the cause added to failures, when it cannot be.
-bool readSaveFile(VariableDictionary& dictionary, const stratum::String& path, stratum::String& failures)
+// Reads a save or backup into the dictionary; false, with the cause added to failures, when it cannot be. When given,
+// readFailed tells whether the cause was an error opening or reading the file (no damage).
+bool readSaveFile(VariableDictionary& dictionary, const stratum::String& path, stratum::String& failures,
+                  bool* readFailed = nullptr)
 {
     stratum::String cause;
     try
@@ -101,6 +103,11 @@ bool readSaveFile(VariableDictionary& dictionary, const stratum::String& path, s
     catch (const stratum::_Exception& e)
     {
         cause = e.getMessage();
+        if (readFailed != nullptr)
+        {
+            *readFailed = dynamic_cast<const stratum::_FileCouldNotOpenException*>(&e) != nullptr ||
+                          dynamic_cast<const stratum::_FileReadException*>(&e) != nullptr;
+        }
     }
     failures += (failures.empty() ? "" : "; ") + stratum::Path::fileNameOf(path) + ": " + cause;
     return false;
@@ -144,12 +151,12 @@ bool loadSaveRetrying(const stratum::String& path)
 }
 
 // Whether the save at the path loads, checked on a copy of the game's variables; false with the cause added to
-// failures when it does not.
-bool loadsAsSave(const stratum::String& path, stratum::String& failures)
+// failures when it does not, and readFailed set when it could not be opened or read.
+bool loadsAsSave(const stratum::String& path, stratum::String& failures, bool& readFailed)
 {
     VariableDictionary dictionary;
     dictionary.copyGameVariables();
-    return readSaveFile(dictionary, path, failures);
+    return readSaveFile(dictionary, path, failures, &readFailed);
 }
 
 // The profile list is read whenever a menu shows it: an unreadable profile is reported once per folder.
@@ -436,6 +443,7 @@ bool Profile::writeSnapshot()
     // place of the backup only costs the backup.
     const stratum::String backupPath = getFolderPath() + backupName;
     stratum::String unloadable;
+    bool unread = false;
     if (stratum::Directory::exists(path))
     {
         throw stratum::_Exception("Profile '" + folder + "' cannot be saved: '" + path +
@@ -448,12 +456,29 @@ bool Profile::writeSnapshot()
         stratum::Log::error(LOG_TAG, "Profile '" + folder + "' is saved without a backup: '" + backupPath +
                                          "' is a folder where the backup belongs.");
     }
-    else if (stratum::File::exists(path) && !loadsAsSave(path, unloadable))
+    else if (stratum::File::exists(path) && !loadsAsSave(path, unloadable, unread))
     {
         // A save that does not load (the start fell back to the backup) copied over the backup would leave no good
-        // copy should the write below fail; the backup stays as it is.
+        // copy should the write below fail; the backup stays as it is. Nor is it written over: one that could not
+        // be read may be newer than anything this run holds, and a damaged one goes aside first.
+        if (unread)
+        {
+            throw stratum::_Exception("Profile '" + folder + "' cannot be saved: '" + path + "' could not be read (" +
+                                          unloadable + "); it is kept as it is and not written over",
+                                      __FILE__, __LINE__);
+        }
+        const stratum::String aside = stratum::File::moveAside(path);
+        const int moveError = errno;
+        if (aside.empty())
+        {
+            throw stratum::_Exception("Profile '" + folder + "' cannot be saved: '" + path + "' does not load (" +
+                                          unloadable + ") and could not be moved aside (" + std::strerror(moveError) +
+                                          "); it is kept as it is and not written over",
+                                      __FILE__, __LINE__);
+        }
         stratum::Log::warning(LOG_TAG, "Profile '" + folder + "': '" + path + "' does not load (" + unloadable +
-                                           ") and is not backed up; the backup is kept.");
+                                           ") and is moved aside to '" + aside +
+                                           "' before the save; the backup is kept.");
     }
     else if (stratum::File::exists(path))
     {
@@ -513,9 +538,13 @@ void Profile::loadFromFile()
         if (stratum::File::exists(path))
         {
             const stratum::String aside = stratum::File::moveAside(path);
+            const int moveError = errno;
             if (aside.empty())
             {
-                stratum::Log::error(LOG_TAG, "Profile '" + path + "' does not load and could not be moved aside.");
+                stratum::Log::error(LOG_TAG, "Profile '" + path + "' does not load and could not be moved aside (" +
+                                                 std::strerror(moveError) +
+                                                 "); it is kept as it is, and the profile's saves fail until it can "
+                                                 "be moved.");
             }
             else
             {

@@ -351,10 +351,12 @@ bool Manager::load()
             if (damaged)
             {
                 const stratum::String aside = stratum::File::moveAside(path);
+                const int moveError = errno;
                 if (aside.empty())
                 {
                     stratum::Log::error(logTag, "Achievements file '" + path + "' refused: " + error +
-                                                    "; it could not be moved aside and is kept as it is.");
+                                                    "; it could not be moved aside (" + std::strerror(moveError) +
+                                                    ") and is kept as it is, not written over in this run.");
                     refusedFiles.add(file);
                 }
                 else
@@ -429,7 +431,7 @@ bool Manager::writeFolder()
     // Every profile goes to its own file, each replaced as one step; only the files that would change are written,
     // so a save costs the same with one player or hundreds. A file that cannot be written (a folder in its place, a
     // full disk) keeps what it held and is reported; the other profiles are written all the same. Only when all
-    // are written are, once after a load, the files no profile owns and leftovers of interrupted saves deleted.
+    // are written are, once after a load, the leftovers of interrupted saves deleted.
     bool allWritten = true;
     for (auto& entry : profiles)
     {
@@ -475,10 +477,9 @@ bool Manager::writeFolder()
     {
         for (const stratum::String& file : stratum::Directory::files(folder))
         {
-            // Only the store's own files go: empty or deleted profiles' ".ach" files and unfinished saves.
-            const bool stray = isUnfinishedSave(file) ||
-                               (isAchievementsFile(file) && !profiles.hasKey(file.substr(0, file.size() - 4)));
-            if (stray && !refusedFiles.contains(file))
+            // Only the store's own files go: what interrupted saves left. A ".ach" file no profile owns (an empty
+            // one) is the player's like any other file; a removed profile's file went with its removal.
+            if (isUnfinishedSave(file))
             {
                 stratum::File::remove(folder + "/" + file);
             }

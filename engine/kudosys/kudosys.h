@@ -70,10 +70,11 @@ public:
     // kept as it is (see refusedFiles); a damaged one is reported and moved aside (stratum::File::moveAside).
     virtual bool load();
     // Writes the file of every profile whose achievements changed since it was last written (each file replaced
-    // as one step), then, once after a load, deletes the files no profile owns. Never throws: a profile whose file
-    // cannot be written is logged as an error with the cause, the others are written all the same, nothing is deleted,
-    // and the result is false; the next save tries again. A profile whose file the load could not read is not written
-    // (its changes are lost with the run), and the result is false too.
+    // as one step), then, once after a load, deletes what interrupted saves left (host::sys::kUnfinishedMark) and no
+    // other file. Never throws: a profile whose file cannot be written is logged as an error with the cause, the
+    // others are written all the same, nothing is deleted, and the result is false; the next save tries again. A
+    // profile whose file the load could not read (or refused and could not move aside) is not written (its changes
+    // are lost with the run), and the result is false too.
     virtual bool save();
     virtual void onLoadAuthenticated();
     virtual bool send();
@@ -109,12 +110,11 @@ protected:
     // Nothing is written before the folder was read: a save then would drop the files not yet loaded.
     bool loaded = false;
     // Files the last load could not read (an error opening or reading them is no damage), or refused as damaged
-    // but could not move aside: they are left as they are, neither written over nor removed as strays, until the
-    // next load.
+    // but could not move aside: they are left as they are, not written over, until the next load.
     harray<stratum::String> refusedFiles;
     // Profiles whose file does not hold them yet (created, or their write failed), whatever their records say.
     harray<stratum::String> unwrittenProfiles;
-    // The folder was cleared of ".ach" files no profile owns, and of unfinished saves, since the last load.
+    // The folder was cleared of unfinished saves since the last load.
     bool swept = false;
 
     void select(const stratum::String& profile);

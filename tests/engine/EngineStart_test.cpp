@@ -453,77 +453,244 @@ TEST_F(PlayerFiles, ADamagedFileIsReportedAndSkippedAndTheGameStarts)
     }
 }
 
-// Each of the player's files (and the profile's folder) that cannot be deleted (an immutable file, a busy mount
-// point), or whose mode lets its owner neither read nor write it (as root, which reads it anyway, only the mode a
-// save leaves shows): the start reaches its scene with everything, a save and a removal that cannot be done lose
-// nothing, every file the run wrote has its owner's read and write, and the next start has every value back.
-TEST_F(PlayerFiles, AFileThatCannotBeDeletedOrIsMode000ForItsOwnerLosesNothing)
+// Each of the player's files (and her profile folder) that cannot be opened, whose first read fails, that cannot be
+// deleted (an immutable file, a busy mount point), or whose mode lets its owner neither read nor write it (as root,
+// which reads it anyway, only the mode a save leaves shows), in one run that saves the settings before the player is
+// loaded, then her profile and achievements: the run reaches its scene, a file that was never read keeps every byte,
+// a save and a removal that cannot be done lose nothing, every file the run wrote has its owner's read and write, and
+// the next start without the fault has every value back. A failed read is an error of the disk, never taken for
+// damage, so nothing it hid is written over or swept.
+TEST_F(PlayerFiles, AFileThatCannotBeReadOrDeletedOrIsMode000ForItsOwnerLosesNothing)
 {
     enum class Fault
     {
+        cannotOpen,
+        oneReadFails,
         undeletable,
         mode000
     };
-    const struct
+    const char* const faultNames[] = {"cannot be opened", "one read fails", "undeletable", "mode 000"};
+    struct File
     {
-        const char* file;
-        Fault fault;
-        bool removalRefused; // profile.remove('Ann') runs and must fail
-    } cases[] = {
-        {"Ann/vars.diff", Fault::undeletable, false},
-        {"Ann/vars.diff.backup", Fault::undeletable, false},
-        {"tarn.cfg", Fault::undeletable, false},
-        {"kudosys/Ann.ach", Fault::undeletable, true},
-        {"Ann", Fault::undeletable, true},
-        {"Ann/vars.diff", Fault::mode000, false},
-        {"Ann/vars.diff.backup", Fault::mode000, false},
-        {"tarn.cfg", Fault::mode000, false},
-        {"kudosys/Ann.ach", Fault::mode000, false},
-        {"Ann", Fault::mode000, false},
+        const char* name;
+        // The run reads it (the backup is read only when the save does not load, and each save replaces it).
+        bool read;
+        // When it cannot be deleted, profile.remove('Ann') runs and must fail.
+        bool removalRefused;
     };
-    for (const auto& c : cases)
+    const File files[] = {{"Ann/vars.diff", true, false},  {"Ann/vars.diff.backup", false, false},
+                          {"tarn.cfg", true, false},       {"kudosys/Ann.ach", true, true},
+                          {"kudosys/Bob.ach", true, false}, {"Ann", true, true}};
+    const std::string gamesSettings = gameSettings + "cfg.music_volume: 100\ncfg.profile: \n";
+    const std::string playersSettings = "fullscreen: 0\nmusic_volume: 40\nprofile: Ann\n";
+    // Every file beneath the name (the name itself when it is a file), by name in the user folder.
+    const auto filesAt = [&](const std::string& name)
     {
-        SCOPED_TRACE(std::string(c.file) + (c.fault == Fault::mode000 ? " mode 000" : " undeletable"));
-        firstRun();
-        const std::string path = user(c.file);
-        const std::string settings = readUser("tarn.cfg");
-        if (c.fault == Fault::undeletable)
+        std::map<std::string, std::string> found;
+        if (std::filesystem::is_regular_file(user(name)))
         {
-            host::sys::injectFileFault(host::sys::FileCall::Removal, path, EPERM, -1);
+            found[name] = readUser(name);
         }
         else
         {
-            std::filesystem::permissions(path, std::filesystem::perms::none);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(user(name)))
+            {
+                if (entry.is_regular_file())
+                {
+                    const std::string inside = entry.path().string().substr(user("").size());
+                    found[inside] = readUser(inside);
+                }
+            }
         }
-        const std::string removal =
-            c.removalRefused ? "ok, why = pcall(profile.remove, 'Ann') removed = tostring(ok)" : "";
+        return found;
+    };
+    for (const File& played : files)
+    {
+        const std::string file = played.name;
+        for (Fault fault : {Fault::cannotOpen, Fault::oneReadFails, Fault::undeletable, Fault::mode000})
+        {
+            SCOPED_TRACE(file + " " + faultNames[static_cast<int>(fault)]);
+            const bool readFault = fault == Fault::cannotOpen || fault == Fault::oneReadFails;
+            const bool removal = fault == Fault::undeletable && played.removalRefused;
+            folders.writeGame("cfg/tarn.cfg", gamesSettings);
+            folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
+            firstRun();
+            // Bob has achievements of his own; the player chose Ann and turned the music down.
+            laterRun(
+                [&]
+                {
+                    LuaInterface::execute(LuaInterface::mainState,
+                                          "profile.change('Bob') profile.setAchievementProgress('first', 0.5) "
+                                          "profile.change('Ann')");
+                });
+            std::ofstream(user("tarn.cfg"), std::ios::binary) << playersSettings;
+            const std::map<std::string, std::string> before = filesAt(file);
+            const std::string bob = readUser("kudosys/Bob.ach");
+            ASSERT_FALSE(before.empty());
+            ASSERT_FALSE(bob.empty());
+
+            // The run saves the settings before the player is loaded, as a game's first menu may.
+            folders.writeGame("data/lib/start.lua",
+                              "function ui.init() pcall(cfg.save) loaded = tostring(profile.load()) end\n");
+            switch (fault)
+            {
+            case Fault::cannotOpen:
+                host::sys::injectFileFault(host::sys::FileCall::Open, user(file), EACCES, -1);
+                break;
+            case Fault::oneReadFails:
+                host::sys::injectFileFault(host::sys::FileCall::Read, user(file), EIO);
+                break;
+            case Fault::undeletable:
+                host::sys::injectFileFault(host::sys::FileCall::Removal, user(file), EPERM, -1);
+                break;
+            case Fault::mode000:
+                std::filesystem::permissions(user(file), std::filesystem::perms::none);
+                break;
+            }
+            laterRun(
+                [&]
+                {
+                    ASSERT_NE(tarn::activeScene, nullptr);
+                    EXPECT_EQ(tarn::activeScene->getFullName(), "shore.beach");
+                    EXPECT_EQ(LuaInterface::getGlobalString("loaded"), "true");
+                    if (readFault)
+                    {
+                        // Another player may be loaded in Ann's place: the run changes no player's values.
+                        LuaInterface::execute(LuaInterface::mainState,
+                                              "vars.prev_scene = 'run' profile.sync() profile.save()");
+                        return;
+                    }
+                    expectAnnPlays("key", 1.0f);
+                    LuaInterface::execute(
+                        LuaInterface::mainState,
+                        "vars.items = 'gold' profile.sync() profile.save() "
+                        "profile.setAchievementProgress('first', 0.5) cfg.save() " +
+                            std::string(removal ? "ok, why = pcall(profile.remove, 'Ann') removed = tostring(ok)"
+                                                : ""));
+                    if (removal)
+                    {
+                        EXPECT_EQ(LuaInterface::getGlobalString("removed"), "false");
+                        EXPECT_NE(LuaInterface::getGlobalString("why").find("Unable to remove profile 'Ann': "),
+                                  std::string::npos);
+                        ASSERT_NE(tarn::currentProfile, nullptr);
+                        EXPECT_EQ(tarn::currentProfile->folder, "Ann");
+                    }
+                });
+            host::sys::clearFileFaults();
+            if (fault == Fault::cannotOpen && played.read)
+            {
+                EXPECT_EQ(filesAt(file), before) << "a file that could not be read is never written over";
+            }
+            for (const char* written : {"Ann/vars.diff", "Ann/vars.diff.backup", "tarn.cfg", "kudosys/Ann.ach"})
+            {
+                const auto ownerReadWrite = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+                EXPECT_EQ(std::filesystem::status(user(written)).permissions() & ownerReadWrite, ownerReadWrite)
+                    << written << " is left so that its owner can read and write it";
+            }
+            EXPECT_EQ(readUser("tarn.cfg"), playersSettings) << "the settings as they were";
+            std::filesystem::permissions(user("Ann"), std::filesystem::perms::owner_all);
+
+            folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
+            laterRun(
+                [&]
+                {
+                    // What the run without a read fault saved is there too.
+                    expectAnnPlays(readFault ? "key" : "gold", readFault ? 1.0f : 0.5f);
+                    EXPECT_EQ(tarn::getConfigValue("music_volume"), "40");
+                    EXPECT_TRUE(Profile::list().hasKey("Bob"));
+                });
+            EXPECT_EQ(readUser("kudosys/Bob.ach"), bob) << "never swept, never written over";
+        }
+    }
+}
+
+// A player's file refused as damaged that cannot be moved aside (an immutable file): the start plays on without it,
+// and nothing of that run is written in its place, whatever it saves; the log and the failed save name the file.
+// The next start without the fault moves it aside whole, and saves again.
+TEST_F(PlayerFiles, ARefusedFileThatCannotBeMovedAsideIsNeverWrittenOver)
+{
+    struct Case
+    {
+        const char* file;
+        const char* items;   // the player's variable as loaded with the fault
+        float achievement;   // the progress as loaded with the fault
+        const char* after;   // the variable as the next start loads it (what the run with the fault saved)
+        float achievementAfter;
+        const char* refused; // logged at the start
+        const char* failing; // the script's save that fails: "Save" (profile.save), "Settings" (cfg.save) or ""
+        const char* why;     // its error
+    };
+    const Case cases[] = {
+        {"Ann/vars.diff", "old", 1.0f, "old", 0.5f, "vars.diff' does not load and could not be moved aside (Operation not permitted)",
+         "Save", "vars.diff' does not load (vars.diff: its checksum does not match) and could not be moved aside"},
+        {"kudosys/Ann.ach", "key", 0.0f, "gold", 0.0f, "Ann.ach' refused: the file", "", ""},
+        {"tarn.cfg", "key", 1.0f, "gold", 0.5f, "It could not be moved aside: Operation not permitted.", "Settings",
+         "The player's settings are not saved: '"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        firstRun();
+        const std::string path = user(c.file);
+        const bool settings = std::string(c.file) == "tarn.cfg";
+        // The settings are refused only past their bound (a sparse file, which costs no disk); the others when
+        // they do not load.
+        std::filesystem::remove(path);
+        std::ofstream(path, std::ios::binary) << std::string("\x01\xfe\0garbage\xff\n\x7f", 13);
+        if (settings)
+        {
+            std::filesystem::resize_file(path, std::uintmax_t(4) << 30);
+        }
+        // The size and the first bytes: a sparse file is not read whole.
+        const auto damage = [](const std::string& at)
+        {
+            std::string head(13, '\0');
+            std::ifstream(at, std::ios::binary).read(head.data(), std::streamsize(head.size()));
+            return std::make_pair(std::filesystem::file_size(at), head);
+        };
+        const auto damaged = damage(path);
+        host::sys::injectFileFault(host::sys::FileCall::Removal, path, EPERM, -1);
+        LogCapture log;
         laterRun(
             [&]
             {
-                expectAnnPlays("key", 1.0f);
+                expectAnnPlays(c.items, c.achievement);
                 LuaInterface::execute(LuaInterface::mainState,
-                                      "vars.items = 'gold' profile.sync() profile.save() "
-                                      "profile.setAchievementProgress('first', 0.5) cfg.save() " +
-                                          removal);
-                if (c.removalRefused)
+                                      "vars.items = 'gold' profile.sync() "
+                                      "okSave, whySave = pcall(profile.save) "
+                                      "profile.setAchievementProgress('first', 0.5) "
+                                      "okSettings, whySettings = pcall(cfg.save) "
+                                      "okSave, okSettings = tostring(okSave), tostring(okSettings) "
+                                      "whySave, whySettings = tostring(whySave), tostring(whySettings)");
+                for (const std::string save : {"Save", "Settings"})
                 {
-                    EXPECT_EQ(LuaInterface::getGlobalString("removed"), "false");
-                    EXPECT_NE(LuaInterface::getGlobalString("why").find("Unable to remove profile 'Ann': "),
-                              std::string::npos);
-                    ASSERT_NE(tarn::currentProfile, nullptr);
-                    EXPECT_EQ(tarn::currentProfile->folder, "Ann");
+                    const bool fails = save == c.failing;
+                    EXPECT_EQ(LuaInterface::getGlobalString("ok" + save), fails ? "false" : "true") << save;
+                    if (fails)
+                    {
+                        const std::string why = LuaInterface::getGlobalString("why" + save);
+                        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+                        EXPECT_NE(why.find(path), std::string::npos) << why;
+                    }
                 }
             });
+        EXPECT_TRUE(logged(c.refused)) << c.refused;
+        EXPECT_EQ(damage(path), damaged) << "never written over, also not by the save at the stop";
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+
         host::sys::clearFileFaults();
-        for (const char* file : {"Ann/vars.diff", "Ann/vars.diff.backup", "tarn.cfg", "kudosys/Ann.ach"})
-        {
-            const auto ownerReadWrite = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
-            EXPECT_EQ(std::filesystem::status(user(file)).permissions() & ownerReadWrite, ownerReadWrite)
-                << file << " is left so that its owner can read and write it";
-        }
-        EXPECT_EQ(readUser("tarn.cfg"), settings) << "the settings as they were";
-        std::filesystem::permissions(user("Ann"), std::filesystem::perms::owner_all);
-        laterRun([&] { expectAnnPlays("gold", 0.5f); });
+        laterRun(
+            [&]
+            {
+                expectAnnPlays(c.after, c.achievementAfter);
+                LuaInterface::execute(LuaInterface::mainState,
+                                      "vars.items = 'gold' profile.sync() saved = tostring(pcall(profile.save))");
+                EXPECT_EQ(LuaInterface::getGlobalString("saved"), "true");
+            });
+        ASSERT_TRUE(std::filesystem::exists(path + ".damaged"));
+        EXPECT_EQ(damage(path + ".damaged"), damaged) << "moved aside whole";
+        laterRun([&] { expectAnnPlays("gold", c.achievementAfter); });
+        std::filesystem::remove(path + ".damaged");
     }
 }
 
@@ -630,119 +797,6 @@ TEST_F(PlayerFiles, ABadLineAndAGoneSceneInThePlayersSettingsAreSkippedAtTheNext
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
               "width 640\nscene: gone.nowhere\nheight: 180\n")
         << "the player's file is left as it is";
-}
-
-// Each of the player's files (and her profile folder) that cannot be opened, or whose first read fails, in one run
-// that saves the settings, loads the player and saves her profile and achievements: the run reaches its scene, a file
-// that was never read keeps every byte, and the next start without the fault has every value back. A failed read is
-// an error of the disk, never taken for damage, so nothing it hid is written over or swept.
-TEST_F(PlayerFiles, AFileThatCannotBeReadIsKeptAndTheNextStartHasEveryValueBack)
-{
-    enum class Fault
-    {
-        cannotOpen,
-        oneReadFails
-    };
-    struct File
-    {
-        const char* name;
-        // The run reads it (the backup is read only when the save does not load, and each save replaces it).
-        bool read;
-    };
-    const File files[] = {{"Ann/vars.diff", true},   {"Ann/vars.diff.backup", false}, {"tarn.cfg", true},
-                          {"kudosys/Ann.ach", true}, {"kudosys/Bob.ach", true},       {"Ann", true}};
-    const std::string settings = gameSettings + "cfg.music_volume: 100\ncfg.profile: \n";
-    const std::string playersSettings = "fullscreen: 0\nmusic_volume: 40\nprofile: Ann\n";
-    const auto read = [](const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    // Every file beneath the path (the path itself when it is a file), by path.
-    const auto filesAt = [&](const std::string& path)
-    {
-        std::map<std::string, std::string> found;
-        if (std::filesystem::is_regular_file(path))
-        {
-            found[path] = read(path);
-        }
-        else
-        {
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
-            {
-                if (entry.is_regular_file())
-                {
-                    found[entry.path().string()] = read(entry.path().string());
-                }
-            }
-        }
-        return found;
-    };
-    for (const File& played : files)
-    {
-        const std::string file = played.name;
-        for (Fault fault : {Fault::cannotOpen, Fault::oneReadFails})
-        {
-            SCOPED_TRACE(file + (fault == Fault::cannotOpen ? " cannot be opened" : " one read fails"));
-            folders.writeGame("cfg/tarn.cfg", settings);
-            folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
-            firstRun();
-            // Bob has achievements of his own; the player chose Ann and turned the music down.
-            laterRun(
-                [&]
-                {
-                    LuaInterface::execute(LuaInterface::mainState,
-                                          "profile.change('Bob') profile.setAchievementProgress('first', 0.5) "
-                                          "profile.change('Ann')");
-                });
-            std::ofstream(user("tarn.cfg"), std::ios::binary) << playersSettings;
-            const std::map<std::string, std::string> before = filesAt(user(file));
-            const std::string bob = read(user("kudosys/Bob.ach"));
-            ASSERT_FALSE(before.empty());
-            ASSERT_FALSE(bob.empty());
-
-            // The run saves the settings before the player is loaded, as a game's first menu may.
-            folders.writeGame("data/lib/start.lua",
-                              "function ui.init() pcall(cfg.save) loaded = tostring(profile.load()) end\n");
-            if (fault == Fault::cannotOpen)
-            {
-                host::sys::injectFileFault(host::sys::FileCall::Open, user(file), EACCES, -1);
-            }
-            else
-            {
-                host::sys::injectFileFault(host::sys::FileCall::Read, user(file), EIO);
-            }
-            laterRun(
-                [&]
-                {
-                    ASSERT_NE(tarn::activeScene, nullptr);
-                    EXPECT_EQ(tarn::activeScene->getFullName(), "shore.beach");
-                    EXPECT_EQ(LuaInterface::getGlobalString("loaded"), "true");
-                    LuaInterface::execute(LuaInterface::mainState,
-                                          "vars.prev_scene = 'run' profile.sync() profile.save()");
-                });
-            host::sys::clearFileFaults();
-            if (fault == Fault::cannotOpen && played.read)
-            {
-                EXPECT_EQ(filesAt(user(file)), before) << "a file that could not be read is never written over";
-            }
-
-            folders.writeGame("data/lib/start.lua", "function ui.init() loaded = tostring(profile.load()) end\n");
-            laterRun(
-                [&]
-                {
-                    ASSERT_NE(tarn::currentProfile, nullptr);
-                    EXPECT_EQ(tarn::currentProfile->folder, "Ann");
-                    EXPECT_EQ(tarn::variables.get("items").getValue(), "key");
-                    const kudosys::Achievement* first = kudosys::getAchievement("first");
-                    ASSERT_NE(first, nullptr);
-                    EXPECT_EQ(first->progress, 1.0f);
-                    EXPECT_EQ(tarn::getConfigValue("music_volume"), "40");
-                    EXPECT_TRUE(Profile::list().hasKey("Bob"));
-                });
-            EXPECT_EQ(read(user("kudosys/Bob.ach")), bob) << "never swept, never written over";
-        }
-    }
 }
 
 // A start failing part-way logs the exception, shows the fatal box, releases what it had started (and only that)

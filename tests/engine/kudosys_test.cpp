@@ -109,7 +109,9 @@ TEST_F(Achievements, EmptyProfilesOddNamesAndEmptyFilesInTheFolder)
     ASSERT_EQ(kudosys::manager->profiles["Empty"].size(), 1u) << "the game's achievement is added to an empty file";
     EXPECT_EQ(find("Empty", "first")->progress, 0.0f);
     ASSERT_TRUE(kudosys::selectProfile("Empty"));
-    EXPECT_EQ(files(), harray<stratum::String>({"Empty.ach", "Other.bin"})) << "the empty '.ach' file is swept";
+    EXPECT_EQ(files(), harray<stratum::String>({"Blank.ach", "Empty.ach", "Other.bin"}))
+        << "an empty '.ach' file no profile owns is no leftover of the store's: it stays";
+    EXPECT_EQ(user("kudosys/Blank.ach"), "");
     EXPECT_EQ(user("kudosys/Other.bin"), header(1) + record("first", 0.5f)) << "a file of another name is not ours";
 }
 
