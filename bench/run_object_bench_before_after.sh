@@ -44,6 +44,14 @@ stats() {
   sort -g | awk '{v[NR] = $1} END {printf "%.3f %.3f %.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, v[1], v[NR]}'
 }
 cell() { awk -v d="$2" '{printf "%." d "f (%." d "f–%." d "f)", $1, $2, $3}' <<< "$1"; }
+# over KEY I: stats of commit I's ratios for KEY over the runs, on the cores of the current pass ($cpus).
+over() { for ((r = 0; r < RUNS; r++)); do echo "${RATIO[$cpus, $1, $2, $r]}"; done | stats; }
+# relative KEY I BASE_KEY BASE_I: stats of commit I's ratio for KEY over commit BASE_I's for BASE_KEY, run by run.
+relative() {
+  for ((r = 0; r < RUNS; r++)); do
+    awk -v a="${RATIO[$cpus, $1, $2, $r]}" -v b="${RATIO[$cpus, $3, $4, $r]}" 'BEGIN {print a / b}'
+  done | stats
+}
 
 names=()
 for i in "${!commits[@]}"; do
@@ -82,14 +90,9 @@ for cpus in all 0,1; do
   echo "|---|---|---|---|---|"
   for s in "${scenarios[@]}"; do
     for ((i = 0; i < n; i++)); do
-      mine=$(for ((r = 0; r < RUNS; r++)); do echo "${RATIO[$cpus, $s, $i, $r]}"; done | stats)
+      mine=$(over "$s" "$i")
       against="—"
-      if ((i > 0)); then
-        against=$(for ((r = 0; r < RUNS; r++)); do
-          awk -v a="${RATIO[$cpus, $s, $i, $r]}" -v b="${RATIO[$cpus, $s, 0, $r]}" 'BEGIN {print a / b}'
-        done | stats)
-        against=$(cell "$against" 3)
-      fi
+      ((i == 0)) || against=$(cell "$(relative "$s" "$i" "$s" 0)" 3)
       echo "| $s | $cpus | ${names[i]} | $(cell "$mine" 1) | $against |"
     done
   done
@@ -99,23 +102,16 @@ for cpus in all 0,1; do
   before=0
   for z in "${sizes[@]}"; do
     for ((i = 0; i < n; i++)); do
-      mine=$(for ((r = 0; r < RUNS; r++)); do echo "${RATIO[$cpus, pairs$z, $i, $r]}"; done | stats)
+      mine=$(over "pairs$z" "$i")
       against="—"
-      if ((i > 0)); then
-        against=$(for ((r = 0; r < RUNS; r++)); do
-          awk -v a="${RATIO[$cpus, pairs$z, $i, $r]}" -v b="${RATIO[$cpus, pairs$z, 0, $r]}" 'BEGIN {print a / b}'
-        done | stats)
-        against=$(cell "$against" 3)
-      fi
-      first=$(for ((r = 0; r < RUNS; r++)); do
-        awk -v a="${RATIO[$cpus, pairs$z, $i, $r]}" -v b="${RATIO[$cpus, pairs${sizes[0]}, $i, $r]}" 'BEGIN {print a / b}'
-      done | stats)
+      ((i == 0)) || against=$(cell "$(relative "pairs$z" "$i" "pairs$z" 0)" 3)
+      first=$(relative "pairs$z" "$i" "pairs${sizes[0]}" "$i")
       echo "| $z | $before | $cpus | ${names[i]} | $(cell "$mine" 1) | $against | $(cell "$first" 3) |"
     done
     before=$((before + z))
   done
   for ((i = 0; i < n; i++)); do
-    mine=$(for ((r = 0; r < RUNS; r++)); do echo "${RATIO[$cpus, frame_end, $i, $r]}"; done | stats)
+    mine=$(over frame_end "$i")
     echo "| the frame's end, per pair freed | — | $cpus | ${names[i]} | $(cell "$mine" 1) | | |"
   done
 done

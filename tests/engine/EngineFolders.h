@@ -58,15 +58,37 @@ public:
     // A file of the game, by resource name.
     void writeGame(const std::string& name, const std::string& text) const { folder.write("game/" + name, text); }
     std::string gamePath(const std::string& name) const { return folder.path("game/" + name); }
-    // The user data folder that the settings give with the default method, for the title.
-    std::string userFolder(const std::string& title) const
+    // A game that starts headless in a small window, muted, on its first scene ("chapter.scene"): the settings with
+    // the lines given appended, an empty UI dataset, and the scene's chapter with an empty dataset and script. A test
+    // writes its own content over these files.
+    void writeMinimalGame(const std::string& title, const std::string& scene,
+                          const std::string& moreSettings = "") const
     {
-        return folder.path("home/data/Vostra Games/" + title + "/player/");
+        const std::string::size_type dot = scene.find('.');
+        const std::string chapter = "data/chapters/" + scene.substr(0, dot) + "/";
+        writeGame("cfg/tarn.cfg", "title: " + title +
+                                      "\nwidth: 320\nheight: 200\nfullscreen: 0\naudio_mute: 1\nscene: " + scene +
+                                      "\nlumen.vsync: 0\n" + moreSettings);
+        writeGame("data/ui/ui.dts", "<Dataset/>\n");
+        writeGame(chapter + scene.substr(0, dot) + ".datadef", "<Dataset/>\n");
+        writeGame(chapter + "scenes/" + scene.substr(dot + 1) + ".scene", "");
+    }
+    // The user data folder that the settings give with the default method, for the title.
+    std::string userFolder(const std::string& title) const { return folder.path(userFolderName(title)); }
+    // A file in the title's user folder as it is on disk (empty when there is none), e.g. "Ann/vars.diff".
+    std::string readUser(const std::string& title, const std::string& name) const
+    {
+        return folder.read(userFolderName(title) + name);
     }
 
     TempFolder folder;
 
 private:
+    static std::string userFolderName(const std::string& title)
+    {
+        return "home/data/Vostra Games/" + title + "/player/";
+    }
+
     struct Saved
     {
         const char* name;

@@ -56,15 +56,7 @@ class EngineStart : public ::testing::Test
 protected:
     EngineStart()
     {
-        folders.writeGame("cfg/tarn.cfg", "title: Lake\n"
-                                          "display_title: Lake\n"
-                                          "width: 320\n"
-                                          "height: 200\n"
-                                          "fullscreen: 0\n"
-                                          "audio_mute: 1\n"
-                                          "scene: shore.beach\n"
-                                          "lumen.vsync: 0\n");
-        folders.writeGame("data/ui/ui.dts", "<Dataset/>\n");
+        folders.writeMinimalGame("Lake", "shore.beach", "display_title: Lake\n");
         folders.writeGame("data/chapters/shore/shore.datadef",
                           "<Dataset>\n"
                           "  <Object type=\"ImageBox\" name=\"pool\" blendModeOverride=\"add\"/>\n"

@@ -2,11 +2,8 @@
 // that object before the chapter frees it, whichever way the chapter goes: a switch away, a load that fails after its
 // script gave the resource out, or the game's stop. The game goes on without it, with one warning; nothing freed is
 // reached (the sanitizer build holds that), and the stop writes the player's last save.
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -202,11 +199,7 @@ class ResourceReleaseAtTheStop : public ::testing::Test
 protected:
     ResourceReleaseAtTheStop()
     {
-        folders.writeGame("cfg/tarn.cfg", "title: Cellar\nwidth: 320\nheight: 200\nfullscreen: 0\naudio_mute: 1\n"
-                                          "scene: my-chapter.room\nlumen.vsync: 0\n");
-        folders.writeGame("data/ui/ui.dts", "<Dataset/>\n");
-        folders.writeGame("data/chapters/my-chapter/my-chapter.datadef", "<Dataset/>\n");
-        folders.writeGame("data/chapters/my-chapter/scenes/room.scene", "");
+        folders.writeMinimalGame("Cellar", "my-chapter.room");
         writeCellar([this](const std::string& name, const std::string& text) { folders.writeGame(name, text); });
     }
 
@@ -229,13 +222,7 @@ protected:
     void TearDown() override { tarn::destroy(); }
 
     // The player's save as the stop left it on disk.
-    std::string savedVariables() const
-    {
-        std::ifstream file(std::filesystem::path(folders.userFolder("Cellar")) / "Ann" / "vars.diff");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string savedVariables() const { return folders.readUser("Cellar", "Ann/vars.diff"); }
 
     EngineFolders folders;
     HeadlessEngine engine;

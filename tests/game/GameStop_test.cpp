@@ -1,9 +1,6 @@
 // The game's stop as the executable runs it (tarnplayer::init, then tarnplayer::destroy): the cross-promotion
 // catalogue's library goes after the UI, and an object of a chapter still showing one of its images reads no freed
 // memory on the way out, which would end the process before the player's last save (the sanitizer build holds that).
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -31,12 +28,9 @@ class GameStop : public ::testing::Test
 protected:
     GameStop()
     {
-        folders.writeGame("cfg/tarn.cfg", "title: Stop\nwidth: 320\nheight: 200\nfullscreen: 0\naudio_mute: 1\n"
-                                          "scene: shore.beach\nlumen.vsync: 0\n");
-        folders.writeGame("data/ui/ui.dts", "<Dataset/>\n");
+        folders.writeMinimalGame("Stop", "shore.beach");
         folders.writeGame("data/chapters/shore/shore.datadef",
                           "<Dataset>\n  <Object type=\"ImageBox\" name=\"sign\" rect=\"0,0,32,18\"/>\n</Dataset>\n");
-        folders.writeGame("data/chapters/shore/scenes/beach.scene", "\n");
         folders.writeGame("data/nimbra/system/nimbra.dts",
                           "<Dataset><CompositeImage name=\"badge\" size=\"32,18\"/></Dataset>\n");
     }
@@ -50,13 +44,7 @@ protected:
         tarnplayer::startScene = "";
     }
 
-    std::string savedVariables() const
-    {
-        std::ifstream file(std::filesystem::path(folders.userFolder("Stop")) / "Ann" / "vars.diff");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string savedVariables() const { return folders.readUser("Stop", "Ann/vars.diff"); }
 
     EngineFolders folders;
     HeadlessEngine engine;

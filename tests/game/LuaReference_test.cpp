@@ -418,13 +418,9 @@ class LuaReference : public ::testing::Test
 protected:
     LuaReference()
     {
-        folders.writeGame("cfg/tarn.cfg", "title: Reference\nwidth: 320\nheight: 200\nfullscreen: 0\naudio_mute: 1\n"
-                                          "scene: shore.beach\nlumen.vsync: 0\n[cfg]\nlocale: \n");
-        folders.writeGame("data/ui/ui.dts", "<Dataset/>\n");
+        folders.writeMinimalGame("Reference", "shore.beach", "[cfg]\nlocale: \n");
         // The texts the authoring guide's examples of formatted keys name.
         folders.writeGame("data/ui/texts/ui.txt", "gate_title\n{\nThe garden gate\n}\nwelcome\n{\nWelcome\n}\n");
-        folders.writeGame("data/chapters/shore/shore.datadef", "<Dataset/>\n");
-        folders.writeGame("data/chapters/shore/scenes/beach.scene", "\n");
     }
 
     void SetUp() override

@@ -6,13 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include "DeviceFixture.h"
 #include "tests/base/LogCapture.h"
 #include "TestFont.h"
 #include "platform/Texture.h"
+#include "tests/text/ReferenceFace.h"
 #include "tests/text/SystemFonts.h"
 #include "text/GlyphPages.h"
 #include "text/ttf/FontTtf.h"
@@ -29,25 +27,14 @@ namespace
 // Total coverage of a glyph rendered by FreeType directly, at the size the font requests.
 long freeTypeCoverage(unsigned int code, int pixels)
 {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    FT_Init_FreeType(&library);
-    FT_New_Face(library, dejaVuSans, 0, &face);
-    FT_Size_RequestRec request{};
-    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
-    request.height = pixels * 64;
-    FT_Request_Size(face, &request);
-    FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT);
-    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+    const ReferenceFace face;
     harray<unsigned char> coverage;
-    scribttf::copyGlyphCoverage(face->glyph->bitmap, coverage);
+    scribttf::copyGlyphCoverage(face.render(code, pixels)->bitmap, coverage);
     long sum = 0;
     for (unsigned char value : coverage)
     {
         sum += value;
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
     return sum;
 }
 
@@ -354,22 +341,17 @@ namespace
 // The first count characters from first on that DejaVu Sans has.
 std::vector<unsigned int> dejaVuCharacters(unsigned int first, int count)
 {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    FT_Init_FreeType(&library);
-    FT_New_Face(library, dejaVuSans, 0, &face);
+    const ReferenceFace face;
     std::vector<unsigned int> codes;
     FT_UInt index = 0;
-    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0 && static_cast<int>(codes.size()) < count;
-         code = FT_Get_Next_Char(face, code, &index))
+    for (FT_ULong code = FT_Get_First_Char(face.get(), &index); index != 0 && static_cast<int>(codes.size()) < count;
+         code = FT_Get_Next_Char(face.get(), code, &index))
     {
         if (code >= first)
         {
             codes.push_back(static_cast<unsigned int>(code));
         }
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
     return codes;
 }
 

@@ -5,15 +5,13 @@
 #include <memory>
 #include <set>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include "tests/base/LogCapture.h"
 #include "base/hexception.h"
 #include "base/hfile.h"
 #include "base/hstream.h"
 #include "host/sys/Environment.h"
 #include "tests/TestPaths.h"
+#include "tests/text/ReferenceFace.h"
 #include "tests/text/SystemFonts.h"
 #include "text/GlyphPages.h"
 #include "text/Renderer.h"
@@ -38,39 +36,15 @@ protected:
 // Pixel advance of a character as FreeType gives it at a pixel height.
 int freeTypeAdvance(unsigned int code, int pixels)
 {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    FT_Init_FreeType(&library);
-    FT_New_Face(library, dejaVuSans, 0, &face);
-    FT_Size_RequestRec request{};
-    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
-    request.height = pixels * 64;
-    FT_Request_Size(face, &request);
-    FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT);
-    const int advance = static_cast<int>((face->glyph->metrics.horiAdvance + 63) >> 6);
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
-    return advance;
+    return static_cast<int>((ReferenceFace().render(code, pixels)->metrics.horiAdvance + 63) >> 6);
 }
 
 // The bitmap FreeType renders for a character at a pixel height: its width and rows.
 std::pair<int, int> freeTypeBitmapSize(unsigned int code, int pixels)
 {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    FT_Init_FreeType(&library);
-    FT_New_Face(library, dejaVuSans, 0, &face);
-    FT_Size_RequestRec request{};
-    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
-    request.height = pixels * 64;
-    FT_Request_Size(face, &request);
-    FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT);
-    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-    const std::pair<int, int> size(static_cast<int>(face->glyph->bitmap.width),
-                                   static_cast<int>(face->glyph->bitmap.rows));
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
-    return size;
+    const ReferenceFace face;
+    const FT_Bitmap& bitmap = face.render(code, pixels)->bitmap;
+    return {static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows)};
 }
 
 } // namespace

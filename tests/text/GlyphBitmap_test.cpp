@@ -4,7 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "tests/text/SystemFonts.h"
+#include "tests/text/ReferenceFace.h"
 #include "text/ttf/GlyphBitmap.h"
 
 namespace
@@ -21,23 +21,6 @@ FT_Bitmap makeBitmap(unsigned char* buffer, unsigned int width, unsigned int row
     bitmap.num_grays = mode == FT_PIXEL_MODE_GRAY ? 256 : 0;
     return bitmap;
 }
-
-struct Face
-{
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    Face(int pixels)
-    {
-        EXPECT_EQ(0, FT_Init_FreeType(&library));
-        EXPECT_EQ(0, FT_New_Face(library, dejaVuSans, 0, &face));
-        EXPECT_EQ(0, FT_Set_Pixel_Sizes(face, 0, pixels));
-    }
-    ~Face()
-    {
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
-    }
-};
 
 } // namespace
 
@@ -88,20 +71,21 @@ TEST(GlyphBitmap, ColourBitmapsGiveTheirAlpha)
 
 TEST(GlyphBitmap, MonochromeGlyphMatchesAntialiasedCoverage)
 {
-    Face font(16);
-    const FT_UInt index = FT_Get_Char_Index(font.face, 'H');
+    const ReferenceFace font;
+    ASSERT_EQ(0, FT_Set_Pixel_Sizes(font.get(), 0, 16));
+    const FT_UInt index = FT_Get_Char_Index(font.get(), 'H');
     ASSERT_NE(0u, index);
 
-    ASSERT_EQ(0, FT_Load_Glyph(font.face, index, FT_LOAD_DEFAULT));
-    ASSERT_EQ(0, FT_Render_Glyph(font.face->glyph, FT_RENDER_MODE_NORMAL));
+    ASSERT_EQ(0, FT_Load_Glyph(font.get(), index, FT_LOAD_DEFAULT));
+    ASSERT_EQ(0, FT_Render_Glyph(font.get()->glyph, FT_RENDER_MODE_NORMAL));
     harray<unsigned char> grey;
-    ASSERT_TRUE(scribttf::copyGlyphCoverage(font.face->glyph->bitmap, grey));
-    const unsigned int width = font.face->glyph->bitmap.width;
-    const unsigned int rows = font.face->glyph->bitmap.rows;
+    ASSERT_TRUE(scribttf::copyGlyphCoverage(font.get()->glyph->bitmap, grey));
+    const unsigned int width = font.get()->glyph->bitmap.width;
+    const unsigned int rows = font.get()->glyph->bitmap.rows;
 
-    ASSERT_EQ(0, FT_Load_Glyph(font.face, index, FT_LOAD_TARGET_MONO));
-    ASSERT_EQ(0, FT_Render_Glyph(font.face->glyph, FT_RENDER_MODE_MONO));
-    const FT_Bitmap& mono = font.face->glyph->bitmap;
+    ASSERT_EQ(0, FT_Load_Glyph(font.get(), index, FT_LOAD_TARGET_MONO));
+    ASSERT_EQ(0, FT_Render_Glyph(font.get()->glyph, FT_RENDER_MODE_MONO));
+    const FT_Bitmap& mono = font.get()->glyph->bitmap;
     harray<unsigned char> solid;
     ASSERT_TRUE(scribttf::copyGlyphCoverage(mono, solid));
     ASSERT_EQ(static_cast<int>(mono.width * mono.rows), solid.size());

@@ -1,8 +1,7 @@
 // Text drawn by the real device in an offscreen window and read back from a render target.
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include <algorithm>
 
 #include "base/hlog.h"
 #include "host/sys/Environment.h"
@@ -11,6 +10,7 @@
 #include "platform/Win32_Window.h"
 #include "platform/lumen.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_RenderSystem.h"
+#include "tests/text/ReferenceFace.h"
 #include "tests/text/SystemFonts.h"
 #include "text/Renderer.h"
 #include "text/ttf/FontTtf.h"
@@ -22,17 +22,8 @@ namespace
 // Width and height of the pixels of a glyph covered more than half, as FreeType renders it.
 void freeTypeExtent(unsigned int code, int pixels, int& width, int& height)
 {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    FT_Init_FreeType(&library);
-    FT_New_Face(library, dejaVuSans, 0, &face);
-    FT_Size_RequestRec request{};
-    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
-    request.height = pixels * 64;
-    FT_Request_Size(face, &request);
-    FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT);
-    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    const ReferenceFace face;
+    const FT_Bitmap& bitmap = face.render(code, pixels)->bitmap;
     int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
     for (int y = 0; y < static_cast<int>(bitmap.rows); ++y)
     {
@@ -49,8 +40,6 @@ void freeTypeExtent(unsigned int code, int pixels, int& width, int& height)
     }
     width = right - left + 1;
     height = bottom - top + 1;
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 }
 
 class TextOffscreen : public ::testing::Test
