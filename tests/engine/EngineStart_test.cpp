@@ -40,6 +40,7 @@
 #include "tests/engine/EngineFolders.h"
 #include "tests/engine/HeadlessEngine.h"
 #include "tests/engine/VideoClips.h"
+#include "tests/host/sys/ReadFaults.h"
 #include "ui/Dataset.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
@@ -254,6 +255,28 @@ protected:
     {
         std::ifstream in(user(name), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // Every file beneath the name (the name itself when it is a file), by name in the user folder.
+    std::map<std::string, std::string> filesAt(const std::string& name) const
+    {
+        std::map<std::string, std::string> found;
+        if (std::filesystem::is_regular_file(user(name)))
+        {
+            found[name] = readUser(name);
+        }
+        else
+        {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(user(name)))
+            {
+                if (entry.is_regular_file())
+                {
+                    const std::string inside = entry.path().string().substr(user("").size());
+                    found[inside] = readUser(inside);
+                }
+            }
+        }
+        return found;
     }
 
     // The start reached its scene with Ann's profile, as the script loaded it, with these values.
@@ -475,27 +498,6 @@ TEST_F(PlayerFiles, AFileThatCannotBeReadOrDeletedOrIsMode000ForItsOwnerLosesNot
                           {"kudosys/Bob.ach", true, false}, {"Ann", true, true}};
     const std::string gamesSettings = gameSettings + "cfg.music_volume: 100\ncfg.profile: \n";
     const std::string playersSettings = "fullscreen: 0\nmusic_volume: 40\nprofile: Ann\n";
-    // Every file beneath the name (the name itself when it is a file), by name in the user folder.
-    const auto filesAt = [&](const std::string& name)
-    {
-        std::map<std::string, std::string> found;
-        if (std::filesystem::is_regular_file(user(name)))
-        {
-            found[name] = readUser(name);
-        }
-        else
-        {
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(user(name)))
-            {
-                if (entry.is_regular_file())
-                {
-                    const std::string inside = entry.path().string().substr(user("").size());
-                    found[inside] = readUser(inside);
-                }
-            }
-        }
-        return found;
-    };
     for (const File& played : files)
     {
         const std::string file = played.name;
@@ -683,6 +685,45 @@ TEST_F(PlayerFiles, ARefusedFileThatCannotBeMovedAsideIsNeverWrittenOver)
         EXPECT_EQ(damage(path + ".damaged"), damaged) << "moved aside whole";
         laterRun([&] { expectAnnPlays("gold", c.achievementAfter); });
         std::filesystem::remove(path + ".damaged");
+    }
+}
+
+// The player's save that cannot be opened or read when the script saves (after it loaded fine) is no damaged save:
+// the save fails with the cause, and the save, its backup and the rest of her folder keep every byte (nothing moved
+// aside, nothing left). The change stays pending: the first save after the fault has passed writes it, and the next
+// start plays it.
+TEST_F(PlayerFiles, ASaveThatCannotBeReadWhenSavingFailsTheSaveAndKeepsTheFiles)
+{
+    for (const ReadFault& c : kReadFaults)
+    {
+        SCOPED_TRACE(c.cause);
+        firstRun();
+        const std::string path = user("Ann/vars.diff");
+        const std::map<std::string, std::string> before = filesAt("Ann");
+        ASSERT_EQ(before.count("Ann/vars.diff.backup"), 1u);
+        laterRun(
+            [&]
+            {
+                expectAnnPlays("key", 1.0f);
+                host::sys::injectFileFault(c.call, path, c.error, -1);
+                LuaInterface::execute(LuaInterface::mainState, "vars.items = 'gold' profile.sync() "
+                                                               "ok, why = pcall(profile.save) "
+                                                               "ok, why = tostring(ok), tostring(why)");
+                EXPECT_EQ(LuaInterface::getGlobalString("ok"), "false");
+                const std::string why = LuaInterface::getGlobalString("why");
+                EXPECT_NE(why.find("Profile 'Ann' cannot be saved: '" + path + "' could not be read"),
+                          std::string::npos)
+                    << why;
+                EXPECT_NE(why.find(c.cause), std::string::npos) << why;
+                EXPECT_EQ(filesAt("Ann"), before) << "the save and its backup as they were, nothing moved aside";
+
+                host::sys::clearFileFaults();
+                LuaInterface::execute(LuaInterface::mainState, "saved = tostring(pcall(profile.save))");
+                EXPECT_EQ(LuaInterface::getGlobalString("saved"), "true") << "the change was still to be saved";
+                EXPECT_EQ(readUser("Ann/vars.diff.backup"), before.at("Ann/vars.diff"));
+            });
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+        laterRun([&] { expectAnnPlays("gold", 1.0f); });
     }
 }
 

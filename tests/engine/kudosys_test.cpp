@@ -10,6 +10,7 @@
 
 #include "base/hexception.h"
 #include "tests/engine/ProfileFixture.h"
+#include "tests/host/sys/ReadFaults.h"
 
 using tarn::test::ProfileFixture;
 using tarn::test::uint32Bytes;
@@ -199,17 +200,7 @@ TEST_F(Achievements, AFileThatCannotBeReadIsKeptAndStopsNothing)
     folder.write("user/kudosys/Ann.ach", header(1) + record("first", 1.0f));
     folder.write("user/kudosys/Bob.ach", header(1) + record("first", 0.75f));
     const std::string ann = user("kudosys/Ann.ach");
-    struct Case
-    {
-        host::sys::FileCall call;
-        int error;
-        const char* cause;
-    };
-    const Case cases[] = {
-        {host::sys::FileCall::Open, EACCES, "Permission denied"},
-        {host::sys::FileCall::Read, EIO, "Input/output error"},
-    };
-    for (const Case& c : cases)
+    for (const tarn::test::ReadFault& c : tarn::test::kReadFaults)
     {
         SCOPED_TRACE(c.cause);
         kudosys::manager.reset();
