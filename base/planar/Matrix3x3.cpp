@@ -3,15 +3,10 @@
 
 #include <cmath>
 
+#include "base/planar/Angles.h"
+
 namespace planar
 {
-
-namespace
-{
-
-constexpr double kDegreesToRadians = 0.017453292519943295;
-
-} // namespace
 
 Matrix3x3::Matrix3x3() : m{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f} {}
 

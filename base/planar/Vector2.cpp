@@ -3,15 +3,10 @@
 
 #include <cmath>
 
+#include "base/planar/Angles.h"
+
 namespace planar
 {
-
-namespace
-{
-
-constexpr double kDegreesToRadians = 0.017453292519943295;
-
-} // namespace
 
 void Vector2::set(float x, float y)
 {
