@@ -18,7 +18,7 @@ void* LuaHeap::resize(void* block, std::size_t oldSize, std::size_t newSize)
     {
         if (wasSmall)
         {
-            small.give(block, classOf(oldSize));
+            small.give(block, stratum::BlockHeap::classOf(oldSize));
         }
         else
         {
@@ -36,12 +36,12 @@ void* LuaHeap::resize(void* block, std::size_t oldSize, std::size_t newSize)
         if (grown != nullptr)
         {
             std::memcpy(grown, block, oldSize);
-            small.give(block, classOf(oldSize));
+            small.give(block, stratum::BlockHeap::classOf(oldSize));
         }
         return grown;
     }
-    const std::size_t sizeClass = classOf(newSize);
-    if (wasSmall && classOf(oldSize) == sizeClass)
+    const std::size_t sizeClass = stratum::BlockHeap::classOf(newSize);
+    if (wasSmall && stratum::BlockHeap::classOf(oldSize) == sizeClass)
     {
         return block;
     }
@@ -51,7 +51,7 @@ void* LuaHeap::resize(void* block, std::size_t oldSize, std::size_t newSize)
         std::memcpy(moved, block, std::min(oldSize, newSize));
         if (wasSmall)
         {
-            small.give(block, classOf(oldSize));
+            small.give(block, stratum::BlockHeap::classOf(oldSize));
         }
         else
         {

@@ -17,12 +17,10 @@ public:
     // up to the smaller size) or freed (newSize 0). Null when the C heap refuses; the old block is kept then.
     void* resize(void* block, std::size_t oldSize, std::size_t newSize);
 
-    // Blocks up to this size come from the free lists.
+    // Blocks up to this size come from the block heap.
     static constexpr std::size_t LARGEST_SMALL = stratum::BlockHeap::LARGEST;
 
 private:
-    static std::size_t classOf(std::size_t size) { return stratum::BlockHeap::classOf(size); }
-
     stratum::BlockHeap small;
 };
 

@@ -108,6 +108,9 @@ TEST(ConfigText, SkippedLinesPastTheFirstFewAreOnlyCounted)
 class ConfigLoad : public ::testing::Test
 {
 protected:
+    // A fault a test stopped before reaching is not left for the next.
+    void TearDown() override { host::sys::clearFileFaults(); }
+
     EngineFolders folders;
     std::string userFile(const std::string& title = "Game") const { return folders.userFolder(title) + "tarn.cfg"; }
     void writeUserFile(const std::string& text, const std::string& title = "Game") const

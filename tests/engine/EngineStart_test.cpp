@@ -251,11 +251,7 @@ protected:
     }
 
     // The whole file of the user folder.
-    std::string readUser(const std::string& name) const
-    {
-        std::ifstream in(user(name), std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    std::string readUser(const std::string& name) const { return folders.readUser("Lake", name); }
 
     // Every file beneath the name (the name itself when it is a file), by name in the user folder.
     std::map<std::string, std::string> filesAt(const std::string& name) const
