@@ -494,11 +494,23 @@ TEST_F(PlayerFiles, AFileThatCannotBeReadOrDeletedOrIsMode000ForItsOwnerLosesNot
                           {"kudosys/Bob.ach", true, false}, {"Ann", true, true}};
     const std::string gamesSettings = gameSettings + "cfg.music_volume: 100\ncfg.profile: \n";
     const std::string playersSettings = "fullscreen: 0\nmusic_volume: 40\nprofile: Ann\n";
+    // Whether the mode keeps this process's owner out (anyone but root).
+    const std::string probe = folders.userFolder("Lake") + "mode-probe";
+    std::filesystem::create_directories(folders.userFolder("Lake"));
+    std::ofstream(probe) << "x";
+    std::filesystem::permissions(probe, std::filesystem::perms::none);
+    const bool modeRefusesOwner = !std::ifstream(probe).is_open();
+    std::filesystem::remove(probe);
     for (const File& played : files)
     {
         const std::string file = played.name;
         for (Fault fault : {Fault::cannotOpen, Fault::oneReadFails, Fault::undeletable, Fault::mode000})
         {
+            if (fault == Fault::mode000 && modeRefusesOwner)
+            {
+                // For an owner who is not root a mode-000 file is one that cannot be opened: the rows above.
+                continue;
+            }
             SCOPED_TRACE(file + " " + faultNames[static_cast<int>(fault)]);
             const bool readFault = fault == Fault::cannotOpen || fault == Fault::oneReadFails;
             const bool removal = fault == Fault::undeletable && played.removalRefused;

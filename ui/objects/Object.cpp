@@ -276,6 +276,11 @@ void Object::refuseUncopyable(const harray<Object*>& objects)
 void Object::cloneChildren(const harray<Object*>& objects, const harray<Animator*>& animators)
 {
     refuseUncopyable(objects);
+    copyChildren(objects, animators);
+}
+
+void Object::copyChildren(const harray<Object*>& objects, const harray<Animator*>& animators)
+{
     // Attaching a copy may run a script (a frame animation's custom function shows its first frame), which may
     // destroy part of the source: the lists are walked as copies, and a source node destroyed meanwhile is skipped.
     const harray<Object*> objectList = objects;
@@ -290,7 +295,7 @@ void Object::cloneChildren(const harray<Object*>& objects, const harray<Animator
         addChild(copy);
         if (!object->isRetired())
         {
-            copy->cloneChildren(object->childObjects, object->childAnimators);
+            copy->copyChildren(object->childObjects, object->childAnimators);
         }
     }
     for (Animator* animator : animatorList)

@@ -328,6 +328,8 @@ protected:
     bool childUnderCursorValid = false;
 
 private:
+    // cloneChildren's copying once the whole tree was found copyable: the check is made once, not at every level.
+    void copyChildren(const harray<Object*>& objects, const harray<Animator*>& animators);
     // The gates of the input dispatch.
     bool _isInputEligible() const;
     bool _isPointerEligible() const;
