@@ -37,9 +37,10 @@ const char* const localConfigPath = "cfg/tarn.cfg.local";
 // The setting whose Lua text LuaInterface::init runs.
 const char* const codeLineKey = "-e";
 
+// A NUL byte counts too: the settings file's reader would end the value there.
 bool hasLineBreak(const stratum::String& text)
 {
-    return text.find_first_of("\r\n") != std::string::npos;
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
 bool isTitleCharacter(unsigned char c)
@@ -616,8 +617,8 @@ void setConfigValue(const stratum::String& key, const stratum::String& value)
 {
     if (hasLineBreak(key) || hasLineBreak(value))
     {
-        throw stratum::_Exception("Unable to set setting '" + key + "', settings cannot hold line breaks.", __FILE__,
-                                  __LINE__);
+        throw stratum::_Exception("Unable to set setting '" + key + "', settings cannot hold line breaks or NUL bytes.",
+                                  __FILE__, __LINE__);
     }
     config[key] = value;
 }
@@ -648,7 +649,7 @@ void writeUserConfig(const stratum::String& path)
         const stratum::String& value = config[name];
         if (hasLineBreak(name) || hasLineBreak(value))
         {
-            throw stratum::_Exception("Unable to save setting '" + name + "', settings cannot hold line breaks.",
+            throw stratum::_Exception("Unable to save setting '" + name + "', settings cannot hold line breaks or NUL bytes.",
                                       __FILE__, __LINE__);
         }
         text += name + ": " + value + "\n";
