@@ -255,6 +255,9 @@ void registerClass(const stratum::String& name, const luaL_Reg* methods, const l
 void checkArgumentCount(lua_State* L, int count, const char* name, const char* signature = nullptr);
 void checkArgumentCountRange(lua_State* L, int minimum, int maximum, const char* name, const char* signature = nullptr);
 void checkArgumentTypes(lua_State* L, const char* name, const char* signature);
+// nil, userdata and threads pass every letter, 't' too: a binding that needs a table it walks asks here, and any
+// other value raises the type message.
+void checkTableArgument(lua_State* L, int index, const char* name, const char* signature);
 // "name(string, [number])": letters from position `required` on are optional.
 stratum::String getSignatureText(const stratum::String& name, const stratum::String& signature, int required);
 // The name a signature letter stands for in messages.
