@@ -125,9 +125,6 @@ bool isFunction(const stratum::String& name);
 // Whether the global of exactly that name (dots and all) is a function, looked up as _G[name] is; a failing
 // look-up throws _LuaError. Compiles nothing, so it suits a per-frame question.
 bool isGlobalFunction(const stratum::String& name);
-// The same from the globals' own entries: no metamethod (no script code) runs, so engine code may ask while it
-// holds objects a script could destroy.
-bool isRawGlobalFunction(const stratum::String& name);
 bool isTable(lua_State* L, const stratum::String& name);
 stratum::String getGlobalString(const stratum::String& name);
 // The Lua type name ("nil", "boolean", "number", "string", "table", ...) of what the name designates.
