@@ -15,6 +15,7 @@
 #include "tests/engine/RecordingRenderer.h"
 #include "ui/CallbackEvent.h"
 #include "ui/EventArgs.h"
+#include "ui/lumenui.h"
 #include "ui/objects/ImageButton.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/ScrollArea.h"
@@ -684,6 +685,8 @@ TEST_F(InventoryPaneTest, TheUseHandlerIsLookedUpThroughTheGlobalsMetatable)
     frame(0.1f);
     pane = nullptr;
     EXPECT_EQ(ui->getChapter()->tryGetObject("inv"), nullptr);
+    // As at the end of the game's frame: the pane's memory goes, and the next frame reaches none of it.
+    lumenui::freeRetiredObjects();
     frame(0.1f);
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
 }
