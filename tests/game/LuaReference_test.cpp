@@ -569,6 +569,19 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
          "nimbra SourceSansPro-Regular.ttf 60"},
         {"it returns `ERROR: Text '<key>' not found!`", lua("return text.getText('ui.no_such_key')"),
          "ERROR: Text 'no_such_key' not found!"},
+        {"`nil` (like a userdata or a thread) passes the type check of every argument, a `table` one too",
+         lua("return tostring(pcall(object.create, 'Container', 'reference_without_properties', 'ui.root', nil))"),
+         "true"},
+        {"`ui.messageBox(nil)` raises the wrong-type message above",
+         lua("local ok, e = pcall(ui.messageBox, nil) return tostring(string.find(e, "
+             "'Error calling ui.messageBox(table), passed argument 1 as a nil, expected table', 1, true) ~= nil)"),
+         "true"},
+        {"`Unable to set variable 'profile_dir', the engine keeps it for the current profile; ...`",
+         lua("local ok, e = pcall(function() vars.profile_dir = 'elsewhere' end) return tostring(string.find(e, "
+             "\"Unable to set variable 'profile_dir', the engine keeps it for the current profile;\", 1, true) ~= nil)"),
+         "true"},
+        {"setting it renames the player", lua("return tostring(pcall(function() vars.profile_name = '5a6f65' end))"),
+         "true"},
     };
     for (const Case& c : cases)
     {

@@ -222,14 +222,18 @@ int messageBox(lua_State* L)
     stratum::Map<int, stratum::String> titles;
     try
     {
-        lua_pushnil(L);
-        while (lua_next(L, 3) != 0)
+        // Events that are no table (nil, userdata) hold no button: the configuration error below says so.
+        if (lua_istable(L, 3))
         {
-            lua_pushvalue(L, -2);
-            const stratum::String button = LuaInterface::getString(L, -1);
-            const stratum::String code = LuaInterface::getString(L, -2);
-            lua_pop(L, 2);
-            messageBoxCallbacks[button] = std::make_unique<LuaInterface::LuaCallbackEvent>(code, "");
+            lua_pushnil(L);
+            while (lua_next(L, 3) != 0)
+            {
+                lua_pushvalue(L, -2);
+                const stratum::String button = LuaInterface::getString(L, -1);
+                const stratum::String code = LuaInterface::getString(L, -2);
+                lua_pop(L, 2);
+                messageBoxCallbacks[button] = std::make_unique<LuaInterface::LuaCallbackEvent>(code, "");
+            }
         }
         const bool yesNo = messageBoxCallbacks.hasKey("yes") && messageBoxCallbacks.hasKey("no");
         const bool cancel = messageBoxCallbacks.hasKey("cancel");
