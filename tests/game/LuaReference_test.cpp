@@ -557,6 +557,13 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
          "true"},
         {"the landing scene, `menu.NimbraStart`", tarnplayer::LANDING_SCENE_FULL_NAME, "menu.NimbraStart"},
         {"or `\"\"` until a locale is set", lua("return tarn.getLocalization()"), ""},
+        {"the engine's transitions are `fade` and `none`; `crossfade` and `zoom` are other names of `fade`",
+         transitionNames, "[][crossfade fade][fade fade][none][zoom fade]"},
+        {"`__maxZoomScale`, the largest zoom the player reaches with the wheel (`pc` idiom) or a pinch (1 when the "
+         "scene sets none",
+         std::to_string(static_cast<int>(tarn::getMaxZoomScale())), "1"},
+        {"whether a drag pans the zoomed scene (on when the scene sets none",
+         tarn::isZoomPanningEnabled() ? "on" : "off", "on"},
         {"Scripts run with Lua's standard libraries open: `io`, `os`, `package` (`require`), `debug`",
          lua("return type(io.open) .. type(os.remove) .. type(require) .. type(debug.getinfo)"),
          "functionfunctionfunctionfunction"},
@@ -579,13 +586,6 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
          "nimbra SourceSansPro-Regular.ttf 60"},
         {"it returns `ERROR: Text '<key>' not found!`", lua("return text.getText('ui.no_such_key')"),
          "ERROR: Text 'no_such_key' not found!"},
-        {"the engine's transitions are `fade` and `none`; `crossfade` and `zoom` are other names of `fade`",
-         transitionNames, "[][crossfade fade][fade fade][none][zoom fade]"},
-        {"`__maxZoomScale`, the largest zoom the player reaches with the wheel (`pc` idiom) or a pinch (1 when the "
-         "scene sets none",
-         std::to_string(static_cast<int>(tarn::getMaxZoomScale())), "1"},
-        {"whether a drag pans the zoomed scene (on when the scene sets none",
-         tarn::isZoomPanningEnabled() ? "on" : "off", "on"},
     };
     for (const Case& c : cases)
     {
