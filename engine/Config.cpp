@@ -431,7 +431,16 @@ stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::St
 
 stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource)
 {
-    return parseConfigText(fromResource ? stratum::Resource::readText(path) : stratum::File::readText(path));
+    const stratum::String text = fromResource ? stratum::Resource::readText(path) : stratum::File::readText(path);
+    // The mark would become part of the first key: a first line "title: ..." would leave the game without a title,
+    // and so without a user folder of its own.
+    if (text.startsWith("\xEF\xBB\xBF"))
+    {
+        throw stratum::_Exception(path + " starts with a byte order mark (the bytes EF BB BF); save it as UTF-8 "
+                                         "without one",
+                                  __FILE__, __LINE__);
+    }
+    return parseConfigText(text);
 }
 
 bool loadConfig(bool showErrors)

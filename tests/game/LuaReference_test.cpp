@@ -18,11 +18,14 @@
 
 #include "engine/Config.h"
 #include "engine/DialogManager.h"
+#include "engine/Session.h"
+#include "engine/TransitionManager.h"
 #include "engine/VariableDictionary.h"
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/tarn.h"
 #include "engine/tarnUtil.h"
+#include "engine/ui/CameraState.h"
 #include "game/MoreGamesScreen.h"
 #include "game/NimbraLua.h"
 #include "game/TarnPlayerVostraNimbraUI.h"
@@ -520,6 +523,13 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
     const planar::Vector2 corner = scaled.transformToAncestorSpace(planar::Vector2(0.0f, 0.0f));
     lumenui::Object through("through");
     through.setProperty("click_through", "1");
+    // The transitions by name, each marked "fade" when it is the fade.
+    std::string transitionNames;
+    for (const auto& [name, transition] : tarn::transitions)
+    {
+        transitionNames += "[" + std::string(name) +
+                           (dynamic_cast<Transitions::Fade*>(transition) != nullptr ? " fade" : "") + "]";
+    }
     // The player's settings file holds the settings declared under [cfg], and no other that a script changed.
     EXPECT_EQ(lua("local ok, e = pcall(function() cfg.locale = 'de' cfg.width = 640 cfg.save() end) "
                   "return tostring(e)"),
@@ -547,6 +557,13 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
          "true"},
         {"the landing scene, `menu.NimbraStart`", tarnplayer::LANDING_SCENE_FULL_NAME, "menu.NimbraStart"},
         {"or `\"\"` until a locale is set", lua("return tarn.getLocalization()"), ""},
+        {"the engine's transitions are `fade` and `none`; `crossfade` and `zoom` are other names of `fade`",
+         transitionNames, "[][crossfade fade][fade fade][none][zoom fade]"},
+        {"`__maxZoomScale`, the largest zoom the player reaches with the wheel (`pc` idiom) or a pinch (1 when the "
+         "scene sets none",
+         std::to_string(static_cast<int>(tarn::getMaxZoomScale())), "1"},
+        {"whether a drag pans the zoomed scene (on when the scene sets none",
+         tarn::isZoomPanningEnabled() ? "on" : "off", "on"},
         {"Scripts run with Lua's standard libraries open: `io`, `os`, `package` (`require`), `debug`",
          lua("return type(io.open) .. type(os.remove) .. type(require) .. type(debug.getinfo)"),
          "functionfunctionfunctionfunction"},
