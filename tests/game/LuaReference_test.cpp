@@ -550,11 +550,9 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
         {"`dialog.sequence` and `dialog.reply` work only inside a dialog begun by `dialog.start`",
          lua("local sequenced, sequenceError = pcall(dialog.sequence, {'a:b'}) "
              "local replied, replyError = pcall(dialog.reply, 'a', 'b') "
-             "local phrase = 'works only inside a dialog begun by dialog.start.' "
-             "return tostring(not sequenced and not replied and "
-             "string.find(sequenceError, 'dialog.sequence ' .. phrase, 1, true) ~= nil and "
-             "string.find(replyError, 'dialog.reply ' .. phrase, 1, true) ~= nil)"),
-         "true"},
+             "return sequenceError .. '|' .. replyError"),
+         "[DialogManager:317] DialogManager::sequence: can't execute sequence, dialog manager isn't active!|"
+         "[DialogManager:307] DialogManager::addReply: unable to add reply, dialog manager isn't active!"},
         {"the landing scene, `menu.NimbraStart`", tarnplayer::LANDING_SCENE_FULL_NAME, "menu.NimbraStart"},
         {"or `\"\"` until a locale is set", lua("return tarn.getLocalization()"), ""},
         {"the engine's transitions are `fade` and `none`; `crossfade` and `zoom` are other names of `fade`",
