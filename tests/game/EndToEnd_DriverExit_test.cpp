@@ -1,5 +1,5 @@
-// A driven run never passes by accident: a script or a seed it cannot read stops it before the game starts (exit
-// code 2), a hold whose file never comes or is no regular file ends it (exit code 5), a screenshot that cannot be
+// A driven run never passes by accident: a script or a seed it cannot read, or one whose pointer steps meet in a
+// frame, stops it before the game starts (exit code 2), a hold whose file never comes or is no regular file ends it (exit code 5), a screenshot that cannot be
 // written fails it (exit code 6), a click-from whose file is no regular file or too long is left out with the
 // reason, and a script that ends without quit quits after its last step with a warning. The other codes are held by EndToEnd_Start_test.cpp (1, 3 and 4) and every other
 // end-to-end test (0).
@@ -82,6 +82,14 @@ std::vector<DrivenEnd> drivenEnds()
     return {
         {"unreadable script", "3 key 27\n4 jump 5\n9 quit\n", "", TestDriver::UNREADABLE_EXIT_CODE,
          "TARN_TEST_SCRIPT steps.txt: line 2: cannot read '4 jump 5'", false},
+        {"gesture of no moves", "3 key 27\n4 swipe 400 300 300 250 0\n9 quit\n", "", TestDriver::UNREADABLE_EXIT_CODE,
+         "TARN_TEST_SCRIPT steps.txt: line 2: cannot read '4 swipe 400 300 300 250 0'", false},
+        // The second click's press would meet the first's release in one frame, and the game would hear neither.
+        {"clicks in frames that meet", "155 click 55 555\n156 click 600 400\n160 quit\n", "",
+         TestDriver::UNREADABLE_EXIT_CODE,
+         "TARN_TEST_SCRIPT steps.txt: lines 1 and 2: the click at frames 155 to 156 and the click at frames 156 to 157 "
+         "both feed the pointer at frame 156",
+         false},
         {"missing script", "", "rm steps.txt &&", TestDriver::UNREADABLE_EXIT_CODE,
          "TARN_TEST_SCRIPT steps.txt: cannot open the file", false},
         {"seed that is no number", "9 quit\n", "TARN_TEST_SEED=ten", TestDriver::UNREADABLE_EXIT_CODE,
