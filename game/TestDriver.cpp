@@ -17,6 +17,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -113,6 +114,19 @@ const TestDriver::Command COMMANDS[] = {
     {"click", 2, 0},      {"click-from", 2, 1}, {"press", 2, 0}, {"release", 2, 0}, {"key", 1, 0},
     {"screenshot", 1, 1}, {"hold", 1, 1},       {"quit", 0, 0},  {"stamp", 0, 0},  {"type", 1, 1},
     {"move", 3, 0},       {"swipe", 5, 0},      {"pinch", 5, 0},
+};
+
+// Marks a driven frame's update or present while it lasts.
+class Busy
+{
+public:
+    explicit Busy(bool& flag) : flag(flag) { flag = true; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    ~Busy() { flag = false; }
+
+private:
+    bool& flag;
 };
 
 // The one command whose argument is the rest of its line, blanks included.
@@ -418,9 +432,10 @@ void TestDriver::uninstall()
 TestDriver::TestDriver(lumen::UpdateDelegate* inner, std::vector<Step> steps)
     : inner(inner), steps(std::move(steps))
 {
+    // The script ends once its last step is done: a click's release, a gesture's last move or lift included.
     for (const Step& step : this->steps)
     {
-        lastFrame = std::max(lastFrame, step.frame);
+        lastFrame = std::max({lastFrame, step.frame, pointerFrames(step).second});
     }
 }
 
@@ -432,7 +447,7 @@ bool TestDriver::onUpdate(float timeDelta)
         // script, which would otherwise pass the steps of the frame it counted over.
         return inner != nullptr ? inner->onUpdate(timeDelta) : true;
     }
-    busy = true;
+    const Busy driven(busy);
     ++frame;
     // A click's release goes in a frame after its press, as a player's quick click does: the press has been heard
     // on its own first (an item taken into the hand, which the release then drops onto another).
@@ -470,7 +485,6 @@ bool TestDriver::onUpdate(float timeDelta)
             run(step);
         }
     }
-    busy = false;
     return result;
 }
 
@@ -500,8 +514,8 @@ void TestDriver::moveGesture()
     const float share = static_cast<float>(moved) / static_cast<float>(gesture->steps);
     for (int finger = 0; finger < fingers; ++finger)
     {
-        const float* from = gesture->from + 2 * finger;
-        const float* to = gesture->to + 2 * finger;
+        const float* from = gesture->from.data() + 2 * finger;
+        const float* to = gesture->to.data() + 2 * finger;
         const float x = from[0] + (to[0] - from[0]) * share;
         const float y = from[1] + (to[1] - from[1]) * share;
         if (mouse)
@@ -529,13 +543,12 @@ void TestDriver::stop()
 
 void TestDriver::onPresent()
 {
-    // A redraw the renderer asks for while presenting (after it got its device back) is the window's own too.
-    busy = true;
     if (inner != nullptr)
     {
+        // A redraw the renderer asks for while presenting (after it got its device back) is the window's own too.
+        const Busy presenting(busy);
         inner->onPresent();
     }
-    busy = false;
     for (const Step& step : steps)
     {
         if (!stopped && step.frame == frame && step.command == "stamp")
@@ -594,43 +607,30 @@ void TestDriver::run(const Step& step)
         Gesture started;
         started.command = step.command;
         started.steps = std::stoi(step.arguments.back());
-        float values[4] = {};
+        float v[4] = {};
         for (std::size_t i = 0; i + 1 < step.arguments.size(); ++i)
         {
-            values[i] = std::stof(step.arguments[i]);
+            v[i] = std::stof(step.arguments[i]);
         }
+        const int fingers = step.command == "pinch" ? 2 : 1;
         if (step.command == "move")
         {
             // From where the pointer rests; held or not, as the steps before left the button.
             const planar::Vector2 at = window->getCursorPosition();
-            const float from[4] = {at.x, at.y, 0.0f, 0.0f};
-            const float to[4] = {values[0], values[1], 0.0f, 0.0f};
-            std::copy(from, from + 4, started.from);
-            std::copy(to, to + 4, started.to);
-        }
-        else if (step.command == "pinch")
-        {
-            // Two fingers on a level line through the centre, the distance between them changing.
-            const float from[4] = {values[0] - values[2] / 2, values[1], values[0] + values[2] / 2, values[1]};
-            const float to[4] = {values[0] - values[3] / 2, values[1], values[0] + values[3] / 2, values[1]};
-            std::copy(from, from + 4, started.from);
-            std::copy(to, to + 4, started.to);
-        }
-        else
-        {
-            std::copy(values, values + 2, started.from);
-            std::copy(values + 2, values + 4, started.to);
-        }
-        if (step.command == "move")
-        {
+            started.from = {at.x, at.y, 0.0f, 0.0f};
+            started.to = {v[0], v[1], 0.0f, 0.0f};
             started.firstMove = frame;
         }
         else
         {
+            // A pinch's two fingers lie on a level line through the centre, the distance between them changing.
+            started.from = fingers == 2 ? std::array<float, 4>{v[0] - v[2] / 2, v[1], v[0] + v[2] / 2, v[1]}
+                                        : std::array<float, 4>{v[0], v[1], 0.0f, 0.0f};
+            started.to = fingers == 2 ? std::array<float, 4>{v[0] - v[3] / 2, v[1], v[0] + v[3] / 2, v[1]}
+                                      : std::array<float, 4>{v[2], v[3], 0.0f, 0.0f};
+            started.firstMove = frame + 1;
             // The window's touch queue makes the emulated mouse press of the first finger, and the cancel of it that
             // a second finger brings, as a touch screen's fingers do.
-            started.firstMove = frame + 1;
-            const int fingers = step.command == "pinch" ? 2 : 1;
             for (int finger = 0; finger < fingers; ++finger)
             {
                 window->queueTouchEvent(lumen::TouchEventType::TOUCH_DOWN, started.from[2 * finger],

@@ -39,6 +39,7 @@
 // docs/authoring.md gives authors this list as a table, which a test checks against commands().
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -142,9 +143,11 @@ private:
         std::string command;
         int firstMove = 0;
         int steps = 1;
-        float from[4] = {};
-        float to[4] = {};
+        // The points (x, y) of one finger or the pointer, or of two fingers.
+        std::array<float, 4> from{};
+        std::array<float, 4> to{};
     };
+
 
     void run(const Step& step);
     // Feeds the gesture's events of this frame.
