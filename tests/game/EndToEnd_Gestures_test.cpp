@@ -1,6 +1,6 @@
 // The driver's gestures reach the game as a player's hand would make them: a pinch zooms a scene that may be zoomed,
-// a swipe pans it, and a press held while the pointer moves drags an item of the inventory onto another. And a frame
-// in which the window changes its size still takes its screenshot.
+// a swipe (or a mouse drag in the pc idiom) pans it, and a press held while the pointer moves drags an item of the
+// inventory onto another. And a frame in which the window changes its size still takes its screenshot.
 #include <string>
 #include <vector>
 
@@ -41,10 +41,23 @@ std::string play(const GameFolder& folder, const std::string& copied)
     return ::testing::AssertionSuccess();
 }
 
+// How a zoomed scene is panned: by a finger in the sample's own touch idiom, by the mouse held down and moved with
+// "target: pc".
+struct Pan
+{
+    const char* label;
+    const char* settings;
+    const char* steps;
+};
+
+class EndToEndPan : public testing::TestWithParam<Pan>
+{
+};
+
 // The sample's shore may be zoomed up to three times and logs where its root stands whenever that changes: a pinch
 // of two fingers drawn apart from 100 to 200 pixels around the middle doubles the scale with the middle kept in
-// place, and a finger swiped 100 pixels left and 50 up afterwards moves the scene by as much.
-TEST(EndToEnd, APinchZoomsTheShoreAndASwipePansIt)
+// place, and a pan 100 pixels left and 50 up afterwards moves the scene by as much.
+TEST_P(EndToEndPan, APinchZoomsTheShoreAndAPanMovesIt)
 {
     GameFolder folder;
     const std::string& at = folder.at;
@@ -52,20 +65,17 @@ TEST(EndToEnd, APinchZoomsTheShoreAndASwipePansIt)
                                  "'local r = object.getBoundingRect(root_object)' "
                                  "'local now = string.format(\"camera %.1f %.1f %.2f\", r.x, r.y, r.w / 800)' "
                                  "'if now ~= said then said = now tarn.log(now) end' 'end' "
-                                 ">>game/data/chapters/lake/scenes/shore.scene";
+                                 ">>game/data/chapters/lake/scenes/shore.scene && " +
+                                 std::string(GetParam().settings);
     folder.write("steps.txt", "3 key 27\n"
                               "21 pinch 400 300 100 200 10\n"
                               "40 screenshot " +
-                                  at +
-                                  "pinched.png\n"
-                                  "41 swipe 400 300 300 250 10\n"
-                                  "60 screenshot " +
-                                  at +
+                                  at + "pinched.png\n" + GetParam().steps + "60 screenshot " + at +
                                   "panned.png\n"
                                   "61 quit\n");
     const std::string log = play(folder, copiedSampleGame(folder, zoomable));
     EXPECT_TRUE(inOrder(log, {"camera 0.0 0.0 1.00", "Test step at frame 21: pinch", "camera -40.0 -30.0 1.10",
-                              "camera -400.0 -300.0 2.00", "Test step at frame 41: swipe", "camera -410.0 -305.0 2.00",
+                              "camera -400.0 -300.0 2.00", "Test step at frame 41", "camera -410.0 -305.0 2.00",
                               "camera -500.0 -350.0 2.00", "Test step at frame 60: screenshot"}));
     // Between the two screenshots the painted shore moved 100 pixels left and 50 up (the tree, clear of the panels
     // and the glitter).
@@ -74,6 +84,12 @@ TEST(EndToEnd, APinchZoomsTheShoreAndASwipePansIt)
     ASSERT_GT(panned.width, 0) << log;
     EXPECT_GT(pixelsLike(panned, pinched, 560, 150, 130, 180, 100, 50), 130 * 180 * 95 / 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Idioms, EndToEndPan,
+                         testing::Values(Pan{"swiped", ":", "41 swipe 400 300 300 250 10\n"},
+                                         Pan{"dragged with the mouse", "printf '\\ntarget: pc\\n' >>game/cfg/tarn.cfg",
+                                             "40 press 400 300\n41 move 300 250 10\n52 release 300 250\n"}),
+                         [](const testing::TestParamInfo<Pan>& info) { return caseName(info.param.label); });
 
 // The bottle's slot pressed and held until the pane lets it be carried, then the pointer moved onto the shell's
 // slot: while it is held there the shell shows the sign of combining, and letting go combines the two into the key.
