@@ -116,6 +116,9 @@ std::vector<DrivenEnd> drivenEnds()
          true},
         {"script without quit", "3 key 27\n12 screenshot @last.png\n", "TARN_TEST_SEED=4294967295", 0,
          "TARN_TEST_SCRIPT: warning: the script ended at frame 12 without quit: the game quits", true},
+        // The last step ends with its finger lifted, five moves after the frame it was put down in.
+        {"script without quit ending in a swipe", "3 key 27\n10 swipe 400 300 300 250 5\n", "", 0,
+         "TARN_TEST_SCRIPT: warning: the script ended at frame 16 without quit: the game quits", true},
         // The screenshot's temporary is made anew: a named pipe there would block the run, a link would be written
         // through (to after.png). Either fails the run once it ended, and the steps after it still run.
         {"screenshot whose temporary is a named pipe", "3 screenshot @shot.png\n12 screenshot @last.png\n13 quit\n",
