@@ -41,6 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             std::abort();
         }
+        // A gesture's moves, its release included, stay inside the frames a script has.
+        const std::string last = step.arguments.empty() ? std::string() : step.arguments.back();
+        if ((step.command == "move" || step.command == "swipe" || step.command == "pinch") &&
+            (std::atoi(last.c_str()) < 1 ||
+             step.frame + std::atoi(last.c_str()) + 1 >= tarnplayer::TestDriver::FRAME_LIMIT))
+        {
+            std::abort();
+        }
     }
     // A line's point is read from that line alone: no line holds a point before the first, and the first reads the
     // same with the rest of the file cut off.

@@ -17,6 +17,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace tarnplayer
@@ -111,6 +113,20 @@ std::unique_ptr<lumen::Image> takeFrame()
 const TestDriver::Command COMMANDS[] = {
     {"click", 2, 0},      {"click-from", 2, 1}, {"press", 2, 0}, {"release", 2, 0}, {"key", 1, 0},
     {"screenshot", 1, 1}, {"hold", 1, 1},       {"quit", 0, 0},  {"stamp", 0, 0},  {"type", 1, 1},
+    {"move", 3, 0},       {"swipe", 5, 0},      {"pinch", 5, 0},
+};
+
+// Marks a driven frame's update or present while it lasts.
+class Busy
+{
+public:
+    explicit Busy(bool& flag) : flag(flag) { flag = true; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    ~Busy() { flag = false; }
+
+private:
+    bool& flag;
 };
 
 // The one command whose argument is the rest of its line, blanks included.
@@ -135,6 +151,63 @@ const TestDriver::Command* findCommand(const std::string& name)
 bool isPointerStep(const std::string& command)
 {
     return command == "press" || command == "release";
+}
+
+// A path of moves, one a frame, as many as its last argument says: the pointer's alone, or fingers' put down the
+// frame before the first move and lifted the frame after the last.
+bool isGesture(const std::string& command)
+{
+    return command == "move" || command == "swipe" || command == "pinch";
+}
+
+// The frames in which a step feeds the pointer or the fingers, first and last; none (last below first) for a step
+// of another kind.
+std::pair<int, int> pointerFrames(const TestDriver::Step& step)
+{
+    if (step.command == "click" || step.command == "click-from")
+    {
+        return {step.frame, step.frame + 1};
+    }
+    if (isPointerStep(step.command))
+    {
+        return {step.frame, step.frame};
+    }
+    if (isGesture(step.command))
+    {
+        const int moves = std::stoi(step.arguments.back());
+        return {step.frame, step.command == "move" ? step.frame + moves - 1 : step.frame + moves + 1};
+    }
+    return {step.frame, step.frame - 1};
+}
+
+// Two pointer steps whose frames meet, the one further down the script second; nullptr when none do. Sorted by
+// their first frames, a step meets an earlier one only if it starts before the latest end so far.
+std::pair<const TestDriver::Step*, const TestDriver::Step*> overlap(const std::vector<TestDriver::Step>& steps)
+{
+    std::vector<const TestDriver::Step*> pointer;
+    for (const TestDriver::Step& step : steps)
+    {
+        const std::pair<int, int> frames = pointerFrames(step);
+        if (frames.second >= frames.first)
+        {
+            pointer.push_back(&step);
+        }
+    }
+    std::stable_sort(pointer.begin(), pointer.end(),
+                     [](const TestDriver::Step* a, const TestDriver::Step* b) { return a->frame < b->frame; });
+    const TestDriver::Step* reaching = nullptr;
+    for (const TestDriver::Step* step : pointer)
+    {
+        if (reaching != nullptr && step->frame <= pointerFrames(*reaching).second)
+        {
+            return reaching->line < step->line ? std::make_pair(reaching, step) : std::make_pair(step, reaching);
+        }
+        if (reaching == nullptr || pointerFrames(*step).second > pointerFrames(*reaching).second)
+        {
+            reaching = step;
+        }
+    }
+    return {nullptr, nullptr};
 }
 
 } // namespace
@@ -191,7 +264,7 @@ std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::st
         char* end = nullptr;
         const long frame = std::strtol(first.c_str(), &end, 10);
         const Command* command = nullptr;
-        if (*end == '\0' && frame > 0 && frame < 1000000 && (words >> step.command))
+        if (*end == '\0' && frame > 0 && frame < FRAME_LIMIT && (words >> step.command))
         {
             step.frame = static_cast<int>(frame);
             if (takesRestOfLine(step.command))
@@ -220,12 +293,30 @@ std::vector<TestDriver::Step> TestDriver::parse(const std::string& text, std::st
             const std::string& word = step.arguments[i];
             readable = readable && word.find_first_not_of("0123456789") == std::string::npos && word.size() < 7;
         }
+        if (readable && isGesture(step.command))
+        {
+            // A gesture moves at least once and ends, its release included, within the frames a script may use.
+            const int moves = std::stoi(step.arguments.back());
+            readable = moves > 0 && step.frame + moves + 1 < FRAME_LIMIT;
+        }
         if (!readable)
         {
             error = "line " + std::to_string(number) + ": cannot read '" + line + "'";
             return {};
         }
+        step.line = number;
         steps.push_back(step);
+    }
+    // The window would hand the one's press over among the other's events, and the game would hear neither.
+    if (const auto [first, second] = overlap(steps); first != nullptr)
+    {
+        const std::pair<int, int> a = pointerFrames(*first);
+        const std::pair<int, int> b = pointerFrames(*second);
+        error = stratum::format("lines %d and %d: the %s at frames %d to %d and the %s at frames %d to %d both feed "
+                                "the pointer at frame %d",
+                                first->line, second->line, first->command.c_str(), a.first, a.second,
+                                second->command.c_str(), b.first, b.second, std::max(a.first, b.first));
+        return {};
     }
     return steps;
 }
@@ -338,16 +429,25 @@ void TestDriver::uninstall()
     installed.reset();
 }
 
-TestDriver::TestDriver(lumen::UpdateDelegate* inner, std::vector<Step> steps) : inner(inner), steps(std::move(steps))
+TestDriver::TestDriver(lumen::UpdateDelegate* inner, std::vector<Step> steps)
+    : inner(inner), steps(std::move(steps))
 {
+    // The script ends once its last step is done: a click's release, a gesture's last move or lift included.
     for (const Step& step : this->steps)
     {
-        lastFrame = std::max(lastFrame, step.frame);
+        lastFrame = std::max({lastFrame, step.frame, pointerFrames(step).second});
     }
 }
 
-bool TestDriver::onUpdate(float)
+bool TestDriver::onUpdate(float timeDelta)
 {
+    if (busy)
+    {
+        // The window redraws inside a driven frame (it follows a size change at once): that is no frame of the
+        // script, which would otherwise pass the steps of the frame it counted over.
+        return inner != nullptr ? inner->onUpdate(timeDelta) : true;
+    }
+    const Busy driven(busy);
     ++frame;
     // A click's release goes in a frame after its press, as a player's quick click does: the press has been heard
     // on its own first (an item taken into the hand, which the release then drops onto another).
@@ -359,6 +459,7 @@ bool TestDriver::onUpdate(float)
             lumen::mainWindow->queueMouseEvent(lumen::MouseEventType::MOUSE_UP, releaseX, releaseY, 1);
         }
     }
+    moveGesture();
     if (!stopped && frame > lastFrame)
     {
         // Left running, the game would go on until something killed it.
@@ -387,6 +488,51 @@ bool TestDriver::onUpdate(float)
     return result;
 }
 
+void TestDriver::moveGesture()
+{
+    lumen::Window* window = lumen::mainWindow;
+    if (!gesture || window == nullptr || frame < gesture->firstMove)
+    {
+        return;
+    }
+    const int moved = frame - gesture->firstMove + 1;
+    const bool mouse = gesture->command == "move";
+    const int fingers = gesture->command == "pinch" ? 2 : 1;
+    if (moved > gesture->steps)
+    {
+        // Lifted a frame after the last move, so that the game hears the fingers at their end before they go (the
+        // touch queue delivers only the latest fingers of a frame); the second finger first, since lifting the
+        // first would move the second to its index.
+        for (int finger = mouse ? 0 : fingers; finger-- > 0;)
+        {
+            window->queueTouchEvent(lumen::TouchEventType::TOUCH_UP, gesture->to[2 * finger],
+                                    gesture->to[2 * finger + 1], finger);
+        }
+        gesture.reset();
+        return;
+    }
+    const float share = static_cast<float>(moved) / static_cast<float>(gesture->steps);
+    for (int finger = 0; finger < fingers; ++finger)
+    {
+        const float* from = gesture->from.data() + 2 * finger;
+        const float* to = gesture->to.data() + 2 * finger;
+        const float x = from[0] + (to[0] - from[0]) * share;
+        const float y = from[1] + (to[1] - from[1]) * share;
+        if (mouse)
+        {
+            window->queueMouseEvent(lumen::MouseEventType::MOUSE_MOVE, x, y, 0);
+        }
+        else
+        {
+            window->queueTouchEvent(lumen::TouchEventType::TOUCH_MOVE, x, y, finger);
+        }
+    }
+    if (mouse && moved == gesture->steps)
+    {
+        gesture.reset();
+    }
+}
+
 void TestDriver::stop()
 {
     stopped = true;
@@ -399,6 +545,8 @@ void TestDriver::onPresent()
 {
     if (inner != nullptr)
     {
+        // A redraw the renderer asks for while presenting (after it got its device back) is the window's own too.
+        const Busy presenting(busy);
         inner->onPresent();
     }
     for (const Step& step : steps)
@@ -453,6 +601,44 @@ void TestDriver::run(const Step& step)
         window->queueMouseEvent(step.command == "press" ? lumen::MouseEventType::MOUSE_DOWN
                                                         : lumen::MouseEventType::MOUSE_UP,
                                 x, y, 1);
+    }
+    else if (isGesture(step.command))
+    {
+        Gesture started;
+        started.command = step.command;
+        started.steps = std::stoi(step.arguments.back());
+        float v[4] = {};
+        for (std::size_t i = 0; i + 1 < step.arguments.size(); ++i)
+        {
+            v[i] = std::stof(step.arguments[i]);
+        }
+        const int fingers = step.command == "pinch" ? 2 : 1;
+        if (step.command == "move")
+        {
+            // From where the pointer rests; held or not, as the steps before left the button.
+            const planar::Vector2 at = window->getCursorPosition();
+            started.from = {at.x, at.y, 0.0f, 0.0f};
+            started.to = {v[0], v[1], 0.0f, 0.0f};
+            started.firstMove = frame;
+        }
+        else
+        {
+            // A pinch's two fingers lie on a level line through the centre, the distance between them changing.
+            started.from = fingers == 2 ? std::array<float, 4>{v[0] - v[2] / 2, v[1], v[0] + v[2] / 2, v[1]}
+                                        : std::array<float, 4>{v[0], v[1], 0.0f, 0.0f};
+            started.to = fingers == 2 ? std::array<float, 4>{v[0] - v[3] / 2, v[1], v[0] + v[3] / 2, v[1]}
+                                      : std::array<float, 4>{v[2], v[3], 0.0f, 0.0f};
+            started.firstMove = frame + 1;
+            // The window's touch queue makes the emulated mouse press of the first finger, and the cancel of it that
+            // a second finger brings, as a touch screen's fingers do.
+            for (int finger = 0; finger < fingers; ++finger)
+            {
+                window->queueTouchEvent(lumen::TouchEventType::TOUCH_DOWN, started.from[2 * finger],
+                                        started.from[2 * finger + 1], finger);
+            }
+        }
+        gesture = started;
+        moveGesture();
     }
     else if (step.command == "key")
     {

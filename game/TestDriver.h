@@ -6,6 +6,15 @@
 //                                 while the game holds (a move read from an earlier screenshot)
 //   <frame> press <x> <y>         the left button pressed at window pixel (x, y); "release <x> <y>" lets it go there,
 //                                 so that frames pass while it is held, as under a finger
+//   <frame> move <x> <y> <n>      the pointer moved from where it rests to (x, y) in n equal steps, one a frame from
+//                                 this one: between a press and its release, a drag
+//   <frame> swipe <x1> <y1> <x2> <y2> <n>
+//                                 a finger put down at (x1, y1), moved in n steps, one a frame from the next, to
+//                                 (x2, y2) and lifted the frame after, through the window's touch queue (which also
+//                                 makes the emulated mouse press, moves and release): a pan of a zoomed scene
+//   <frame> pinch <x> <y> <d1> <d2> <n>
+//                                 two fingers on a level line centred on (x, y), d1 pixels apart, moved in n steps
+//                                 until d2 apart, and lifted the frame after
 //   <frame> key <code>            a press and release of the key with that virtual key code, through the same queue
 //   <frame> type <text>           the rest of the line (from its first non-blank) as typed characters, through the
 //                                 same queue: what a text field (the debug console's input line) receives
@@ -21,11 +30,17 @@
 //                                 benchmark's first-frame time)
 // Frames count the window's updates from 1; each advances the game by FRAME_TIME whatever time really passed, and
 // the random generators start from one seed (DEFAULT_SEED, or TARN_TEST_SEED), so a script sees the same game at the
-// same frame on any machine. A script that ends without quit quits the frame after its last step, with a warning.
-// Lines starting with "#" and empty lines are skipped.
+// same frame on any machine. A script that ends without quit quits the frame after its last step (a click's release,
+// a gesture's last move or lift), with a warning.
+// Lines starting with "#" and empty lines are skipped. Steps of the pointer (click, click-from, press, release, move,
+// swipe, pinch) each take frames (a click two, a move of n steps n, a swipe or pinch n + 2): two whose frames meet
+// are refused when the script is read, since the window would deliver the one's press among the other's events.
+// A frame the window updates inside a driven frame (a redraw while the window is resized) is no driven frame: it
+// runs no step and advances the game by the time the window gives (none).
 // docs/authoring.md gives authors this list as a table, which a test checks against commands().
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,6 +64,8 @@ public:
         int frame = 0;
         std::string command;
         std::vector<std::string> arguments;
+        // The script's line, for what is said about the step.
+        int line = 0;
     };
 
     // A command a script may use: its word, how many arguments it takes, and from which one on they are whole
@@ -61,9 +78,11 @@ public:
     };
     // Every command parse accepts.
     static std::span<const Command> commands();
+    // Frames and the steps of a gesture stay below this bound.
+    static constexpr int FRAME_LIMIT = 1000000;
 
-    // Reads the steps; a line it cannot read (an unknown command, a wrong count of arguments) is an error with its
-    // line number.
+    // Reads the steps; a line it cannot read (an unknown command, a wrong count of arguments, a gesture of no steps)
+    // is an error with its line number, and so are two pointer steps whose frames meet (both lines named).
     static std::vector<Step> parse(const std::string& text, std::string& error);
 
     // The exit codes of a driven run besides 0 (README.md and docs/authoring.md list them in one table; a failed
@@ -119,7 +138,21 @@ public:
     void onPresent() override;
 
 private:
+    // A gesture under way: the pointer's (or the fingers') path from its first frame.
+    struct Gesture
+    {
+        std::string command;
+        int firstMove = 0;
+        int steps = 1;
+        // The points (x, y) of one finger or the pointer, or of two fingers.
+        std::array<float, 4> from{};
+        std::array<float, 4> to{};
+    };
+
+
     void run(const Step& step);
+    // Feeds the gesture's events of this frame.
+    void moveGesture();
     // Ends the main loop as a close that cannot be cancelled does.
     void stop();
 
@@ -130,9 +163,12 @@ private:
     bool pendingRelease = false;
     float releaseX = 0.0f;
     float releaseY = 0.0f;
+    std::optional<Gesture> gesture;
     int lastFrame = 0;
     // No step runs once the run is ending.
     bool stopped = false;
+    // A driven frame is being updated or presented: an update meanwhile is the window's own.
+    bool busy = false;
 };
 
 } // namespace tarnplayer

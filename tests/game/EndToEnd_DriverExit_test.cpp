@@ -1,5 +1,5 @@
-// A driven run never passes by accident: a script or a seed it cannot read stops it before the game starts (exit
-// code 2), a hold whose file never comes or is no regular file ends it (exit code 5), a screenshot that cannot be
+// A driven run never passes by accident: a script or a seed it cannot read, or one whose pointer steps meet in a
+// frame, stops it before the game starts (exit code 2), a hold whose file never comes or is no regular file ends it (exit code 5), a screenshot that cannot be
 // written fails it (exit code 6), a click-from whose file is no regular file or too long is left out with the
 // reason, and a script that ends without quit quits after its last step with a warning. The other codes are held by EndToEnd_Start_test.cpp (1, 3 and 4) and every other
 // end-to-end test (0).
@@ -82,6 +82,14 @@ std::vector<DrivenEnd> drivenEnds()
     return {
         {"unreadable script", "3 key 27\n4 jump 5\n9 quit\n", "", TestDriver::UNREADABLE_EXIT_CODE,
          "TARN_TEST_SCRIPT steps.txt: line 2: cannot read '4 jump 5'", false},
+        {"gesture of no moves", "3 key 27\n4 swipe 400 300 300 250 0\n9 quit\n", "", TestDriver::UNREADABLE_EXIT_CODE,
+         "TARN_TEST_SCRIPT steps.txt: line 2: cannot read '4 swipe 400 300 300 250 0'", false},
+        // The second click's press would meet the first's release in one frame, and the game would hear neither.
+        {"clicks in frames that meet", "155 click 55 555\n156 click 600 400\n160 quit\n", "",
+         TestDriver::UNREADABLE_EXIT_CODE,
+         "TARN_TEST_SCRIPT steps.txt: lines 1 and 2: the click at frames 155 to 156 and the click at frames 156 to 157 "
+         "both feed the pointer at frame 156",
+         false},
         {"missing script", "", "rm steps.txt &&", TestDriver::UNREADABLE_EXIT_CODE,
          "TARN_TEST_SCRIPT steps.txt: cannot open the file", false},
         {"seed that is no number", "9 quit\n", "TARN_TEST_SEED=ten", TestDriver::UNREADABLE_EXIT_CODE,
@@ -108,6 +116,9 @@ std::vector<DrivenEnd> drivenEnds()
          true},
         {"script without quit", "3 key 27\n12 screenshot @last.png\n", "TARN_TEST_SEED=4294967295", 0,
          "TARN_TEST_SCRIPT: warning: the script ended at frame 12 without quit: the game quits", true},
+        // The last step ends with its finger lifted, five moves after the frame it was put down in.
+        {"script without quit ending in a swipe", "3 key 27\n10 swipe 400 300 300 250 5\n", "", 0,
+         "TARN_TEST_SCRIPT: warning: the script ended at frame 16 without quit: the game quits", true},
         // The screenshot's temporary is made anew: a named pipe there would block the run, a link would be written
         // through (to after.png). Either fails the run once it ended, and the steps after it still run.
         {"screenshot whose temporary is a named pipe", "3 screenshot @shot.png\n12 screenshot @last.png\n13 quit\n",

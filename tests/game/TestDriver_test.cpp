@@ -27,10 +27,11 @@ TEST(TestDriverScript, ReadsEveryStepWithItsFrameAndArguments)
     std::string error;
     const std::vector<TestDriver::Step> steps = TestDriver::parse(
         "# a comment\n\n3 screenshot /tmp/a.png\n4 click 700 550\n9 hold done\n10 quit\n11 stamp\n12 key 112\n"
-        "13 click-from move.txt 2\n14 press 120 555\n15 release 130 555\n16 type  print('a  b') \r\n",
+        "13 click-from move.txt 2\n15 press 120 555\n16 release 130 555\n16 type  print('a  b') \r\n"
+        "20 swipe 400 300 300 250 10\n40 pinch 400 300 100 200 8\n60 press 5 5\n61 move 90 80 4\n",
         error);
     EXPECT_EQ(error, "");
-    ASSERT_EQ(steps.size(), 10u);
+    ASSERT_EQ(steps.size(), 14u);
     EXPECT_EQ(steps[0].frame, 3);
     EXPECT_EQ(steps[0].command, "screenshot");
     EXPECT_EQ(steps[0].arguments, std::vector<std::string>({"/tmp/a.png"}));
@@ -50,6 +51,14 @@ TEST(TestDriverScript, ReadsEveryStepWithItsFrameAndArguments)
     // The text typed is the rest of the line, its blanks inside kept.
     EXPECT_EQ(steps[9].command, "type");
     EXPECT_EQ(steps[9].arguments, std::vector<std::string>({"print('a  b')"}));
+    EXPECT_EQ(steps[10].command, "swipe");
+    EXPECT_EQ(steps[10].arguments, std::vector<std::string>({"400", "300", "300", "250", "10"}));
+    EXPECT_EQ(steps[11].command, "pinch");
+    EXPECT_EQ(steps[11].arguments, std::vector<std::string>({"400", "300", "100", "200", "8"}));
+    EXPECT_EQ(steps[13].command, "move");
+    EXPECT_EQ(steps[13].arguments, std::vector<std::string>({"90", "80", "4"}));
+    // Its line counts the comment and the empty line.
+    EXPECT_EQ(steps[13].line, 16);
 }
 
 TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
@@ -69,6 +78,10 @@ TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
                  {"3 stamp now"},   {"3 key"},       {"3 key 9 9"},     {"3 key -9"},
                  {"3 key F1"},      {"3 click-from move.txt"}, {"3 click-from move.txt x"},
                  {"3 click-from move.txt 1 2"}, {"3 press 5"}, {"3 release a 5"}, {"3 type"}, {"3 type   "},
+                 // A gesture moves at least once, and its last frame stays inside the frames a script has.
+                 {"3 move 5 5"}, {"3 move 5 5 0"}, {"3 move 5 5 x"}, {"3 swipe 1 2 3 4"}, {"3 swipe 1 2 3 4 0"},
+                 {"3 swipe 1 2 3 4 5 6"}, {"3 pinch 400 300 100 200 -5"}, {"3 pinch 400 300 1e2 200 5"},
+                 {"999990 swipe 1 1 2 2 20"}, {"999990 move 1 1 20"},
                  {UNKNOWN_WITH_99_ARGUMENTS.c_str()}};
     for (const auto& c : cases)
     {
@@ -77,6 +90,52 @@ TEST(TestDriverScript, RefusesALineItCannotReadWithItsNumber)
         const std::vector<TestDriver::Step> steps = TestDriver::parse(std::string("1 quit\n") + c.line + "\n", error);
         EXPECT_TRUE(steps.empty()) << c.line;
         EXPECT_EQ(error, std::string("line 2: cannot read '") + c.line + "'") << c.line;
+    }
+}
+
+// Steps that feed the pointer (or fingers) in one frame would reach the game as one tangle of events, of which it
+// hears neither (a press met by the release of the click before): the script is refused, both lines named.
+TEST(TestDriverScript, RefusesPointerStepsWhoseFramesMeet)
+{
+    const struct
+    {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"155 click 55 555\n156 click 600 400\n",
+         "lines 1 and 2: the click at frames 155 to 156 and the click at frames 156 to 157 both feed the pointer at "
+         "frame 156"},
+        {"10 click 1 1\n10 key 27\n10 press 5 5\n",
+         "lines 1 and 3: the click at frames 10 to 11 and the press at frames 10 to 10 both feed the pointer at frame "
+         "10"},
+        // Written out of order: the swipe's release comes at frame 31.
+        {"30 release 5 5\n20 swipe 1 1 9 9 10\n",
+         "lines 1 and 2: the release at frames 30 to 30 and the swipe at frames 20 to 31 both feed the pointer at "
+         "frame 30"},
+        {"5 pinch 400 300 100 200 10\n16 move 3 3 4\n",
+         "lines 1 and 2: the pinch at frames 5 to 16 and the move at frames 16 to 19 both feed the pointer at frame "
+         "16"},
+        {"1 press 5 5\n2 move 9 9 4\n5 release 9 9\n",
+         "lines 2 and 3: the move at frames 2 to 5 and the release at frames 5 to 5 both feed the pointer at frame 5"},
+        {"3 click-from move.txt 1\n40 swipe 1 1 9 9 3\n4 press 2 2\n",
+         "lines 1 and 3: the click-from at frames 3 to 4 and the press at frames 4 to 4 both feed the pointer at "
+         "frame 4"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        std::string error;
+        EXPECT_TRUE(TestDriver::parse(c.script, error).empty());
+        EXPECT_EQ(error, c.error);
+    }
+    // Frames that follow each other do not meet, nor do steps of the keyboard.
+    for (const char* script : {"155 click 55 555\n157 click 600 400\n", "10 press 5 5\n11 move 50 50 4\n15 release 50 50\n",
+                               "20 swipe 1 1 9 9 10\n32 pinch 4 4 10 20 3\n20 key 27\n25 type a\n"})
+    {
+        SCOPED_TRACE(script);
+        std::string error;
+        EXPECT_FALSE(TestDriver::parse(script, error).empty());
+        EXPECT_EQ(error, "");
     }
 }
 
