@@ -515,9 +515,9 @@ TEST_F(DebugUITest, AScriptObjectHoldingANameTheOverlayMakesLaterIsAScriptError)
         const char* tab;
         const char* taken;
     } cases[] = {
-        {"Audio", "debugui_audio_root"},      // the tab's first object
-        {"Audio", "debugui_audio_stats"},     // its last: the rest was built
-        {"Scene", "debugui_scene_text"},      // deep in the tab, the default one
+        {"Audio", "debugui_audio_root"},               // the tab's first object
+        {"Audio", "debugui_audio_stats"},              // its last: the rest was built
+        {"Scene", "debugui_scene_text"},               // deep in the tab, the default one
         {"Texture", "debugui_textures_queue_listbox"}, // a list
         {"Dashboard", "debugui_dashboard_root"},
     };
@@ -532,9 +532,9 @@ TEST_F(DebugUITest, AScriptObjectHoldingANameTheOverlayMakesLaterIsAScriptError)
         }
         ASSERT_NE(tab, nullptr);
         const stratum::String taken = c.taken;
-        ASSERT_EQ(run("local ok, e = pcall(object.create, 'ImageBox', '" + taken +
-                      "', 'ui.root', {}) return ok and '' or e"),
-                  "");
+        ASSERT_EQ(
+            run("local ok, e = pcall(object.create, 'ImageBox', '" + taken + "', 'ui.root', {}) return ok and '' or e"),
+            "");
         lumenui::Object* game = object(taken);
         ASSERT_NE(game, nullptr);
         const int errors = UI::getScriptErrorCount();
