@@ -9,6 +9,7 @@
 #include "platform/Color.h"
 #include "ui/Dataset.h"
 #include "ui/Event.h"
+#include "ui/Exceptions.h"
 #include "ui/objects/Object.h"
 #include "ui/widgets/ListBox.h"
 #include "ui/widgets/ScrollArea.h"
@@ -73,7 +74,31 @@ void DebugTab::activate()
 {
     setTextColor(button, ACTIVE_TEXT_COLOR);
     DebugUI* controller = tarn::ui != nullptr ? tarn::ui->getDebugUI() : nullptr;
-    content = build(controller != nullptr ? controller->root.get() : nullptr);
+    lumenui::Object* parent = controller != nullptr ? controller->root.get() : nullptr;
+    const harray<lumenui::Object*> before = parent != nullptr ? parent->getChildObjects() : harray<lumenui::Object*>();
+    try
+    {
+        content = build(parent);
+    }
+    catch (const lumenui::_ObjectExistsException& e)
+    {
+        // A script's object holds a name of the contents (a copy of one keeps its name): the script's error, not
+        // the game's end. The tab shows nothing, and what it built goes, so that a later build finds its names free.
+        if (parent != nullptr)
+        {
+            for (lumenui::Object* child : harray<lumenui::Object*>(parent->getChildObjects()))
+            {
+                if (!before.contains(child) && child->getDataset() != nullptr)
+                {
+                    child->getDataset()->destroyObjects(child);
+                }
+            }
+        }
+        if (tarn::ui != nullptr)
+        {
+            tarn::ui->showScriptError("The debug overlay cannot show its tab '" + name + "': " + e.getMessage());
+        }
+    }
 }
 
 void DebugTab::deactivate()

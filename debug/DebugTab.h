@@ -27,7 +27,8 @@ public:
     virtual void onButtonClicked();
     // Makes the tab's button (createTabButton with the tab's name), keeps it in `button` and returns it.
     virtual lumenui::Object* createButton(float x, float y, float height, lumenui::Object* parent) = 0;
-    // Highlights the button and builds the contents under the overlay root.
+    // Highlights the button and builds the contents under the overlay root. Contents a name of which an object of
+    // the game holds are not built (what was goes again) and the failure goes to the script error screen.
     virtual void activate();
     // Takes the highlight away and destroys the contents.
     virtual void deactivate();

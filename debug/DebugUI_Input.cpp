@@ -164,7 +164,9 @@ bool DebugUI::onKeyUp(int key)
                 console->close();
             }
             openOverlay();
-            if (DebugTab* tab = getCurrentTab())
+            // An object of the game holding the panel's name keeps the overlay closed: no tab to build in it.
+            DebugTab* tab = root != nullptr ? getCurrentTab() : nullptr;
+            if (tab != nullptr)
             {
                 tab->activate();
             }

@@ -455,7 +455,10 @@ void Texture::decodeAsync(stratum::Stream* stream)
             return;
         }
     }
-    stratum::Log::writePlain(logTag, "Loading async texture: " + toString());
+    // Once the queued flag clears below, the main thread may delete the texture: its name is taken now, and
+    // nothing of it is read after the lock is released.
+    const stratum::String name = toString();
+    stratum::Log::writePlain(logTag, "Loading async texture: " + name);
     Image* image = Image::createFromStream(*stream, filename, format);
     stratum::Mutex::ScopeLock lock(&mutex);
     if (!image)
@@ -465,7 +468,8 @@ void Texture::decodeAsync(stratum::Stream* stream)
         failedFile = asyncFile;
         asyncLoadQueued = asyncLoadDiscarded = false;
         lock.release();
-        stratum::Log::error(logTag, "Failed to load async texture: " + toString());
+        TextureAsync::_handedBack();
+        stratum::Log::error(logTag, "Failed to load async texture: " + name);
         return;
     }
     if (asyncLoadQueued && !asyncLoadDiscarded)
@@ -482,6 +486,7 @@ void Texture::decodeAsync(stratum::Stream* stream)
     }
     asyncLoadQueued = asyncLoadDiscarded = false;
     lock.release();
+    TextureAsync::_handedBack();
     delete image;
 }
 
@@ -661,18 +666,24 @@ int Texture::getByteSize()
     return Image::getFormatBpp(format) * width * height;
 }
 
+int Texture::heldByteSize(bool onDevice)
+{
+    // The decoder writes the size under the mutex while the texture is queued.
+    stratum::Mutex::ScopeLock lock(&mutex);
+    const bool held = onDevice ? loaded : holdsDecodedPixels();
+    if (!held || width == 0 || height == 0 || format == Image::FORMAT_INVALID)
+        return 0;
+    return compressedSize > 0 ? compressedSize : Image::getFormatBpp(format) * width * height;
+}
+
 int Texture::getCurrentVRamSize()
 {
-    if (width == 0 || height == 0 || format == Image::FORMAT_INVALID || !isLoaded())
-        return 0;
-    return getByteSize();
+    return heldByteSize(true);
 }
 
 int Texture::getCurrentAsyncRamSize()
 {
-    if (width == 0 || height == 0 || format == Image::FORMAT_INVALID || !isLoadedAsync())
-        return 0;
-    return getByteSize();
+    return heldByteSize(false);
 }
 
 bool Texture::isLoaded()
@@ -681,10 +692,15 @@ bool Texture::isLoaded()
     return loaded;
 }
 
+bool Texture::holdsDecodedPixels() const
+{
+    return !asyncLoadQueued && asyncData != nullptr && !loaded;
+}
+
 bool Texture::isLoadedAsync()
 {
     stratum::Mutex::ScopeLock lock(&mutex);
-    return !asyncLoadQueued && asyncData != nullptr && !loaded;
+    return holdsDecodedPixels();
 }
 
 bool Texture::isAsyncLoadQueued()

@@ -181,6 +181,11 @@ protected:
     // The width and height warnings say the texture may not be loaded yet, which a load that failed and was
     // reported makes untrue.
     bool failureReported();
+    // The bytes the pixels take on the device (onDevice) or decoded in memory awaiting the upload; 0 when they
+    // are not there. Takes the mutex.
+    int heldByteSize(bool onDevice);
+    // Decoded pixels wait for the upload. Called with the mutex held.
+    bool holdsDecodedPixels() const;
 };
 
 } // namespace lumen

@@ -11,6 +11,7 @@
 #include "platform/lumen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,8 @@ Loader& loader()
 }
 
 const int maxUploadsPerFrame = 0;
+
+std::atomic<TextureAsync::HandBackHook> handBackHook{nullptr};
 
 // The worker threads wait in real time, whatever clock a test installed for the main thread.
 void pause()
@@ -240,6 +243,17 @@ void TextureAsync::update()
         if (maxUploadsPerFrame > 0 && uploads >= maxUploadsPerFrame)
             break;
     }
+}
+
+void TextureAsync::setHandBackHook(HandBackHook hook)
+{
+    handBackHook.store(hook);
+}
+
+void TextureAsync::_handedBack()
+{
+    if (HandBackHook hook = handBackHook.load())
+        hook();
 }
 
 } // namespace lumen

@@ -18,6 +18,13 @@ public:
     static void update();
     // Textures queued and not yet handed to a decoder (for tests and reports).
     static int getQueueSize();
+
+    // Called on a decoder thread right after it handed a texture back, which may be gone by then; lets tests
+    // delete the texture at that point. Null for none.
+    using HandBackHook = void (*)();
+    static void setHandBackHook(HandBackHook hook);
+    // The decoder's call at that point.
+    static void _handedBack();
 };
 
 } // namespace lumen

@@ -505,6 +505,79 @@ TEST_F(DebugUITest, TheOverlayGoesOnWhenAScriptDestroysAnyOfItsObjects)
     EXPECT_GT(destroyed, 40);
 }
 
+// A script's object holding a name the overlay gives one of its objects later (a copy of one keeps its name) is the
+// script's error, never the end of the game: the tab shows nothing, the error screen says why, what the tab had built
+// goes again, and the tab is built once the name is free. An object holding the panel's name keeps the overlay closed.
+TEST_F(DebugUITest, AScriptObjectHoldingANameTheOverlayMakesLaterIsAScriptError)
+{
+    const struct
+    {
+        const char* tab;
+        const char* taken;
+    } cases[] = {
+        {"Audio", "debugui_audio_root"},               // the tab's first object
+        {"Audio", "debugui_audio_stats"},              // its last: the rest was built
+        {"Scene", "debugui_scene_text"},               // deep in the tab, the default one
+        {"Texture", "debugui_textures_queue_listbox"}, // a list
+        {"Dashboard", "debugui_dashboard_root"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.taken);
+        startDebug();
+        DebugTab* tab = nullptr;
+        for (DebugTab* candidate : debugUI->getTabs())
+        {
+            tab = candidate->getName() == c.tab ? candidate : tab;
+        }
+        ASSERT_NE(tab, nullptr);
+        const stratum::String taken = c.taken;
+        ASSERT_EQ(
+            run("local ok, e = pcall(object.create, 'ImageBox', '" + taken + "', 'ui.root', {}) return ok and '' or e"),
+            "");
+        lumenui::Object* game = object(taken);
+        ASSERT_NE(game, nullptr);
+        const int errors = UI::getScriptErrorCount();
+        // The overlay opens on the Scene tab.
+        EXPECT_NO_THROW(press(F1));
+        ASSERT_TRUE(debugUI->isOverlayOpen());
+        EXPECT_NO_THROW(debugUI->switchToTab(tab));
+        EXPECT_EQ(UI::getScriptErrorCount(), errors + 1);
+        EXPECT_NE(ui->getScriptErrorMessage().find(taken), -1) << ui->getScriptErrorMessage().c_str();
+        EXPECT_EQ(tab->getContent(), nullptr);
+        EXPECT_EQ(debugUI->root->getChildObjects().size(), 1 + debugUI->getTabs().size())
+            << "the line and the buttons: what the tab built went again";
+        EXPECT_EQ(object(taken), game);
+        EXPECT_EQ(game->getParent(), ui->getRootObject());
+        ui->update(0.1f);
+        ui->update(0.1f);
+        // Another tab still shows, and the tab itself once the name is free.
+        DebugTab* other = debugUI->getTabs()[tab == debugUI->getTabs()[0] ? 1 : 0];
+        debugUI->switchToTab(other);
+        EXPECT_NE(other->getContent(), nullptr);
+        run("object.destroy('ui." + taken + "')");
+        ui->update(0.1f);
+        debugUI->switchToTab(tab);
+        EXPECT_NE(tab->getContent(), nullptr);
+        EXPECT_NE(object(taken), nullptr);
+        press(F1);
+        EXPECT_FALSE(debugUI->isOverlayOpen());
+        TearDown();
+        SetUp();
+    }
+
+    startDebug();
+    run("object.create('ImageBox', 'debugui_root', 'ui.root', {})");
+    EXPECT_NO_THROW(press(F1));
+    EXPECT_FALSE(debugUI->isOverlayOpen());
+    EXPECT_EQ(debugUI->root, nullptr);
+    for (DebugTab* tab : debugUI->getTabs())
+    {
+        EXPECT_EQ(tab->getContent(), nullptr) << tab->getName().c_str();
+    }
+    EXPECT_NO_THROW(ui->update(0.1f));
+}
+
 TEST_F(DebugUITest, DebugFontIsMadeOnceFromTheBuiltInData)
 {
     startDebug(false);

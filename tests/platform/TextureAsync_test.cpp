@@ -5,7 +5,9 @@
 #include "platform/TextureAsync.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_Texture.h"
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 using lumen::Texture;
 using lumen::TextureAsync;
@@ -31,7 +33,71 @@ protected:
     }
 };
 
+// Holds a decoder where it hands a texture back until the test lets it go. Relaxed atomics, so that the hold orders
+// nothing between the threads: the sanitizers see what the decoder touches afterwards as it would be without it.
+std::atomic<int> handBacks{0};
+std::atomic<bool> letGo{false};
+
+void holdHandBack()
+{
+    handBacks.fetch_add(1, std::memory_order_relaxed);
+    while (!letGo.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+}
+
+class HandBackFixture : public AsyncFixture
+{
+protected:
+    void SetUp() override
+    {
+        AsyncFixture::SetUp();
+        handBacks.store(0);
+        letGo.store(false);
+        TextureAsync::setHandBackHook(&holdHandBack);
+    }
+
+    void TearDown() override
+    {
+        letGo.store(true);
+        AsyncFixture::TearDown();
+        TextureAsync::setHandBackHook(nullptr);
+    }
+
+    static void awaitHandBack()
+    {
+        while (handBacks.load(std::memory_order_relaxed) == 0)
+            std::this_thread::yield();
+    }
+};
+
 } // namespace
+
+// The main thread frees a texture as soon as its queued flag clears (a script destroying a preloaded picture): the
+// decoder must not touch it after handing it back, whether the picture decoded or not.
+TEST_F(HandBackFixture, ATextureMayBeDeletedTheMomentItsDecoderHandsItBack)
+{
+    for (const bool cut : {true, false})
+    {
+        SCOPED_TRACE(cut ? "a picture cut short" : "a whole picture");
+        handBacks.store(0);
+        letGo.store(false);
+        const std::string name = cut ? "cut.png" : "whole.png";
+        const stratum::String file = copyPng("basn6a08.png", name);
+        if (cut)
+            std::filesystem::resize_file(folder / name, std::filesystem::file_size(folder / name) * 85 / 100);
+        Texture* texture = rs->createTexture(false, file, Texture::LOAD_ASYNC);
+        ASSERT_NE(texture, nullptr);
+        awaitHandBack();
+        // The sizes the memory budget reads are the ones the decoder wrote.
+        EXPECT_EQ(texture->getCurrentVRamSize(), 0);
+        EXPECT_EQ(texture->getCurrentAsyncRamSize(), cut ? 0 : 32 * 32 * 4);
+        delete texture;
+        letGo.store(true);
+        lumen::RenderSystem::waitForAsyncTextures(0.0f);
+        const std::string failure = "Failed to load async texture: '" + std::string(file.c_str()) + "'";
+        EXPECT_EQ(log.count("lumen", failure.c_str()), cut ? 1 : 0) << log.all();
+    }
+}
 
 TEST_F(AsyncFixture, TwoHundredTexturesLoadAndFailuresStayOnTheirTexture)
 {
