@@ -90,7 +90,7 @@ stratum::String getDefaultTextsPath();
 // The bytes of a refused locale name its message quotes: the name may be as long as the file or script that gave it.
 constexpr std::size_t kMaxQuotedLocaleBytes = 32;
 // A locale names one folder inside a texts or image folder: any name is taken but one that could lead out of it or
-// cut the path short ('/', '\\', ".." or a NUL byte). "" is the default texts, where a name without its folder
+// cut the path short ('/', '\', ".." or a NUL byte). "" is the default texts, where a name without its folder
 // falls back too.
 bool isLocaleName(const stratum::String& name);
 // A new localisation reloads the texts and textures of every loaded dataset, then tells their nodes
