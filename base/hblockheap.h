@@ -39,6 +39,8 @@ public:
     // Blocks of 1 to LARGEST bytes; larger sizes are the caller's to take elsewhere.
     static constexpr std::size_t LARGEST = 1024;
     static constexpr std::size_t GRANULE = 16;
+    // Every block starts at a multiple of GRANULE in a chunk the C++ heap aligned so.
+    static_assert(GRANULE % __STDCPP_DEFAULT_NEW_ALIGNMENT__ == 0);
 
     // The size class of a size of 1 to LARGEST bytes: two sizes of one class share their blocks.
     static std::size_t classOf(std::size_t size) { return (size - 1) / GRANULE; }

@@ -202,23 +202,37 @@ void Log::setFilename(const String& filename)
 {
     LogState& log = state();
     String normalised = filename.empty() ? String() : Path::normalise(filename);
-    Mutex::ScopeLock lock(&log.logMutex);
-    log.logFilename = "";
-    log.fileFailing = false;
-    if (normalised.empty())
+    int leftoverError = 0;
     {
-        return;
+        Mutex::ScopeLock lock(&log.logMutex);
+        log.logFilename = "";
+        log.fileFailing = false;
+        if (normalised.empty())
+        {
+            return;
+        }
+        // A file or folder that cannot be made leaves the log on the console only; the caller learns why. The folders
+        // come first, so that a user folder that cannot be written keeps the last run's log.
+        Directory::remove(filename + ".hlog");
+        // A run killed while its stop merged the segments left the merge's new file beside the log.
+        if (!host::sys::removeUnfinishedReplacements(Path::directoryOf(normalised), {Path::fileNameOf(normalised)}) &&
+            errno != ENOENT)
+        {
+            leftoverError = errno;
+        }
+        makeFolders(normalised + ".hlog");
+        if (host::sys::File::open(normalised, "wb") == nullptr)
+        {
+            throw cannotBeMade(normalised, errno);
+        }
+        log.logFilename = normalised;
+        log.logExtension = Path::extensionOf(filename);
     }
-    // A file or folder that cannot be made leaves the log on the console only; the caller learns why. The folders
-    // come first, so that a user folder that cannot be written keeps the last run's log.
-    Directory::remove(filename + ".hlog");
-    makeFolders(normalised + ".hlog");
-    if (host::sys::File::open(normalised, "wb") == nullptr)
+    if (leftoverError != 0)
     {
-        throw cannotBeMade(normalised, errno);
+        warning("", "What an interrupted merge left beside '" + normalised + "' cannot be deleted: " +
+                        std::strerror(leftoverError));
     }
-    log.logFilename = normalised;
-    log.logExtension = Path::extensionOf(filename);
 }
 
 void Log::mergeSegments()

@@ -318,12 +318,6 @@ stratum::String DebugUI::getFpsCounterFontName()
     return stratum::String(FONT_NAME) + ":" + stratum::format("%f", scale);
 }
 
-bool DebugUI::ownsObject(const lumenui::Object* object) const
-{
-    return object != nullptr &&
-           ((root != nullptr && object == root) || object->getName() == DebugUI_Console::ROOT_NAME);
-}
-
 bool DebugUI::isOverlayOpen() const
 {
     return root != nullptr && root->isVisible() && root->getAlpha() > 0;
@@ -545,7 +539,6 @@ const DebugOverlayHooks overlayHooks = {
         return true;
     },
     [](DebugUI* overlay) { return overlay->getTimeFactor(); },
-    [](DebugUI* overlay, const lumenui::Object* object) { return overlay->ownsObject(object); },
 };
 
 } // namespace

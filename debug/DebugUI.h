@@ -57,8 +57,6 @@ public:
     // Used by the overlay's own parts.
     float getTimeFactor() const;
     bool isOverlayOpen() const;
-    // The panel's root or the console's: the overlay's own objects in the UI root.
-    bool ownsObject(const lumenui::Object* object) const;
     void openOverlay();
     void closeOverlay();
     void updateRootLayout();

@@ -37,9 +37,10 @@ const char* const localConfigPath = "cfg/tarn.cfg.local";
 // The setting whose Lua text LuaInterface::init runs.
 const char* const codeLineKey = "-e";
 
+// A NUL byte counts too: the settings file's reader would end the value there.
 bool hasLineBreak(const stratum::String& text)
 {
-    return text.find_first_of("\r\n") != std::string::npos;
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
 bool isTitleCharacter(unsigned char c)
@@ -429,7 +430,16 @@ stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::St
 
 stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource)
 {
-    return parseConfigText(fromResource ? stratum::Resource::readText(path) : stratum::File::readText(path));
+    const stratum::String text = fromResource ? stratum::Resource::readText(path) : stratum::File::readText(path);
+    // The mark would become part of the first key: a first line "title: ..." would leave the game without a title,
+    // and so without a user folder of its own.
+    if (text.startsWith("\xEF\xBB\xBF"))
+    {
+        throw stratum::_Exception(path + " starts with a byte order mark (the bytes EF BB BF); save it as UTF-8 "
+                                         "without one",
+                                  __FILE__, __LINE__);
+    }
+    return parseConfigText(text);
 }
 
 bool loadConfig(bool showErrors)
@@ -615,8 +625,8 @@ void setConfigValue(const stratum::String& key, const stratum::String& value)
 {
     if (hasLineBreak(key) || hasLineBreak(value))
     {
-        throw stratum::_Exception("Unable to set setting '" + key + "', settings cannot hold line breaks.", __FILE__,
-                                  __LINE__);
+        throw stratum::_Exception("Unable to set setting '" + key + "', settings cannot hold line breaks or NUL bytes.",
+                                  __FILE__, __LINE__);
     }
     config[key] = value;
 }
@@ -647,7 +657,7 @@ void writeUserConfig(const stratum::String& path)
         const stratum::String& value = config[name];
         if (hasLineBreak(name) || hasLineBreak(value))
         {
-            throw stratum::_Exception("Unable to save setting '" + name + "', settings cannot hold line breaks.",
+            throw stratum::_Exception("Unable to save setting '" + name + "', settings cannot hold line breaks or NUL bytes.",
                                       __FILE__, __LINE__);
         }
         text += name + ": " + value + "\n";

@@ -269,8 +269,7 @@ void addReply(const stratum::String& text, const stratum::String& code)
 {
     if (!active)
     {
-        throw stratum::_Exception("DialogManager::addReply: unable to add reply, dialog manager isn't active! "
-                                  "dialog.reply works only inside a dialog begun by dialog.start.",
+        throw stratum::_Exception("DialogManager::addReply: unable to add reply, dialog manager isn't active!",
                                   SOURCE, 307);
     }
     if (!sequenceItems.empty())
@@ -291,8 +290,7 @@ void sequence(const harray<DialogItem*>& items)
     }
     if (!active)
     {
-        throw stratum::_Exception("DialogManager::sequence: can't execute sequence, dialog manager isn't active! "
-                                  "dialog.sequence works only inside a dialog begun by dialog.start.",
+        throw stratum::_Exception("DialogManager::sequence: can't execute sequence, dialog manager isn't active!",
                                   SOURCE, 317);
     }
     if (!sequenceItems.empty())

@@ -174,7 +174,7 @@ stratum::String getSelectedItem()
 
 bool Inventory::hasUseHandler(const stratum::String& name)
 {
-    return LuaInterface::isRawGlobalFunction("inv_use_item_" + name);
+    return LuaInterface::isFunction("inv_use_item_" + name);
 }
 
 void Inventory::useItem(const stratum::String& name)

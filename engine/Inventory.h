@@ -36,8 +36,9 @@ void clear();
 // "" deselects; throws _ItemImageError for another invalid name. The item need not be held.
 void selectItem(const stratum::String& name);
 stratum::String getSelectedItem();
-// Whether the game's scripts define the global function inv_use_item_<name>; a raw look-up, so no script code
-// runs (the pane asks while it walks its slots).
+// Whether the game's scripts define the function inv_use_item_<name>, looked up as every optional handler is
+// (metamethods run; a look-up that raises is no handler, with one warning). Script code may run: a caller holding
+// objects checks them afterwards.
 bool hasUseHandler(const stratum::String& name);
 // Runs inv_use_item_<name>() when it is a function; a script failure goes to the script error screen.
 void useItem(const stratum::String& name);

@@ -164,7 +164,8 @@ stratum::String Scene::getScript()
         {
             stratum::String text;
             LuaInterface::readScriptFile(path, text);
-            script = text;
+            // Whole: a zero byte must reach the loader as the syntax error it is.
+            static_cast<std::string&>(script) = text;
         }
         catch (const stratum::_Exception& e)
         {

@@ -30,8 +30,6 @@ namespace tarnplayer
 namespace
 {
 
-// The selection object draws behind the resting tiles.
-const int SELECTION_ZORDER = 9000;
 const float SOLVED_LOCK_TIME = 2.0f;
 
 const char* const SETTING_KEYS[] = {
@@ -50,7 +48,7 @@ const char* const SETTING_KEYS[] = {
 static_assert(std::size(SETTING_KEYS) == static_cast<size_t>(Match3Scene::Setting::Count));
 
 const char* const PART_NAMES[] = {
-    "minigame_gui", "enemy_bar_progress", "player_bar_progress", "enemy_health_", "player_health_", "minigame_selection",
+    "minigame_gui", "enemy_bar_progress", "player_bar_progress", "enemy_health_", "player_health_",
 };
 static_assert(std::size(PART_NAMES) == static_cast<size_t>(Match3Scene::Part::Count));
 
@@ -334,12 +332,12 @@ lumenui::Object* Match3Scene::findPart(Part part, int index)
 {
     const stratum::String name =
         index < 0 ? stratum::String(partName(part)) : stratum::format("%s%d", partName(part), index);
-    return isOptional(part) ? chapter->tryGetObject(name) : chapter->getObject(name);
+    return chapter->getObject(name);
 }
 
 int Match3Scene::Gauges::holding() const
 {
-    int count = (gui != nullptr) + (enemyBar != nullptr) + (playerBar != nullptr) + (selection != nullptr);
+    int count = (gui != nullptr) + (enemyBar != nullptr) + (playerBar != nullptr);
     for (const auto* icons : {&enemyIcons, &playerIcons})
     {
         for (const Watched<lumenui::Object>& icon : *icons)
@@ -384,7 +382,6 @@ void Match3Scene::resolveGauges()
             }
         }
     }
-    gauges->selection = findPart(Part::Selection);
     gauges->found = gauges->holding();
     gaugesResolved = true;
 }
@@ -494,8 +491,6 @@ void Match3Scene::clockStep(float timeDelta)
     if (enemyHealth == 0)
     {
         busy = true;
-        // OnSolved sees the gauges at the final state: the game may pause it (a message box) before another update.
-        updateGauges();
         onSolved();
     }
     else if (!timeUp && !restartPending && time > 0.0f)
@@ -550,7 +545,6 @@ void Match3Scene::onUpdate(float timeDelta)
 void Match3Scene::updateGauges()
 {
     resolveGauges();
-    updateSelection();
     if (!healthPoints)
     {
         const float enemyScale = static_cast<float>(enemyHealth) / FULL_HEALTH;
@@ -568,30 +562,6 @@ void Match3Scene::updateGauges()
     for (int i = 0; i < static_cast<int>(gauges->playerIcons.size()); ++i)
     {
         gauges->playerIcons[i]->setVisible(static_cast<float>(i * negativeEffect) > timeLeft);
-    }
-}
-
-void Match3Scene::updateSelection()
-{
-    lumenui::Object* selection = gauges->selection;
-    if (selection == nullptr)
-    {
-        return;
-    }
-    const bool shown = playable && !busy && selectedColumn >= 0 && selectedRow >= 0 && hasGrid();
-    selection->setVisible(shown);
-    if (!shown)
-    {
-        return;
-    }
-    // Centred on the selected tile's cell, behind the tiles.
-    const Match3Element* tile = grid[selectedColumn][selectedRow];
-    const planar::Vector2 centre(cellX(selectedColumn) + tile->getWidth() / 2.0f,
-                                 cellY(selectedRow) + tile->getHeight() / 2.0f);
-    selection->setPosition(centre.x - selection->getWidth() / 2.0f, centre.y - selection->getHeight() / 2.0f);
-    if (selection->getParent() == tile->getParent() && selection->getZOrder() != SELECTION_ZORDER)
-    {
-        selection->setZOrder(SELECTION_ZORDER);
     }
 }
 

@@ -35,7 +35,7 @@ public:
     static constexpr int MAX_REFILLS = 100;
     // The longest clock a board may have, in seconds: a day. Icon mode shows one icon per negativeEffect seconds.
     static constexpr int MAX_TIME = 86400;
-    // The draw order of a tile at rest, in front of the selection.
+    // The draw order of a tile at rest.
     static constexpr int REST_ZORDER = 9001;
     // The state variable that counts the boards dealt, the sound of a win and the script's handler for it.
     static constexpr const char* BOARD_COUNTER = "inn_templar_count";
@@ -80,12 +80,9 @@ public:
         PlayerBar,
         EnemyIcon,
         PlayerIcon,
-        Selection,
         Count
     };
     static const char* partName(Part part);
-    // The board plays without it.
-    static bool isOptional(Part part) { return part == Part::Selection; }
 
     Match3Scene(Chapter* chapter, const stratum::String& name, const stratum::String& scriptFile);
     ~Match3Scene() override;
@@ -174,11 +171,9 @@ private:
     void boardSteps();
     void clockStep(float timeDelta);
     lumenui::Object* getGui();
-    // Finds "minigame_gui", the gauges and the selection once, and again only after one of them went.
+    // Finds "minigame_gui" and the gauges once, and again only after one of them went.
     void resolveGauges();
     lumenui::Object* findPart(Part part, int index = -1);
-    // Shows the selection object at the selected cell, or hides it.
-    void updateSelection();
     // A tile this scene made was destroyed; one of the board's own stops the board.
     void tileGone(Match3Element* tile);
     // A random kind's image for the tile, drawn again (a few times) while it would complete a run with the two
@@ -203,7 +198,6 @@ private:
         // Deques: a watched field stays where it was made.
         std::deque<Watched<lumenui::Object>> enemyIcons;
         std::deque<Watched<lumenui::Object>> playerIcons;
-        Watched<lumenui::Object> selection;
         // The fields that held an object when they were found.
         int found = 0;
         // Counts the fields that hold an object now.

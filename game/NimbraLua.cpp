@@ -1,5 +1,6 @@
-// The script table "nimbra". Every function runs behind the engine's Lua boundary: errors go through raiseError, with
-// the calling script line's position, and are raised as Lua errors only once the function's frame is gone.
+// The script table "nimbra". Every function runs behind the engine's Lua boundary: its errors are raised as Lua errors
+// only once the function's frame is gone. Their text is the message alone, without the calling line's position, as
+// games written for this table match it.
 #include "game/NimbraLua.h"
 
 #include <lua.hpp>
@@ -21,34 +22,55 @@ namespace nimbra
 namespace
 {
 
+[[noreturn]] void raiseText(const stratum::String& text)
+{
+    throw LuaInterface::RaisedError(text, __FILE__, __LINE__);
+}
+
+// Runs a library call; an exception out of it becomes the script's error with the exception's message.
+template <typename Operation> void plainly(Operation&& operation)
+{
+    try
+    {
+        operation();
+    }
+    catch (const LuaInterface::RaisedError&)
+    {
+        throw;
+    }
+    catch (const stratum::_Exception& e)
+    {
+        raiseText(e.getMessage());
+    }
+}
+
 int createMoreGamesScreenBinding(lua_State* L)
 {
     if (lua_gettop(L) < 1)
     {
-        LuaInterface::raiseError(
-            L, "nimbra.createMoreGamesScreen(): function can only be called with one object table/string argument");
+        raiseText("nimbra.createMoreGamesScreen(): function can only be called with one object table/string argument");
     }
     lumenui::BaseObject* found = getObjectArgument(L);
     lumenui::Object* parent = dynamic_cast<lumenui::Object*>(found);
     if (parent == nullptr)
     {
         // An animator has no area to build the screen in.
-        LuaInterface::raiseError(L, "nimbra.createMoreGamesScreen(): '" + found->getFullName() +
-                                        "' is an animator, the More-Games screen needs an object as its parent");
+        raiseText("nimbra.createMoreGamesScreen(): '" + found->getFullName() +
+                  "' is an animator, the More-Games screen needs an object as its parent");
     }
-    LuaInterface::converting(L, [parent] { createMoreGamesScreen(parent); });
+    plainly([parent] { createMoreGamesScreen(parent); });
     return 0;
 }
 
-int showMoreGamesScreenBinding(lua_State* L)
+int showMoreGamesScreenBinding(lua_State*)
 {
-    LuaInterface::converting(L, [] { showMoreGamesScreen(); });
+    plainly([] { showMoreGamesScreen(); });
     return 0;
 }
 
-int destroyMoreGamesScreenBinding(lua_State* L)
+int destroyMoreGamesScreenBinding(lua_State*)
 {
-    LuaInterface::converting(L, [] { destroyMoreGamesScreen(); });
+    plainly([] { destroyMoreGamesScreen(); });
     return 0;
 }
 
@@ -59,21 +81,21 @@ int getRateLinkBinding(lua_State* L)
     return 1;
 }
 
-int rateAppBinding(lua_State* L)
+int rateAppBinding(lua_State*)
 {
-    LuaInterface::converting(L, [] { openRateLink(); });
+    plainly([] { openRateLink(); });
     return 0;
 }
 
 } // namespace
 
-lumenui::BaseObject* getObjectByFullName(lua_State* L, const stratum::String& name)
+lumenui::BaseObject* getObjectByFullName(const stratum::String& name)
 {
     stratum::String datasetName;
     stratum::String objectName;
     if (!name.rsplit(".", datasetName, objectName))
     {
-        LuaInterface::raiseError(L, "Unable to get object '" + name + "', full object name must be provided.");
+        raiseText("Unable to get object '" + name + "', full object name must be provided.");
     }
     lumenui::Dataset* owner = nullptr;
     try
@@ -82,7 +104,7 @@ lumenui::BaseObject* getObjectByFullName(lua_State* L, const stratum::String& na
     }
     catch (const stratum::_Exception& e)
     {
-        LuaInterface::raiseError(L, "Unable to get object '" + name + "', " + e.getMessage());
+        raiseText("Unable to get object '" + name + "', " + e.getMessage());
     }
     try
     {
@@ -97,7 +119,7 @@ lumenui::BaseObject* getObjectByFullName(lua_State* L, const stratum::String& na
     }
     catch (const lumenui::_ObjectNotExistsException& e)
     {
-        LuaInterface::raiseError(L, e.getMessage());
+        raiseText(e.getMessage());
     }
 }
 
@@ -129,22 +151,20 @@ lumenui::BaseObject* getObjectArgument(lua_State* L)
         if (type == LUA_TTABLE)
         {
             lua_pop(L, 1);
-            LuaInterface::raiseError(
-                L, stratum::format("C++ interface: Unable to convert table to BaseObject instance at stack index %d. "
-                                   "The provided object table is invalid.",
-                                   index));
+            raiseText(stratum::format("C++ interface: Unable to convert table to BaseObject instance at stack index %d. "
+                                      "The provided object table is invalid.",
+                                      index));
         }
-        LuaInterface::raiseError(
-            L, stratum::format("C++ interface: Unable to convert %s to BaseObject instance at stack index %d. Objects "
-                               "should be referenced as strings or object tables",
-                               lua_typename(L, type), index));
+        raiseText(stratum::format("C++ interface: Unable to convert %s to BaseObject instance at stack index %d. Objects "
+                                  "should be referenced as strings or object tables",
+                                  lua_typename(L, type), index));
     }
     const stratum::String name(text, static_cast<int>(length));
     if (type == LUA_TTABLE)
     {
         lua_pop(L, 1);
     }
-    return getObjectByFullName(L, name);
+    return getObjectByFullName(name);
 }
 
 void registerLuaTable()

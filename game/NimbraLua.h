@@ -17,9 +17,9 @@ namespace nimbra
 // getRateLink and rateApp on the engine's Lua state; the stack is left as found.
 void registerLuaTable();
 
-// The object the full name ("<dataset>.<object>") names. A name without ".", an unknown dataset and a name that
-// designates nothing, or only an animator, raise script errors (inside a binding).
-lumenui::BaseObject* getObjectByFullName(lua_State* L, const stratum::String& name);
+// The object, or else the animator, the full name ("<dataset>.<object>") names. A name without ".", an unknown
+// dataset and a name that designates neither raise script errors (inside a binding).
+lumenui::BaseObject* getObjectByFullName(const stratum::String& name);
 // Argument 1 as a full name or an object table with "__name"; other values raise script errors.
 lumenui::BaseObject* getObjectArgument(lua_State* L);
 

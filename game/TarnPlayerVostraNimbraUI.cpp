@@ -99,15 +99,6 @@ void TarnPlayerVostraNimbraUI::init()
             // The landing page leads on to the first scene: without one there is nothing to lead to.
             stratum::Log::warning(tarnplayer::logTag, "No start scene set, the landing page is not shown.");
         }
-        else if (!stratum::Resource::exists(tarnplayer::LANDING_CHAPTER_FILE))
-        {
-            // The landing scene lives in the chapter "menu": without it the start would fail on a missing file.
-            stratum::Log::error(tarnplayer::logTag,
-                                stratum::String("The landing page (landing_page: 1) needs the chapter '") +
-                                    tarnplayer::LANDING_CHAPTER + "': " + tarnplayer::LANDING_CHAPTER_FILE +
-                                    " is missing (a file holding <Dataset/> is enough). The game starts on its "
-                                    "first scene without the landing page.");
-        }
         else
         {
             auto chapter = std::make_unique<Chapter>(tarnplayer::LANDING_CHAPTER_FILE);

@@ -174,3 +174,28 @@ def write_png(path, width, height, rows, colour_type=6):
     png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
     with open(path, "wb") as out:
         out.write(png)
+
+
+def write_amp(path, width, height, regions):
+    """Writes an action map (".amp") for a picture of width x height pixels. Each region is a dict with "colour"
+    (0xRRGGBB, the colour a script names it by: the table _RRGGBB), "rect" (left, top, right, bottom, inclusive),
+    "inside" (a function of x, y that tells the region's pixels within the rectangle) and optionally "centre" (x, y;
+    the rectangle's middle by default). Where regions overlap, the earlier one wins."""
+    records = []
+    for region in regions:
+        left, top, right, bottom = region["rect"]
+        inside = region["inside"]
+        bits = bytearray((((right - left + 1) * (bottom - top + 1)) + 7) // 8)
+        i = 0
+        # Rows run on without padding; the most significant bit of each byte comes first.
+        for y in range(top, bottom + 1):
+            for x in range(left, right + 1):
+                if inside(x, y):
+                    bits[i // 8] |= 0x80 >> (i % 8)
+                i += 1
+        cx, cy = region.get("centre", ((left + right) // 2, (top + bottom) // 2))
+        records.append(struct.pack("<Ihhhhhhi", region["colour"] & 0xFFFFFF, left, top, right, bottom, cx, cy,
+                                   len(bits)) + bytes(bits))
+    masks = sum(len(r) - 20 for r in records)
+    with open(path, "wb") as out:
+        out.write(b"VostraAMPv3" + struct.pack("<iiii", len(records), width, height, masks) + b"".join(records))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 #include "base/hcontainer.h"
 #include "base/hstring.h"
@@ -29,6 +30,10 @@ public:
     // catches a late read of a freed node.
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
+    // The heap's blocks are aligned for the fundamental types only: a node class aligned past that does not compile,
+    // in any build (the sanitizer builds, which bypass the heap, would otherwise hide it).
+    static void* operator new(std::size_t size, std::align_val_t alignment) = delete;
+    static void operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept = delete;
 
     BaseObject* clone() const override;
     virtual stratum::String getClassName() const;

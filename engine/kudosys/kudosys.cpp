@@ -749,12 +749,11 @@ Achievement* Manager::getAchievement(const stratum::String& id)
 harray<Achievement*> Manager::getAchievements()
 {
     harray<Achievement*> result;
-    // A game without achievements has none to give: nothing to report.
     if (achievementIds.size() == 0)
     {
-        return result;
+        stratum::Log::error(logTag, "Cannot get achievements, none registered!");
     }
-    if (profiles.empty())
+    else if (profiles.empty())
     {
         stratum::Log::error(logTag, "Cannot get achievements, no profiles exist!");
     }

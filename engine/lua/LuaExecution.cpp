@@ -600,8 +600,9 @@ void readScriptFile(const stratum::String& path, stratum::String& text)
     const int read = file.readData(bytes.data(), static_cast<int>(size));
     bytes.resize(static_cast<size_t>(std::max(read, 0)));
     file.close();
-    // A zero byte ends the text, as every String made from bytes does.
-    text = stratum::String(bytes.c_str());
+    // Every byte, a zero byte too (a String's own assignment would stop at it): the loader is given the whole length,
+    // so a zero byte is the syntax error it is, not a silent end of the file.
+    static_cast<std::string&>(text) = std::move(bytes);
 }
 
 namespace

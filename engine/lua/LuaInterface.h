@@ -125,9 +125,6 @@ bool isFunction(const stratum::String& name);
 // Whether the global of exactly that name (dots and all) is a function, looked up as _G[name] is; a failing
 // look-up throws _LuaError. Compiles nothing, so it suits a per-frame question.
 bool isGlobalFunction(const stratum::String& name);
-// The same from the globals' own entries: no metamethod (no script code) runs, so engine code may ask while it
-// holds objects a script could destroy.
-bool isRawGlobalFunction(const stratum::String& name);
 bool isTable(lua_State* L, const stratum::String& name);
 stratum::String getGlobalString(const stratum::String& name);
 // The Lua type name ("nil", "boolean", "number", "string", "table", ...) of what the name designates.
@@ -255,6 +252,9 @@ void registerClass(const stratum::String& name, const luaL_Reg* methods, const l
 void checkArgumentCount(lua_State* L, int count, const char* name, const char* signature = nullptr);
 void checkArgumentCountRange(lua_State* L, int minimum, int maximum, const char* name, const char* signature = nullptr);
 void checkArgumentTypes(lua_State* L, const char* name, const char* signature);
+// nil, userdata and threads pass every letter, 't' too: a binding that needs a table it walks asks here, and any
+// other value raises the type message.
+void checkTableArgument(lua_State* L, int index, const char* name, const char* signature);
 // "name(string, [number])": letters from position `required` on are optional.
 stratum::String getSignatureText(const stratum::String& name, const stratum::String& signature, int required);
 // The name a signature letter stands for in messages.

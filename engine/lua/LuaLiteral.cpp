@@ -15,8 +15,9 @@ stratum::String toStringLiteral(const stratum::String& text)
             result += '\\';
             result += c;
         }
-        else if (byte < 0x20 || byte == 0x7f)
+        else if (byte < 0x20 || byte == 0x7f || c == '%')
         {
+            // A '%' too: generated code may pass through a callback event, whose "%s" becomes the object's name.
             // Always three digits, so a digit that follows cannot join the escape.
             result += stratum::format("\\%03d", byte);
         }

@@ -7,8 +7,8 @@
 namespace LuaInterface
 {
 
-// The text between double quotes, with quotes, backslashes and control bytes escaped; reading the literal
-// back in Lua gives the same bytes.
+// The text between double quotes, with quotes, backslashes, control bytes and '%' escaped (no "%s" stands in it for a
+// callback event to fill); reading the literal back in Lua gives the same bytes.
 stratum::String toStringLiteral(const stratum::String& text);
 
 } // namespace LuaInterface

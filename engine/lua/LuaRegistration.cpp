@@ -183,7 +183,7 @@ namespace
 {
 
 // Bit (type + 1) is set for every Lua type a signature letter accepts; nil, light userdata, userdata and
-// threads pass every letter but 't': a table argument is walked with lua_next, which any other value crashes.
+// threads pass every letter, 't' too: a binding that walks a table argument checks it is one (checkTableArgument).
 constexpr unsigned int typeBit(int luaType)
 {
     return 1u << (luaType + 1);
@@ -203,7 +203,7 @@ constexpr unsigned int acceptedTypes(char letter)
     case 'b':
         return ALWAYS | typeBit(LUA_TBOOLEAN);
     case 't':
-        return typeBit(LUA_TTABLE);
+        return ALWAYS | typeBit(LUA_TTABLE);
     case 'f':
         return ALWAYS | typeBit(LUA_TFUNCTION);
     case 'o':
@@ -229,6 +229,14 @@ struct LetterTable
 
 constexpr LetterTable LETTERS;
 
+[[noreturn]] void raiseTypeMismatch(lua_State* L, const char* name, const char* signature, int passed, int index,
+                                    char letter)
+{
+    raiseError(L, stratum::format("Error calling %s, passed argument %d as a %s, expected %s",
+                                  getSignatureText(name, signature, passed).c_str(), index,
+                                  lua_typename(L, lua_type(L, index)), getLetterName(letter).c_str()));
+}
+
 // Checks the first `count` arguments against the signature; positions past its end accept anything.
 // Inlined into the checks: it runs on every call of every free binding.
 __attribute__((always_inline)) inline void checkTypes(lua_State* L, const char* name, const char* signature,
@@ -238,12 +246,9 @@ __attribute__((always_inline)) inline void checkTypes(lua_State* L, const char* 
     for (int i = 1; i <= count; ++i)
     {
         const char letter = *next != '\0' ? *next++ : '?';
-        const int type = lua_type(L, i);
-        if ((LETTERS.accepted[static_cast<unsigned char>(letter)] & typeBit(type)) == 0)
+        if ((LETTERS.accepted[static_cast<unsigned char>(letter)] & typeBit(lua_type(L, i))) == 0)
         {
-            raiseError(L, stratum::format("Error calling %s, passed argument %d as a %s, expected %s",
-                                          getSignatureText(name, signature, count).c_str(), i, lua_typename(L, type),
-                                          getLetterName(letter).c_str()));
+            raiseTypeMismatch(L, name, signature, count, i, letter);
         }
     }
 }
@@ -303,6 +308,14 @@ void checkArgumentCountRange(lua_State* L, int minimum, int maximum, const char*
 void checkArgumentTypes(lua_State* L, const char* name, const char* signature)
 {
     checkTypes(L, name, signature, lua_gettop(L));
+}
+
+void checkTableArgument(lua_State* L, int index, const char* name, const char* signature)
+{
+    if (!lua_istable(L, index))
+    {
+        raiseTypeMismatch(L, name, signature, lua_gettop(L), index, 't');
+    }
 }
 
 } // namespace LuaInterface

@@ -287,16 +287,6 @@ bool isGlobalFunction(const stratum::String& name)
     return found;
 }
 
-bool isRawGlobalFunction(const stratum::String& name)
-{
-    lua_State* L = mainState;
-    lua_pushlstring(L, name.data(), name.size());
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    const bool found = lua_isfunction(L, -1);
-    lua_pop(L, 1);
-    return found;
-}
-
 stratum::String valueToString(lua_State* L, int index)
 {
     index = absoluteIndex(L, index);

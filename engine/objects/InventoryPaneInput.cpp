@@ -542,7 +542,17 @@ void InventoryPane::_updateSlots(int idiom, lumenui::ImageButton* hovered)
         {
             continue;
         }
-        if (use == nullptr || !Inventory::hasUseHandler(item))
+        if (use == nullptr)
+        {
+            continue;
+        }
+        const bool usable = Inventory::hasUseHandler(item);
+        // The look-up may run a script's __index, which may have destroyed the pane or this slot's button.
+        if (isRetired())
+        {
+            return;
+        }
+        if (!usable || use->isRetired())
         {
             continue;
         }

@@ -12,7 +12,7 @@ TarnVideoObject::TarnVideoObject(const stratum::String& name) : lumenvideo::Vide
 }
 
 TarnVideoObject::TarnVideoObject(const TarnVideoObject& other)
-    : lumenvideo::VideoObject(other), ownSpeed(other.ownSpeed)
+    : lumenvideo::VideoObject(other), underPausable(other.underPausable), ownSpeed(other.ownSpeed)
 {
 }
 
@@ -81,21 +81,21 @@ void TarnVideoObject::update(float timeDelta)
     }
 }
 
-bool TarnVideoObject::isUnderPausable() const
-{
-    for (lumenui::Object* ancestor = parent; ancestor != nullptr; ancestor = ancestor->getParent())
-    {
-        if (dynamic_cast<PausableObject*>(ancestor) != nullptr)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool TarnVideoObject::isHiddenForPlayback()
 {
-    if (tarn::paused && isUnderPausable())
+    if (underPausable == Known::Unknown)
+    {
+        underPausable = Known::No;
+        for (lumenui::Object* ancestor = parent; ancestor != nullptr; ancestor = ancestor->getParent())
+        {
+            if (dynamic_cast<PausableObject*>(ancestor) != nullptr)
+            {
+                underPausable = Known::Yes;
+                break;
+            }
+        }
+    }
+    if (underPausable == Known::Yes && tarn::paused)
     {
         return true;
     }

@@ -23,9 +23,15 @@ public:
     static float debugTimeFactor();
 
 private:
-    // Whether a PausableObject is among the ancestors now; walked at each check, so a video attached, detached or
-    // moved after its first update follows its current place.
-    bool isUnderPausable() const;
+    enum class Known
+    {
+        Unknown,
+        No,
+        Yes
+    };
+    // Whether a PausableObject is among the ancestors, decided at the first check (normally the first update in
+    // the tree) and kept, by copies too: a video moved later keeps the answer of its first place.
+    Known underPausable = Known::Unknown;
 
     float ownSpeed = 1.0f;
 

@@ -304,7 +304,7 @@ void UI::createSystemCursors()
     if (!stratum::ResourceDirectory::exists(CURSORS_FOLDER, true))
     {
         // Cursors of its own are optional for a game: without them the system's are used.
-        stratum::Log::writePlain(LOG_TAG, stratum::String("no ") + CURSORS_FOLDER + ", the system's cursors are used");
+        stratum::Log::warning(LOG_TAG, stratum::String(CURSORS_FOLDER) + " not found, skipping system cursor creation");
         return;
     }
     stratum::Log::writePlain(LOG_TAG, "creating system cursors");

@@ -65,8 +65,6 @@ struct DebugOverlayHooks
     bool (*pressMultiTouchCursor)();
     // The factor the overlay scales time by (held keys); videos with sound play at it.
     float (*getTimeFactor)(DebugUI* overlay);
-    // True for the overlay's own objects in the UI root (its panel, its console), which stay above the game's.
-    bool (*ownsObject)(DebugUI* overlay, const lumenui::Object* object);
 };
 
 class UI : public UIMessageBoxManager
@@ -224,9 +222,6 @@ public:
     // either changed, moves it to the pointer and shows the system pointer exactly when a system cursor is wanted.
     void updateCursor();
     lumenui::Object* getCursorObject() const { return cursorObject.get(); }
-    // The engine's own objects in the UI root that stay above the message boxes: the pointer, the error screen
-    // and the debug overlay's panel and console.
-    bool staysAboveMessageBoxes(const lumenui::Object* object) const;
     const stratum::String& getCursorMode() const { return cursorMode; }
     const stratum::String& getSystemCursorName() const { return systemCursorName; }
     // The system cursors made from "data/ui/cursors" at init, by folder name.

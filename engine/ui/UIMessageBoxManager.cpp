@@ -1,7 +1,6 @@
 #include "engine/ui/UIMessageBoxManager.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -293,8 +292,7 @@ void UIMessageBoxManager::update()
             anyShown = true;
         }
     }
-    // Every frame a box shows: an object the game raised meanwhile does not cover it.
-    if (anyShown || isMessageBoxShown())
+    if (anyShown)
     {
         updateZOrders();
     }
@@ -333,37 +331,9 @@ void UIMessageBoxManager::resort()
     updateZOrders();
 }
 
-int UIMessageBoxManager::lowestBoxZOrder() const
-{
-    // A box is always the topmost thing the player can answer: it stacks above every shown object of the game in
-    // the UI root that takes clicks (the landing page, an options panel raised over it); the pointer, the error
-    // screen and the debug overlay stay above it.
-    long long lowest = BASE_Z_ORDER;
-    lumenui::Object* uiRoot = tarn::ui != nullptr ? tarn::ui->getRootObject() : nullptr;
-    if (uiRoot == nullptr)
-    {
-        return BASE_Z_ORDER;
-    }
-    for (lumenui::Object* child : uiRoot->getChildObjects())
-    {
-        // Boxes, also those fading out after they left the queue.
-        const bool box = child->getName().startsWith(BOX_NAME_PREFIX);
-        if (box || !child->isVisible() || child->getAlpha() == 0 ||
-            child->getHitTest() == lumenui::Object::DisabledRecursive || tarn::ui->staysAboveMessageBoxes(child))
-        {
-            continue;
-        }
-        lowest = std::max(lowest, static_cast<long long>(child->getZOrder()));
-    }
-    // Room for the stack below the largest z-order.
-    const long long room = static_cast<long long>(std::numeric_limits<int>::max()) - queue.size() - 1;
-    return static_cast<int>(std::min(lowest, room));
-}
-
 void UIMessageBoxManager::updateZOrders()
 {
     const int count = queue.size();
-    const int lowest = lowestBoxZOrder();
     for (int i = 0; i < count; ++i)
     {
         MessageBoxEntry* entry = queue[i];
@@ -371,7 +341,7 @@ void UIMessageBoxManager::updateZOrders()
         {
             continue;
         }
-        const int wanted = entry->zorder >= 0 ? entry->zorder : lowest + (count - i);
+        const int wanted = entry->zorder >= 0 ? entry->zorder : BASE_Z_ORDER + (count - i);
         if (entry->root->getZOrder() != wanted)
         {
             entry->root->setZOrder(wanted);

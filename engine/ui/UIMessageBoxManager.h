@@ -99,10 +99,9 @@ private:
     // The first shown box, or nullptr.
     MessageBoxEntry* findActive() const;
     void resort();
-    // Boxes without a "zorder" parameter stack above this: BASE_Z_ORDER, or the z-order of the game's topmost
-    // shown object in the UI root that takes clicks.
-    int lowestBoxZOrder() const;
     void updateZOrders();
+    // Boxes without a "zorder" parameter stack from here up, the first of the queue on top: a game object above it
+    // covers them, and a box's "zorder" raises it.
     static constexpr int BASE_Z_ORDER = 1000;
     // The boxes' roots are named from it.
     static constexpr const char* BOX_NAME_PREFIX = "tarn_messagebox";

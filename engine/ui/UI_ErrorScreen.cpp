@@ -209,19 +209,6 @@ stratum::String UI::cutReport(const stratum::String& text)
                                   static_cast<unsigned long long>(text.size() - kept.size()));
 }
 
-bool UI::staysAboveMessageBoxes(const lumenui::Object* object) const
-{
-    if (object == nullptr)
-    {
-        return false;
-    }
-    if (object == cursorObject || object == errorScreen)
-    {
-        return true;
-    }
-    return debugUI != nullptr && debugHooks != nullptr && debugHooks->ownsObject(debugUI, object);
-}
-
 int UI::getScriptErrorCount()
 {
     return scriptErrorCount;

@@ -184,9 +184,14 @@ TEST_F(LogTest, LinesGoToSegmentsAndTheMergeJoinsThem)
         std::ofstream old(logFile);
         old << "last run\n";
     }
-    // Segments a crashed run left behind are dropped.
+    // Segments a crashed run left behind are dropped, and so is the new file of a merge killed at its stop; another
+    // file's is not the log's to delete.
     fs::create_directories(segments);
     std::ofstream(segments / "0.log") << "stale\n";
+    const fs::path merging = folder / "user" / "game.log.~tarn~a1B2c3";
+    const fs::path others = folder / "user" / "tarn.cfg.~tarn~a1B2c3";
+    std::ofstream(merging) << "last run\nkilled\n";
+    std::ofstream(others) << "x\n";
 
     testing::internal::CaptureStdout();
     Log::setFilename(logFile.string());
@@ -194,6 +199,8 @@ TEST_F(LogTest, LinesGoToSegmentsAndTheMergeJoinsThem)
     EXPECT_EQ(fs::file_size(logFile), 0u);
     EXPECT_TRUE(fs::is_directory(segments));
     EXPECT_TRUE(fs::is_empty(segments));
+    EXPECT_FALSE(fs::exists(merging));
+    EXPECT_TRUE(fs::exists(others));
 
     Log::writePlain("lumen", "first");
     Log::warning("", "second");

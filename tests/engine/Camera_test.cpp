@@ -391,5 +391,47 @@ TEST_F(CameraTest, FocusAnimatesThePointToTheCentre)
     EXPECT_EQ(root()->getPosition(), planar::Vector2(-1000.0f, -600.0f));
 }
 
+// The speed is the root's travel in viewport pixels: by default the viewport's diagonal each second (1166.2 in the
+// 1000 × 600 window), so at zoom 2.5 a scene point passes the screen at 2.5 times its speed in scene pixels. Frames
+// of 1/30 s, as a driven run steps them.
+TEST_F(CameraTest, FocusMovesTheRootAtItsSpeedInViewportPixels)
+{
+    const float diagonal = std::hypot(1000.0f, 600.0f);
+    struct Case
+    {
+        const char* arguments;
+        float pixelsPerSecond;
+    };
+    const Case cases[] = {
+        {"", diagonal},
+        {", -1", diagonal},
+        {", 300", 300.0f},
+        // Not scaled: the animators' own speed, 2 runs of the trip a second.
+        {", 2, -1, false", 2.0f * std::hypot(1500.0f, 450.0f)},
+    };
+    startGallery();
+    pointAt(500.0f, 300.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        root()->setScale(planar::Vector2(2.5f, 2.5f));
+        root()->setPosition(0.0f, 0.0f);
+        // (500, 300) − (900, 300) × 2.5 is clamped to x −1500, so the trip is 1566 pixels.
+        run(stratum::String("scene.focusPoint(900, 300") + c.arguments + ")");
+        const planar::Vector2 target(-1500.0f, -450.0f);
+        const float trip = std::hypot(target.x, target.y);
+        const int frames = static_cast<int>(std::ceil(trip / c.pixelsPerSecond * 30.0f));
+        for (int frame = 1; frame < frames; ++frame)
+        {
+            ui->update(1.0f / 30.0f);
+            const planar::Vector2 at = root()->getPosition();
+            ASSERT_NEAR(std::hypot(at.x, at.y), c.pixelsPerSecond * frame / 30.0f, 0.5f) << "frame " << frame;
+        }
+        ui->update(1.0f / 30.0f);
+        EXPECT_EQ(root()->getPosition(), target);
+        EXPECT_EQ(root()->getScale(), planar::Vector2(2.5f, 2.5f));
+    }
+}
+
 } // namespace
 } // namespace tarn::test

@@ -265,6 +265,7 @@ TEST_F(ConfigLoad, ReadFailuresAreLoggedAndGiveFalse)
     } cases[] = {
         {nullptr, nullptr, "cfg/tarn.cfg"},
         {"title: Game\nbroken\n", nullptr, "invalid cfg line 'broken'"},
+        {"\xEF\xBB\xBFtitle: Game\n", nullptr, "cfg/tarn.cfg starts with a byte order mark"},
     };
     for (const auto& c : cases)
     {

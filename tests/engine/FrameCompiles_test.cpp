@@ -69,8 +69,8 @@ TEST_F(FrameCompilesTest, IdleFramesCompileNothing)
     tarn::variables.get("items").setValue("a,b,c", false);
     window.queueMouseEvent(lumen::MouseEventType::MOUSE_MOVE, 400.0f, 300.0f, 0);
     window.checkEvents();
-    // On a touch idiom the pane asks after the use hook of every slot each frame, with raw look-ups: the globals'
-    // __index, which counts, never runs for them.
+    // On a touch idiom the pane asks after the use hook of every slot each frame, as for every optional handler: the
+    // globals' __index, which counts, runs for the two items without one, and nothing is compiled for it.
     run("cursorCalls = 0; idiomCalls = 0; hookLookUps = 0 "
         "function ui.getCursorMode() cursorCalls = cursorCalls + 1 return '' end "
         "function ui.getUIIdiomOverride() idiomCalls = idiomCalls + 1 return 'tablet' end "
@@ -92,7 +92,7 @@ TEST_F(FrameCompilesTest, IdleFramesCompileNothing)
         ui->draw();
     }
     EXPECT_EQ(compiles.load() - start, 0);
-    EXPECT_EQ(run("return cursorCalls >= 100 and idiomCalls >= 100 and hookLookUps == 0"), "true")
+    EXPECT_EQ(run("return cursorCalls >= 100 and idiomCalls >= 100 and hookLookUps >= 200"), "true")
         << run("return cursorCalls .. ' ' .. idiomCalls .. ' ' .. hookLookUps");
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
 }

@@ -15,6 +15,7 @@
 #include "tests/engine/RecordingRenderer.h"
 #include "ui/CallbackEvent.h"
 #include "ui/EventArgs.h"
+#include "ui/lumenui.h"
 #include "ui/objects/ImageButton.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/ScrollArea.h"
@@ -645,25 +646,49 @@ TEST_F(InventoryPaneTest, CopiesOfThePanesPartsRunNothingOnceThePaneIsGone)
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
 }
 
-// The pane asks for an item's use handler while it walks its slots: a script's __index on the globals, which could
-// destroy the pane, is not run by that question.
-TEST_F(InventoryPaneTest, TheUseHandlerQuestionRunsNoScriptCode)
+// The pane asks for an item's use handler as for every optional handler: a script's __index on the globals takes
+// part and may give the handler; one that raises gives none, said once in the log however many frames ask; one that
+// destroys the pane while the pane walks its slots ends the walk, with no script error.
+TEST_F(InventoryPaneTest, TheUseHandlerIsLookedUpThroughTheGlobalsMetatable)
 {
     startPane(4 * S);
-    run("function inv_use_item_b() end "
-        "setmetatable(_G, {__index = function(t, key) "
-        "  if string.sub(key, 1, 13) == 'inv_use_item_' then rawset(_G, 'asked', key) object.destroy('ui.inv') end "
+    run("setmetatable(_G, {__index = function(t, key) "
+        "  if key == 'inv_use_item_b' then return function() end end "
+        "  if key == 'inv_use_item_a' then error('no handlers for a') end "
         "end})");
     setItems("a,b");
-    mouse(lumen::MouseEventType::MOUSE_MOVE, 50.0f, 450.0f);
-    frame(0.1f);
+    const auto useShown = [this](const char* item)
+    {
+        auto* use = dynamic_cast<TarnImageBox*>(ui->getChapter()->getObject(slot(item)->getName() + "_info"));
+        return use != nullptr && use->isVisible();
+    };
     mouse(lumen::MouseEventType::MOUSE_MOVE, 150.0f, 450.0f);
     frame(0.1f);
-    EXPECT_EQ(run("return tostring(rawget(_G, 'asked'))"), "nil");
-    ASSERT_NE(ui->getChapter()->tryGetObject("inv"), nullptr);
-    auto* use = dynamic_cast<TarnImageBox*>(ui->getChapter()->getObject(slot("b")->getName() + "_info"));
-    ASSERT_NE(use, nullptr);
-    EXPECT_TRUE(use->isVisible());
+    EXPECT_TRUE(useShown("b"));
+    mouse(lumen::MouseEventType::MOUSE_MOVE, 50.0f, 450.0f);
+    for (int i = 0; i < 3; ++i)
+    {
+        frame(0.1f);
+    }
+    EXPECT_FALSE(useShown("a"));
+    int warnings = 0;
+    for (const stratum::String& line : LogCapture::lines())
+    {
+        warnings += line.contains("WARNING: The handler 'inv_use_item_a' is taken as not defined") ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1);
+
+    run("setmetatable(_G, {__index = function(t, key) "
+        "  if key == 'inv_use_item_b' then object.destroy('ui.inv') return function() end end "
+        "end})");
+    mouse(lumen::MouseEventType::MOUSE_MOVE, 150.0f, 450.0f);
+    frame(0.1f);
+    pane = nullptr;
+    EXPECT_EQ(ui->getChapter()->tryGetObject("inv"), nullptr);
+    // As at the end of the game's frame: the pane's memory goes, and the next frame reaches none of it.
+    lumenui::freeRetiredObjects();
+    frame(0.1f);
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
 }
 
 TEST(InventoryPaneHint, OnlyTheFirstTwoPercentSGetTheNames)

@@ -1,6 +1,6 @@
 // The boundary under Lua errors raised inside API calls: allocation failures at every allocation and past a real
 // heap limit, finalisers that fail, a binding that script code re-enters, states that must not share a flag, and
-// table arguments given anything else.
+// table arguments given something else.
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +12,7 @@
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaCppFunction.h"
 #include "engine/lua/LuaError.h"
+#include "host/sys/MessageBox.h"
 #include "tests/engine/BindingFixture.h"
 
 namespace tarn::test
@@ -204,34 +205,48 @@ TEST_F(LuaBoundaryTest, TheCollectorRestsAfterACycleUntilTheHeapHasGrownByItsPau
               "true true");
 }
 
-// Pushes "before", runs the script function inner with depth - 1, pushes "after <depth>".
-// A binding that walks a table argument refuses every other value before touching it.
-TEST_F(LuaBoundaryTest, TableArgumentsTakeTablesOnly)
+// nil, userdata and threads pass the letter 't' as they pass every letter, and no binding walks them as a table: an
+// optional table is left out, a needed one is the function's own error. A number still fails the letter.
+TEST_F(LuaBoundaryTest, ValuesThatAreNoTablesAreNeverWalkedAsOne)
 {
     start();
+    int boxes = 0;
+    const host::sys::MessageBoxHook previous = host::sys::setMessageBoxHook([&boxes](const host::sys::BoxRequest&) {
+        ++boxes;
+        return host::sys::BoxAnswer::Ok;
+    });
     run("image.create({ type = 'CompositeImage', dataset = 'intro', name = 'canvas', w = 4, h = 4 })");
     struct Case
     {
-        const char* call; // %s is the value
-        const char* error; // %s is its type
+        const char* call;      // %s is the value
+        const char* noTable;   // the failure for nil, userdata and a thread (%s is its type); "" when the call runs
+        const char* number;    // the failure for a number
     };
     const Case cases[] = {
-        {"ui.messageBox(%s)", "passed argument 1 as a %s, expected table"},
-        {"sys.messageBox('t', 'x', %s)", "passed argument 3 as a %s, expected table"},
-        {"sys.messageBox('t', 'x', { ok = '' }, %s)", "passed argument 4 as a %s, expected table"},
-        {"object.create('ImageBox', '', nil, %s)", "passed argument 4 as a %s, expected table"},
+        {"ui.messageBox(%s)", "Error calling ui.messageBox(table), passed argument 1 as a %s, expected table",
+         "passed argument 1 as a number, expected table"},
+        {"sys.messageBox('t', 'x', %s)",
+         "sys.messageBox(): invalid button configuration, allowed combinations are: yes-no-cancel, yes-no, "
+         "ok-cancel, ok",
+         "passed argument 3 as a number, expected table"},
+        {"sys.messageBox('t', 'x', { ok = '' }, %s)", "", "passed argument 4 as a number, expected table"},
+        {"object.create('ImageBox', 'made', nil, %s) object.destroy('made')", "",
+         "passed argument 4 as a number, expected table"},
         {"image.setProperty('intro.canvas', 'references', %s)",
-         "The 'references' of image 'intro.canvas' must be a table, got %s"},
+         "The 'references' of image 'intro.canvas' must be a table, got %s",
+         "The 'references' of image 'intro.canvas' must be a table, got number"},
         {"image.create({ type = 'CompositeImage', dataset = 'intro', name = 'more', references = %s })",
-         "The 'references' of image 'more' must be a table, got %s"},
+         "The 'references' of image 'more' must be a table, got %s",
+         "The 'references' of image 'more' must be a table, got number"},
     };
     const struct
     {
         const char* value;
         const char* type;
-    } values[] = {{"nil", "nil"}, {"5", "number"}, {"newproxy()", "userdata"}, {"coroutine.create(function() end)", "thread"}};
+    } values[] = {{"nil", "nil"}, {"newproxy()", "userdata"}, {"coroutine.create(function() end)", "thread"}};
     for (const Case& c : cases)
     {
+        const bool runs = *c.noTable == '\0';
         for (const auto& v : values)
         {
             // A nil field is no field: the table form has nothing to refuse.
@@ -242,13 +257,28 @@ TEST_F(LuaBoundaryTest, TableArgumentsTakeTablesOnly)
             const stratum::String call = stratum::format(c.call, v.value);
             SCOPED_TRACE(call);
             const stratum::String error = failureOf(call);
-            EXPECT_TRUE(error.contains(stratum::format(c.error, v.type))) << error;
+            if (runs)
+            {
+                EXPECT_EQ(error, "");
+            }
+            else
+            {
+                EXPECT_TRUE(error.contains(stratum::format(c.noTable, v.type))) << error;
+            }
         }
+        const stratum::String call = stratum::format(c.call, "5");
+        SCOPED_TRACE(call);
+        const stratum::String error = failureOf(call);
+        EXPECT_TRUE(error.contains(c.number)) << error;
     }
+    // The box with buttons came up once per value, with the default titles; none of the others did.
+    EXPECT_EQ(boxes, 3);
     EXPECT_EQ(run("return image.exists('intro', 'more')"), "false");
     EXPECT_EQ(run("return #image.getProperty('intro.canvas', 'references')"), "0");
+    host::sys::setMessageBoxHook(previous);
 }
 
+// Pushes "before", runs the script function inner with depth - 1, pushes "after <depth>".
 class Reentrant : public LuaInterface::LuaCppFunction
 {
 public:

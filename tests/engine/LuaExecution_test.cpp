@@ -331,10 +331,22 @@ TEST_F(LuaExecutionTest, QueriesThroughFailingMetamethodsThrow)
 
 TEST_F(LuaExecutionTest, ReadScriptFile)
 {
+    // A zero byte is read with the rest: loading the text is then a syntax error naming the file, not a script that
+    // silently ends at it.
     data.write("data/a.lua", std::string("x = 1\0y = 2", 11));
     stratum::String text;
     LuaInterface::readScriptFile("data/a.lua", text);
-    EXPECT_EQ(text, "x = 1");
+    EXPECT_EQ(static_cast<const std::string&>(text), std::string("x = 1\0y = 2", 11));
+    try
+    {
+        LuaInterface::execute(L, text, "", "data/a.lua");
+        ADD_FAILURE() << "a script holding a zero byte ran";
+    }
+    catch (const stratum::_Exception& e)
+    {
+        EXPECT_NE(e.getMessage().find("data/a.lua"), -1) << e.getMessage();
+    }
+    EXPECT_EQ(run("return tostring(x)"), "nil");
     try
     {
         LuaInterface::readScriptFile("data/missing.lua", text);

@@ -94,7 +94,7 @@ TEST_F(LuaRegistrationTest, ArgumentTypes)
         {"s", "'x', nil, newproxy(), coroutine.create(function() end)", "5"},
         {"n", "5, nil", "'5'"},
         {"b", "false, nil", "0"},
-        {"t", "{}", "nil"},
+        {"t", "{}, nil, newproxy()", "'t'"},
         {"f", "print, function() end", "{}"},
         {"o", "'name', {}", "5"},
         {"?", "1, 'x', {}, print, true", ""},

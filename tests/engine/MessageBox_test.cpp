@@ -167,35 +167,37 @@ TEST_F(MessageBoxTest, EqualPrioritiesKeepTheirOrderAndBoxesStackByZOrder)
     EXPECT_EQ(children[children.size() - 1], entry(1)->root);
 }
 
-// A box is the topmost thing the player can click, whatever the game raised in the UI root (a landing page, an
-// options panel over it, also one raised while the box shows); hidden and click-through objects do not count.
-TEST_F(MessageBoxTest, ABoxLiesAboveEveryShownObjectOfTheGameThatTakesClicks)
+// Boxes stack from 1000 up whatever the game shows: a panel the game put at 2000 covers a box and takes the click
+// there, also after frames pass; a box given a "zorder" above it lies on top.
+TEST_F(MessageBoxTest, AGameObjectAboveTheBoxesCoversThemAndAZOrderParameterLiftsABox)
 {
-    startWith(1);
-    run("object.create('Container', 'landing', 'ui.root', { x = 0, y = 0, w = 800, h = 600, zorder = 100000 }) "
-        "object.create('ImageBox', 'panel', 'ui.root', "
-        "  { x = 200, y = 140, w = 400, h = 300, zorder = 100030, image = '0x202020' }) "
-        "object.create('Container', 'hidden', 'ui.root', { w = 800, h = 600, zorder = 200000, visible = false }) "
-        "object.create('ImageBox', 'glass', 'ui.root', "
-        "  { w = 800, h = 600, zorder = 300000, image = '0xFFFFFF10', hit_test = 'disabled_recursive' })");
+    startWith(2);
+    run("object.create('ImageBox', 'panel', 'ui.root', "
+        "  { x = 200, y = 140, w = 400, h = 300, zorder = 2000, image = '0x202020' })");
     run("ui.messageBox{type = 'ask', text = 'x', yes_button = 'said = \"yes\"'}");
+    frame(0.1f);
     frame(0.1f);
     lumenui::Object* box = entry(0)->root;
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->getZOrder(), 100031);
+    EXPECT_EQ(box->getZOrder(), 1001);
     lumenui::Object* root = ui->getRootObject();
-    const auto boxIsHit = [&]()
+    lumenui::Object* panel = uiObject("panel");
+    ASSERT_NE(panel, nullptr);
+    const auto hitIn = [&](lumenui::Object* object)
     {
         lumenui::Object* hit = root->getChildUnderPoint(400.0f, 300.0f);
-        return hit != nullptr && (hit == box || hit->isDescendantOf(box));
+        return hit != nullptr && (hit == object || hit->isDescendantOf(object));
     };
-    EXPECT_TRUE(boxIsHit());
+    EXPECT_TRUE(hitIn(panel));
 
-    // Raised while the box shows: the next frame the box is above it again.
-    run("object.setProperty('ui.panel', 'zorder', 150000)");
+    run("ui.messageBox{type = 'raised', text = 'y', yes_button = '', zorder = 2500}");
     frame(0.1f);
-    EXPECT_EQ(box->getZOrder(), 150001);
-    EXPECT_TRUE(boxIsHit());
+    ASSERT_EQ(entry(1)->type, "raised");
+    lumenui::Object* raised = entry(1)->root;
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(raised->getZOrder(), 2500);
+    EXPECT_EQ(box->getZOrder(), 1002);
+    EXPECT_TRUE(hitIn(raised));
 }
 
 TEST_F(MessageBoxTest, TopPriorityAndCountsByType)

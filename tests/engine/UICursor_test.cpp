@@ -88,14 +88,13 @@ TEST_F(UICursorTest, AModeWithoutACreateFunctionIsReportedOnce)
               1);
 }
 
-// Cursors of its own are optional for a game: their absence is no warning.
-TEST_F(UICursorTest, AMissingCursorFolderIsAPlainLine)
+// Cursors of its own are optional for a game: without the folder the log warns once and no cursor is made.
+TEST_F(UICursorTest, AMissingCursorFolderOnlyWarns)
 {
-    EXPECT_TRUE(log.lines().contains("[tarn] no data/ui/cursors, the system's cursors are used"));
-    for (const stratum::String& line : log.lines())
-    {
-        EXPECT_FALSE(line.contains("cursor") && (line.contains("WARNING") || line.contains("ERROR"))) << line;
-    }
+    const harray<stratum::String> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "[tarn] WARNING: data/ui/cursors not found, skipping system cursor creation"),
+              1);
     EXPECT_TRUE(ui->getSystemCursors().size() == 0);
 }
 

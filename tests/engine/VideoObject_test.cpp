@@ -129,30 +129,34 @@ TEST_F(VideoObjectTest, APausedGameHoldsVideosUnderItsViewportOnly)
     EXPECT_FALSE(inScene->isHiddenForPlayback());
 }
 
-// The answer is the video's place now: one updated while outside the scene and attached under it later holds
-// while the game is paused, and plays again once it is moved out.
-TEST_F(VideoObjectTest, AVideoAttachedUnderAPausedSceneAfterItsFirstUpdateStaysStill)
+// Whether a video lies under a pausable object is answered at its first check and kept: one first asked under the
+// scene holds through a pause after it was moved to the UI root, one first asked under the UI root plays on through a
+// pause after it was moved under the scene.
+TEST_F(VideoObjectTest, TheAnswerOfTheFirstCheckUnderAPausableObjectIsKept)
 {
-    TarnVideoObject* video = makeVideo();
-    if (video->getParent() != nullptr)
-    {
-        video->getParent()->removeChild(video);
-    }
-    video->update(0.04f);
+    TarnVideoObject* inScene = makeVideo();
+    ASSERT_EQ(inScene->getParent(), tarn::activeScene->getRoot());
+    EXPECT_FALSE(inScene->isHiddenForPlayback());
+
+    game.write("data/ui/video/clip.ogv", greyClip(10));
+    run("local v = object.create('tarn.VideoObject', 'reel', 'ui.root', {w = 64, h = 48}) "
+        "object.setProperty(v, 'loop', '0') object.setProperty(v, 'video', 'clip')");
+    auto* inUI = dynamic_cast<TarnVideoObject*>(ui->getChapter()->getObject("reel"));
+    ASSERT_NE(inUI, nullptr);
+    inUI->createClip(true);
+    inUI->updateFrame();
+    EXPECT_FALSE(inUI->isHiddenForPlayback());
+
+    inScene->getParent()->removeChild(inScene);
+    ui->getRootObject()->addChild(inScene);
+    ui->getRootObject()->removeChild(inUI);
+    tarn::activeScene->getRoot()->addChild(inUI);
     tarn::paused = true;
-    EXPECT_FALSE(video->isHiddenForPlayback()) << "outside the scene a paused game does not hold it";
-    tarn::activeScene->getRoot()->addChild(video);
-    const float before = video->getClip()->getTimer()->getTime();
-    for (int i = 0; i < 3; ++i)
-    {
-        video->update(0.1f);
-    }
-    EXPECT_TRUE(video->isHiddenForPlayback());
-    EXPECT_FLOAT_EQ(video->getClip()->getTimer()->getTime(), before);
-    tarn::activeScene->getRoot()->removeChild(video);
-    video->update(0.1f);
+    EXPECT_TRUE(inScene->isHiddenForPlayback()) << "first asked under the scene";
+    EXPECT_FALSE(inUI->isHiddenForPlayback()) << "first asked under the UI root";
     tarn::paused = false;
-    EXPECT_GT(video->getClip()->getTimer()->getTime(), before);
+    EXPECT_FALSE(inScene->isHiddenForPlayback());
+    EXPECT_FALSE(inUI->isHiddenForPlayback());
 }
 
 TEST_F(VideoObjectTest, SpeedIsKeptAsSetAndCopiedWithTheObject)

@@ -61,15 +61,16 @@ protected:
     }
 };
 
-// A game without achievements asks for them as any game does: the answer is none, and the log says nothing.
-TEST_F(Achievements, AGameWithoutAchievementsGetsNoneAndNoError)
+// A game without achievements that asks for them gets none, and the library's error says why.
+TEST_F(Achievements, AGameWithoutAchievementsGetsNoneWithTheLibrarysError)
 {
     startAchievements({});
     kudosys::createProfile("Bob");
     EXPECT_EQ(kudosys::getAchievements().size(), 0);
     EXPECT_EQ(kudosys::updateProgress().size(), 0);
-    EXPECT_FALSE(logHas("ERROR"));
-    EXPECT_FALSE(logHas("Cannot get achievements"));
+    EXPECT_TRUE(logHas("ERROR: Cannot get achievements, none registered!"));
+    EXPECT_EQ(kudosys::getAchievement("first"), nullptr);
+    EXPECT_TRUE(logHas("ERROR: Cannot get achievement 'first', no achievements registered!"));
 }
 
 TEST_F(Achievements, FilesWrittenBySaveReadBackEveryProfileExactly)

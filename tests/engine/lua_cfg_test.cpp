@@ -103,8 +103,11 @@ TEST_F(CfgTest, FieldWritesChangeOnlyExistingSettingsAndSysKeys)
              Case{"cfg.nosuch = 1", "Error setting cfg param 'nosuch', param not defined in cfg file", "nosuch",
                   nullptr},
              Case{"cfg['sys:flag'] = 'on'", "", "sys:flag", "on"},
-             Case{"cfg.title = 'a\\nb'", "Unable to set setting 'title', settings cannot hold line breaks.", "title",
-                  "My Game"},
+             Case{"cfg.title = 'a\\nb'", "Unable to set setting 'title', settings cannot hold line breaks or NUL bytes.",
+                  "title", "My Game"},
+             // Whole, not cut at the NUL byte to "a".
+             Case{"cfg.title = 'a\\0b'", "Unable to set setting 'title', settings cannot hold line breaks or NUL bytes.",
+                  "title", "My Game"},
              Case{"cfg.title = nil", "C++ interface: Unable to convert nil to string at stack index 3", "title",
                   "My Game"},
          })
@@ -138,7 +141,7 @@ TEST_F(CfgTest, RawsetCreatesKeysWithoutTheFieldRules)
                                         "expected string"},
              Case{"cfg.rawset('k')", "Error calling cfg.rawset(string, string) with 1 arguments, function expects 2 "
                                      "arguments)"},
-             Case{"cfg.rawset('k', 'a\\nb')", "Unable to set setting 'k', settings cannot hold line breaks."},
+             Case{"cfg.rawset('k', 'a\\nb')", "Unable to set setting 'k', settings cannot hold line breaks or NUL bytes."},
              // The player's settings file would read this key back as the setting "k".
              Case{"cfg.rawset('k: v', 'x')", "Unable to set setting 'k: v', setting names cannot hold ': '."},
          })

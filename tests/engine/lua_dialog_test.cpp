@@ -255,11 +255,9 @@ TEST_F(DialogTest, MalformedSequencesAndMisuseRaiseScriptErrors)
     EXPECT_EQ(referencesNamed("dialog"), references);
     run("dialog.stop()");
     EXPECT_EQ(failureOf("dialog.reply('a', 'b')"),
-              "[DialogManager:307] DialogManager::addReply: unable to add reply, dialog manager isn't active! "
-              "dialog.reply works only inside a dialog begun by dialog.start.");
+              "[DialogManager:307] DialogManager::addReply: unable to add reply, dialog manager isn't active!");
     EXPECT_EQ(failureOf("dialog.sequence({'a:b'})"),
-              "[DialogManager:317] DialogManager::sequence: can't execute sequence, dialog manager isn't active! "
-              "dialog.sequence works only inside a dialog begun by dialog.start.");
+              "[DialogManager:317] DialogManager::sequence: can't execute sequence, dialog manager isn't active!");
     EXPECT_EQ(failureOf("dialog.start('idle')"), "[DialogManager:186] DialogManager: main function should either set "
                                                  "replies, set a sequence or end the Dialog");
 }

@@ -200,7 +200,8 @@ TEST_F(ObjectNamespaceTest, CreateWithoutAnActiveScene)
     start("");
     EXPECT_EQ(failureOf("object.create('ImageBox', '', nil, {})"),
               "Unable to attach ImageBox object to Scene, no active scene set!");
-    EXPECT_EQ(run("return object.create('ImageBox', 'free', 'ui.root', {}).__name"), "ui.free");
+    // No properties: nil passes the table letter and makes the object as an empty table does.
+    EXPECT_EQ(run("return object.create('ImageBox', 'free', 'ui.root', nil).__name"), "ui.free");
 }
 
 TEST_F(ObjectNamespaceTest, RetainedObjectsComeBackUnchangedAfterASceneReset)

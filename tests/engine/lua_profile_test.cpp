@@ -330,18 +330,27 @@ TEST_F(ProfileRuns, ARemovedPlayersLeftoversNeverReachTheNextPlayerOfThatName)
     EXPECT_EQ(saved("Cid", "score"), "9");
 }
 
-// The engine's own variables name the profile's folder and its player: a script cannot change them, so the next
-// run still lists the player.
-TEST_F(ProfileRuns, AScriptCannotHideItsPlayerByWritingTheProfileVariables)
+// The profile's folder is the engine's: a script cannot move it, so the next run still lists the player. The display
+// name is the game's to change: a rename is saved with the player's state, in the same folder, and the player is
+// listed under it; an empty name leaves the player listed too.
+TEST_F(ProfileRuns, AScriptRenamesItsPlayerButCannotMoveItsFolder)
 {
     run("profile.change(profile.create('Ann'))");
     EXPECT_TRUE(failure("vars.profile_dir = 'Elsewhere'").contains("Unable to set variable 'profile_dir'"));
-    EXPECT_TRUE(failure("vars.set('profile_name', '')").contains("Unable to set variable 'profile_name'"));
+    EXPECT_EQ(failure("vars.profile_name = '5a6f65'"), "");
     tarn::variables.get("score").setValue("3", true);
     run("profile.save()");
+    EXPECT_EQ(run("return profile.getName()"), "Zoe");
     startAgain();
-    EXPECT_EQ(Profile::list(), (stratum::Map<stratum::String, stratum::String>{{"Ann", "Ann"}}));
-    EXPECT_EQ(run("profile.change('Ann') return profile.getName(), vars.score"), "Ann,3");
+    EXPECT_EQ(Profile::list(), (stratum::Map<stratum::String, stratum::String>{{"Ann", "Zoe"}}));
+    EXPECT_EQ(run("profile.change('Ann') return profile.getName(), vars.score, vars.profile_dir"), "Zoe,3,Ann");
+    EXPECT_EQ(saved("Ann", "profile_name"), "5a6f65");
+
+    EXPECT_EQ(failure("vars.set('profile_name', '')"), "");
+    run("profile.save()");
+    startAgain();
+    EXPECT_EQ(Profile::list(), (stratum::Map<stratum::String, stratum::String>{{"Ann", "<no-name>"}}));
+    EXPECT_EQ(saved("Ann", "score"), "3");
 }
 
 // A NUL byte would cut the value short, in the same run and after saving: it is refused as a line break is.

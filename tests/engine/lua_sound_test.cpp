@@ -58,7 +58,8 @@ TEST_F(SoundNamespace, APlayIsReportedPlayingAtOnceAndStartsAtTheNextUpdate)
 
 TEST_F(SoundNamespace, NamesThatAreNotSoundsStayDataAndOnlyWarnAtTheNextUpdate)
 {
-    const char* names[] = {"we\\\"ird", "a') os.exit(3) --", "nosuch"};
+    // "%s" would be filled with the deferred call's own name if the literal held it.
+    const char* names[] = {"we\\\"ird", "a') os.exit(3) --", "a%sb", "nosuch"};
     for (const char* name : names)
     {
         LogCapture::clear();

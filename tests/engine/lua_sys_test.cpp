@@ -17,6 +17,7 @@
 #include "host/sys/Files.h"
 #include "host/sys/MessageBox.h"
 #include "host/sys/UrlOpener.h"
+#include "tests/base/LogCapture.h"
 #include "tests/host/sys/NamedPipe.h"
 
 namespace tarn::test
@@ -211,8 +212,11 @@ TEST_F(SysTest, ReadFileAndExportFileRefuseAFilePastTheBoundOnWholeReads)
                                      "read whole may hold.";
         const stratum::String read = errorOf(stratum::String("return sys.readFile('") + f.name + "')");
         EXPECT_TRUE(read.contains(told)) << read;
+        // Only game data is exported: the player's file is not looked at.
         const stratum::String exported = errorOf(stratum::String("sys.exportFile('") + f.name + "', 'copy.txt')");
-        EXPECT_TRUE(exported.startsWith("sys.exportFile(): ") && exported.contains(told)) << exported;
+        EXPECT_TRUE(exported.startsWith("sys.exportFile(): ") &&
+                    exported.contains(f.name[0] == 'd' ? told : stratum::String("file not found.")))
+            << exported;
         EXPECT_FALSE(std::filesystem::exists(userFile("copy.txt")));
         std::filesystem::remove(f.path);
     }
@@ -230,8 +234,12 @@ TEST_F(SysTest, ExportFileCopiesExactlyIntoItsFolderOnly)
             bytes += static_cast<char>(i % 251 == 13 ? 0 : i % 251);
         }
         data.write("data/blob.bin", bytes);
+        const tarn::test::LogCapture log;
         EXPECT_EQ(errorOf("sys.exportFile('data/blob.bin', '%documents%/MyGame/save.bin')"), "(no error)");
         EXPECT_EQ(folders.folder.read("home/Docs/MyGame/save.bin"), bytes);
+        EXPECT_TRUE(tarn::test::LogCapture::lines().contains("[tarn] Exporting resource file 'data/blob.bin' to '" +
+                                                             folders.folder.path("home/Docs/MyGame/save.bin") + "'"))
+            << tarn::test::LogCapture::all();
         EXPECT_EQ(errorOf("sys.exportFile('data/blob.bin', 'exports/copy.bin')"), "(no error)");
         EXPECT_EQ(folders.folder.read("home/data/Vostra Games/Sys Test/player/exports/copy.bin"), bytes);
     }
@@ -253,23 +261,38 @@ TEST_F(SysTest, ExportFileCopiesExactlyIntoItsFolderOnly)
     EXPECT_TRUE(errorOf("sys.exportFile('data/missing.bin', 'x.bin')").contains("missing.bin"));
 }
 
-// The source is confined as sys.readFile confines it; nothing is made or replaced for a refused export.
-TEST_F(SysTest, ExportFileReadsOnlyWhatReadFileReads)
+// Only a game-data file is exported: not the player's settings or any other file of the user folder, and no file
+// outside the game's data; nothing is made or replaced for a refused export.
+TEST_F(SysTest, ExportFileCopiesGameDataOnly)
 {
+    host::sys::setEnvironmentVariable("XDG_DOCUMENTS_DIR", folders.folder.path("home/Docs"));
     folders.folder.write("outside.txt", "secret\n");
     folders.folder.write("home/data/Vostra Games/Sys Test/player/notes.txt", "mine\n");
+    folders.folder.write("home/data/Vostra Games/Sys Test/player/tarn.cfg", "locale: de\n");
     std::filesystem::create_symlink(folders.folder.path("outside.txt"), userFile("linked.txt"));
     const std::string outside = folders.folder.path("outside.txt");
-    for (const std::string& source : {std::string("../../../../../../../../outside.txt"), outside,
-                                      std::string("data/../../outside.txt"), std::string("linked.txt")})
+    const struct
     {
-        SCOPED_TRACE(source);
-        const stratum::String error = errorOf("sys.exportFile('" + source + "', 'copies/x.txt')");
-        EXPECT_TRUE(error.startsWith("sys.exportFile(): unable to open file '" + source + "'")) << error;
-        EXPECT_EQ(errorOf("return sys.readFile('" + source + "')").replaced("sys.readFile", "sys.exportFile"), error);
-        EXPECT_FALSE(folders.folder.exists("home/data/Vostra Games/Sys Test/player/copies"));
+        std::string source;
+        const char* refusal;
+    } cases[] = {
+        {"tarn.cfg", "file not found."},
+        {"notes.txt", "file not found."},
+        {"linked.txt", "file not found."},
+        {"../../../../../../../../outside.txt", "only game data can be exported."},
+        {outside, "only game data can be exported."},
+        {"data/../../outside.txt", "only game data can be exported."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(errorOf("sys.exportFile('" + c.source + "', '%documents%/copies/x.txt')"),
+                  "sys.exportFile(): unable to open file '" + c.source + "', " + c.refusal);
+        EXPECT_FALSE(folders.folder.exists("home/Docs/copies"));
     }
-    EXPECT_EQ(errorOf("sys.exportFile('notes.txt', '%documents%/notes.txt')"), "(no error)");
+    EXPECT_EQ(errorOf("sys.exportFile('data/readme.txt', '%documents%/copies/x.txt')"), "(no error)");
+    EXPECT_EQ(folders.folder.read("home/Docs/copies/x.txt"), "from the game\r\n");
+    host::sys::unsetEnvironmentVariable("XDG_DOCUMENTS_DIR");
 }
 
 TEST_F(SysTest, ExportFileLeavesThePlayersOwnFilesAlone)

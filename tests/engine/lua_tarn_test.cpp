@@ -229,5 +229,14 @@ TEST_F(TarnNamespaceTest, DelayedCallArgumentErrors)
     EXPECT_EQ(pendingCalls(), 0);
 }
 
+// The scripts of data/lib run before the UI is made: the error says where a delayed call may be made instead.
+TEST_F(TarnNamespaceTest, DelayedCallBeforeTheUiSaysWhereToCallIt)
+{
+    EXPECT_EQ(errorOf("tarn.delayedCall(function() end, 1)"),
+              "tarn.delayedCall() cannot be called before the UI exists, as at the top level of a script of data/lib: "
+              "call it from ui.setup(), ui.init() or later");
+    EXPECT_EQ(pendingCalls(), 0);
+}
+
 } // namespace
 } // namespace tarn::test

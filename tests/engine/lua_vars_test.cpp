@@ -111,10 +111,6 @@ TEST_F(VarsTest, FieldWritesStoreTheTextAndRefuseWhatTheFileCannotHold)
                   "Unable to set variable 'profile_dir', the engine keeps it for the "
                   "current profile; profile.create and profile.change set it.",
                   "high"},
-             Case{"vars.set('profile_name', '4f', true)",
-                  "Unable to set variable 'profile_name', the engine keeps it "
-                  "for the current profile; profile.create and profile.change set it.",
-                  "high"},
              Case{"vars.missing = 3", "Attempting to set state variable $missing: 3, variable not found.", "high"},
              Case{"return vars.missing", "Attempting to evaluate state variable $missing, variable not found.", "high"},
              Case{"vars.set('missing', 'v')", "Attempting to set state variable $missing: v, variable not found.",

@@ -191,6 +191,26 @@ TEST(EndToEnd, FailuresAtStartAreToldOnceAndEndWithExitCodeOne)
     }
 }
 
+// The landing page lives in the chapter "menu": a game that asks for it (landing_page: 1) without the chapter's file
+// does not start, and the player and the log are told which file is missing, with exit code 1.
+TEST(EndToEnd, ALandingPageWithoutItsMenuChapterFailsTheStartNamingTheFile)
+{
+    GameFolder folder;
+    folder.write("steps.txt", "3 key 27\n40 quit\n");
+    const std::string script = copiedSampleGame(folder, "rm game/data/chapters/menu/menu.datadef") +
+                               "TARN_TEST_SCRIPT=steps.txt " + leakChecked() + quoted(testpaths::game) +
+                               " game >game.log 2>&1\necho $? >game.rc\n";
+    ASSERT_TRUE(runShell(script));
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "1\n") << log;
+    EXPECT_EQ(log.find("terminate called"), std::string::npos) << log;
+    const std::size_t box = log.find("\nTARN ERROR!: ");
+    ASSERT_NE(box, std::string::npos) << log;
+    EXPECT_NE(log.find("'data/chapters/menu/menu.datadef' could not be opened! File not found!", box), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("activating scene"), std::string::npos) << log;
+}
+
 // A clean start logs the machine it runs on: the OS and its release as uname tells them, the OpenGL version,
 // renderer and vendor the context reports, and the sound output that really plays, beside the texts that
 // scripts and tools know the render system and the sound system by.

@@ -75,9 +75,12 @@ TEST(EndToEnd, TheTutorialsStonesAreSolvedByOneRunAndLeadBackToThePond)
             EXPECT_NE(std::find(colours.begin(), colours.end(), kind), colours.end()) << kind;
         }
     }
-    // The white mark shows around the selected stone, 7 pixels beyond its resting edge.
+    // The selected stone breathes: it covers more of its cell than the 44 x 44 pixels it covers at rest.
     const std::pair<int, int> selected = centre(swap.column1, swap.row1);
-    EXPECT_EQ(pixelAt(at + "selected.png", selected.first - 27, selected.second - 27), (Rgb{255, 255, 255}));
+    const Rgb kind = kinds[swap.column1][swap.row1];
+    EXPECT_LE(pixelsNear(board, selected.first - 30, selected.second - 30, 60, 60, kind), 44 * 44);
+    EXPECT_GT(pixelsNear(Picture(at + "selected.png"), selected.first - 30, selected.second - 30, 60, 60, kind),
+              46 * 46);
     // The message box over the board, then the pond again with its stones.
     EXPECT_EQ(pixelAt(at + "solved.png", 210, 370), (Rgb{0, 0, 0}));
     EXPECT_EQ(pixelAt(at + "pond.png", 720, 520), (Rgb{144, 144, 144}));

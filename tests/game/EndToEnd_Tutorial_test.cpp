@@ -138,4 +138,42 @@ TEST(EndToEnd, TheTutorialsFrogTalksInTheLanguageChosenInTheRunBefore)
     }
 }
 
+// The pond's action map (action_maps/pond.amp, made by scripts/make-sample-images): a click on the water, the
+// map's region 326EB4, calls the scene's _326EB4[1](), which says the water is cold; a click on the grass beside it,
+// where the map has no colour, calls nothing, and the frog and the stones over the map still take their own clicks.
+TEST(EndToEnd, TheTutorialsPondAnswersAClickOnTheWaterThroughItsActionMap)
+{
+    GameFolder folder;
+    const std::string& at = folder.at;
+    folder.write("steps.txt", "20 click 620 510\n"
+                              "50 click 400 415\n"
+                              "80 click 400 350\n"
+                              "120 click 60 560\n"
+                              "130 screenshot " +
+                                  at +
+                                  "grass.png\n"
+                                  "132 click 150 430\n"
+                                  "150 screenshot " +
+                                  at +
+                                  "water.png\n"
+                                  "152 click 400 415\n"
+                                  "170 click 625 520\n"
+                                  "200 quit\n");
+    ASSERT_TRUE(runShell(inHeadlessFolder(folder) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
+                         quoted(testpaths::game) + " " + quoted(testpaths::tutorialGame) + " >game.log 2>&1; echo $? >game.rc\n"));
+
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    const std::size_t pond = log.find("[scripting] The pond");
+    ASSERT_NE(pond, std::string::npos) << log;
+    const std::size_t water = log.find("[scripting] The water is too cold for a swim.", pond);
+    ASSERT_NE(water, std::string::npos) << log;
+    EXPECT_EQ(log.find("[scripting] The water is too cold", water + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("[scripting] Frog: Croak! Welcome to my pond.", water), std::string::npos) << log;
+    // The grass answered nothing; the water's message box stands over the pond.
+    EXPECT_EQ(whitePixelsIn(at + "grass.png", 210, 160, 380, 220), 0);
+    EXPECT_EQ(pixelAt(at + "water.png", 201, 300), (Rgb{255, 255, 255}));
+    EXPECT_GT(whitePixelsIn(at + "water.png", 210, 160, 380, 220), 300);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hexception.h"
 #include "engine/Chapter.h"
 #include "engine/Config.h"
 #include "engine/Session.h"
@@ -155,17 +156,21 @@ TEST_F(GameUITest, TheLandingPageNeedsTheExactSettingTheSystemFolderAndAStartSce
     }
 }
 
-// A game asking for the landing page without its chapter "menu" is told what is missing and starts on its first
-// scene.
-TEST_F(GameUITest, WithoutTheMenuChapterTheLogNamesItAndTheGameStartsOnItsFirstScene)
+// A game asking for the landing page without its chapter "menu" does not start: the failure names the file.
+TEST_F(GameUITest, WithoutTheMenuChapterTheStartFailsNamingItsFile)
 {
     std::filesystem::remove(game.path("data/chapters/menu/menu.datadef"));
-    startGame();
-    EXPECT_TRUE(reach("intro.hall"));
-    EXPECT_TRUE(logged("[tarnplayer] ERROR: The landing page (landing_page: 1) needs the chapter 'menu': "
-                       "data/chapters/menu/menu.datadef is missing (a file holding <Dataset/> is enough). The game "
-                       "starts on its first scene without the landing page."));
-    EXPECT_EQ(tarn::getConfigValue("scene"), "intro.hall");
+    std::string failure;
+    try
+    {
+        startGame();
+    }
+    catch (const stratum::_Exception& e)
+    {
+        failure = e.getMessage().c_str();
+    }
+    EXPECT_NE(failure.find("'data/chapters/menu/menu.datadef' could not be opened"), std::string::npos) << failure;
+    EXPECT_NE(tarn::getActiveSceneName(), "intro.hall");
 }
 
 TEST_F(GameUITest, TheCatalogueFolderIsTheOnlyOneOrTestOrTheFirstListed)

@@ -18,11 +18,14 @@
 
 #include "engine/Config.h"
 #include "engine/DialogManager.h"
+#include "engine/Session.h"
+#include "engine/TransitionManager.h"
 #include "engine/VariableDictionary.h"
 #include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaInterface.h"
 #include "engine/tarn.h"
 #include "engine/tarnUtil.h"
+#include "engine/ui/CameraState.h"
 #include "game/MoreGamesScreen.h"
 #include "game/NimbraLua.h"
 #include "game/TarnPlayerVostraNimbraUI.h"
@@ -524,6 +527,13 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
     const planar::Vector2 corner = scaled.transformToAncestorSpace(planar::Vector2(0.0f, 0.0f));
     lumenui::Object through("through");
     through.setProperty("click_through", "1");
+    // The transitions by name, each marked "fade" when it is the fade.
+    std::string transitionNames;
+    for (const auto& [name, transition] : tarn::transitions)
+    {
+        transitionNames += "[" + std::string(name) +
+                           (dynamic_cast<Transitions::Fade*>(transition) != nullptr ? " fade" : "") + "]";
+    }
     // The player's settings file holds the settings declared under [cfg], and no other that a script changed.
     EXPECT_EQ(lua("local ok, e = pcall(function() cfg.locale = 'de' cfg.width = 640 cfg.save() end) "
                   "return tostring(e)"),
@@ -544,13 +554,18 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
         {"`dialog.sequence` and `dialog.reply` work only inside a dialog begun by `dialog.start`",
          lua("local sequenced, sequenceError = pcall(dialog.sequence, {'a:b'}) "
              "local replied, replyError = pcall(dialog.reply, 'a', 'b') "
-             "local phrase = 'works only inside a dialog begun by dialog.start.' "
-             "return tostring(not sequenced and not replied and "
-             "string.find(sequenceError, 'dialog.sequence ' .. phrase, 1, true) ~= nil and "
-             "string.find(replyError, 'dialog.reply ' .. phrase, 1, true) ~= nil)"),
-         "true"},
+             "return sequenceError .. '|' .. replyError"),
+         "[DialogManager:317] DialogManager::sequence: can't execute sequence, dialog manager isn't active!|"
+         "[DialogManager:307] DialogManager::addReply: unable to add reply, dialog manager isn't active!"},
         {"the landing scene, `menu.NimbraStart`", tarnplayer::LANDING_SCENE_FULL_NAME, "menu.NimbraStart"},
         {"or `\"\"` until a locale is set", lua("return tarn.getLocalization()"), ""},
+        {"the engine's transitions are `fade` and `none`; `crossfade` and `zoom` are other names of `fade`",
+         transitionNames, "[][crossfade fade][fade fade][none][zoom fade]"},
+        {"`__maxZoomScale`, the largest zoom the player reaches with the wheel (`pc` idiom) or a pinch (1 when the "
+         "scene sets none",
+         std::to_string(static_cast<int>(tarn::getMaxZoomScale())), "1"},
+        {"whether a drag pans the zoomed scene (on when the scene sets none",
+         tarn::isZoomPanningEnabled() ? "on" : "off", "on"},
         {"Scripts run with Lua's standard libraries open: `io`, `os`, `package` (`require`), `debug`",
          lua("return type(io.open) .. type(os.remove) .. type(require) .. type(debug.getinfo)"),
          "functionfunctionfunctionfunction"},
@@ -593,6 +608,19 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
          lua("local ok, e = pcall(object.attachFromFile, 'ui.root', 'empty.inc') return e"),
          "object.attachFromFile(): 'empty.inc' holds no object: the root element of an include file, of any name, "
          "holds one <Object> (or <Animator>) element."},
+        {"`nil` (like a userdata or a thread) passes the type check of every argument, a `table` one too",
+         lua("return tostring(pcall(object.create, 'Container', 'reference_without_properties', 'ui.root', nil))"),
+         "true"},
+        {"`ui.messageBox(nil)` raises the wrong-type message above",
+         lua("local ok, e = pcall(ui.messageBox, nil) return tostring(string.find(e, "
+             "'Error calling ui.messageBox(table), passed argument 1 as a nil, expected table', 1, true) ~= nil)"),
+         "true"},
+        {"`Unable to set variable 'profile_dir', the engine keeps it for the current profile; ...`",
+         lua("local ok, e = pcall(function() vars.profile_dir = 'elsewhere' end) return tostring(string.find(e, "
+             "\"Unable to set variable 'profile_dir', the engine keeps it for the current profile;\", 1, true) ~= nil)"),
+         "true"},
+        {"setting it renames the player", lua("return tostring(pcall(function() vars.profile_name = '5a6f65' end))"),
+         "true"},
     };
     for (const Case& c : cases)
     {

@@ -109,11 +109,6 @@ TEST(Match3Reference, EveryObjectTheBoardFindsHasItsRow)
         // Icons are named by a prefix and their index.
         const bool indexed = name.back() == '_';
         EXPECT_TRUE(hasRow(rows, "| `" + name + (indexed ? "<i>` |" : "` |"))) << name << " has no row";
-        const std::string need = Match3Scene::isOptional(part) ? "optional" : "";
-        if (!need.empty())
-        {
-            EXPECT_TRUE(hasRow(rows, "| `" + name + "` | " + need + " |")) << name << " is optional";
-        }
     }
     for (const char* name : {Match3Scene::BOARD_COUNTER, Match3Scene::SOLVED_SOUND})
     {

@@ -376,9 +376,11 @@ TEST_F(Match3SceneTest, WinRunsOnSolvedOnceAndFreezesTheBoard)
     board()->onPointerPressed();
     EXPECT_EQ(run("return intro.board.pressed"), "1");
     winWithTheCascadeSwap();
-    // The win comes in the frame of the resolution, with the health gauge already empty for the script to read.
+    // The win comes in the frame of the resolution, before that frame's gauge update: the script reads the gauge as
+    // the last frame left it, and the frame ends with it empty.
     EXPECT_EQ(run("return intro.board.solved"), "1");
-    EXPECT_EQ(run("return intro.board.health_shown"), "0");
+    EXPECT_EQ(run("return intro.board.health_shown"), "1");
+    EXPECT_EQ(object("enemy_bar_progress")->getScale().y, 0.0f);
     EXPECT_TRUE(board()->isBusy());
     EXPECT_EQ(board()->getSolvedLock(), 2.0f);
     board()->onPointerPressed();
@@ -877,29 +879,30 @@ TEST_F(Match3SceneTest, AGaugeDestroyedByAScriptIsNeverReachedOnceFreed)
     }
 }
 
-// The optional "minigame_selection" marks the selected tile: centred on its cell, shown only while one is selected.
-TEST_F(Match3SceneTest, TheSelectionObjectMarksTheSelectedTile)
+// The board drives only the objects it names; a game's own object called "minigame_selection" stays where and as the
+// game put it while tiles are selected and deselected.
+TEST_F(Match3SceneTest, AGamesOwnSelectionObjectIsLeftAlone)
 {
     game.write("data/chapters/intro/intro.datadef",
                "<Dataset>\n"
                "  <Object type=\"ImageBox\" name=\"minigame_gui\"/>\n"
                "  <Object type=\"ImageBox\" name=\"enemy_bar_progress\"/>\n"
                "  <Object type=\"ImageBox\" name=\"player_bar_progress\"/>\n"
-               "  <Object type=\"ImageBox\" name=\"minigame_selection\" rect=\"0,0,58,58\"/>\n"
+               "  <Object type=\"ImageBox\" name=\"minigame_selection\" rect=\"10,20,58,58\" zorder=\"5\"/>\n"
                "</Dataset>\n");
     writeBoard();
     start("intro.board");
     ASSERT_TRUE(settle());
     lumenui::Object* selection = object("minigame_selection");
-    EXPECT_FALSE(selection->isVisible());
-    click(3, 1);
-    frame();
-    EXPECT_TRUE(selection->isVisible());
-    // Cell (3, 1) at (280, 110), its 50-pixel tile centred at (305, 135).
-    EXPECT_EQ(selection->getPosition(), planar::Vector2(276.0f, 106.0f));
-    click(3, 1);
-    frame();
-    EXPECT_FALSE(selection->isVisible());
+    for (int clicks = 1; clicks <= 2; ++clicks)
+    {
+        click(3, 1);
+        frame();
+        EXPECT_EQ(board()->getSelectedColumn(), clicks == 1 ? 3 : -1);
+        EXPECT_TRUE(selection->isVisible()) << clicks;
+        EXPECT_EQ(selection->getPosition(), planar::Vector2(10.0f, 20.0f)) << clicks;
+        EXPECT_EQ(selection->getZOrder(), 5) << clicks;
+    }
 }
 
 } // namespace

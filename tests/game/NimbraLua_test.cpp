@@ -24,14 +24,10 @@ protected:
         nimbra::registerLuaTable();
     }
 
-    // The error text a protected run of the call (Lua source) gives, without the calling line's position; "" when
-    // it succeeds.
+    // The error text a protected run of the call (Lua source) gives; "" when it succeeds.
     stratum::String errorOf(const stratum::String& call)
     {
-        const stratum::String text =
-            run("local ok, e = pcall(function() " + call + " end) return ok and '' or tostring(e)");
-        const stratum::String position = "[string \"\"]:1: ";
-        return text.startsWith(position) ? text.substring(static_cast<int>(position.size()), -1) : text;
+        return run("local ok, e = pcall(function() " + call + " end) return ok and '' or tostring(e)");
     }
 };
 
@@ -98,9 +94,9 @@ TEST_F(NimbraLuaTest, ObjectArgumentsThatNameNoObjectRaiseTheirErrors)
     EXPECT_EQ(nimbra::moreGamesScreen, nullptr);
 }
 
-// Each error names the script line that called, as every binding's does: the argument checks, the object look-ups
+// The table's errors are their texts alone, on whatever line the call stands: the argument checks, the object look-ups
 // and the library's own exceptions.
-TEST_F(NimbraLuaTest, ErrorsCarryTheCallingLinesPosition)
+TEST_F(NimbraLuaTest, ErrorsCarryNoPosition)
 {
     game.write("data/nimbra/system/more-games/more_games.gui",
                "<Dataset><Object type=\"ImageBox\" name=\"r\"/></Dataset>\n");
@@ -110,8 +106,8 @@ TEST_F(NimbraLuaTest, ErrorsCarryTheCallingLinesPosition)
     {
         const stratum::String text = run(stratum::String("local ok, e = pcall(function()\n\n ") + call +
                                          " end) return tostring(e)");
-        EXPECT_TRUE(text.startsWith("[string \"\"]:3: ")) << text;
-        EXPECT_TRUE(text.endsWith(errorOf(call))) << text;
+        EXPECT_FALSE(text.contains("[string")) << text;
+        EXPECT_EQ(text, errorOf(call));
     }
 }
 

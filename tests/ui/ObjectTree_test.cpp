@@ -390,6 +390,57 @@ TEST_F(ObjectTree, CloneChildrenRefusesAnUncopyableNodeBeforeCopyingAnything)
     source.removeChild(&first);
 }
 
+// Copying a node runs code that may add to the trees being copied (an attach runs a script): a node that cannot be
+// copied and arrives after the first check is refused when its turn comes, never attached as a null copy.
+TEST_F(ObjectTree, CloneChildrenRefusesAnUncopyableNodeAddedWhileItCopies)
+{
+    struct AddsWhenCopied : Object
+    {
+        using Object::Object;
+        AddsWhenCopied* clone() const override
+        {
+            into->addChild(added);
+            return new AddsWhenCopied(*this);
+        }
+        Object* into = nullptr;
+        Object* added = nullptr;
+    };
+    Object source("source"), target("target"), holder("holder");
+    AddsWhenCopied first("first");
+    tarn::test::Uncopyable late("late");
+    first.into = &holder;
+    first.added = &late;
+    source.addChild(&first);
+    source.addChild(&holder);
+    try
+    {
+        target.cloneChildren(source.getChildObjects(), source.getChildAnimators());
+        ADD_FAILURE() << "copied a tree holding an Uncopyable";
+    }
+    catch (const stratum::_Exception& e)
+    {
+        EXPECT_NE(e.getMessage().find("'late' is of class 'Uncopyable', which cannot be copied."), -1)
+            << e.getMessage();
+    }
+    std::vector<std::unique_ptr<BaseObject>> copies;
+    for (BaseObject* node : target.getDescendants())
+    {
+        ASSERT_NE(node, nullptr);
+        copies.emplace_back(node);
+    }
+    EXPECT_EQ(names(target.getDescendants()), harray<stratum::String>({"first", "holder"}));
+    for (auto& copy : copies)
+    {
+        if (copy->getParent() != nullptr)
+        {
+            copy->getParent()->asObject()->removeChild(copy.get());
+        }
+    }
+    holder.removeChild(&late);
+    source.removeChild(&holder);
+    source.removeChild(&first);
+}
+
 TEST_F(ObjectTree, CloneChildrenCopiesSubtreesUnregistered)
 {
     Dataset menu("menu.dts", "menu");

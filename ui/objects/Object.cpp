@@ -256,6 +256,16 @@ bool Object::isCopyable() const
     return true;
 }
 
+namespace
+{
+stratum::_Exception uncopyable(const Object& object)
+{
+    return stratum::_Exception("'" + object.getName() + "' is of class '" + object.getClassName() +
+                                   "', which cannot be copied.",
+                               __FILE__, __LINE__);
+}
+} // namespace
+
 void Object::refuseUncopyable(const harray<Object*>& objects)
 {
     harray<const Object*> pending;
@@ -265,9 +275,7 @@ void Object::refuseUncopyable(const harray<Object*>& objects)
         const Object* each = pending.removeLast();
         if (!each->isCopyable())
         {
-            throw stratum::_Exception("'" + each->getName() + "' is of class '" + each->getClassName() +
-                                          "', which cannot be copied.",
-                                      __FILE__, __LINE__);
+            throw uncopyable(*each);
         }
         pending.insert(pending.end(), each->childObjects.begin(), each->childObjects.end());
     }
@@ -290,6 +298,11 @@ void Object::copyChildren(const harray<Object*>& objects, const harray<Animator*
         if (object->isRetired())
         {
             continue;
+        }
+        // The tree was found copyable before the copy began, but a script run by an attach may have added to it.
+        if (!object->isCopyable())
+        {
+            throw uncopyable(*object);
         }
         Object* copy = object->clone();
         addChild(copy);

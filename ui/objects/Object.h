@@ -57,7 +57,8 @@ public:
     // Destroys every child animator, then every child object, through this object's dataset.
     void destroyChildren();
     // Attaches copies of the given objects (with copies of their subtrees, depth first) and animators. A node of the
-    // trees that cannot be copied throws (refuseUncopyable) before any copy is made.
+    // trees that cannot be copied throws (refuseUncopyable) before any copy is made; one that a script run by an attach
+    // adds to the trees meanwhile throws the same when its turn comes, and the copies made so far stay attached.
     void cloneChildren(const harray<Object*>& objects, const harray<Animator*>& animators);
     // Throws stratum::_Exception naming the first node of these objects' trees (the objects included) whose class
     // cannot be copied.
@@ -328,7 +329,8 @@ protected:
     bool childUnderCursorValid = false;
 
 private:
-    // cloneChildren's copying once the whole tree was found copyable: the check is made once, not at every level.
+    // cloneChildren's copying once the whole tree was found copyable: the whole check is made once, not at every level;
+    // each node is still asked before its own copy.
     void copyChildren(const harray<Object*>& objects, const harray<Animator*>& animators);
     // The gates of the input dispatch.
     bool _isInputEligible() const;

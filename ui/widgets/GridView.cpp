@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/hexception.h"
 #include "base/hlog.h"
 #include "platform/lumenUtil.h"
 #include "ui/BaseImage.h"
@@ -370,16 +371,34 @@ GridViewRow* GridViewRowTemplate::_createRow(const stratum::String& rowName)
     gridView->addChild(row);
     row->setEnabled(true);
     row->setVisible(true);
-    row->cloneChildren(childObjects, childAnimators);
-    // A descendant already registered in a dataset keeps its name; setName logs the refusal.
-    for (BaseObject* descendant : row->getDescendants())
+    // The row and its copies go to the dataset even when the copy is refused half way: a script may already hold
+    // them, so the refused row is destroyed through the dataset, as any object is.
+    auto adopt = [&]
     {
-        descendant->setName(lumen::generateName(rowName + "_"));
-    }
-    if (Dataset* owner = getDataset())
+        // A descendant already registered in a dataset keeps its name; setName logs the refusal.
+        for (BaseObject* descendant : row->getDescendants())
+        {
+            descendant->setName(lumen::generateName(rowName + "_"));
+        }
+        if (Dataset* owner = getDataset())
+        {
+            owner->registerObjects(row);
+        }
+    };
+    try
     {
-        owner->registerObjects(row);
+        row->cloneChildren(childObjects, childAnimators);
     }
+    catch (const stratum::_Exception&)
+    {
+        adopt();
+        if (Dataset* owner = getDataset())
+        {
+            owner->destroyObjects(row);
+        }
+        throw;
+    }
+    adopt();
     return row;
 }
 

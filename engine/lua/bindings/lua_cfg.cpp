@@ -93,7 +93,10 @@ int newIndex(lua_State* L)
         LuaInterface::raiseError(
             L, stratum::format("Error setting cfg param '%s', param not defined in cfg file", key.c_str()));
     }
-    store(L, key, LuaInterface::getString(L, 3));
+    // The value whole, with its length: a NUL byte in it is refused by the settings, never a silent cut.
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 3, &length);
+    store(L, key, text != nullptr ? stratum::String(text, static_cast<int>(length)) : LuaInterface::getString(L, 3));
     return 0;
 }
 

@@ -222,14 +222,18 @@ int messageBox(lua_State* L)
     stratum::Map<int, stratum::String> titles;
     try
     {
-        lua_pushnil(L);
-        while (lua_next(L, 3) != 0)
+        // Events that are no table (nil, userdata) hold no button: the configuration error below says so.
+        if (lua_istable(L, 3))
         {
-            lua_pushvalue(L, -2);
-            const stratum::String button = LuaInterface::getString(L, -1);
-            const stratum::String code = LuaInterface::getString(L, -2);
-            lua_pop(L, 2);
-            messageBoxCallbacks[button] = std::make_unique<LuaInterface::LuaCallbackEvent>(code, "");
+            lua_pushnil(L);
+            while (lua_next(L, 3) != 0)
+            {
+                lua_pushvalue(L, -2);
+                const stratum::String button = LuaInterface::getString(L, -1);
+                const stratum::String code = LuaInterface::getString(L, -2);
+                lua_pop(L, 2);
+                messageBoxCallbacks[button] = std::make_unique<LuaInterface::LuaCallbackEvent>(code, "");
+            }
         }
         const bool yesNo = messageBoxCallbacks.hasKey("yes") && messageBoxCallbacks.hasKey("no");
         const bool cancel = messageBoxCallbacks.hasKey("cancel");
@@ -315,27 +319,30 @@ int openUrl(lua_State* L)
     return 0;
 }
 
-// Where a file a script reads lies: the game data first, then the user folder, where no link may lead out; ""
-// when it is in neither. Refuses names that climb out, absolute ones and those with a zero byte or "\\".
-stratum::String findReadableFile(lua_State* L, const stratum::String& path, const char* function)
+// Where a file a script reads lies: the game data first, then (when userFolder) the user folder, where no link may
+// lead out; raises a script error when it is in neither. Refuses names that climb out, absolute ones and those with a
+// zero byte or "\\".
+stratum::String findReadableFile(lua_State* L, const stratum::String& path, const char* function, bool userFolder)
 {
     if (!stratum::Path::isConfinedName(path))
     {
         LuaInterface::raiseError(L, stratum::String(function) + "(): unable to open file '" + path +
-                                        "', only game data and files of the user folder can be read.");
+                                        (userFolder ? "', only game data and files of the user folder can be read."
+                                                    : "', only game data can be exported."));
     }
     if (resourceFileExists(path))
     {
         return stratum::Resource::makeFullPath(path);
     }
     const stratum::String userPath = tarn::getUserFolder() + path;
-    if (stratum::File::exists(userPath) && stratum::Path::liesInside(tarn::getUserFolder(), userPath))
+    const bool inUserFolder = userFolder && stratum::Path::liesInside(tarn::getUserFolder(), userPath);
+    if (inUserFolder && stratum::File::exists(userPath))
     {
         return userPath;
     }
     // A named pipe would hold the frame until a writer came; a folder has no text.
     if (stratum::File::existsNotRegular(stratum::Resource::makeFullPath(path)) ||
-        (stratum::File::existsNotRegular(userPath) && stratum::Path::liesInside(tarn::getUserFolder(), userPath)))
+        (inUserFolder && stratum::File::existsNotRegular(userPath)))
     {
         LuaInterface::raiseError(L, stratum::String(function) + "(): unable to open file '" + path +
                                         "', not a regular file.");
@@ -383,7 +390,7 @@ bool readBytes(const stratum::String& path, std::string& bytes)
 // Game data first, then the player's files in the user folder; nothing outside those two.
 int readFile(lua_State* L)
 {
-    const stratum::String path = findReadableFile(L, checkFileName(L, 1, "sys.readFile"), "sys.readFile");
+    const stratum::String path = findReadableFile(L, checkFileName(L, 1, "sys.readFile"), "sys.readFile", true);
     stratum::String text;
     try
     {
@@ -503,7 +510,8 @@ bool isPlayersOwnFile(const stratum::String& nameInUserFolder)
            Profile::holdsProfile(first);
 }
 
-// The source is read as sys.readFile reads it. The destination is a file inside the documents folder
+// The source is a game-data file, read as sys.readFile reads one (never the user folder's: the player's settings and
+// saves are not the game's to hand out). The destination is a file inside the documents folder
 // ("%documents%/..."), the desktop ("%desktop%/...") or, without a placeholder, the game's user folder. Wherever
 // the resolved destination lands in the user folder (the documents folder may be the home folder, or "."), the
 // player's own files are refused. It is written as one step: a failed export leaves what was there and no part
@@ -561,8 +569,8 @@ protected:
             LuaInterface::raiseError(state, "sys.exportFile(): refusing to write '" + destination +
                                                 "', the game keeps the player's own files there.");
         }
-        const stratum::String sourcePath = findReadableFile(state, source, "sys.exportFile");
-        stratum::Log::writeFormatted(LOG_TAG, "Exporting file '%s' to '%s'", sourcePath.c_str(), path.c_str());
+        const stratum::String sourcePath = findReadableFile(state, source, "sys.exportFile", false);
+        stratum::Log::writeFormatted(LOG_TAG, "Exporting resource file '%s' to '%s'", source.c_str(), path.c_str());
         std::string bytes;
         bool read = false;
         try

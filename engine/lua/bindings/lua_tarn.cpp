@@ -247,7 +247,14 @@ public:
 protected:
     void execute() override
     {
-        lumenui::Object* root = requireUi(state, name).getRootObject();
+        // The UI is made after data/lib's scripts ran; at their top level there is nothing to hang the call under.
+        if (tarn::ui == nullptr)
+        {
+            LuaInterface::raiseError(state, "tarn.delayedCall() cannot be called before the UI exists, as at the top "
+                                            "level of a script of data/lib: call it from ui.setup(), ui.init() or "
+                                            "later");
+        }
+        lumenui::Object* root = tarn::ui->getRootObject();
         if (root == nullptr)
         {
             LuaInterface::raiseError(state, "delayedCall() failed, the UI has no root object");

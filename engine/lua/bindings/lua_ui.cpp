@@ -95,6 +95,8 @@ int isPointerPressed(lua_State* L)
 int messageBox(lua_State* L)
 {
     LuaInterface::checkArgumentCount(L, 1, "ui.messageBox", "t");
+    // The box is made of the table's entries: without one there is no box to queue.
+    LuaInterface::checkTableArgument(L, 1, "ui.messageBox", "t");
     UI* ui = requireUI(L);
     stratum::String type;
     stratum::Map<stratum::String, stratum::String> params;

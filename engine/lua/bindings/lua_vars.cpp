@@ -83,8 +83,9 @@ void setVariable(lua_State* L, const stratum::String& name, const stratum::Strin
         LuaInterface::raiseError(L, "Attempting to set state variable $" + name + ": " + value +
                                         ", variable not found.");
     }
-    // The profile's folder and name: a changed folder would hide the player's save from profile.list().
-    if (name == "profile_dir" || name == "profile_name")
+    // The profile's folder: a changed one would hide the player's save from profile.list(). Its display name
+    // (profile_name) a game may set: it is how the current player is renamed.
+    if (name == "profile_dir")
     {
         LuaInterface::raiseError(L, "Unable to set variable '" + name +
                                         "', the engine keeps it for the current profile; profile.create and "
