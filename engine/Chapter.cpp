@@ -408,6 +408,29 @@ void releaseResourcesUsedElsewhere(const lumenui::Dataset* unloaded)
     }
 }
 
+stratum::String Chapter::describeExternalImageUse(lumenui::Object* root)
+{
+    if (root->getDataset() != this)
+    {
+        for (lumenui::BaseImage* image : root->getUsedImages())
+        {
+            if (image->getDataset() == this)
+            {
+                return "Object '" + root->getFullName() + "' is using image '" + image->getFullName() + "'.";
+            }
+        }
+    }
+    for (lumenui::Object* child : root->getChildObjects())
+    {
+        const stratum::String use = describeExternalImageUse(child);
+        if (use != "")
+        {
+            return use;
+        }
+    }
+    return "";
+}
+
 _SceneNotFoundExeption::_SceneNotFoundExeption(const stratum::String& sceneName, Chapter* chapter,
                                                const stratum::String& sourceFile, int line)
     : _GenericException("Scene '" + sceneName + "' not found in chapter '" + chapter->getName() + "'",

@@ -52,6 +52,9 @@ public:
     void setRootObject(lumenui::Object* object) { root = object; }
     // Unloads the data of every action map; they load again on use.
     void releaseResources();
+    // "Object '<object>' is using image '<image>'." (full names) for the first object under root, depth first, of
+    // another dataset that draws an image of this chapter; "" when none does.
+    stratum::String describeExternalImageUse(lumenui::Object* root);
 
     const stratum::Map<stratum::String, Scene*>& getScenes() const { return scenes; }
     const stratum::Map<stratum::String, ActionMap*>& getActionMaps() const { return actionMaps; }

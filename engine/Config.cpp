@@ -417,8 +417,7 @@ stratum::String playerSettingFault(const stratum::String& key, const stratum::St
     }
     if (key == "locale" && !lumenui::isLocaleName(value))
     {
-        return stratum::format("no locale name: at most %d letters, digits, '_' and '-'",
-                               static_cast<int>(lumenui::kMaxLocaleNameLength));
+        return "no locale name: a locale names a folder, without '/', '\\', '..' or a NUL byte";
     }
     return "";
 }

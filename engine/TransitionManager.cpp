@@ -312,6 +312,18 @@ void TransitionManager::performSwitch()
     if (leaving != nullptr && leavingChapter != targetChapter && !leavingChapter->keepLoaded)
     {
         lumenui::processEvents();
+        // In debug mode the author hears of an image still shown from the chapter, which then stays loaded; otherwise
+        // the unload makes such objects let go of it, with a warning.
+        if (tarn::ui != nullptr && tarn::ui->isDebugModeEnabled() && tarn::ui->getRootObject() != nullptr)
+        {
+            const stratum::String use = leavingChapter->describeExternalImageUse(tarn::ui->getRootObject());
+            if (use != "")
+            {
+                throw stratum::_Exception("Dead resource link detected while unloading chapter '" +
+                                              leavingChapter->getName() + "': " + use,
+                                          __FILE__, __LINE__);
+            }
+        }
         leavingChapter->unload();
         lumenparticle::clearCache();
         tarn::previousScene = nullptr;

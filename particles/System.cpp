@@ -454,11 +454,13 @@ void System::_resolveReferences()
             auto texture = textures.find(reference->second);
             if (texture == textures.end() || texture->second == nullptr)
             {
+                // The cause, when it is a picture file that is not there, follows the message.
                 auto missing = missingPictures.find(reference->second);
-                const stratum::String text =
-                    missing != missingPictures.end()
-                        ? "Picture file '" + missing->second + "' of texture '" + reference->second + "' is missing!"
-                        : "Texture reference '" + reference->second + "' does not exist!";
+                stratum::String text = "Texture reference '" + reference->second + "' does not exist!";
+                if (missing != missingPictures.end())
+                {
+                    text += " Its picture file '" + missing->second + "' is missing";
+                }
                 auto line = textureReferenceLines.find(emitter);
                 if (line != textureReferenceLines.end())
                 {

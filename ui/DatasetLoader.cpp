@@ -862,11 +862,13 @@ BaseObject* Dataset::parseObjectIncludeFile(const stratum::String& path, Object*
     _enterFile(p);
     PopOnExit leave{readingFiles};
     stratxml::Node* rootNode = getIncludeDocument(p)->getRoot();
-    // A file written as the object itself (its root element an Object or an Animator) is that tree: read as a
-    // wrapper, its first child would be attached in its place (an animator driving the parent).
-    if (*rootNode == "Object" || *rootNode == "Animator")
+    // The root element only wraps the tree, whatever its name; one that looks like an object is likely meant as one.
+    if (*rootNode == "Object" && rootNode->findProperty("type") != nullptr)
     {
-        return recursiveObjectParse(rootNode, parent, namePrefix, nameSuffix, offset);
+        stratum::Log::warningFormatted(logTag,
+                                       "Root element of object include file '%s' is an Object of type '%s': it only "
+                                       "wraps the included tree, its attributes are ignored.",
+                                       p.c_str(), rootNode->findProperty("type"));
     }
     BaseObject* result = nullptr;
     bool found = false;

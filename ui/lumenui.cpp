@@ -435,32 +435,19 @@ stratum::String getDefaultTextsPath()
 
 bool isLocaleName(const stratum::String& name)
 {
-    if (name.size() > kMaxLocaleNameLength)
-    {
-        return false;
-    }
-    for (const unsigned char c : name)
-    {
-        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit && c != '_' && c != '-')
-        {
-            return false;
-        }
-    }
-    return true;
+    return !name.contains("/") && !name.contains("\\") && !name.contains("..") &&
+           name.find('\0') == std::string::npos;
 }
 
 void setLocalization(const stratum::String& name)
 {
     if (!isLocaleName(name))
     {
-        // Quoted in part only: the name may be as long as the file or script that gave it.
-        const bool cut = name.size() > kMaxLocaleNameLength;
-        const stratum::String quoted = stratum::wholeCharacterPrefix(name, kMaxLocaleNameLength);
-        throw stratum::_Exception(stratum::format("'%s%s' (%d bytes) is no locale name: a locale is at most %d "
-                                                  "letters, digits, '_' and '-'",
-                                                  quoted.c_str(), cut ? "..." : "", static_cast<int>(name.size()),
-                                                  static_cast<int>(kMaxLocaleNameLength)),
+        const bool cut = name.size() > kMaxQuotedLocaleBytes;
+        const stratum::String quoted = stratum::wholeCharacterPrefix(name, kMaxQuotedLocaleBytes);
+        throw stratum::_Exception(stratum::format("'%s%s' (%d bytes) is no locale name: a locale names a folder, "
+                                                  "without '/', '\\', '..' or a NUL byte",
+                                                  quoted.c_str(), cut ? "..." : "", static_cast<int>(name.size())),
                                   __FILE__, __LINE__);
     }
     stratum::Log::writePlain(logTag, "Setting localization to: " + name);

@@ -87,10 +87,11 @@ void freeRetiredObjects();
 stratum::String getLocalization();
 stratum::String getDefaultLocalization();
 stratum::String getDefaultTextsPath();
-// The longest locale name: every dataset and texture path is built from it.
-constexpr std::size_t kMaxLocaleNameLength = 32;
-// A locale names a folder of texts: "" (the default texts) or up to kMaxLocaleNameLength letters, digits, '_' and
-// '-'.
+// The bytes of a refused locale name its message quotes: the name may be as long as the file or script that gave it.
+constexpr std::size_t kMaxQuotedLocaleBytes = 32;
+// A locale names one folder inside a texts or image folder: any name is taken but one that could lead out of it or
+// cut the path short ('/', '\', ".." or a NUL byte). "" is the default texts, where a name without its folder
+// falls back too.
 bool isLocaleName(const stratum::String& name);
 // A new localisation reloads the texts and textures of every loaded dataset, then tells their nodes
 // LocalizationChanged. A name that is no locale name is refused with stratum::_Exception, nothing changed.

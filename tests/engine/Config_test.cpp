@@ -18,7 +18,6 @@
 
 using tarn::test::EngineFolders;
 using Settings = stratum::Map<stratum::String, stratum::String>;
-using lumenui::kMaxLocaleNameLength;
 
 namespace
 {
@@ -336,7 +335,7 @@ TEST_F(ConfigLoad, ThePlayersFileGivesOnlyDeclaredSettingsAndValuesTheEngineCanU
                                       "height: 600\nfullscreen: 0\nmusic_volume: 50\nlocale: de\n"
                                       "windowModeResolutionFactor: 0.85\nnumConcurrentMessageBoxes: 1\nname: anon\n"
                                       "texture_extensions: .png\n");
-    const std::string longLocale(kMaxLocaleNameLength + 1, 'a');
+    const std::string longLocale(300, 'a');
     const struct
     {
         std::string line; // the player's file
@@ -372,8 +371,15 @@ TEST_F(ConfigLoad, ThePlayersFileGivesOnlyDeclaredSettingsAndValuesTheEngineCanU
         {"texture_extensions: .png:nan,.jpg", "texture_extensions", ".png", "cannot be used (a scale that is no number"},
         {"locale: pt-BR_2", "locale", "pt-BR_2", ""},
         {"locale: ", "locale", "", ""},
-        {"locale: ../../etc", "locale", "de", "'locale: ../../etc' cannot be used (no locale name"},
-        {"locale: " + longLocale, "locale", "de", "cannot be used (no locale name"},
+        {"locale: sr@latin", "locale", "sr@latin", ""},
+        {"locale: zh.Hans", "locale", "zh.Hans", ""},
+        {"locale: en US", "locale", "en US", ""},
+        {"locale: " + longLocale, "locale", longLocale, ""},
+        {"locale: ../../etc", "locale", "de",
+         "'locale: ../../etc' cannot be used (no locale name: a locale names a folder, without '/', '\\', '..' or a "
+         "NUL byte)"},
+        {"locale: ..", "locale", "de", "'locale: ..' cannot be used (no locale name"},
+        {"locale: a\\b", "locale", "de", "cannot be used (no locale name"},
         {"name: 1e10 or anything", "name", "1e10 or anything", ""},
         {"debug_mode: 1", "debug_mode", "", "give 'debug_mode', which the game does not let the player keep"},
         {"title: Other", "title", "Game", "give 'title', which the game does not let the player keep"},

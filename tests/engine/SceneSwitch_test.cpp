@@ -222,8 +222,9 @@ public:
     bool isDebugModeEnabled() override { return true; }
 };
 
-// UI objects and a UI composite showing images of the chapter being left: in either mode the switch goes through,
-// each shows no image of that chapter afterwards (its own images stay), one warning names each, and the UI draws.
+// UI objects and a UI composite showing images of the chapter being left. Outside debug mode the switch goes
+// through, each shows no image of that chapter afterwards (its own images stay), one warning names each, and the UI
+// draws. In debug mode the switch fails naming the first such object and the chapter stays loaded, its images shown.
 TEST_F(SceneSwitchTest, LeavingAChapterTakesItsImagesFromTheUi)
 {
     for (const bool debugMode : {false, true})
@@ -261,7 +262,23 @@ TEST_F(SceneSwitchTest, LeavingAChapterTakesItsImagesFromTheUi)
         ASSERT_NE(meter->getProgressImage(), nullptr);
         LogCapture::clear();
 
-        tarn::switchScene("my-chapter.room", "", 0.0f, "");
+        const stratum::String refused = thrownMessage([] { tarn::switchScene("my-chapter.room", "", 0.0f, ""); });
+        if (debugMode)
+        {
+            EXPECT_TRUE(refused.endsWith("Dead resource link detected while unloading chapter 'intro': Object "
+                                         "'ui.badge' is using image 'intro.0x112233'."))
+                << refused;
+            EXPECT_TRUE(chapter("intro")->isLoaded());
+            EXPECT_FALSE(chapter("my-chapter")->isLoaded());
+            ASSERT_NE(badge->getImage(), nullptr);
+            EXPECT_EQ(badge->getImage()->getFullName(), "intro.0x112233");
+            EXPECT_NE(meter->getProgressImage(), nullptr);
+            ui->update(0.1f);
+            ui->draw();
+            EXPECT_FALSE(LogCapture::contains("which is unloaded")) << LogCapture::all();
+            continue;
+        }
+        EXPECT_EQ(refused, "");
         ui->update(0.1f);
         ui->draw();
         EXPECT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
@@ -296,6 +313,46 @@ TEST_F(SceneSwitchTest, LeavingAChapterTakesItsImagesFromTheUi)
             EXPECT_TRUE(warnings.contains("[tarn] WARNING: " + stratum::String(text))) << text;
         }
     }
+}
+
+// The search behind the debug-mode check: depth first under the root, objects of the chapter itself are passed over
+// (their children are not), and the first object of another dataset showing one of its images is named.
+TEST_F(SceneSwitchTest, ExternalImageUseNamesTheFirstObjectOfAnotherDatasetShowingTheChaptersImage)
+{
+    start();
+    Chapter* intro = chapter("intro");
+    lumenui::Dataset* uiDataset = ui->getChapter();
+    lumenui::Object* root = ui->getRootObject();
+    const auto add = [](lumenui::Dataset* dataset, lumenui::Object* parent, const char* name, const char* image)
+    {
+        auto* box = new lumenui::ImageBox(name);
+        dataset->registerObjects(box);
+        parent->addChild(box);
+        EXPECT_TRUE(box->setProperty("image", image)) << name;
+        return box;
+    };
+    lumenui::Object* own = add(intro, root, "own", "intro.0x112233");
+    lumenui::Object* guest = add(uiDataset, own, "guest", "ui.0x000000");
+    lumenui::Object* deep = add(uiDataset, guest, "deep", "intro.0x223344");
+    lumenui::Object* later = add(uiDataset, root, "later", "intro.0x112233");
+    const struct
+    {
+        lumenui::Object* removed; // before the search
+        const char* use;
+    } steps[] = {
+        {nullptr, "Object 'ui.deep' is using image 'intro.0x223344'."},
+        {deep, "Object 'ui.later' is using image 'intro.0x112233'."},
+        {later, ""},
+    };
+    for (const auto& step : steps)
+    {
+        if (step.removed != nullptr)
+        {
+            uiDataset->destroyObjects(step.removed);
+        }
+        EXPECT_EQ(intro->describeExternalImageUse(root), step.use);
+    }
+    EXPECT_EQ(chapter("ui")->describeExternalImageUse(root), "");
 }
 
 TEST_F(SceneSwitchTest, ChapterThatKeepsLoadedStaysLoaded)

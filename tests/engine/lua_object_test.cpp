@@ -399,18 +399,18 @@ TEST_F(ObjectNamespaceTest, AttachFromFileWrapsNamesAndOffsetsOnlyWithBothCoordi
 // objects 1025 times is refused whole, and the next attach counts afresh.
 TEST_F(ObjectNamespaceTest, AttachFromFileStopsAtTheObjectsOneReadMayBuild)
 {
-    std::string many = "<Object type=\"Container\">";
+    std::string many = "<R><Object type=\"Container\">";
     for (int child = 1; child < 64; ++child)
     {
         many += "<Object type=\"Container\"/>";
     }
-    game.write("data/ui/many.xml", many + "</Object>");
-    std::string wide = "<Object type=\"Container\" name=\"wide\">";
+    game.write("data/ui/many.xml", many + "</Object></R>");
+    std::string wide = "<R><Object type=\"Container\" name=\"wide\">";
     for (int copy = 0; copy < 1025; ++copy)
     {
         wide += "<Include path=\"many.xml\"/>";
     }
-    game.write("data/ui/wide.xml", wide + "</Object>");
+    game.write("data/ui/wide.xml", wide + "</Object></R>");
     game.write("data/ui/part.xml", "<R><Object type=\"ImageBox\" name=\"part\"/></R>");
     start();
     run("panel = object.create('ImageBox', 'panel', 'ui.root', {})");
@@ -488,8 +488,8 @@ TEST_F(ObjectNamespaceTest, AttachedTreesKeepTheScenesButtonsAndAnimatorsTheirOw
     game.write("data/chapters/my-chapter/sign.inc",
                "<Dataset><Object type=\"ImageBox\" name=\"sign\" rect=\"10,10,40,20\"/></Dataset>");
     game.write("data/chapters/my-chapter/slider.inc",
-               "<Object type=\"ImageBox\" name=\"slider\" rect=\"5,6,40,20\">"
-               "<Animator type=\"MoverX\" name=\"slide\" speed=\"0\" offset=\"380\"/></Object>");
+               "<Dataset><Object type=\"ImageBox\" name=\"slider\" rect=\"5,6,40,20\">"
+               "<Animator type=\"MoverX\" name=\"slide\" speed=\"0\" offset=\"380\"/></Object></Dataset>");
     game.write("data/chapters/my-chapter/empty.inc", "<Dataset><Texture filename=\"none\"/></Dataset>");
     start("my-chapter.room");
     Chapter* chapter = this->chapter("my-chapter");
@@ -517,8 +517,8 @@ TEST_F(ObjectNamespaceTest, AttachedTreesKeepTheScenesButtonsAndAnimatorsTheirOw
     EXPECT_FLOAT_EQ(tarn::activeScene->getRoot()->getX(), rootX);
 
     EXPECT_EQ(failureOf("object.attachFromFile(root_object, 'empty.inc')"),
-              "object.attachFromFile(): 'empty.inc' holds no object: an include file is one <Object> (or "
-              "<Animator>) element, or a root element of any name holding one.");
+              "object.attachFromFile(): 'empty.inc' holds no object: the root element of an include file, of any "
+              "name, holds one <Object> (or <Animator>) element.");
 }
 
 // Drawing, updating and destroying walk a tree recursively: no script-made tree gets deeper than a dataset file's,

@@ -5,6 +5,7 @@
 
 #include "LuaFixture.h"
 #include "engine/lua/LuaCppFunction.h"
+#include "engine/lua/LuaLiteral.h"
 #include "engine/lua/LuaReferences.h"
 #include "engine/lua/bindings/lua_tarn.h"
 #include "engine/objects/DelayedCall.h"
@@ -129,27 +130,28 @@ TEST_F(TarnNamespaceTest, VersionLocalisationAndLog)
     }
 }
 
-// Every dataset and texture path is built from the locale: only a short name of letters, digits, '_' and '-' is
-// taken, anything else is a script error that changes nothing and quotes the name in part.
-TEST_F(TarnNamespaceTest, SetLocalizationTakesOnlyShortNames)
+// Any name is a locale, but one that could lead out of the texts folder: that one is a script error that changes
+// nothing and quotes the name in part.
+TEST_F(TarnNamespaceTest, SetLocalizationTakesAnyNameThatStaysInItsFolder)
 {
-    const std::string longest(lumenui::kMaxLocaleNameLength, 'a');
-    for (const std::string& name : {std::string("de"), std::string("pt-BR"), std::string("zh_Hant2"), longest,
-                                    std::string()})
+    for (const std::string& name : {std::string("de"), std::string("zh.Hans"), std::string("sr@latin"),
+                                    std::string("en US"), std::string("it's"), std::string(33, 'a'), std::string()})
     {
-        run("tarn.setLocalization('" + name + "')");
+        run("tarn.setLocalization(" + LuaInterface::toStringLiteral(name) + ")");
         EXPECT_EQ(run("return tarn.getLocalization()"), name);
     }
     run("tarn.setLocalization('de')");
     for (const char* code : {"tarn.setLocalization('../de')", "tarn.setLocalization('de/x')",
-                             "tarn.setLocalization(\"it's\")", "tarn.setLocalization('de ')",
-                             "tarn.setLocalization(string.rep('a', 33))",
-                             "tarn.setLocalization(string.rep('a', 1048576))"})
+                             "tarn.setLocalization('a\\\\b')", "tarn.setLocalization('..')",
+                             "tarn.setLocalization('de\\0x')",
+                             "tarn.setLocalization(string.rep('a', 1048576) .. '/')"})
     {
         SCOPED_TRACE(code);
         log.clear();
         const stratum::String error = errorOf(code);
-        EXPECT_TRUE(error.contains("is no locale name: a locale is at most 32 letters, digits, '_' and '-'")) << error;
+        EXPECT_TRUE(error.contains("is no locale name: a locale names a folder, without '/', '\\', '..' or a NUL "
+                                   "byte"))
+            << error;
         EXPECT_LT(error.size(), 200u);
         EXPECT_EQ(run("return tarn.getLocalization()"), "de");
         for (const stratum::String& line : log.lines())
@@ -157,16 +159,6 @@ TEST_F(TarnNamespaceTest, SetLocalizationTakesOnlyShortNames)
             EXPECT_LT(line.size(), 1000u) << "the log quotes the name in part";
         }
     }
-    // A name of two-byte characters is quoted up to the last whole character within the 32 bytes: 'a' and fifteen
-    // of them are 31 bytes, the sixteenth would end past the limit.
-    std::string fifteen;
-    for (int i = 0; i < 15; ++i)
-    {
-        fifteen += "\xC3\xA9";
-    }
-    EXPECT_TRUE(errorOf("tarn.setLocalization('a' .. string.rep('\xC3\xA9', 20))")
-                    .contains("'a" + fifteen + "...' (41 bytes) is no locale name"))
-        << errorOf("tarn.setLocalization('a' .. string.rep('\xC3\xA9', 20))");
 }
 
 TEST_F(TarnNamespaceTest, ModeFlagsWarnWithoutTheUiController)

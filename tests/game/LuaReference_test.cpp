@@ -424,6 +424,10 @@ protected:
         folders.writeMinimalGame("Reference", "shore.beach", "[cfg]\nlocale: \n");
         // The texts the authoring guide's examples of formatted keys name.
         folders.writeGame("data/ui/texts/ui.txt", "gate_title\n{\nThe garden gate\n}\nwelcome\n{\nWelcome\n}\n");
+        // Include files: one whose root element is named Object (a wrapper all the same), one without an object.
+        folders.writeGame("data/ui/wrapped.inc", "<Object type=\"ImageBox\" name=\"outer\">"
+                                                 "<Object type=\"ImageBox\" name=\"inner\"/></Object>");
+        folders.writeGame("data/ui/empty.inc", "<Dataset/>");
     }
 
     void SetUp() override
@@ -584,6 +588,26 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
          "nimbra SourceSansPro-Regular.ttf 60"},
         {"it returns `ERROR: Text '<key>' not found!`", lua("return text.getText('ui.no_such_key')"),
          "ERROR: Text 'no_such_key' not found!"},
+        {"Any name is taken (`\"zh.Hans\"`, `\"sr@latin\"`)",
+         lua("tarn.setLocalization('zh.Hans') local first = tarn.getLocalization() "
+             "tarn.setLocalization('sr@latin') local second = tarn.getLocalization() "
+             "tarn.setLocalization('') return first .. ' ' .. second"),
+         "zh.Hans sr@latin"},
+        {"a name holding `/`, `\\`, `..` or a NUL byte is a script error `'<name>' (<n> bytes) is no locale name: a "
+         "locale names a folder, without '/', '\\', '..' or a NUL byte`",
+         lua("local ok, e = pcall(tarn.setLocalization, 'a/b') return string.sub(e, (string.find(e, \"'a/b'\", 1, "
+             "true)))"),
+         "'a/b' (3 bytes) is no locale name: a locale names a folder, without '/', '\\', '..' or a NUL byte"},
+        {"The file's root element, of any name (`<Dataset>`; an `<Object>` root is only a wrapper too), holds one "
+         "`<Object>` (or `<Animator>`) element",
+         lua("local root, prefix = object.attachFromFile('ui.root', 'wrapped.inc', 'w_') "
+             "return root.__name .. ' ' .. tostring(object.exists('ui.w_outer'))"),
+         "ui.w_inner false"},
+        {"`object.attachFromFile(): '<file>' holds no object: the root element of an include file, of any name, holds "
+         "one <Object> (or <Animator>) element.`",
+         lua("local ok, e = pcall(object.attachFromFile, 'ui.root', 'empty.inc') return e"),
+         "object.attachFromFile(): 'empty.inc' holds no object: the root element of an include file, of any name, "
+         "holds one <Object> (or <Animator>) element."},
         {"`nil` (like a userdata or a thread) passes the type check of every argument, a `table` one too",
          lua("return tostring(pcall(object.create, 'Container', 'reference_without_properties', 'ui.root', nil))"),
          "true"},

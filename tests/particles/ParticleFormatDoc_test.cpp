@@ -17,8 +17,10 @@
 #include "particles/Emitter.h"
 #include "particles/FileFormat.h"
 #include "particles/Space.h"
+#include "particles/System.h"
 #include "particles/lumenparticle.h"
 #include "tests/TestPaths.h"
+#include "tests/particles/ParticleFixture.h"
 
 namespace
 {
@@ -244,6 +246,59 @@ TEST(ParticleFormatDoc, TheWorkedExampleIsTheTutorialsEffect)
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(codeAfter(testpaths::particleFormat, "## A worked example"), file);
+}
+
+class ParticleMistakesDoc : public particles_test::ParticleFixture
+{
+};
+
+// The rows of the page's mistakes table quote the loader's messages: each row's text, its placeholders filled in,
+// is what a file with that mistake fails with.
+TEST_F(ParticleMistakesDoc, TheRowsQuoteTheLoadersMessages)
+{
+    std::ifstream in(testpaths::particleFormat);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(page.empty());
+    struct Case
+    {
+        const char* row; // the start of the row, up to its quoted message
+        const char* xml;
+        std::map<std::string, std::string> filled;
+    };
+    const Case cases[] = {
+        {"| a reference to an affector or texture not defined | loading fails: `Affector reference '<name>' does not "
+         "exist!` or `",
+         "<S><Space><Emitter><Texture reference=\"spark\"/></Emitter></Space></S>", {{"<name>", "spark"}}},
+        {"| a texture whose picture file is missing | loading fails: `",
+         "<S><Space><Emitter><Texture filename=\"gone.png\"/></Emitter></Space></S>",
+         {{"<name>", "gone.png"}, {"<path>", "./gone.png"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        const std::size_t at = page.find(c.row);
+        ASSERT_NE(at, std::string::npos) << "the page no longer has the row";
+        const std::size_t begin = at + std::string(c.row).size();
+        std::string quoted = page.substr(begin, page.find('`', begin) - begin);
+        for (const auto& [placeholder, value] : c.filled)
+        {
+            for (std::size_t hole = quoted.find(placeholder); hole != std::string::npos; hole = quoted.find(placeholder))
+            {
+                quoted.replace(hole, placeholder.size(), value);
+            }
+        }
+        lumenparticle::System system(write("mistake.xml", c.xml));
+        std::string message;
+        try
+        {
+            system.load();
+        }
+        catch (const stratum::_Exception& error)
+        {
+            message = error.getMessage();
+        }
+        EXPECT_NE(message.find("] " + quoted), std::string::npos) << message;
+    }
 }
 
 } // namespace

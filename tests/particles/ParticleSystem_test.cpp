@@ -107,7 +107,7 @@ TEST_F(ParticleSystemTest, ErrorsNameTheirTextTheFileAndTheLine)
         {"dangling texture reference", "<S><Space><Emitter>\n<Texture reference=\"spark\"/></Emitter></Space></S>",
          "Texture reference 'spark' does not exist!", "line 2"},
         {"texture file that cannot be made", "<S><Space><Emitter><Texture filename=\"missing.png\"/></Emitter></Space></S>",
-         "/missing.png' of texture 'missing.png' is missing!", "line 1"},
+         "] Texture reference 'missing.png' does not exist! Its picture file '", "/missing.png' is missing, in file "},
         {"second name of a registered file",
          "<S><Texture filename=\"dot.png\" name=\"one\"/><Texture filename=\"dot.png\" name=\"two\"/>"
          "<Space><Emitter><Texture reference=\"two\"/></Emitter></Space></S>",

@@ -367,6 +367,50 @@ TEST_F(DatasetLoad, ObjectIncludesWithPrefixesSuffixesWildcardsAndProperties)
     EXPECT_EQ(ui->getObject("a_deep_x")->getTag(), "");
 }
 
+// An include file's root element wraps the tree whatever its name, also when it is called Object: only its first
+// Object or Animator child is read. A wrapper that looks like an object gets a warning, nothing more.
+TEST_F(DatasetLoad, ObjectIncludeRootElementIsAWrapperWhateverItsName)
+{
+    struct Case
+    {
+        const char* file;
+        const char* under;   // the name of the included root under the screen
+        const char* absent;  // a name the file's wrapper must not give
+        bool warned;
+    };
+    const Case cases[] = {
+        {R"(<Object type="ImageBox" name="panel"><Object type="ImageBox" name="ok"/></Object>)", "a_ok", "a_panel",
+         true},
+        {R"(<Object><Object type="ImageBox" name="ok"/></Object>)", "a_ok", "a_", false},
+        {R"(<Animator type="Rotator" name="spin"><Object type="ImageBox" name="ok"/></Animator>)", "a_ok", "a_spin",
+         false},
+        {R"(<Dataset><Object type="ImageBox" name="ok"><Object type="ImageBox" name="inner"/></Object></Dataset>)",
+         "a_ok", "a_Dataset", false},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string dts = stratum::format("data/wrap%d.dts", index);
+        const std::string inc = stratum::format("data/wrap%d.inc", index++);
+        file(inc, c.file);
+        file(dts, "<D><Object type=\"Container\" name=\"screen\"><Include path=\"" + inc.substr(5) +
+                      "\" name_prefix=\"a_\"/></Object></D>");
+        Dataset* dataset = new Dataset(dts);
+        LogCapture log;
+        ASSERT_NO_THROW(dataset->load()) << log.all();
+        lumenui::Object* root = dataset->tryGetObject(c.under);
+        ASSERT_NE(root, nullptr) << log.all();
+        EXPECT_EQ(root->getParent(), dataset->getObject("screen"));
+        EXPECT_EQ(dataset->tryGetObject(c.absent), nullptr);
+        const std::string warning = "[lumenui] WARNING: Root element of object include file '" + inc +
+                                    "' is an Object of type 'ImageBox': it only wraps the included tree, its "
+                                    "attributes are ignored.";
+        EXPECT_EQ(log.count(warning.c_str()), c.warned ? 1 : 0) << log.all();
+        EXPECT_EQ(log.texts(LogCapture::Error), std::vector<stratum::String>()) << log.all();
+    }
+}
+
 TEST_F(DatasetLoad, TextsOfTheDatasetFollowTheLanguage)
 {
     file("data/ui.dts", "<D/>");
@@ -455,12 +499,12 @@ TEST_P(MalformedDataset, FailsWithTheCauseAndLeavesTheDatasetAsItWas)
     }
     file("data/composites.dts", composites + "</D>");
     // 1025 reads of a file of 64 objects: few files, but 65600 objects.
-    std::string many = "<Object type=\"Container\">";
+    std::string many = "<R><Object type=\"Container\">";
     for (int child = 1; child < 64; ++child)
     {
         many += "<Object type=\"Container\"/>";
     }
-    file("data/many.xml", many + "</Object>");
+    file("data/many.xml", many + "</Object></R>");
     std::string wide = "<D><Object type=\"Container\" name=\"wide\">";
     for (int copy = 0; copy < 1025; ++copy)
     {

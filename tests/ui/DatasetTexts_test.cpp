@@ -99,6 +99,66 @@ TEST_F(DatasetTexts, NewLocalisationReloadsLoadedDatasetsAndTellsTheirNodes)
     delete sleeper;
 }
 
+// Any name is a locale: one with its own folder reads it, any other falls back to the default texts. Only a name that
+// could lead out of the texts folder or cut its path short is refused, quoted in part, and the locale stays.
+TEST_F(DatasetTexts, AnyNameIsALocaleButOneLeavingItsFolder)
+{
+    folder.write("data/ui/texts/sr@latin/main.txt", "title\n{\nIgraj\n}\n");
+    folder.write("data/ui/texts/en US/main.txt", "title\n{\nPlay!\n}\n");
+    TextDataset* ui = new TextDataset("ui");
+    const struct
+    {
+        std::string name;
+        const char* title;
+    } accepted[] = {
+        {"sr@latin", "Igraj"}, {"en US", "Play!"}, {"de", "Spielen"}, {"zh.Hans", "Play"}, {"it's", "Play"},
+        {".", "Play"},         {"x.", "Play"},     {std::string(300, 'a'), "Play"},       {"", "Play"},
+    };
+    for (const auto& c : accepted)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        lumenui::setLocalization(c.name);
+        EXPECT_EQ(lumenui::getLocalization(), c.name);
+        EXPECT_EQ(ui->getText("title"), c.title);
+        EXPECT_EQ(log.texts(LogCapture::Warning), std::vector<stratum::String>());
+        EXPECT_EQ(log.texts(LogCapture::Error), std::vector<stratum::String>());
+    }
+    lumenui::setLocalization("de");
+    const std::string eAcute = "\xC3\xA9";
+    std::string fifteen;
+    for (int i = 0; i < 15; ++i)
+    {
+        fifteen += eAcute;
+    }
+    const struct
+    {
+        std::string name;
+        std::string quoted; // the message's start
+    } refused[] = {
+        {"..", "'..' (2 bytes)"},
+        {"../de", "'../de' (5 bytes)"},
+        {"de/..", "'de/..' (5 bytes)"},
+        {"a..b", "'a..b' (4 bytes)"},
+        {"de/x", "'de/x' (4 bytes)"},
+        {"/etc", "'/etc' (4 bytes)"},
+        {"a\\b", "'a\\b' (3 bytes)"},
+        {std::string("de\0x", 4), "'de' (4 bytes)"}, // the quote ends at the NUL, the count holds all
+        // Quoted up to the last whole character within 32 bytes: 'a' and fifteen two-byte ones make 31.
+        {"a" + fifteen + eAcute + "/" + std::string(1 << 20, 'b'), "'a" + fifteen + "...' (1048610 bytes)"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.quoted);
+        const stratum::String message = tarn::test::thrownMessage([&] { lumenui::setLocalization(c.name); });
+        EXPECT_TRUE(message.contains(c.quoted + " is no locale name: a locale names a folder, without '/', '\\', "
+                                                "'..' or a NUL byte"))
+            << message;
+        EXPECT_EQ(lumenui::getLocalization(), "de");
+        EXPECT_EQ(ui->getText("title"), "Spielen");
+    }
+}
+
 class LocalizedTextures : public tarn::test::UiDeviceFixture
 {
 protected:

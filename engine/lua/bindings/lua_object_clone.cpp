@@ -156,8 +156,8 @@ void attachFromFile::execute()
     if (root == nullptr)
     {
         LuaInterface::raiseError(state, "object.attachFromFile(): '" + file +
-                                            "' holds no object: an include file is one <Object> (or <Animator>) "
-                                            "element, or a root element of any name holding one.");
+                                            "' holds no object: the root element of an include file, of any name, "
+                                            "holds one <Object> (or <Animator>) element.");
     }
     pushObject(root);
     pushString(dataset->getName() + "." + prefix);
