@@ -344,7 +344,7 @@ std::optional<double> readSettingNumber(const stratum::String& value)
         return std::nullopt;
     }
     char* end = nullptr;
-    const double number = std::strtod(value.c_str(), &end);
+    const double number = stratum::parseDouble(value.c_str(), &end);
     if (end != value.c_str() + value.size() || !std::isfinite(number))
     {
         return std::nullopt;
@@ -667,7 +667,7 @@ void setTextureExtensions(const stratum::String& text)
         float scale = 1.0f;
         if (entry.split(":", extension, scaleText))
         {
-            if (std::sscanf(scaleText.c_str(), "%f", &scale) != 1)
+            if (!stratum::scanFloat(scaleText.c_str(), scale))
             {
                 scale = 0.0f;
             }
