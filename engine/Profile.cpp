@@ -224,6 +224,22 @@ bool removeAchievements(const stratum::String& folder, stratum::String& cause)
     return removed;
 }
 
+// Whether a player's folder is at the path, by a status query: a folder that exists but cannot be opened (a mode
+// that keeps its owner out, no descriptor left) is there all the same. False, with the cause, when the status
+// cannot be queried: then nobody can tell.
+bool queryFolder(const stratum::String& path, bool& present, stratum::String& cause)
+{
+    errno = 0;
+    const host::sys::PathKind kind = host::sys::pathKind(path);
+    if (kind == host::sys::PathKind::Missing && errno != ENOENT && errno != ENOTDIR)
+    {
+        cause = "the status of '" + path + "' cannot be queried (" + std::strerror(errno) + ")";
+        return false;
+    }
+    present = kind == host::sys::PathKind::Folder;
+    return true;
+}
+
 // Ends what the removal of a profile left: its achievements file (unless a profile of that name is there again),
 // then the moved folder.
 void finishRemoval(const stratum::String& folder)
@@ -231,7 +247,8 @@ void finishRemoval(const stratum::String& folder)
     const stratum::String user = tarn::getUserFolder();
     const stratum::String moved = user + folder + Profile::kRemovalMark;
     stratum::String cause;
-    if (!stratum::Directory::exists(user + folder) && !removeAchievements(folder, cause))
+    bool present = false;
+    if (!queryFolder(user + folder, present, cause) || (!present && !removeAchievements(folder, cause)))
     {
         stratum::Log::error(LOG_TAG, "The removal of profile '" + folder + "' cannot be finished: " + cause +
                                          "; it is tried again at the next start.");
@@ -868,7 +885,19 @@ void Profile::remove(const stratum::String& folder)
     refuseWhileAsking("remove");
     const stratum::String path = tarn::getUserFolder() + folder;
     stratum::String cause;
-    if (!stratum::Directory::exists(path))
+    bool present = false;
+    if (!queryFolder(path, present, cause))
+    {
+        throw stratum::_Exception("Unable to remove profile '" + folder + "': " + cause + ".", __FILE__, __LINE__);
+    }
+    // A folder that cannot be read cannot be told from a player's either: nothing is changed.
+    if (present && !host::sys::canListFolder(path))
+    {
+        throw stratum::_Exception("Unable to remove profile '" + folder + "': its folder '" + path +
+                                      "' cannot be read (" + std::strerror(errno) + ").",
+                                  __FILE__, __LINE__);
+    }
+    if (!present)
     {
         // Achievements without a folder go alone.
         if (managesAchievementsOf(folder) && !removeAchievements(folder, cause))
