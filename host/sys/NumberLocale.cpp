@@ -15,7 +15,8 @@ namespace
 locale_t classicLocale()
 {
     // Made once and kept for the process: threads may still use it while static objects are destroyed.
-    static const locale_t classic = [] {
+    static const locale_t classic = []
+    {
         const locale_t made = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
         if (made == static_cast<locale_t>(nullptr))
         {

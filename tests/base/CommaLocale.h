@@ -75,8 +75,8 @@ private:
         }
         if (status != 0)
         {
-            error = "localedef could not make a comma-decimal locale (status " + std::to_string(status) + "): " +
-                    output;
+            error =
+                "localedef could not make a comma-decimal locale (status " + std::to_string(status) + "): " + output;
         }
         return status == 0;
     }

@@ -316,11 +316,13 @@ TEST(StringNumbers, FollowTheCLocaleWhateverTheProcessLocale)
 
     // A worker thread's own C library calls.
     static std::string workerText;
-    stratum::Thread worker([](stratum::Thread*) {
-        char buffer[16];
-        std::snprintf(buffer, sizeof(buffer), "%.1f", 0.5);
-        workerText = buffer;
-    });
+    stratum::Thread worker(
+        [](stratum::Thread*)
+        {
+            char buffer[16];
+            std::snprintf(buffer, sizeof(buffer), "%.1f", 0.5);
+            workerText = buffer;
+        });
     ASSERT_TRUE(worker.start());
     worker.join();
     EXPECT_EQ(workerText, "0.5");
