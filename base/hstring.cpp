@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include "host/sys/NumberLocale.h"
 
 namespace stratum
 {
@@ -116,6 +119,7 @@ String upToZero(const std::string& text)
 String formatNumber(const char* format, double value)
 {
     char buffer[64] = {};
+    const host::sys::ClassicLocale classic;
     std::snprintf(buffer, sizeof(buffer), format, value);
     return String(buffer);
 }
@@ -738,11 +742,12 @@ float String::toFloat() const
     {
         return value;
     }
-    if (std::sscanf(c_str(), "%f", &value) != 1)
-    {
-        return 0.0f;
-    }
-    return value;
+    return scanFloat(c_str(), value) ? value : 0.0f;
+}
+
+double String::toDouble() const
+{
+    return parseDouble(c_str(), nullptr);
 }
 
 bool String::toBool() const
@@ -952,6 +957,7 @@ String vformat(const char* format, va_list args)
     for (int attempt = 0; attempt < 8; ++attempt, limit *= 2)
     {
         std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(limit) + 1]);
+        const host::sys::ClassicLocale classic;
         va_list copy;
         va_copy(copy, args);
         const int length = std::vsnprintf(buffer.get(), static_cast<std::size_t>(limit) + 1, format, copy);
@@ -962,6 +968,22 @@ String vformat(const char* format, va_list args)
         }
     }
     return String();
+}
+
+bool scanFloat(const char* text, float& value)
+{
+    if (parsePlainFloat(text, std::strlen(text), value))
+    {
+        return true;
+    }
+    const host::sys::ClassicLocale classic;
+    return std::sscanf(text, "%f", &value) == 1;
+}
+
+double parseDouble(const char* text, char** end)
+{
+    const host::sys::ClassicLocale classic;
+    return std::strtod(text, end);
 }
 
 String addressText(const void* address)

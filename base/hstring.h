@@ -81,6 +81,8 @@ public:
 
     int toInt() const;
     float toFloat() const;
+    // strtod's reading in the C locale; 0 when unreadable.
+    double toDouble() const;
     bool toBool() const;
     unsigned int parseHex() const;
 
@@ -113,6 +115,12 @@ String format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "<0x" + the address in upper-case hex, zero-padded to the pointer width, + ">": how logs name an unnamed object.
 String addressText(const void* address);
 String vformat(const char* format, va_list args);
+// Numbers read and written by these functions and format follow the C locale's rules ("." decimals) whatever
+// locale the process has set: files and script values mean the same under every locale.
+// sscanf(text, "%f") in the C locale: true when a number was read into value.
+bool scanFloat(const char* text, float& value);
+// strtod in the C locale.
+double parseDouble(const char* text, char** end);
 // The longest prefix of the UTF-8 text of at most maxBytes bytes that ends on a whole character; the text itself
 // when it is no longer.
 String wholeCharacterPrefix(const String& text, std::size_t maxBytes);

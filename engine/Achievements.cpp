@@ -239,7 +239,7 @@ float AchievementDelegate::calcProgress(const stratum::String& id)
             "return ui.calcAchievementProgress(" + LuaInterface::toStringLiteral(id) + ")", "", results) == 1)
     {
         float value = 0.0f;
-        return std::sscanf(results[0].c_str(), "%f", &value) == 1 ? value : 0.0f;
+        return stratum::scanFloat(results[0].c_str(), value) ? value : 0.0f;
     }
     kudosys::Achievement* achievement = kudosys::getAchievement(id);
     return achievement != nullptr ? achievement->progress : 0.0f;

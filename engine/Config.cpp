@@ -61,17 +61,52 @@ bool failReading(const stratum::_Exception& e, bool showErrors)
     return false;
 }
 
+// Whether the file's lines end in CR alone: it then reads as one line, whose first statement hides the rest.
+bool linesEndInCarriageReturnAlone(const stratum::String& path)
+{
+    try
+    {
+        stratum::Resource resource;
+        resource.open(path);
+        resource.requireReadableWhole();
+        std::string bytes(static_cast<std::size_t>(resource.size()), '\0');
+        const int read = bytes.empty() ? 0 : resource.readData(bytes.data(), static_cast<int>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(read > 0 ? read : 0));
+        return bytes.find('\r') != std::string::npos && bytes.find('\n') == std::string::npos;
+    }
+    catch (const stratum::_Exception&)
+    {
+        return false;
+    }
+}
+
+// The user folder is named after the title: without one it would be the maker's folder, which every such game of
+// the maker shares, settings, saves and achievements alike.
 void checkTitle()
 {
-    for (unsigned char c : config["title"])
+    const stratum::String& title = config["title"];
+    stratum::String refusal;
+    if (title.empty())
+    {
+        refusal = "Missing 'title' property in cfg file, the game's user folder is named after it";
+    }
+    for (unsigned char c : title)
     {
         if (!isTitleCharacter(c))
         {
-            throw stratum::_Exception(
-                "Invalid 'title' property in cfg file, only alphanumeric characters and ' ', '-' are allowed",
-                __FILE__, __LINE__);
+            refusal = "Invalid 'title' property in cfg file, only alphanumeric characters and ' ', '-' are allowed";
+            break;
         }
     }
+    if (refusal.empty())
+    {
+        return;
+    }
+    if (linesEndInCarriageReturnAlone(gameConfigPath))
+    {
+        refusal += stratum::String(" ('") + gameConfigPath + "' ends its lines in CR alone, so it reads as one line)";
+    }
+    throw stratum::_Exception(refusal, __FILE__, __LINE__);
 }
 
 // Where the setting's "/" splits the key's first "."-part into a setting and a value that setting must have,
@@ -345,7 +380,7 @@ std::optional<double> readSettingNumber(const stratum::String& value)
         return std::nullopt;
     }
     char* end = nullptr;
-    const double number = std::strtod(value.c_str(), &end);
+    const double number = stratum::parseDouble(value.c_str(), &end);
     if (end != value.c_str() + value.size() || !std::isfinite(number))
     {
         return std::nullopt;
@@ -676,7 +711,7 @@ void setTextureExtensions(const stratum::String& text)
         float scale = 1.0f;
         if (entry.split(":", extension, scaleText))
         {
-            if (std::sscanf(scaleText.c_str(), "%f", &scale) != 1)
+            if (!stratum::scanFloat(scaleText.c_str(), scale))
             {
                 scale = 0.0f;
             }

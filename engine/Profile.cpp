@@ -79,40 +79,6 @@ void refuseWhileAsking(const char* what)
     }
 }
 
-// Reads a save or backup into the dictionary; false, with the cause added to failures, when it cannot be. When given,
-// readFailed tells whether the cause was an error opening or reading the file (no damage).
-bool readSaveFile(VariableDictionary& dictionary, const stratum::String& path, stratum::String& failures,
-                  bool* readFailed = nullptr)
-{
-    stratum::String cause;
-    try
-    {
-        if (!stratum::File::exists(path))
-        {
-            cause = stratum::File::existsNotRegular(path) ? "not a regular file" : "not found";
-        }
-        else if (dictionary.loadDiff(path, true, true, true, false))
-        {
-            return true;
-        }
-        else
-        {
-            cause = "its checksum does not match";
-        }
-    }
-    catch (const stratum::_Exception& e)
-    {
-        cause = e.getMessage();
-        if (readFailed != nullptr)
-        {
-            *readFailed = dynamic_cast<const stratum::_FileCouldNotOpenException*>(&e) != nullptr ||
-                          dynamic_cast<const stratum::_FileReadException*>(&e) != nullptr;
-        }
-    }
-    failures += (failures.empty() ? "" : "; ") + stratum::Path::fileNameOf(path) + ": " + cause;
-    return false;
-}
-
 // A save that could not be opened or read: an error of the system, not damage.
 class ReadError : public stratum::_Exception
 {
@@ -120,9 +86,9 @@ public:
     explicit ReadError(const stratum::_Exception& cause) : _Exception(cause) {}
 };
 
-// Loads the save into the game variables; false when it does not check. An open or a read that fails is tried once
-// more (the error may pass), then thrown as ReadError with the variables untouched.
-bool loadSaveRetrying(const stratum::String& path)
+// Runs a read of the save at the path: an open or a read that fails is tried once more (the error may pass), then
+// thrown as ReadError.
+template <typename Read> auto readRetrying(const stratum::String& path, Read read) -> decltype(read())
 {
     for (int attempt = 1;; ++attempt)
     {
@@ -137,7 +103,7 @@ bool loadSaveRetrying(const stratum::String& path)
         };
         try
         {
-            return tarn::variables.loadDiff(path, true, false, true, false);
+            return read();
         }
         catch (const stratum::_FileCouldNotOpenException& e)
         {
@@ -150,13 +116,57 @@ bool loadSaveRetrying(const stratum::String& path)
     }
 }
 
+// Reads a save or backup into the dictionary; false, with the cause added to failures, when it cannot be. When given,
+// readFailed tells whether the cause was an error opening or reading the file (no damage); with retry such an
+// error is tried once more first.
+bool readSaveFile(VariableDictionary& dictionary, const stratum::String& path, stratum::String& failures,
+                  bool* readFailed = nullptr, bool retry = false)
+{
+    stratum::String cause;
+    try
+    {
+        if (!stratum::File::exists(path))
+        {
+            cause = stratum::File::existsNotRegular(path) ? "not a regular file" : "not found";
+        }
+        else if (retry ? readRetrying(path, [&] { return dictionary.loadDiff(path, true, true, true, false); })
+                       : dictionary.loadDiff(path, true, true, true, false))
+        {
+            return true;
+        }
+        else
+        {
+            cause = "its checksum does not match";
+        }
+    }
+    catch (const stratum::_Exception& e)
+    {
+        cause = e.getMessage();
+        if (readFailed != nullptr)
+        {
+            *readFailed = dynamic_cast<const stratum::_FileCouldNotOpenException*>(&e) != nullptr ||
+                          dynamic_cast<const stratum::_FileReadException*>(&e) != nullptr ||
+                          dynamic_cast<const ReadError*>(&e) != nullptr;
+        }
+    }
+    failures += (failures.empty() ? "" : "; ") + stratum::Path::fileNameOf(path) + ": " + cause;
+    return false;
+}
+
+// Loads the save into the game variables; false when it does not check. A read that fails is tried once more,
+// then thrown as ReadError with the variables untouched.
+bool loadSaveRetrying(const stratum::String& path)
+{
+    return readRetrying(path, [&] { return tarn::variables.loadDiff(path, true, false, true, false); });
+}
+
 // Whether the save at the path loads, checked on a copy of the game's variables; false with the cause added to
-// failures when it does not, and readFailed set when it could not be opened or read.
+// failures when it does not, and readFailed set when it could not be opened or read, twice as a load tries.
 bool loadsAsSave(const stratum::String& path, stratum::String& failures, bool& readFailed)
 {
     VariableDictionary dictionary;
     dictionary.copyGameVariables();
-    return readSaveFile(dictionary, path, failures, &readFailed);
+    return readSaveFile(dictionary, path, failures, &readFailed, true);
 }
 
 // The profile list is read whenever a menu shows it: an unreadable profile is reported once per folder.
@@ -224,6 +234,22 @@ bool removeAchievements(const stratum::String& folder, stratum::String& cause)
     return removed;
 }
 
+// Whether a player's folder is at the path, by a status query: a folder that exists but cannot be opened (a mode
+// that keeps its owner out, no descriptor left) is there all the same. False, with the cause, when the status
+// cannot be queried: then nobody can tell.
+bool queryFolder(const stratum::String& path, bool& present, stratum::String& cause)
+{
+    errno = 0;
+    const host::sys::PathKind kind = host::sys::pathKind(path);
+    if (kind == host::sys::PathKind::Missing && errno != ENOENT && errno != ENOTDIR)
+    {
+        cause = "the status of '" + path + "' cannot be queried (" + std::strerror(errno) + ")";
+        return false;
+    }
+    present = kind == host::sys::PathKind::Folder;
+    return true;
+}
+
 // Ends what the removal of a profile left: its achievements file (unless a profile of that name is there again),
 // then the moved folder.
 void finishRemoval(const stratum::String& folder)
@@ -231,7 +257,8 @@ void finishRemoval(const stratum::String& folder)
     const stratum::String user = tarn::getUserFolder();
     const stratum::String moved = user + folder + Profile::kRemovalMark;
     stratum::String cause;
-    if (!stratum::Directory::exists(user + folder) && !removeAchievements(folder, cause))
+    bool present = false;
+    if (!queryFolder(user + folder, present, cause) || (!present && !removeAchievements(folder, cause)))
     {
         stratum::Log::error(LOG_TAG, "The removal of profile '" + folder + "' cannot be finished: " + cause +
                                          "; it is tried again at the next start.");
@@ -486,7 +513,7 @@ bool Profile::writeSnapshot()
         // Replaced as one step too: an interrupted backup keeps the previous one.
         std::string bytes;
         stratum::String error;
-        if (!kudosys::readFile(path, bytes, error))
+        if (!readRetrying(path, [&] { return kudosys::readFile(path, bytes, error); }))
         {
             throw stratum::_Exception("Unable to back up profile '" + path + "': " + error, __FILE__, __LINE__);
         }
@@ -868,7 +895,19 @@ void Profile::remove(const stratum::String& folder)
     refuseWhileAsking("remove");
     const stratum::String path = tarn::getUserFolder() + folder;
     stratum::String cause;
-    if (!stratum::Directory::exists(path))
+    bool present = false;
+    if (!queryFolder(path, present, cause))
+    {
+        throw stratum::_Exception("Unable to remove profile '" + folder + "': " + cause + ".", __FILE__, __LINE__);
+    }
+    // A folder that cannot be read cannot be told from a player's either: nothing is changed.
+    if (present && !host::sys::canListFolder(path))
+    {
+        throw stratum::_Exception("Unable to remove profile '" + folder + "': its folder '" + path +
+                                      "' cannot be read (" + std::strerror(errno) + ").",
+                                  __FILE__, __LINE__);
+    }
+    if (!present)
     {
         // Achievements without a folder go alone.
         if (managesAchievementsOf(folder) && !removeAchievements(folder, cause))

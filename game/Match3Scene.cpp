@@ -131,7 +131,7 @@ int Match3Scene::readInt(Setting setting, int minimum, int maximum) const
     const char* key = settingKey(setting);
     const stratum::String text = readValue(setting);
     // Whole numbers as "%d" reads them; anything else is the author's slip, named rather than read as 0.
-    const double value = text.isNumber() ? std::strtod(text.c_str(), nullptr) : NAN;
+    const double value = text.isNumber() ? text.toDouble() : NAN;
     if (!(value >= minimum && value < static_cast<double>(maximum) + 1.0))
     {
         throw stratum::_Exception(stratum::format("'%s' must be a number from %d to %d, not '%s'", key, minimum,

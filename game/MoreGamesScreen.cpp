@@ -288,7 +288,7 @@ bool MoreGamesScreen::setProperty(const stratum::String& name, const stratum::St
     if (name == "appear_speed")
     {
         float parsed = 0.0f;
-        slideSpeed = std::sscanf(value.c_str(), "%f", &parsed) == 1 ? parsed : 0.0f;
+        slideSpeed = stratum::scanFloat(value.c_str(), parsed) ? parsed : 0.0f;
         return true;
     }
     return lumenui::Object::setProperty(name, value);

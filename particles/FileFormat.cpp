@@ -39,7 +39,7 @@ bool isNumber(const stratum::String& text)
         return false;
     }
     char* end = nullptr;
-    const double value = std::strtod(number.c_str(), &end);
+    const double value = stratum::parseDouble(number.c_str(), &end);
     return *end == '\0' && std::isfinite(value);
 }
 

@@ -21,7 +21,7 @@ stratum::String fromFloat(float value)
 float toFloat(const stratum::String& text)
 {
     float value = 0.0f;
-    return std::sscanf(text.c_str(), "%f", &value) == 1 ? value : 0.0f;
+    return stratum::scanFloat(text.c_str(), value) ? value : 0.0f;
 }
 
 stratum::String fromBool(bool value)

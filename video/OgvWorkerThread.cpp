@@ -1,5 +1,6 @@
 #include "video/OgvWorkerThread.h"
 
+#include "host/sys/NumberLocale.h"
 #include "video/OgvException.h"
 #include "video/OgvLog.h"
 #include "video/OgvVideoClip.h"
@@ -23,7 +24,13 @@ void OgvWorkerThread::start()
         return;
     }
     running.store(true);
-    thread = std::thread([this] { execute(); });
+    thread = std::thread(
+        [this]
+        {
+            // Engine code only: its numbers keep "." decimals whatever locale a script sets.
+            host::sys::useClassicLocale();
+            execute();
+        });
 }
 
 void OgvWorkerThread::requestStop()

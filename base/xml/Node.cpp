@@ -1,7 +1,6 @@
 // stratxml::Node: element names and typed property getters.
 #include "base/xml/Node.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "base/xml/Document.h"
@@ -17,11 +16,7 @@ namespace
 float readFloat(const char* text)
 {
     float value = 0.0f;
-    if (sscanf(text, "%f", &value) != 1)
-    {
-        return 0.0f;
-    }
-    return value;
+    return stratum::scanFloat(text, value) ? value : 0.0f;
 }
 
 } // namespace

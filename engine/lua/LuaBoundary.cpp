@@ -14,6 +14,7 @@
 #include "base/hlog.h"
 #include "engine/lua/LuaHeap.h"
 #include "engine/lua/LuaState.h"
+#include "host/sys/NumberLocale.h"
 
 namespace LuaInterface
 {
@@ -298,26 +299,31 @@ int boundary(lua_State* L)
     ++state.bindingDepth;
     int results = 0;
     bool failed = true;
-    try
     {
-        results = function(L);
-        failed = false;
-    }
-    catch (const RaisedError& e)
-    {
-        state.pendingError = e.text;
-    }
-    catch (const stratum::_Exception& e)
-    {
-        state.pendingError = "Lua Internal Error: " + e.getMessage();
-    }
-    catch (const std::exception& e)
-    {
-        state.pendingError = std::string("Lua Internal Error: ") + e.what();
-    }
-    catch (...)
-    {
-        state.pendingError = "Lua Internal Error";
+        // Engine code reads and writes numbers by the C locale's rules, Lua's own conversions included, whatever
+        // locale the script set; gone before lua_error.
+        const host::sys::ClassicLocale classic;
+        try
+        {
+            results = function(L);
+            failed = false;
+        }
+        catch (const RaisedError& e)
+        {
+            state.pendingError = e.text;
+        }
+        catch (const stratum::_Exception& e)
+        {
+            state.pendingError = "Lua Internal Error: " + e.getMessage();
+        }
+        catch (const std::exception& e)
+        {
+            state.pendingError = std::string("Lua Internal Error: ") + e.what();
+        }
+        catch (...)
+        {
+            state.pendingError = "Lua Internal Error";
+        }
     }
     --state.bindingDepth;
     const bool raise = failed || state.memoryFailed;
@@ -429,6 +435,9 @@ lua_State* newState()
         return nullptr;
     }
     keepReserve(*state);
+    // The thread that runs Lua runs its engine code by the C locale's rules; script code runs under the process's
+    // locale (ScriptRun).
+    host::sys::useClassicLocale();
     lua_State* L = lua_newstate(allocate, state.get());
     if (L == nullptr)
     {

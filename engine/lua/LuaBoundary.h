@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/hexception.h"
+#include "host/sys/NumberLocale.h"
 
 #include <cstddef>
 
@@ -61,8 +62,10 @@ void setAllocationRefusal(lua_State* L, AllocationRefusal refuse, void* data);
 // library is open.
 void watchCollectorSwitches(lua_State* L);
 
-// Script code runs within its scope: the collector runs (unless a script stopped it) and allocation failures raise
-// in the script. Every protected call that runs script code is made inside one (see protectedCall).
+// Script code runs within its scope: the collector runs (unless a script stopped it), allocation failures raise
+// in the script, and the thread uses the process's locale (a script's os.setlocale shows in its own tostring and
+// tonumber, not in the engine's numbers). Every protected call that runs script code is made inside one (see
+// protectedCall).
 class ScriptRun
 {
 public:
@@ -76,6 +79,7 @@ private:
     BoundaryState* state;
     bool wasRunning;
     bool hadFailure;
+    host::sys::ProcessLocale locale;
 };
 
 // lua_pcall inside a ScriptRun.

@@ -61,7 +61,7 @@ planar::Vector2 parsePoint(const stratum::String& text)
     const stratum::String parts[2] = {x, y};
     for (int i = 0; i < 2; ++i)
     {
-        if (std::sscanf(parts[i].c_str(), "%f", &values[i]) != 1)
+        if (!stratum::scanFloat(parts[i].c_str(), values[i]))
         {
             values[i] = 0.0f;
         }

@@ -83,7 +83,7 @@ stratum::String floatText(float value)
 float readFloat(const stratum::String& value)
 {
     float result = 0.0f;
-    return std::sscanf(value.c_str(), "%f", &result) == 1 ? result : 0.0f;
+    return stratum::scanFloat(value.c_str(), result) ? result : 0.0f;
 }
 
 int readInt(const stratum::String& value, int fallback)

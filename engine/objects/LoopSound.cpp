@@ -66,7 +66,7 @@ float approach(float current, float target, float speed, float timeDelta)
 float readFloat(const stratum::String& text)
 {
     float value = 0.0f;
-    return std::sscanf(text.c_str(), "%f", &value) == 1 ? value : 0.0f;
+    return stratum::scanFloat(text.c_str(), value) ? value : 0.0f;
 }
 
 } // namespace

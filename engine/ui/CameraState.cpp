@@ -200,7 +200,7 @@ float getMaxZoomScale()
         return 1.0f;
     }
     float value = 0.0f;
-    if (std::sscanf(text.c_str(), "%f", &value) != 1)
+    if (!stratum::scanFloat(text.c_str(), value))
     {
         return 0.0f;
     }

@@ -233,7 +233,7 @@ void UI::init()
     if (phaseIn != "")
     {
         float distance = 0.0f;
-        cameraState->zoomPhaseInDistance = std::sscanf(phaseIn.c_str(), "%f", &distance) == 1 ? distance : 0.0f;
+        cameraState->zoomPhaseInDistance = stratum::scanFloat(phaseIn.c_str(), distance) ? distance : 0.0f;
     }
     tarn::variables.lock();
     if (LuaInterface::isFunction("ui.init"))

@@ -228,6 +228,6 @@ float UI::displayDialog(const stratum::String& speaker, const stratum::String& t
         return untilSkipped;
     }
     float seconds = 0.0f;
-    std::sscanf(results[0].c_str(), "%f", &seconds);
+    stratum::scanFloat(results[0].c_str(), seconds);
     return seconds;
 }

@@ -116,7 +116,8 @@ enum class PathKind
     // A named pipe, a device or a socket: never opened.
     Other
 };
-// What the path names, following symbolic links (a status query: nothing is opened).
+// What the path names, following symbolic links (a status query: nothing is opened). Missing also when the status
+// cannot be queried: errno then tells (ENOENT or ENOTDIR: nothing is there).
 PathKind pathKind(const std::string& path);
 // Whether the path itself is a symbolic link.
 bool isLink(const std::string& path);

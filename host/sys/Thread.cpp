@@ -1,6 +1,8 @@
 // Threads on POSIX threads.
 #include "host/sys/Thread.h"
 
+#include "host/sys/NumberLocale.h"
+
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -48,6 +50,8 @@ void* threadEntry(void* parameter)
     {
         pthread_setname_np(pthread_self(), systemThreadName(launch->name).c_str());
     }
+    // Workers run engine code only: its numbers keep "." decimals whatever locale a script sets.
+    useClassicLocale();
     if (launch->body)
     {
         launch->body();

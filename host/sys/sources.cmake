@@ -6,6 +6,7 @@ target_sources(host PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Heap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NumberLocale.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Signals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemFacts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Thread.cpp

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "base/hthread.h"
+#include "tests/base/CommaLocale.h"
+
 using stratum::String;
 using stratum::UnicodeString;
 
@@ -278,6 +281,51 @@ TEST(StringNumbers, IntAndHexTextMatchTheCLibrary)
         }
         EXPECT_EQ(stratum::String(text.c_str()).parseHex(), hex);
     }
+}
+
+// A script's os.setlocale gives the process a comma for the decimal point; the engine's numbers keep the full stop
+// on every thread, in what they write and in what they read.
+TEST(StringNumbers, FollowTheCLocaleWhateverTheProcessLocale)
+{
+    tarn::test::CommaLocale comma;
+    ASSERT_TRUE(comma.ready()) << comma.error();
+    ASSERT_NE(std::setlocale(LC_ALL, comma.kName), nullptr);
+    char raw[16];
+    std::snprintf(raw, sizeof(raw), "%.1f", 0.5);
+    ASSERT_STREQ(raw, "0,5") << "the C library does not follow the locale the test made";
+
+    EXPECT_EQ(stratum::format("%f|%g", 0.5, 3.25), "0.500000|3.25");
+    EXPECT_EQ(std::string(String(1e10f)), "10000000000.000000");
+    struct Case
+    {
+        const char* text;
+        float value;
+    };
+    // The forms beside the plain decimal one, which the C library reads.
+    for (const Case& c : {Case{" 2.5", 2.5f}, Case{"2.5e1", 25.0f}, Case{"-0.75x", -0.75f}, Case{"+1.5", 1.5f}})
+    {
+        EXPECT_EQ(String(c.text).toFloat(), c.value) << c.text;
+        float scanned = 0.0f;
+        EXPECT_TRUE(stratum::scanFloat(c.text, scanned) && scanned == c.value) << c.text;
+        EXPECT_EQ(String(c.text).toDouble(), static_cast<double>(c.value)) << c.text;
+    }
+    char* end = nullptr;
+    const char* const text = "0.125,4";
+    EXPECT_EQ(stratum::parseDouble(text, &end), 0.125);
+    EXPECT_EQ(end, text + 5);
+
+    // A worker thread's own C library calls.
+    static std::string workerText;
+    stratum::Thread worker(
+        [](stratum::Thread*)
+        {
+            char buffer[16];
+            std::snprintf(buffer, sizeof(buffer), "%.1f", 0.5);
+            workerText = buffer;
+        });
+    ASSERT_TRUE(worker.start());
+    worker.join();
+    EXPECT_EQ(workerText, "0.5");
 }
 
 TEST(StringNumbers, Conversions)

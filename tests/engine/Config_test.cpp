@@ -219,38 +219,57 @@ TEST_F(ConfigLoad, ThePlayersFileIsNeverWrittenOverWhenItCouldNotBeRead)
         << "the damaged file was moved aside before the save";
 }
 
-TEST_F(ConfigLoad, TheTitleMayHoldOnlyLettersDigitsBlanksDashesAndUnderscores)
+// The title names the user folder: a missing or empty one would share the maker's folder with the maker's other
+// games. A file whose lines end in CR alone reads as one line, which the refusal says.
+TEST_F(ConfigLoad, TheTitleIsRequiredAndHoldsOnlyLettersDigitsBlanksDashesAndUnderscores)
 {
     folders.writeGame("cfg/tarn.cfg.local", "extra: 1\n");
+    const char* const invalid =
+        "Invalid 'title' property in cfg file, only alphanumeric characters and ' ', '-' are allowed";
+    const char* const missing = "Missing 'title' property in cfg file, the game's user folder is named after it";
+    const char* const oneLine = " ('cfg/tarn.cfg' ends its lines in CR alone, so it reads as one line)";
     const struct
     {
-        const char* title;
-        bool accepted;
+        const char* file;
+        const char* refusal; // null: accepted
+        bool crAlone;        // the refusal ends with oneLine
     } cases[] = {
-        {"My Game-2_b", true}, {"", true},         {"Game/..", false}, {"a.b", false},
-        {"caf\xc3\xa9", false}, {"quote'd", false}, {"tab\tbed", false},
+        {"title: My Game-2_b\n", nullptr, false},
+        {"title: Game\r\nwidth: 800\r\n", nullptr, false},
+        {"title: Game/..\n", invalid, false},
+        {"title: a.b\n", invalid, false},
+        {"title: caf\xc3\xa9\n", invalid, false},
+        {"title: quote'd\n", invalid, false},
+        {"title: tab\tbed\n", invalid, false},
+        {"title: \n", missing, false},
+        {"width: 800\n", missing, false},
+        {"", missing, false},
+        {"# The garden\rtitle: Game\rwidth: 800\r", missing, true},
+        {"title: Game\rwidth: 800\r", invalid, true},
     };
     for (const auto& c : cases)
     {
-        folders.writeGame("cfg/tarn.cfg", std::string("title: ") + c.title + "\n");
+        SCOPED_TRACE(c.file);
+        folders.writeGame("cfg/tarn.cfg", c.file);
         tarn::userFolder = "";
-        if (c.accepted)
+        if (c.refusal == nullptr)
         {
-            EXPECT_TRUE(tarn::loadConfig(false)) << c.title;
+            EXPECT_TRUE(tarn::loadConfig(false));
             EXPECT_EQ(tarn::getConfigValue("extra"), "1");
             continue;
         }
         try
         {
             tarn::loadConfig(false);
-            ADD_FAILURE() << "accepted title " << c.title;
+            ADD_FAILURE() << "accepted";
         }
         catch (const stratum::_Exception& e)
         {
-            EXPECT_TRUE(e.getMessage().contains("Invalid 'title' property in cfg file, only alphanumeric characters "
-                                                "and ' ', '-' are allowed"))
-                << e.getMessage();
+            const std::string refusal = std::string(c.refusal) + (c.crAlone ? oneLine : "");
+            const std::string message = e.getMessage();
+            EXPECT_EQ(message.substr(message.size() - std::min(message.size(), refusal.size())), refusal);
             EXPECT_FALSE(tarn::config.hasKey("extra")) << "only the game file may be loaded";
+            EXPECT_EQ(tarn::userFolder, "") << "no user folder is resolved";
         }
     }
 }

@@ -735,6 +735,32 @@ TEST_F(PlayerFiles, ASaveThatCannotBeReadWhenSavingFailsTheSaveAndKeepsTheFiles)
     }
 }
 
+// One failed open or read of the save while saving is tried once more, as the load tries it: the save goes through,
+// with the save before it as its backup. Only a second failure fails the save (the test above).
+TEST_F(PlayerFiles, ASaveWhoseCurrentFileFailsOneReadIsTriedOnceMoreAndSaved)
+{
+    for (const ReadFault& c : kReadFaults)
+    {
+        SCOPED_TRACE(c.cause);
+        firstRun();
+        const std::string path = user("Ann/vars.diff");
+        const std::string previous = readUser("Ann/vars.diff");
+        laterRun(
+            [&]
+            {
+                expectAnnPlays("key", 1.0f);
+                host::sys::injectFileFault(c.call, path, c.error, 1);
+                LuaInterface::execute(LuaInterface::mainState, "vars.items = 'gold' profile.sync() "
+                                                               "ok, why = pcall(profile.save) "
+                                                               "ok, why = tostring(ok), tostring(why)");
+                host::sys::clearFileFaults();
+                EXPECT_EQ(LuaInterface::getGlobalString("ok"), "true") << LuaInterface::getGlobalString("why");
+                EXPECT_EQ(readUser("Ann/vars.diff.backup"), previous);
+            });
+        laterRun([&] { expectAnnPlays("gold", 1.0f); });
+    }
+}
+
 // What a killed run left: the new files of saves killed before their rename (beside the save, its backup, the
 // settings and an achievements file), and a removal killed after it moved the player's folder aside. The next start
 // deletes only those (a player's own "Ann.ach.backup" or "vars.diff.Ab12Cd" stays) and finishes the removal before

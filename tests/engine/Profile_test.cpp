@@ -425,6 +425,22 @@ TEST_F(Profiles, RemovingAPlayerWhoseAchievementsCouldNotBeReadDeletesThemAndSav
     EXPECT_EQ(Profile::getAchievementProgress("first"), 0.5f);
 }
 
+// A removal the next start finishes deletes the achievements only when no folder of that name is there again: one
+// that cannot be read is there all the same, and its player keeps the achievements.
+TEST_F(Profiles, TheNextStartKeepsTheAchievementsOfAFolderOfThatNameItCannotRead)
+{
+    const std::string moved = std::string("user/Bob") + Profile::kRemovalMark;
+    folder.write(moved + "/vars.diff", "left");
+    folder.write("user/Bob/vars.diff", "again");
+    folder.write("user/kudosys/Bob.ach", "kept");
+    host::sys::injectFileFault(host::sys::FileCall::Open, folder.path("user/Bob"), EACCES, -1);
+    Profile::tidyUserFolder();
+    host::sys::clearFileFaults();
+    EXPECT_EQ(user("kudosys/Bob.ach"), "kept");
+    EXPECT_FALSE(folder.exists(moved));
+    EXPECT_TRUE(logHas("Finished removing profile 'Bob'"));
+}
+
 TEST_F(Profiles, RemovingTheCurrentProfileLeavesADummy)
 {
     play("Bob");

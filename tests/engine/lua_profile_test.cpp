@@ -268,23 +268,52 @@ TEST_F(ProfileRuns, AChangeWhoseAchievementsCannotBeWrittenLosesNoPlayer)
     EXPECT_EQ(saved("Ann", "profile_dir"), "Ann");
 }
 
-// A removal is all or nothing: when the folder cannot be moved aside (a busy mount point) or the achievements file
-// cannot be deleted, the script hears why and the player stays whole, in this run and the next.
+// A removal is all or nothing: when the folder cannot be moved aside (a busy mount point), the achievements file
+// cannot be deleted, or the folder cannot be read (it is there, but a mode or a full descriptor table keeps it
+// shut, and it cannot be told from a player's), the script hears why and the player stays whole, in this run and
+// the next.
 TEST_F(ProfileRuns, ARemovalThatCannotBeDoneKeepsThePlayerWhole)
 {
     playThree();
     run("profile.change('Bob') profile.unlockAchievement('first')");
+    // Whether a folder's mode keeps this process's owner out (anyone but root).
+    folder.makeFolder("probe");
+    std::filesystem::permissions(folder.path("probe"), std::filesystem::perms::none);
+    std::error_code probeError;
+    std::filesystem::directory_iterator probe(folder.path("probe"), probeError);
+    const bool modeKeepsOwnerOut = static_cast<bool>(probeError);
+    std::filesystem::permissions(folder.path("probe"), std::filesystem::perms::owner_all);
     const struct
     {
+        host::sys::FileCall call;
         const char* path;
         int error;
-    } cases[] = {{"user/Bob", EBUSY}, {"user/kudosys/Bob.ach", EPERM}};
+        bool mode; // the folder's mode shuts it instead of an injected fault
+    } cases[] = {
+        {host::sys::FileCall::Removal, "user/Bob", EBUSY, false},
+        {host::sys::FileCall::Removal, "user/kudosys/Bob.ach", EPERM, false},
+        {host::sys::FileCall::Open, "user/Bob", EACCES, false},
+        {host::sys::FileCall::Open, "user/Bob", EMFILE, false},
+        {host::sys::FileCall::Open, "user/Bob", EACCES, true},
+    };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.path);
-        host::sys::injectFileFault(host::sys::FileCall::Removal, folder.path(c.path), c.error, -1);
+        SCOPED_TRACE(std::string(c.path) + (c.mode ? " mode 000 " : " ") + std::strerror(c.error));
+        if (c.mode && !modeKeepsOwnerOut)
+        {
+            continue;
+        }
+        if (c.mode)
+        {
+            std::filesystem::permissions(folder.path(c.path), std::filesystem::perms::none);
+        }
+        else
+        {
+            host::sys::injectFileFault(c.call, folder.path(c.path), c.error, -1);
+        }
         const stratum::String why = failure("profile.remove('Bob')");
         host::sys::clearFileFaults();
+        std::filesystem::permissions(folder.path("user/Bob"), std::filesystem::perms::owner_all);
         EXPECT_TRUE(why.contains("Unable to remove profile 'Bob': ")) << why;
         EXPECT_TRUE(why.contains(std::strerror(c.error))) << why;
         ASSERT_NE(tarn::currentProfile, nullptr);

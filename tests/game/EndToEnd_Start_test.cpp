@@ -117,10 +117,10 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
     EXPECT_FALSE(folder.exists("driven.png"));
 }
 
-// Failures at start reach the player in words: the settings check's refusal of the title, a script that does not
-// compile (in a complete game.log in the user folder, not only in its segments) and a user folder that cannot be
-// made or written (its system reason told once, not once per log line; the last run's log kept). Each ends with
-// exit code 1, never by a signal.
+// Failures at start reach the player in words: the settings check's refusal of the title or of its absence, a
+// script that does not compile (in a complete game.log in the user folder, not only in its segments) and a user
+// folder that cannot be made or written (its system reason told once, not once per log line; the last run's log kept).
+// Each ends with exit code 1, never by a signal.
 TEST(EndToEnd, FailuresAtStartAreToldOnceAndEndWithExitCodeOne)
 {
     const std::string refused =
@@ -146,6 +146,11 @@ TEST(EndToEnd, FailuresAtStartAreToldOnceAndEndWithExitCodeOne)
         {"title with bytes that are not UTF-8",
          "LC_ALL=C sed -i \"s/^title: .*/title: Caf$(printf '\\351')/\" game/cfg/tarn.cfg", "TARN ERROR: ", refused,
          ""},
+        {"no title", "sed -i '/^title: /d' game/cfg/tarn.cfg",
+         "TARN ERROR: ", "Missing 'title' property in cfg file, the game's user folder is named after it", ""},
+        {"settings whose lines end in CR alone",
+         "tr '\\n' '\\r' <game/cfg/tarn.cfg >cr.cfg && mv cr.cfg game/cfg/tarn.cfg",
+         "TARN ERROR: ", refused + " ('cfg/tarn.cfg' ends its lines in CR alone, so it reads as one line)", ""},
         {"title of 300 characters", "sed -i \"s/^title: .*/title: $(printf '%0300d' 0)/\" game/cfg/tarn.cfg",
          "TARN ERROR: ", "' cannot be made! System error: File name too long", ""},
         {"script that does not compile", "printf 'function broken(\\n' >game/data/lib/zz_broken.lua",

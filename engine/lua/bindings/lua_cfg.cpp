@@ -71,7 +71,7 @@ int index(lua_State* L)
         const stratum::String value = tarn::getConfigValue(key);
         if (value.isNumber())
         {
-            lua_pushnumber(L, std::strtod(value.c_str(), nullptr));
+            lua_pushnumber(L, value.toDouble());
         }
         else
         {

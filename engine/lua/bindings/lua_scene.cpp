@@ -46,7 +46,7 @@ stratum::String timeSource(const stratum::String& text)
 {
     const char* begin = text.c_str();
     char* end = nullptr;
-    std::strtod(begin, &end);
+    stratum::parseDouble(begin, &end);
     const bool number = text != "" && end != begin && *end == '\0' && text.find_first_of("xXnN") == std::string::npos;
     return number ? text : stratum::String("0");
 }
@@ -302,7 +302,7 @@ int delayedCall(lua_State* L)
 float readFloat(const stratum::String& text)
 {
     float value = 0.0f;
-    return std::sscanf(text.c_str(), "%f", &value) == 1 ? value : 0.0f;
+    return stratum::scanFloat(text.c_str(), value) ? value : 0.0f;
 }
 
 int createActionMap(lua_State* L)

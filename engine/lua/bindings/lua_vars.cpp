@@ -29,7 +29,7 @@ void pushValue(lua_State* L, const stratum::String& value)
 {
     if (value.isNumber())
     {
-        lua_pushnumber(L, std::strtod(value.c_str(), nullptr));
+        lua_pushnumber(L, value.toDouble());
     }
     else
     {
