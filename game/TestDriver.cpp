@@ -120,13 +120,14 @@ const TestDriver::Command COMMANDS[] = {
 class Busy
 {
 public:
-    explicit Busy(bool& flag) : flag(flag) { flag = true; }
+    explicit Busy(bool& flag) : flag(flag), was(flag) { flag = true; }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
-    ~Busy() { flag = false; }
+    ~Busy() { flag = was; }
 
 private:
     bool& flag;
+    const bool was;
 };
 
 // The one command whose argument is the rest of its line, blanks included.

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/base/TempFolder.h"
@@ -63,7 +64,8 @@ private:
             }
             source += "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n";
             folder().write("comma.src", source);
-            const std::string command = "localedef -i '" + folder().path("comma.src") + "' -f ANSI_X3.4-1968 '" +
+            // -c: a localedef that only warns about the source still writes the locale, which is all the tests need.
+            const std::string command = "localedef -c -i '" + folder().path("comma.src") + "' -f ANSI_X3.4-1968 '" +
                                         folder().path(kName) + "' 2>&1";
             FILE* pipe = popen(command.c_str(), "r");
             char buffer[256];
@@ -72,6 +74,11 @@ private:
                 output += buffer;
             }
             status = pipe == nullptr ? 127 : pclose(pipe);
+            // Judged by what was written, not by the exit status, which also counts warnings.
+            if (std::filesystem::exists(std::filesystem::path(folder().path(kName)) / "LC_NUMERIC"))
+            {
+                status = 0;
+            }
         }
         if (status != 0)
         {

@@ -10,8 +10,10 @@ function OnUpdate()
     _G.tsanCutTextures = nil
     if made ~= nil then
         for _, cut in ipairs(made) do
-            image.destroy("lake", cut.image)
-            image.destroyTexture("lake", cut.texture)
+            if not cut.kept then
+                image.destroy("lake", cut.image)
+                image.destroyTexture("lake", cut.texture)
+            end
         end
         return
     end
@@ -22,7 +24,9 @@ function OnUpdate()
         local name = "tsan_cut_" .. _G.tsanCutBatches .. "_" .. i
         image.create("lake", texture, name, 0, 0, 16, 16)
         image.preload("lake", name)
-        made[#made + 1] = { texture = texture, image = name }
+        -- The first batch's first copy stays until the chapter goes, so its decoder's failure is always logged,
+        -- however the threads are scheduled.
+        made[#made + 1] = { texture = texture, image = name, kept = _G.tsanCutBatches == 1 and i == 1 }
     end
     _G.tsanCutTextures = made
 end
