@@ -718,6 +718,30 @@ TEST_F(GLDeviceTest, BackBufferOfANewSizeIsDrawnAndReadWhole)
     }
 }
 
+// A render target that goes lets go of its framebuffer, whatever is bound then: draws to the back buffer after it
+// still reach the back buffer.
+TEST_F(GLDeviceTest, BackBufferDrawsReachItAfterARenderTargetGoes)
+{
+    Surface* back = nullptr;
+    device->getRenderTarget(0, back);
+    device->setTexture(0, nullptr);
+    {
+        std::unique_ptr<Texture> target;
+        ASSERT_EQ(device->createTexture(8, 8, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default, target),
+                  Result::Ok);
+        Surface* surface = nullptr;
+        target->getSurfaceLevel(0, surface);
+        ASSERT_EQ(device->setRenderTarget(0, surface), Result::Ok);
+        clear(makeColor(255, 0, 0, 255));
+        ASSERT_EQ(device->setRenderTarget(0, back), Result::Ok);
+        clear(makeColor(255, 10, 20, 30));
+    }
+    quad(0, 0, 4, 4, makeColor(255, 0, 255, 0));
+    auto pixels = readBack();
+    expectNear(pixels[Width + 1], {0, 255, 0, 255});
+    expectNear(pixels[Width * Height - 1], {10, 20, 30, 255});
+}
+
 TEST_F(GLDeviceTest, OnlyTheOffscreenDriversSurfaceIsTakenForAPbuffer)
 {
     // The offscreen driver's surface is a pbuffer, whose swap bounds nothing: only the device's own fence keeps a
