@@ -23,9 +23,22 @@ constexpr int DESIGN_HEIGHT = 600;
 // The display the offscreen video driver reports: a fixed desktop mode of its own, whatever machine it runs on.
 std::pair<int, int> offscreenDisplay()
 {
+    const char* const before = std::getenv("SDL_VIDEODRIVER");
+    const std::string driver = before != nullptr ? before : "";
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    host::window::SdlPlatform sdl;
-    const host::window::Extent display = sdl.displaySize();
+    host::window::Extent display;
+    {
+        host::window::SdlPlatform sdl;
+        display = sdl.displaySize();
+    }
+    if (before != nullptr)
+    {
+        setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    }
+    else
+    {
+        unsetenv("SDL_VIDEODRIVER");
+    }
     return {display.width, display.height};
 }
 
