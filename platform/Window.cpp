@@ -91,6 +91,7 @@ bool Window::create(int width, int height, bool fullscreen, const stratum::Strin
     this->fullscreen = fullscreen;
     this->title = title;
     this->options = options;
+    requestedSize.set(static_cast<float>(width), static_cast<float>(height));
     created = true;
     // A window made afresh runs its loop until told to stop, even after an earlier window's end.
     running = true;

@@ -173,6 +173,9 @@ public:
     bool isSystemPointerFollowed() const { return systemPointerFollowed; }
     void setSystemPointerFollowed(bool value) { systemPointerFollowed = value; }
     planar::Vector2 getSize();
+    // The client size create was asked for: the size the game is laid out at. The window may have more pixels
+    // (a fullscreen start covers the whole display, a scaled desktop doubles them).
+    planar::Vector2 getRequestedSize() const { return requestedSize; }
     void handleKeyOnlyEvent(int type, int keyCode);
     // These three act on the main window, whatever window they are called through.
     void setInputMode(int mode);
@@ -220,6 +223,7 @@ protected:
     bool running = true;
     int windowedWidth = 0;
     int windowedHeight = 0;
+    planar::Vector2 requestedSize;
     int fps = 0;
     int fpsFrameCount = 0;
     float fpsTimer = 0.0f;

@@ -195,9 +195,21 @@ void UI::load()
     {
         lumen::mainRenderSystem->setOrthoProjection(screen);
     }
+    // The UI is laid out at the size the game asked the window for. Where the window has other pixels (a fullscreen
+    // start over a larger display, a scaled desktop), the end of init tells the UI the window's size, so that it
+    // fills the window as it does after a switch to fullscreen.
+    planar::Vector2 design = lumen::mainWindow != nullptr ? lumen::mainWindow->getRequestedSize() : planar::Vector2();
+    if (design.x <= 0.0f || design.y <= 0.0f)
+    {
+        design.set(screen.w, screen.h);
+    }
+    else if ((design.x != screen.w || design.y != screen.h) && !deferredEvents.contains("size"))
+    {
+        deferredEvents.add("size");
+    }
     auto root = std::make_unique<lumenui::Object>("root");
     root->setPosition(0.0f, 0.0f);
-    root->setSize(screen.w, screen.h);
+    root->setSize(design.x, design.y);
     rootObject = chapter->adopt(std::move(root));
     rootObject->setPivot(planar::Vector2(0.0f, 0.0f));
     executeLua("ui.root_object = object.getObject('ui.root')");
@@ -209,7 +221,7 @@ void UI::load()
 
     auto ownedViewport = std::make_unique<TarnViewportObject>("tarn");
     ownedViewport->setPosition(0.0f, 0.0f);
-    ownedViewport->setSize(screen.w, screen.h);
+    ownedViewport->setSize(design.x, design.y);
     TarnViewportObject* viewport = chapter->adopt(std::move(ownedViewport));
     tarn::viewport = viewport;
     viewport->setPivot(planar::Vector2(0.0f, 0.0f));

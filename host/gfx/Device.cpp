@@ -290,6 +290,7 @@ Result Device::reset(const PresentParameters& params)
         backBuffer_->pitch_ = pitchFor(desc.width, desc.format);
         if (backBuffer_->keepsPixels_)
             backBuffer_->allocate();
+        backendBackBufferResized();
     }
     setDefaultStates();
     backendReset(params_);
@@ -311,6 +312,7 @@ Result Device::resizeBackBuffer(int width, int height)
     backBuffer_->pitch_ = pitchFor(width, backBuffer_->desc_.format);
     if (backBuffer_->keepsPixels_)
         backBuffer_->allocate();
+    backendBackBufferResized();
     if (renderTarget_ == backBuffer_.get())
         viewport_ = Viewport{0, 0, width, height, viewport_.minZ, viewport_.maxZ};
     log("ResizeBackBuffer " + std::to_string(width) + "x" + std::to_string(height));

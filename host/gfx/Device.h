@@ -287,6 +287,8 @@ protected:
     virtual void backendSetRenderTarget(Surface* surface) = 0;
     virtual Result backendCompileShader(Shader& shader) = 0;
     virtual void backendReset(const PresentParameters& params) = 0;
+    // The back buffer took a new size (a reset or a resize), already in its description.
+    virtual void backendBackBufferResized() {}
     virtual bool backendSupportsCompiledShaders() const { return true; }
     // Free texture memory in bytes; by default the budget less what live textures take.
     virtual std::uint64_t backendAvailableTextureMem() const;

@@ -199,8 +199,9 @@ public:
           programs_(gl_, [this](Severity severity, const std::string& text) { report(severity, text); }),
           feeding_(chooseGLFeeding(reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER)),
                                    std::getenv("TARN_GL_STREAM"), std::getenv("TARN_GL_EARLY_SUBMIT"))),
+          pbuffer_(currentSurfaceIsPbuffer()),
           throttle_(gl_, [this](Severity severity, const std::string& text) { report(severity, text); },
-                    GLFrameThrottle::Bound{currentSurfaceIsPbuffer(), feeding_.presentsPerFence, feeding_.flushFence})
+                    GLFrameThrottle::Bound{pbuffer_, feeding_.presentsPerFence, feeding_.flushFence})
     {
         if (hasExtension(gl_, "GL_NVX_gpu_memory_info"))
             memorySource_ = MemorySource::NvidiaAvailable;
@@ -233,6 +234,8 @@ public:
         streamMode_ = feeding_.ringStream ? StreamMode::Ring : StreamMode::Rewrite;
         SDL_GL_SetSwapInterval(params.presentationInterval > 0 ? 1 : 0);
         initialise();
+        if (pbuffer_)
+            makeOwnBackBuffer();
     }
 
     ~GLDevice() override
@@ -240,6 +243,11 @@ public:
         releaseBackendObjects();
         programs_.clear();
         throttle_.clear();
+        if (backFramebuffer_)
+        {
+            gl_.DeleteFramebuffers(1, &backFramebuffer_);
+            gl_.DeleteRenderbuffers(2, backStorage_);
+        }
         gl_.DeleteBuffers(1, &vbo_);
         gl_.DeleteVertexArrays(1, &vao_);
         SDL_GL_DeleteContext(context_);
@@ -542,6 +550,12 @@ protected:
         return Result::Ok;
     }
 
+    void backendBackBufferResized() override
+    {
+        if (backFramebuffer_)
+            sizeOwnBackBuffer();
+    }
+
     void backendReset(const PresentParameters& params) override
     {
         SDL_GL_SetSwapInterval(params.presentationInterval > 0 ? 1 : 0);
@@ -595,9 +609,49 @@ private:
                              what, file, line);
     }
 
+    // SDL's offscreen driver draws into an EGL pbuffer made at the window's first size, which no later size of the
+    // window changes: a larger back buffer drawn there would lose all but that first size's corner. There the back
+    // buffer is a framebuffer of the device's own, sized with it; a pbuffer is shown nowhere, only read back.
+    void makeOwnBackBuffer()
+    {
+        // Destination alpha reads as the surface's would: stored where it has alpha, else always full.
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint alphaBits = 0;
+        gl_.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                                &alphaBits);
+        while (gl_.GetError() != GL_NO_ERROR)
+            alphaBits = 0;
+        backColorFormat_ = alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
+        gl_.GenFramebuffers(1, &backFramebuffer_);
+        gl_.GenRenderbuffers(2, backStorage_);
+        sizeOwnBackBuffer();
+    }
+
+    void sizeOwnBackBuffer()
+    {
+        const SurfaceDesc& desc = backBuffer()->getDesc();
+        const bool depth = presentParameters().enableAutoDepthStencil;
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, backStorage_[0]);
+        gl_.RenderbufferStorage(GL_RENDERBUFFER, backColorFormat_, desc.width, desc.height);
+        if (depth)
+        {
+            gl_.BindRenderbuffer(GL_RENDERBUFFER, backStorage_[1]);
+            gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, desc.width, desc.height);
+        }
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, 0);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+        boundFramebuffer_ = backFramebuffer_;
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backStorage_[0]);
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth ? backStorage_[1] : 0);
+        if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            report(Severity::Error, "The back buffer's framebuffer is not complete at " + std::to_string(desc.width) +
+                                        " x " + std::to_string(desc.height) + ": nothing drawn will show");
+        TARN_GL_CHECK("sizing the back buffer");
+    }
+
     void bindTarget(Surface* target)
     {
-        GLuint framebuffer = 0;
+        GLuint framebuffer = backFramebuffer_;
         if (target != backBuffer())
         {
             auto* object = dynamic_cast<GLSurfaceObject*>(target->backend.get());
@@ -608,6 +662,7 @@ private:
                     gl_.GenFramebuffers(1, &object->framebuffer);
                     gl_.BindFramebuffer(GL_FRAMEBUFFER, object->framebuffer);
                     gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, object->texture, 0);
+                    object->boundFramebuffer = &boundFramebuffer_;
                     boundFramebuffer_ = object->framebuffer;
                 }
                 framebuffer = object->framebuffer;
@@ -725,6 +780,7 @@ private:
     GLFunctions gl_;
     GLProgramCache programs_;
     GLFeeding feeding_;
+    bool pbuffer_;
     GLFrameThrottle throttle_;
     MemorySource memorySource_ = MemorySource::SystemMemory;
     std::uint64_t memoryTotal_ = 0;
@@ -739,6 +795,10 @@ private:
     std::vector<std::uint8_t> rowBuffer_;
     GLenum pendingMode_ = GL_TRIANGLES;
     GLuint boundFramebuffer_ = ~0u;
+    // The back buffer's own framebuffer, with its colour and depth storage; 0 where the window's surface is drawn.
+    GLuint backFramebuffer_ = 0;
+    GLuint backStorage_[2] = {0, 0};
+    GLenum backColorFormat_ = GL_RGBA8;
     GLuint boundTexture_ = 0;
     int depthWrite_ = -1;
 };

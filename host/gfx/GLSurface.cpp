@@ -57,6 +57,8 @@ GLSurfaceObject::~GLSurfaceObject()
     {
         // The framebuffer may be bound; rebinding happens lazily on the next draw.
         gl->BindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (boundFramebuffer)
+            *boundFramebuffer = 0;
         gl->DeleteFramebuffers(1, &framebuffer);
     }
     if (texture)

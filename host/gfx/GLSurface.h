@@ -23,6 +23,8 @@ struct GLSurfaceObject : BackendObject
     const GLFunctions* gl = nullptr;
     GLuint texture = 0;
     GLuint framebuffer = 0;
+    // The device's note of the bound framebuffer, kept true when this one goes; set with the framebuffer.
+    GLuint* boundFramebuffer = nullptr;
     GLint minFilter = GL_NEAREST, magFilter = GL_NEAREST, wrapS = GL_REPEAT, wrapT = GL_REPEAT;
 };
 

@@ -98,6 +98,10 @@ protected:
         lumenui::init();
         registerObjectTypes();
         LuaInterface::init();
+        if (luaBeforeUI != "")
+        {
+            run(luaBeforeUI);
+        }
         tarn::createTransitions();
         tarn::resetSessionFrame();
         tarn::config["scene"] = firstScene;
@@ -157,6 +161,8 @@ protected:
     Chapter* chapter(const stratum::String& name) { return dynamic_cast<Chapter*>(lumenui::findDataset(name)); }
 
     TempFolder game;
+    // Run by start once the Lua state exists, before the UI loads: handlers the UI's own start calls.
+    stratum::String luaBeforeUI;
     LogCapture log;
     SizedWindow window{800, 600};
     std::unique_ptr<UI> ui;

@@ -409,6 +409,58 @@ TEST_F(UIInputTest, WindowSizeScalesTheRootWithoutAScriptLayout)
     EXPECT_EQ(root->getScale(), planar::Vector2(0.5f, 0.5f));
 }
 
+// The UI is laid out at the size the game asked the window for, whatever pixels the window got: a fullscreen start
+// over a larger display or a scaled desktop's window ends its start as a switch to that size does, scaled to fill
+// it, or with the script's own layout told the size.
+struct StartSize
+{
+    const char* label;
+    int width, height;
+    bool scriptLayout;
+    planar::Vector2 scale;
+    const char* told;
+};
+
+void PrintTo(const StartSize& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class UIStartSizeTest : public UIInputTest, public ::testing::WithParamInterface<StartSize>
+{
+};
+
+TEST_P(UIStartSizeTest, AWindowLargerThanAskedForStartsAsIfSwitchedToItsSize)
+{
+    const StartSize& c = GetParam();
+    ASSERT_TRUE(window.create(800, 600, true, "game", lumen::Window::Options()));
+    window.width = c.width;
+    window.height = c.height;
+    if (c.scriptLayout)
+    {
+        luaBeforeUI = "function ui.OnWindowSizeChanged(w, h) told = string.format('%g x %g', w, h) end";
+    }
+    startGame();
+    lumenui::Object* root = ui->getRootObject();
+    EXPECT_EQ(root->getSize(), planar::Vector2(800.0f, 600.0f));
+    EXPECT_EQ(tarn::viewport->getSize(), planar::Vector2(800.0f, 600.0f));
+    EXPECT_EQ(root->getScale(), c.scale);
+    EXPECT_EQ(run("return told"), c.told);
+    // The UI panel at (600, 0, 200, 100) takes a click where the window shows it.
+    click(700.0f * c.scale.x, 50.0f * c.scale.y);
+    EXPECT_EQ(panel->downs.size(), 1);
+    EXPECT_EQ(panel->ups.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, UIStartSizeTest,
+    ::testing::Values(StartSize{"AsAsked", 800, 600, false, {1.0f, 1.0f}, "nil"},
+                      StartSize{"FullscreenOverALargerDisplay", 1024, 768, false, {1.28f, 1.28f}, "nil"},
+                      StartSize{"ScaledDesktop", 1600, 1200, false, {2.0f, 2.0f}, "nil"},
+                      StartSize{"AsAskedLaidOutByTheScript", 800, 600, true, {1.0f, 1.0f}, "nil"},
+                      StartSize{"LargerLaidOutByTheScript", 1024, 768, true, {1.0f, 1.0f}, "1024 x 768"}),
+    [](const ::testing::TestParamInfo<StartSize>& info) { return std::string(info.param.label); });
+
 TEST_F(UIInputTest, CloseAndFocusSaveTheProfileAndSuspendTheAudio)
 {
     startGame();

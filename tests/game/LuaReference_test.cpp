@@ -30,6 +30,7 @@
 #include "game/NimbraLua.h"
 #include "game/TarnPlayerVostraNimbraUI.h"
 #include "game/nimbra.h"
+#include "platform/lumen.h"
 #include "tests/TestPaths.h"
 #include "tests/engine/EngineFolders.h"
 #include "tests/engine/HeadlessEngine.h"
@@ -757,6 +758,32 @@ TEST_F(LuaReference, CloneAndRefusedWordsAreAsThePageSays)
     EXPECT_NE(page.find("and the call raises the first error below as for a property the object does not have; "
                         "`object.create` given such a word fails with `Invalid object property: <name>( <word> )` and "
                         "makes nothing"),
+              std::string::npos);
+}
+
+// The window a game gets on leaving fullscreen is, as both guides say, the display's size times the factor whose
+// default the settings table gives.
+TEST_F(LuaReference, TheDocumentedWindowFactorIsTheEngines)
+{
+    const std::string guide = flatPage(std::string(testpaths::tests) + "/../docs/authoring.md");
+    const std::string reference = flatPage(testpaths::luaReference);
+    const auto settings = tarn::config;
+    tarn::config.removeKey("windowModeResolutionFactor");
+    tarn::config["width"] = "0";
+    tarn::config["fullscreen"] = "0";
+    lumen::SystemInfo info;
+    info.displayResolution.set(1000.0f, 800.0f);
+    const tarn::WindowSetup setup = tarn::windowSetupFor(info);
+    tarn::config = settings;
+    EXPECT_FLOAT_EQ(setup.factor, 0.85f);
+    EXPECT_FLOAT_EQ(setup.width, 850.0f);
+    EXPECT_NE(guide.find("| `windowModeResolutionFactor` |"), std::string::npos);
+    EXPECT_NE(guide.find("| `0.85` |"), std::string::npos);
+    EXPECT_NE(guide.find("Leaving fullscreen gives a window of the display's size times `windowModeResolutionFactor` "
+                         "(0.85)"),
+              std::string::npos);
+    EXPECT_NE(reference.find("Leaving fullscreen gives a window of the display's size times "
+                             "`windowModeResolutionFactor` (0.85 unless the settings say otherwise)"),
               std::string::npos);
 }
 

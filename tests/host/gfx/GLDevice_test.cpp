@@ -663,6 +663,85 @@ TEST_F(GLDeviceTest, ScriptedLossWorksOnTheGLDeviceToo)
     ASSERT_EQ(device->beginScene(), Result::Ok);
 }
 
+// A window that grows (fullscreen, a dragged frame) gets its whole new size drawn and read back, by a resize of the
+// back buffer and by a reset alike: headless, the surface SDL made at the window's first size must not cut it.
+TEST_F(GLDeviceTest, BackBufferOfANewSizeIsDrawnAndReadWhole)
+{
+    constexpr int grownWidth = Width * 3, grownHeight = Height * 2;
+    for (const bool byReset : {false, true})
+    {
+        SCOPED_TRACE(byReset ? "reset" : "resize");
+        SDL_SetWindowSize(window, grownWidth, grownHeight);
+        if (byReset)
+        {
+            ASSERT_EQ(device->endScene(), Result::Ok);
+            PresentParameters grown = params;
+            grown.backBufferWidth = grownWidth;
+            grown.backBufferHeight = grownHeight;
+            ASSERT_EQ(device->reset(grown), Result::Ok);
+            ASSERT_EQ(device->beginScene(), Result::Ok);
+        }
+        else
+        {
+            ASSERT_EQ(device->resizeBackBuffer(grownWidth, grownHeight), Result::Ok);
+        }
+        Matrix ortho = Matrix::identity();
+        ortho.m[0] = 2.0f / grownWidth;
+        ortho.m[5] = -2.0f / grownHeight;
+        ortho.m[12] = -1.0f - 1.0f / grownWidth;
+        ortho.m[13] = 1.0f + 1.0f / grownHeight;
+        device->setTransform(TransformType::Projection, ortho);
+        device->setFVF(Fvf::Xyz | Fvf::Diffuse | Fvf::Tex1);
+        device->setRenderState(RenderState::CullMode, std::uint32_t(Cull::None));
+        device->setRenderState(RenderState::Lighting, 0);
+        device->setTexture(0, nullptr);
+        clear(makeColor(255, 10, 20, 30));
+        Rect farCorner{grownWidth - 4, 0, grownWidth, 4};
+        ASSERT_EQ(device->clear(1, &farCorner, ClearFlag::Target, makeColor(255, 200, 100, 50), 1.0f, 0),
+                  Result::Ok);
+        quad(grownWidth - 6, grownHeight - 6, 6, 6, makeColor(255, 0, 255, 0));
+        auto pixels = readBack();
+        ASSERT_EQ(pixels.size(), std::size_t(grownWidth) * grownHeight);
+        expectNear(pixels[0], {10, 20, 30, 255});
+        expectNear(pixels[std::size_t(grownHeight - 1) * grownWidth], {10, 20, 30, 255});
+        expectNear(pixels[grownWidth - 1], {200, 100, 50, 255});
+        expectNear(pixels[std::size_t(grownHeight) * grownWidth - 1], {0, 255, 0, 255});
+        expectNear(pixels[std::size_t(grownHeight / 2) * grownWidth + grownWidth / 2], {10, 20, 30, 255});
+        Surface* back = nullptr;
+        device->getRenderTarget(0, back);
+        std::uint32_t pixel = 0;
+        ASSERT_EQ(device->readRenderTargetPixel(back, grownWidth - 1, 0, pixel), Result::Ok);
+        expectNear(pixel, {200, 100, 50, 255});
+        // Back to the first size for the other path.
+        SDL_SetWindowSize(window, Width, Height);
+        ASSERT_EQ(device->resizeBackBuffer(Width, Height), Result::Ok);
+    }
+}
+
+// A render target that goes lets go of its framebuffer, whatever is bound then: draws to the back buffer after it
+// still reach the back buffer.
+TEST_F(GLDeviceTest, BackBufferDrawsReachItAfterARenderTargetGoes)
+{
+    Surface* back = nullptr;
+    device->getRenderTarget(0, back);
+    device->setTexture(0, nullptr);
+    {
+        std::unique_ptr<Texture> target;
+        ASSERT_EQ(device->createTexture(8, 8, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default, target),
+                  Result::Ok);
+        Surface* surface = nullptr;
+        target->getSurfaceLevel(0, surface);
+        ASSERT_EQ(device->setRenderTarget(0, surface), Result::Ok);
+        clear(makeColor(255, 0, 0, 255));
+        ASSERT_EQ(device->setRenderTarget(0, back), Result::Ok);
+        clear(makeColor(255, 10, 20, 30));
+    }
+    quad(0, 0, 4, 4, makeColor(255, 0, 255, 0));
+    auto pixels = readBack();
+    expectNear(pixels[Width + 1], {0, 255, 0, 255});
+    expectNear(pixels[Width * Height - 1], {10, 20, 30, 255});
+}
+
 TEST_F(GLDeviceTest, OnlyTheOffscreenDriversSurfaceIsTakenForAPbuffer)
 {
     // The offscreen driver's surface is a pbuffer, whose swap bounds nothing: only the device's own fence keeps a
