@@ -10,23 +10,24 @@ function OnUpdate()
     _G.tsanCutTextures = nil
     if made ~= nil then
         for _, cut in ipairs(made) do
-            if not cut.kept then
-                image.destroy("lake", cut.image)
-                image.destroyTexture("lake", cut.texture)
-            end
+            image.destroy("lake", cut.image)
+            image.destroyTexture("lake", cut.texture)
         end
         return
     end
     _G.tsanCutBatches = (_G.tsanCutBatches or 0) + 1
+    if _G.tsanCutBatches == 1 then
+        -- One more copy stays until the chapter goes, so a decoder's failure is logged however the threads run.
+        image.create("lake", image.createTexture("lake", "cut/cutkept.png"), "tsan_cut_kept", 0, 0, 16, 16)
+        image.preload("lake", "tsan_cut_kept")
+    end
     made = {}
     for i = 1, CUT_COPIES do
         local texture = image.createTexture("lake", "cut/cut" .. i .. ".png")
         local name = "tsan_cut_" .. _G.tsanCutBatches .. "_" .. i
         image.create("lake", texture, name, 0, 0, 16, 16)
         image.preload("lake", name)
-        -- The first batch's first copy stays until the chapter goes, so its decoder's failure is always logged,
-        -- however the threads are scheduled.
-        made[#made + 1] = { texture = texture, image = name, kept = _G.tsanCutBatches == 1 and i == 1 }
+        made[#made + 1] = { texture = texture, image = name }
     end
     _G.tsanCutTextures = made
 end
