@@ -31,19 +31,16 @@ locale_t classicLocale()
 
 } // namespace
 
-ClassicLocale::ClassicLocale() : previous(uselocale(classicLocale())) {}
+ThreadLocale::ThreadLocale(void* locale) : previous(uselocale(static_cast<locale_t>(locale))) {}
 
-ClassicLocale::~ClassicLocale()
+ThreadLocale::~ThreadLocale()
 {
     uselocale(static_cast<locale_t>(previous));
 }
 
-ProcessLocale::ProcessLocale() : previous(uselocale(LC_GLOBAL_LOCALE)) {}
+ClassicLocale::ClassicLocale() : ThreadLocale(classicLocale()) {}
 
-ProcessLocale::~ProcessLocale()
-{
-    uselocale(static_cast<locale_t>(previous));
-}
+ProcessLocale::ProcessLocale() : ThreadLocale(LC_GLOBAL_LOCALE) {}
 
 void useClassicLocale()
 {

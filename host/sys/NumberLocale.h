@@ -6,31 +6,33 @@
 namespace host::sys
 {
 
-// The calling thread uses the C locale while one lives, then what it used before.
-class ClassicLocale
+// The calling thread uses a locale while one lives, then what it used before.
+class ThreadLocale
 {
 public:
-    ClassicLocale();
-    ~ClassicLocale();
-    ClassicLocale(const ClassicLocale&) = delete;
-    ClassicLocale& operator=(const ClassicLocale&) = delete;
+    ~ThreadLocale();
+    ThreadLocale(const ThreadLocale&) = delete;
+    ThreadLocale& operator=(const ThreadLocale&) = delete;
+
+protected:
+    explicit ThreadLocale(void* locale);
 
 private:
     void* previous;
 };
 
-// The calling thread uses the process's locale (the one setlocale sets: what script code sees) while one lives,
-// then what it used before.
-class ProcessLocale
+// The C locale: the engine's own conversions.
+class ClassicLocale : public ThreadLocale
+{
+public:
+    ClassicLocale();
+};
+
+// The process's locale (the one setlocale sets): what script code sees.
+class ProcessLocale : public ThreadLocale
 {
 public:
     ProcessLocale();
-    ~ProcessLocale();
-    ProcessLocale(const ProcessLocale&) = delete;
-    ProcessLocale& operator=(const ProcessLocale&) = delete;
-
-private:
-    void* previous;
 };
 
 // The calling thread uses the C locale from now on: a thread that runs engine code.
