@@ -2,6 +2,7 @@
 // a swipe (or a mouse drag in the pc idiom) pans it, and a press held while the pointer moves drags an item of the
 // inventory onto another. And a frame in which the window changes its size still takes its screenshot.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,38 @@ TEST(EndToEnd, AnItemDraggedOntoAnotherInTheInventoryCombinesWithIt)
     EXPECT_GT(pixelsNear(Picture(at + "held.png"), 50, 515, 45, 45, blue), 400) << log;
     EXPECT_EQ(pixelsNear(Picture(at + "dropped.png"), 50, 515, 45, 45, blue), 0) << log;
 }
+
+// The key made of the bottle and the shell, pressed in its slot until the pane lets it be carried, moved onto the
+// chained boat (or the chain on it) and let go there: the chain opens and the boat takes the player to the island,
+// as a tap on the key and a tap on the boat do. The drop ends in the target's release alone, its press was on the
+// pane.
+class EndToEndDrop : public testing::TestWithParam<std::pair<const char*, int>>
+{
+};
+
+TEST_P(EndToEndDrop, TheKeyDraggedOntoTheChainedBoatOpensIt)
+{
+    GameFolder folder;
+    const std::string x = std::to_string(GetParam().second);
+    folder.write("steps.txt", "4 key 27\n"
+                              "16 click 482 462\n"
+                              "22 click 135 377\n"
+                              "28 click 626 126\n"
+                              "40 press 125 555\n"
+                              "56 move 55 555 6\n"
+                              "64 release 55 555\n"
+                              "90 press 125 555\n"
+                              "106 move " +
+                                  x + " 395 8\n118 release " + x + " 395\n140 quit\n");
+    const std::string log = play(folder, copiedSampleGame(folder, ":"));
+    EXPECT_TRUE(inOrder(log, {"Inventory: adding item key", "Test step at frame 118: release",
+                              "The key opens the chain", "The island at dusk"}));
+    EXPECT_EQ(log.find("Nothing happens with the key"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, EndToEndDrop,
+                         testing::Values(std::make_pair("boat", 430), std::make_pair("chain", 345)),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 // A script that goes fullscreen makes the window redraw at its new size inside the frame: that redraw is no frame of
 // the test script, so the screenshots of that frame and those after it are taken, each at its frame.

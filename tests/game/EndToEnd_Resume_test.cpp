@@ -1,4 +1,5 @@
 // The sample's progress survives the game: a later run goes on where the last one stopped.
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -64,5 +65,56 @@ TEST(EndToEnd, ASecondRunGoesOnWhereTheFirstStopped)
         EXPECT_GT(pixelsLike(Picture(at + "second.png"), island, 0, 0, 600, 280), 600 * 280 * 9 / 10);
     }
 }
+
+// A change of progress followed by a message box or a scene switch, and the game closed while that is up (no save
+// takes place then): the next start has the change. The first run's steps end in a quit at that moment; the second
+// logs the progress through the debug console.
+struct QuitAt
+{
+    const char* label;
+    const char* game;
+    const char* firstSteps;
+    const char* asked;    // Lua of the second run giving the progress as a string
+    const char* expected; // what it gives when the change was kept
+};
+
+void PrintTo(const QuitAt& moment, std::ostream* out)
+{
+    *out << moment.label;
+}
+
+class EndToEndQuitAt : public testing::TestWithParam<QuitAt>
+{
+};
+
+TEST_P(EndToEndQuitAt, TheNextStartHasTheProgressMadeJustBefore)
+{
+    GameFolder folder;
+    folder.write("first.txt", GetParam().firstSteps);
+    folder.write("second.txt", std::string("4 key 27\n40 key 9\n50 type tarn.log(\"progress \" .. ") +
+                                   GetParam().asked + ")\n51 key 13\n60 quit\n");
+    const std::string game = leakChecked() + quoted(testpaths::game) + " game";
+    ASSERT_TRUE(runShell(inHeadlessFolder(folder) + "cp -RL " + quoted(GetParam().game) +
+                         " game && printf 'debug_mode: 1\\n' >game/cfg/tarn.cfg.local || exit 7\n"
+                         "TARN_TEST_SCRIPT=first.txt " +
+                         game + " >first.log 2>&1; echo $? >first.rc\nTARN_TEST_SCRIPT=second.txt " + game +
+                         " >second.log 2>&1; echo $? >second.rc\n"));
+    const std::string first = folder.read("first.log");
+    const std::string second = folder.read("second.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
+    EXPECT_NE(second.find(std::string("[scripting] progress ") + GetParam().expected + "\n"), std::string::npos)
+        << first << second;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, EndToEndQuitAt,
+    testing::Values(
+        // The finds, the bottle put on the shell, the key tapped and the boat tapped: closed while the scene fades.
+        QuitAt{"the boat leaving for the island", testpaths::sampleGame,
+               "4 key 27\n16 click 482 462\n22 click 135 377\n28 click 626 126\n40 press 125 555\n"
+               "56 move 55 555 6\n64 release 55 555\n90 click 125 555\n96 click 430 400\n98 quit\n",
+               "vars.boat_unchained .. \" \" .. tostring(inventory.hasItem(\"key\"))", "1 false"}),
+    [](const testing::TestParamInfo<QuitAt>& info) { return caseName(info.param.label); });
 
 } // namespace

@@ -1,6 +1,6 @@
 -- The inventory: what the player finds on the shore goes to a strip of slots at the bottom of the screen. A tap
--- picks an item up (or puts it back), a tap on another item combines the two, and a click on the scene uses the
--- item in hand there. The bottle and the shell together give the key that unchains the shore's boat.
+-- picks an item up (or puts it back), a tap on another item combines the two, and a tap on the scene, or an item
+-- held and dragged there, uses the item in hand there. The bottle and the shell together give the key that unchains the shore's boat.
 inventoryPane = {}
 
 -- Whether the boat at the jetty has been unchained, which takes the player across to the island.
@@ -65,8 +65,9 @@ function ui.OnUseItemFail(item)
     caption.show(text.exists("ui.nothing_" .. item) and "ui.nothing_" .. item or "ui.nothing_happens")
 end
 
--- The boat's click: with the key in hand the chain opens and the boat takes the player to the island. The chain is
--- noted open before the key goes, for the same reason as in the combination above.
+-- The boat's "MouseUp", the end of a tap on it and of an item dropped on it: with the key in hand the chain opens and
+-- the boat takes the player to the island. The chain is noted open before the key goes, for the same reason as in
+-- the combination above, and both are saved before the scene switch, which holds off every save until it ends.
 function inventoryPane.useOnBoat()
     local held = ui.getSelectedItem()
     if held ~= "key" then
@@ -76,9 +77,10 @@ function inventoryPane.useOnBoat()
         end
         return
     end
-    ui.remember("boat_unchained", 1)
+    vars.boat_unchained = 1
     profile.unlockAchievement("boat_unchained")
     inventory.removeItem("key")
+    profile.save()
     tarn.log("The key opens the chain")
     -- The chain falls away while the scene fades.
     if object.exists("lake.boat_chain") then

@@ -12,8 +12,9 @@ function progress.isFinished()
     return tonumber(vars.game_finished) == 1
 end
 
+-- Saved before the win's message shows: a game closed while it shows keeps the win.
 function progress.finish()
-    ui.remember("game_finished", 1)
+    ui.keep("game_finished", 1)
 end
 
 -- Every game variable back to its start but the options, the inventory emptied, saved once the switch is over.

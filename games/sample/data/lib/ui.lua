@@ -28,6 +28,13 @@ function ui.saveSoon()
     saveWanted = true
 end
 
+-- Changes the progress and saves it now, for a change followed by a message box or a scene switch: no save takes
+-- place while either is up, and a game closed then keeps only what was saved before it came.
+function ui.keep(name, value)
+    vars[name] = value
+    profile.save()
+end
+
 function ui.update(dt)
     inventoryPane.update()
     if saveWanted and not scene.isTransitionActive() and not scene.isLocked() then
