@@ -81,6 +81,7 @@ class PlayThrough : public testing::Test
 protected:
     static GameFolder* folder;
     static GameFolder* twin;
+    static GameFolder* closer;
     static std::vector<sampleboard::Turn>* turns;
 
     static void SetUpTestSuite()
@@ -164,6 +165,18 @@ protected:
         ASSERT_TRUE(runShell(inHeadlessFolder(*twin) + "{ TARN_TEST_SCRIPT=first.txt " + game +
                              " >first.log 2>&1; echo $? >first.rc; TARN_TEST_SCRIPT=second.txt " + game +
                              " >second.log 2>&1; echo $? >second.rc; echo done >second.done; } &\n"));
+        // A player who closes the game while the win's message shows: the same turns, the quit in place of OK, and a
+        // third run whose Play on the landing page finds the game finished.
+        closer = new GameFolder();
+        const std::string second = folder->read("second.txt");
+        closer->write("first.txt", shotsInto(folder->read("first.txt"), at, closer->at));
+        closer->write("second.txt",
+                      shotsInto(second.substr(0, second.find("\n" + end + " click 400 397\n") + 1), at, closer->at) +
+                          end + " quit\n");
+        closer->write("third.txt", "10 click 200 520\n60 quit\n");
+        ASSERT_TRUE(runShell(inHeadlessFolder(*closer) +
+                             "{ for run in first second third; do TARN_TEST_SCRIPT=$run.txt " + game +
+                             " >$run.log 2>&1; echo $? >$run.rc; done; echo done >third.done; } &\n"));
         // The second run plays in the background while the test reads its board and writes its moves.
         ASSERT_TRUE(runShell(inHeadlessFolder(*folder) + "TARN_TEST_SCRIPT=first.txt " + game +
                              " >first.log 2>&1; echo $? >first.rc\n"
@@ -177,6 +190,7 @@ protected:
         *turns = sampleboard::playTurns(*folder, "turn", TURNS);
         awaitFile(*folder, "second.done");
         awaitFile(*twin, "second.done");
+        awaitFile(*closer, "third.done");
         // The win as the player saw it: the screenshot of the turn after the winning one.
         std::error_code missing;
         std::filesystem::copy_file(at + "turn" + std::to_string(WINNING_TURN + 1) + ".png", at + "won.png", missing);
@@ -207,6 +221,8 @@ protected:
         folder = nullptr;
         delete twin;
         twin = nullptr;
+        delete closer;
+        closer = nullptr;
         delete turns;
         turns = nullptr;
     }
@@ -217,6 +233,7 @@ protected:
 
 GameFolder* PlayThrough::folder = nullptr;
 GameFolder* PlayThrough::twin = nullptr;
+GameFolder* PlayThrough::closer = nullptr;
 std::vector<sampleboard::Turn>* PlayThrough::turns = nullptr;
 
 // The log must hold each of the lines, in this order.
@@ -473,6 +490,20 @@ TEST_F(PlayThrough, TheBoardIsWonAndANewGameStartsFromTheLandingPage)
         EXPECT_LT(paintedShare(fresh, f), 80) << f.name << " lies on the shore again";
     }
     expectOptionsKept(Picture(shot("new-options")));
+}
+
+// The win is saved before its message shows, where no save takes place: a game closed at the message has it at the
+// next start, whose Play on the landing page starts a new game instead of dealing the board again.
+TEST_F(PlayThrough, AGameClosedAtTheWinsMessageKeepsTheWin)
+{
+    const std::string second = closer->read("second.log");
+    const std::string third = closer->read("third.log");
+    EXPECT_EQ(closer->read("second.rc"), "0\n") << second;
+    EXPECT_EQ(closer->read("third.rc"), "0\n") << third;
+    expectInOrder(second, {"[scripting] The guardian is beaten! The lake is at peace again.",
+                           "Test step at frame " + std::to_string(TURNS_END) + ": quit"});
+    EXPECT_NE(third.find("[scripting] A new game"), std::string::npos) << third;
+    EXPECT_EQ(third.find("[tarn] activating scene board"), std::string::npos) << third;
 }
 
 // New tiles fall in from the board's top edge: in the screenshot each swapping turn before the win takes while they
