@@ -1,6 +1,7 @@
 // The tutorial's match-3 board that docs/authoring.md adds: reached from the pond, solved by one run, and left
 // through the message it shows.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -85,5 +86,42 @@ TEST(EndToEnd, TheTutorialsStonesAreSolvedByOneRunAndLeadBackToThePond)
     EXPECT_EQ(pixelAt(at + "solved.png", 210, 370), (Rgb{0, 0, 0}));
     EXPECT_EQ(pixelAt(at + "pond.png", 720, 520), (Rgb{144, 144, 144}));
 }
+
+// The board's rules are drawn whole in each language the tutorial ships: the height its text takes at the label's
+// width (as the label lays it out, in the default font) is within the label's height; past it the label cuts the
+// text off. The German rules take two lines.
+class EndToEndStonesRules : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(EndToEndStonesRules, FitTheirLabel)
+{
+    GameFolder folder;
+    folder.write("steps.txt", "12 click 720 520\n"
+                              "90 key 9\n"
+                              "100 type local o = 'puzzle.stones_hint' tarn.log(string.format('rules %d of %d', "
+                              "font.getTextHeight(font.getDefaultFont(), object.getProperty(o, 'text'), "
+                              "tonumber(object.getProperty(o, 'w'))), tonumber(object.getProperty(o, 'h'))))\n"
+                              "101 key 13\n"
+                              "110 quit\n");
+    ASSERT_TRUE(runShell(inHeadlessFolder(folder) + "cp -r " + quoted(testpaths::tutorialGame) + " game\n" +
+                         "sed -i 's/^scene: .*/scene: garden.pond/' game/cfg/tarn.cfg\n"
+                         "printf 'debug_mode: 1\\nlocale: " +
+                         GetParam() + "\\n' >game/cfg/tarn.cfg.local\nTARN_TEST_SCRIPT=steps.txt " + leakChecked() +
+                         quoted(testpaths::game) + " game >game.log 2>&1; echo $? >game.rc\n"));
+    const std::string log = folder.read("game.log");
+    ASSERT_EQ(folder.read("game.rc"), "0\n") << log;
+    int height = 0;
+    int box = 0;
+    const std::size_t line = log.find("[scripting] rules ");
+    ASSERT_NE(line, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + line, "[scripting] rules %d of %d", &height, &box), 2) << log;
+    EXPECT_GT(height, 0);
+    EXPECT_LE(height, box) << "the rules' text is taller than their label";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EndToEndStonesRules, testing::Values("", "de"),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         { return std::string(*info.param == '\0' ? "English" : info.param); });
 
 } // namespace
