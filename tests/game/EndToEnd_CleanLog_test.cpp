@@ -87,6 +87,7 @@ TEST(EndToEnd, TheTutorialPlayedFor300FramesLogsOnlyItsMissingCursorsAndAchievem
                               "42 click 400 415\n"
                               "70 click 620 510\n"
                               "102 click 400 415\n"
+                              "122 click 50 560\n"
                               "130 click 400 350\n"
                               "300 quit\n");
     ASSERT_TRUE(runShell(inHeadlessFolder(folder) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +

@@ -114,7 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
         QuitAt{"the boat leaving for the island", testpaths::sampleGame,
                "4 key 27\n16 click 482 462\n22 click 135 377\n28 click 626 126\n40 press 125 555\n"
                "56 move 55 555 6\n64 release 55 555\n90 click 125 555\n96 click 430 400\n98 quit\n",
-               "vars.boat_unchained .. \" \" .. tostring(inventory.hasItem(\"key\"))", "1 false"}),
+               "vars.boat_unchained .. \" \" .. tostring(inventory.hasItem(\"key\"))", "1 false"},
+        // The tutorial's key found in the grass: closed while its message shows.
+        QuitAt{"the tutorials key found", testpaths::tutorialGame, "70 click 620 510\n90 quit\n",
+               "vars.key_found .. \" \" .. tostring(inventory.hasItem(\"key\"))", "1 true"},
+        // The key clicked in the inventory and then the gate: closed while the scene fades to the pond.
+        QuitAt{"the tutorials gate opened", testpaths::tutorialGame,
+               "70 click 620 510\n102 click 400 415\n122 click 50 560\n130 click 400 350\n132 quit\n",
+               "vars.gate_open .. \" \" .. tostring(inventory.hasItem(\"key\"))", "1 false"}),
     [](const testing::TestParamInfo<QuitAt>& info) { return caseName(info.param.label); });
 
 } // namespace

@@ -105,13 +105,16 @@ TEST(EndToEnd, AGameWithAStrictGlobalsGuardPlaysThrough)
         "echo 'setmetatable(_G, {__index = function(t, k) error(\"undefined global \" .. tostring(k), 2) end})' "
         ">data/lib/a_strict.lua",
         "12 click 400 350\n"
-        "40 screenshot " + folder.at + "locked.png\n"
-        "42 click 400 415\n"
-        "70 click 620 510\n"
-        "100 click 400 415\n"
-        "130 click 400 350\n"
-        "170 click 720 520\n"
-        "262 quit\n"));
+        "40 screenshot " +
+            folder.at +
+            "locked.png\n"
+            "42 click 400 415\n"
+            "70 click 620 510\n"
+            "100 click 400 415\n"
+            "122 click 50 560\n"
+            "130 click 400 350\n"
+            "170 click 720 520\n"
+            "262 quit\n"));
     const std::string log = folder.read("game.log");
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
     // The tutorial has no achievements: the achievements library says so when asked, and nothing else fails.

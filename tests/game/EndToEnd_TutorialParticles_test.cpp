@@ -72,6 +72,7 @@ TEST(EndToEnd, TheTutorialsPondHasFirefliesFromItsParticleFile)
                               "42 click 400 415\n"
                               "70 click 620 510\n"
                               "102 click 400 415\n"
+                              "122 click 50 560\n"
                               "130 click 400 350\n"
                               "170 screenshot " +
                                   at +

@@ -11,8 +11,9 @@ using namespace tarn::test;
 namespace
 {
 
-// The tutorial game of docs/authoring.md: the gate is locked until the key hidden in the grass is found, then it
-// leads to the pond. A second run remembers the key: no key in the grass, and the gate opens at once.
+// The tutorial game of docs/authoring.md: the gate is locked until the key hidden in the grass is found and used on
+// it (clicked in the inventory, then the gate), then it leads to the pond. A second run remembers the open gate: no
+// key in the grass, and the gate opens at once.
 TEST(EndToEnd, TheTutorialGardensGateOpensOnceTheKeyIsFound)
 {
     GameFolder folder;
@@ -29,6 +30,7 @@ TEST(EndToEnd, TheTutorialGardensGateOpensOnceTheKeyIsFound)
                                   at +
                                   "found.png\n"
                                   "102 click 400 415\n"
+                                  "122 click 50 560\n"
                                   "130 click 400 350\n"
                                   "170 screenshot " +
                                   at +
@@ -90,6 +92,7 @@ TEST(EndToEnd, TheTutorialsFrogTalksInTheLanguageChosenInTheRunBefore)
     folder.write("first.txt", "10 click 720 40\n"
                               "20 click 620 510\n"
                               "50 click 400 415\n"
+                              "72 click 50 560\n"
                               "80 click 400 350\n"
                               "120 click 625 520\n"
                               "130 screenshot " +
@@ -147,8 +150,9 @@ TEST(EndToEnd, TheTutorialsPondAnswersAClickOnTheWaterThroughItsActionMap)
     const std::string& at = folder.at;
     folder.write("steps.txt", "20 click 620 510\n"
                               "50 click 400 415\n"
+                              "72 click 50 560\n"
                               "80 click 400 350\n"
-                              "120 click 60 560\n"
+                              "120 click 60 400\n"
                               "130 screenshot " +
                                   at +
                                   "grass.png\n"
@@ -174,6 +178,28 @@ TEST(EndToEnd, TheTutorialsPondAnswersAClickOnTheWaterThroughItsActionMap)
     EXPECT_EQ(whitePixelsIn(at + "grass.png", 210, 160, 380, 220), 0);
     EXPECT_EQ(pixelAt(at + "water.png", 201, 300), (Rgb{255, 255, 255}));
     EXPECT_GT(whitePixelsIn(at + "water.png", 210, 160, 380, 220), 300);
+}
+
+// The key found and dragged out of the inventory onto the gate: pressed in its slot until the pane lets it be
+// carried, moved and let go over the gate, which opens on the pond as for a click on the key and one on the gate.
+TEST(EndToEnd, TheTutorialsKeyDraggedOntoTheGateOpensIt)
+{
+    GameFolder folder;
+    folder.write("steps.txt", "70 click 620 510\n"
+                              "102 click 400 415\n"
+                              "122 press 50 560\n"
+                              "136 move 400 350 6\n"
+                              "144 release 400 350\n"
+                              "190 quit\n");
+    ASSERT_TRUE(runShell(inHeadlessFolder(folder) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
+                         quoted(testpaths::game) + " " + quoted(testpaths::tutorialGame) +
+                         " >game.log 2>&1; echo $? >game.rc\n"));
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    const std::size_t released = log.find("Test step at frame 144: release");
+    ASSERT_NE(released, std::string::npos) << log;
+    EXPECT_NE(log.find("Inventory: removed item key", released), std::string::npos) << log;
+    EXPECT_NE(log.find("[scripting] The pond", released), std::string::npos) << log;
 }
 
 } // namespace

@@ -2,10 +2,16 @@
 
 -- Game variables are kept in the player's profile. They can only be made while the engine starts.
 vars.create("key_found", 0)
+vars.create("gate_open", 0)
 
 -- Shows a message box with the text of a key of data/ui/texts and an OK button that closes it.
 function ui.say(key)
     ui.messageBox({ text = key, ok_button = "ui.__dismissMessageBox()" })
+end
+
+-- An item in hand used where nothing takes it: the engine calls this, then empties the hand.
+function ui.OnUseItemFail(item)
+    ui.say("nothing_happens")
 end
 
 -- The language button at the top right switches between English (the default texts) and German and keeps the
@@ -58,6 +64,14 @@ function ui.init()
     object.create("Label", "language_caption", language,
         { x = 0, y = 0, w = 120, h = 40, text_key = "language", hit_test = "disabled_recursive" })
     object.assignEvent(language, "Click", switchLanguage)
+
+    -- The inventory: a strip of slots along the bottom, holding what inventory.addItem gives (the key). A click on an
+    -- item takes it into the hand, and a press held on it for a moment drags it out into the scene.
+    object.create("tarn.InventoryPane", "inventory", "ui.root", { x = 20, y = 530, w = 480, h = 60, zorder = 10 })
+    -- Behind the slot under the pointer a pale square, behind the item in hand a blue one, which the gold key
+    -- stands out on.
+    object.setProperty(object.getProperty("ui.inventory", "selector"), "image", "0xFFFFFF60")
+    object.setProperty(object.getProperty("ui.inventory", "selected_selector"), "image", "0x3050A0")
 
     -- The plate a dialog's lines show on; a click on it shows the next line at once.
     local plate = object.create("ImageBox", "dialog", "ui.root",
