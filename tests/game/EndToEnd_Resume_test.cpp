@@ -121,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The key clicked in the inventory and then the gate: closed while the scene fades to the pond.
         QuitAt{"the tutorials gate opened", testpaths::tutorialGame,
                "70 click 620 510\n102 click 400 415\n122 click 50 560\n130 click 400 350\n132 quit\n",
-               "vars.gate_open .. \" \" .. tostring(inventory.hasItem(\"key\"))", "1 false"}),
+               "vars.gate_open .. \" \" .. tostring(inventory.hasItem(\"key\"))", "1 false"},
+        // A player saved before the tutorial had an inventory: the key found but never held. The gate hands it over.
+        QuitAt{"the tutorials key found before it had an inventory", testpaths::tutorialGame,
+               "4 key 27\n40 key 9\n50 type vars.key_found = 1\n51 key 13\n60 quit\n",
+               "vars.key_found .. \" \" .. tostring(inventory.hasItem(\"key\"))", "1 true"}),
     [](const testing::TestParamInfo<QuitAt>& info) { return caseName(info.param.label); });
 
 } // namespace
