@@ -452,7 +452,7 @@ stratum::String playerSettingFault(const stratum::String& key, const stratum::St
     }
     if (key == "locale" && !lumenui::isLocaleName(value))
     {
-        return "no locale name: a locale names a folder, without '/', '\\', '..' or a NUL byte";
+        return "no locale name: " + lumenui::describeLocaleNames();
     }
     return "";
 }
