@@ -14,6 +14,7 @@
 #include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using tarn::test::EngineFolders;
@@ -62,6 +63,55 @@ TEST(ConfigText, BadLinesAreNamedInTheError)
         {
             EXPECT_TRUE(e.getMessage().contains(stratum::String("invalid cfg line '") + line + badLineMessage))
                 << e.getMessage();
+        }
+    }
+}
+
+// A UTF-8 byte order mark is read as the start of the first line. A first line that is a statement without it is
+// refused, since the mark would hide its key (usually the title); one the mark makes invalid is refused as any
+// invalid line, the mark noted after it; a comment holding ": " is a statement of a key no setting has, and the file
+// loads.
+TEST(ConfigText, AByteOrderMarkIsReadAsTheStartOfTheFirstLine)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string note = "cfg/tarn.cfg starts with a byte order mark (the bytes EF BB BF); save it as UTF-8 "
+                             "without one";
+    const struct
+    {
+        std::string text;
+        std::string refusal; // the end of the message; "" when the file loads
+        Settings statements;
+    } cases[] = {
+        {mark + "# The garden: the tutorial game.\ntitle: Game\n",
+         "",
+         {{mark + "# The garden", "the tutorial game."}, {"title", "Game"}}},
+        {mark + "-- A garden: another.\ntitle: Game", "", {{mark + "-- A garden", "another."}, {"title", "Game"}}},
+        {mark + "[lumen: x]\nvsync: 1", "", {{mark + "[lumen", "x]"}, {"vsync", "1"}}},
+        {mark + "title: Game\nwidth: 800\n", "] " + note, {}},
+        {mark + "title: Game", "] " + note, {}},
+        {mark + "# The garden\ntitle: Game\n",
+         "invalid cfg line '" + mark + "# The garden" + badLineMessage + " " + note,
+         {}},
+        {mark + "[lumen]\nvsync: 1\n", "invalid cfg line '" + mark + "[lumen]" + badLineMessage + " " + note, {}},
+        {mark + "\ntitle: Game\n", "invalid cfg line '" + mark + badLineMessage + " " + note, {}},
+        {mark, "invalid cfg line '" + mark + badLineMessage + " " + note, {}},
+        // Only the first line is the mark's: a later bad line is refused as in any file.
+        {mark + "# The garden: a game.\nbroken\n", "invalid cfg line 'broken" + std::string(badLineMessage), {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        try
+        {
+            const Settings statements = tarn::parseConfigFileText("cfg/tarn.cfg", c.text);
+            EXPECT_TRUE(c.refusal.empty()) << "accepted";
+            EXPECT_EQ(statements, c.statements);
+        }
+        catch (const stratum::_Exception& e)
+        {
+            const std::string message = e.getMessage();
+            EXPECT_FALSE(c.refusal.empty()) << message;
+            EXPECT_EQ(message.substr(message.size() - std::min(message.size(), c.refusal.size())), c.refusal);
         }
     }
 }
