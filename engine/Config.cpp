@@ -163,6 +163,23 @@ void reportPlayerSettings(const stratum::String& text)
     playerSettingsReports.add(text);
 }
 
+bool isSectionLine(const stratum::String& line)
+{
+    return line.startsWith("[") && line.endsWith("]");
+}
+
+// Empty lines and comments.
+bool isIgnoredLine(const stratum::String& line)
+{
+    return line.empty() || line.startsWith("#") || line.startsWith("--");
+}
+
+stratum::String invalidLineText(const stratum::String& line)
+{
+    return "invalid cfg line '" + line +
+           "', statements must be in format <key>: <value>. empty lines and #/-- comment lines are ignored.";
+}
+
 // Every statement of the text; a line that is none is thrown, or with skipped kept among the first few there and
 // counted. The text is walked line by line and the lines past the first few are only counted, so a file of
 // millions of bad lines costs no more than the file.
@@ -182,12 +199,12 @@ stratum::Map<stratum::String, stratum::String> parseLines(const stratum::String&
         }
         const stratum::String line(text.substr(start, end - start));
         start = end + 1;
-        if (line.startsWith("[") && line.endsWith("]"))
+        if (isSectionLine(line))
         {
             prefix = line == "[]" ? stratum::String() : line.replaced("[", "").replaced("]", "") + ".";
             continue;
         }
-        if (line.empty() || line.startsWith("#") || line.startsWith("--"))
+        if (isIgnoredLine(line))
         {
             continue;
         }
@@ -203,10 +220,7 @@ stratum::Map<stratum::String, stratum::String> parseLines(const stratum::String&
                 }
                 continue;
             }
-            throw stratum::_Exception("invalid cfg line '" + line +
-                                          "', statements must be in format <key>: <value>. empty lines and #/-- "
-                                          "comment lines are ignored.",
-                                      __FILE__, __LINE__);
+            throw stratum::_Exception(invalidLineText(line), __FILE__, __LINE__);
         }
         result[prefix + key] = value;
     }
@@ -452,7 +466,7 @@ stratum::String playerSettingFault(const stratum::String& key, const stratum::St
     }
     if (key == "locale" && !lumenui::isLocaleName(value))
     {
-        return "no locale name: a locale names a folder, without '/', '\\', '..' or a NUL byte";
+        return "no locale name: " + lumenui::describeLocaleNames();
     }
     return "";
 }
@@ -463,18 +477,35 @@ stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::St
     return parseLines(text, skipped, skippedCount);
 }
 
-stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource)
+stratum::Map<stratum::String, stratum::String> parseConfigFileText(const stratum::String& path,
+                                                                   const stratum::String& text)
 {
-    const stratum::String text = fromResource ? stratum::Resource::readText(path) : stratum::File::readText(path);
-    // The mark would become part of the first key: a first line "title: ..." would leave the game without a title,
-    // and so without a user folder of its own.
-    if (text.startsWith("\xEF\xBB\xBF"))
+    const stratum::String mark = "\xEF\xBB\xBF";
+    if (!text.startsWith(mark))
     {
-        throw stratum::_Exception(path + " starts with a byte order mark (the bytes EF BB BF); save it as UTF-8 "
-                                         "without one",
-                                  __FILE__, __LINE__);
+        return parseConfigText(text);
+    }
+    // The mark is read as the start of the first line, so that line is a statement, or invalid without ": ".
+    const stratum::String marked(text.substr(0, text.find('\n')));
+    const stratum::String first(marked.substr(mark.size()));
+    const stratum::String note =
+        path + " starts with a byte order mark (the bytes EF BB BF); save it as UTF-8 without one";
+    if (!first.contains(": "))
+    {
+        throw stratum::_Exception(invalidLineText(marked) + " " + note, __FILE__, __LINE__);
+    }
+    // The mark would become part of the first key: a first line "title: ..." would leave the game without a title,
+    // and so without a user folder of its own. A comment or section holding ": " gives a key no setting has.
+    if (!isSectionLine(first) && !isIgnoredLine(first))
+    {
+        throw stratum::_Exception(note, __FILE__, __LINE__);
     }
     return parseConfigText(text);
+}
+
+stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource)
+{
+    return parseConfigFileText(path, fromResource ? stratum::Resource::readText(path) : stratum::File::readText(path));
 }
 
 bool loadConfig(bool showErrors)

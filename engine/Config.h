@@ -51,9 +51,15 @@ stratum::String settingExcerpt(const stratum::String& text);
 stratum::String playerSettingFault(const stratum::String& key, const stratum::String& value);
 // The statements of one settings file; throws stratum::_Exception for a bad line or an unreadable file.
 stratum::Map<stratum::String, stratum::String> parseConfigFile(const stratum::String& path, bool fromResource);
-// The statements of a settings text, as parseConfigFile reads them. With skipped, a line that is no statement is
-// passed over (as the player's file is read) instead of thrown: the first kMaxPlayerSettingsReports such lines are
-// added to skipped and every one is counted in skippedCount when given.
+// The statements of the text of the settings file path, as parseConfigFile reads them. A UTF-8 byte order mark is
+// read as the start of the first line: a first line that is a statement without it is refused naming the file and
+// the mark, one that is invalid with it is refused with the mark noted, and a comment or section holding ": " is the
+// statement it makes with the mark.
+stratum::Map<stratum::String, stratum::String> parseConfigFileText(const stratum::String& path,
+                                                                   const stratum::String& text);
+// The statements of a settings text, as parseConfigFileText reads one without a byte order mark. With skipped, a
+// line that is no statement is passed over (as the player's file is read) instead of thrown: the first
+// kMaxPlayerSettingsReports such lines are added to skipped and every one is counted in skippedCount when given.
 stratum::Map<stratum::String, stratum::String> parseConfigText(const stratum::String& text,
                                                                harray<stratum::String>* skipped = nullptr,
                                                                int* skippedCount = nullptr);

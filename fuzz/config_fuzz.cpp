@@ -1,5 +1,6 @@
 // Reading a settings text ("<key>: <value>" lines, sections, conditional and "cfg." keys), strictly as the game's
-// file is read and skipping bad lines as the player's is, with the player's values judged as at a load.
+// file is read (a byte order mark before it too) and skipping bad lines as the player's is, with the player's values
+// judged as at a load.
 #include <cstdlib>
 
 #include "base/hexception.h"
@@ -29,11 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try
     {
-        tarn::parseConfigText(text);
+        // As the game's file is read, a byte order mark before its first line included.
+        tarn::parseConfigFileText("cfg/tarn.cfg", text);
     }
     catch (const stratum::_Exception&)
     {
-        // A bad line is refused with an exception; that is the expected outcome.
+        // A bad line, or a mark hiding the first key, is refused with an exception; that is the expected outcome.
     }
     return 0;
 }

@@ -435,8 +435,14 @@ stratum::String getDefaultTextsPath()
 
 bool isLocaleName(const stratum::String& name)
 {
-    return !name.contains("/") && !name.contains("\\") && !name.contains("..") &&
+    return name.size() <= kMaxLocaleNameBytes && !name.contains("/") && !name.contains("\\") && !name.contains("..") &&
            name.find('\0') == std::string::npos;
+}
+
+stratum::String describeLocaleNames()
+{
+    return stratum::format("a locale names a folder, at most %d bytes, without '/', '\\', '..' or a NUL byte",
+                           static_cast<int>(kMaxLocaleNameBytes));
 }
 
 void setLocalization(const stratum::String& name)
@@ -445,9 +451,9 @@ void setLocalization(const stratum::String& name)
     {
         const bool cut = name.size() > kMaxQuotedLocaleBytes;
         const stratum::String quoted = stratum::wholeCharacterPrefix(name, kMaxQuotedLocaleBytes);
-        throw stratum::_Exception(stratum::format("'%s%s' (%d bytes) is no locale name: a locale names a folder, "
-                                                  "without '/', '\\', '..' or a NUL byte",
-                                                  quoted.c_str(), cut ? "..." : "", static_cast<int>(name.size())),
+        throw stratum::_Exception(stratum::format("'%s%s' (%d bytes) is no locale name: %s", quoted.c_str(),
+                                                  cut ? "..." : "", static_cast<int>(name.size()),
+                                                  describeLocaleNames().c_str()),
                                   __FILE__, __LINE__);
     }
     stratum::Log::writePlain(logTag, "Setting localization to: " + name);

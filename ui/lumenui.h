@@ -89,10 +89,15 @@ stratum::String getDefaultLocalization();
 stratum::String getDefaultTextsPath();
 // The bytes of a refused locale name its message quotes: the name may be as long as the file or script that gave it.
 constexpr std::size_t kMaxQuotedLocaleBytes = 32;
+// The longest locale name: a file name's. No longer one names a texts folder, and every text and picture lookup
+// builds its paths with the whole name.
+constexpr std::size_t kMaxLocaleNameBytes = 255;
 // A locale names one folder inside a texts or image folder: any name is taken but one that could lead out of it or
-// cut the path short ('/', '\', ".." or a NUL byte). "" is the default texts, where a name without its folder
-// falls back too.
+// cut the path short ('/', '\', ".." or a NUL byte) or is longer than kMaxLocaleNameBytes. "" is the default texts,
+// where a name without its folder falls back too.
 bool isLocaleName(const stratum::String& name);
+// What a locale name is, as the refusals of one say it.
+stratum::String describeLocaleNames();
 // A new localisation reloads the texts and textures of every loaded dataset, then tells their nodes
 // LocalizationChanged. A name that is no locale name is refused with stratum::_Exception, nothing changed.
 void setLocalization(const stratum::String& name);

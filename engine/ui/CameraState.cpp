@@ -144,8 +144,10 @@ void stopCameraAnimations(lumenui::Object* root)
     }
 }
 
-// Where the root goes when the zoom drops from s0 to s1 (> 1): the shrink is shared between the near and the far
+// Where the root goes when the zoom drops from s0 to s1 (>= 1): the shrink is shared between the near and the far
 // side in proportion to how far the scene overhangs on the near side. An axis without overhang keeps its place.
+// position + size * (s0 - s1) * -position / overhang is computed as position * (the overhang left) / overhang, which
+// is the same but exact where nothing is left to overhang: a root of the viewport's size lands on 0, not beside it.
 planar::Vector2 zoomOutTarget(const lumenui::Object* root, float s0, float s1)
 {
     const planar::Vector2 position = root->getPosition();
@@ -156,17 +158,18 @@ planar::Vector2 zoomOutTarget(const lumenui::Object* root, float s0, float s1)
     const float overhangY = size.y * s0 - shown.y;
     if (overhangX > 0.0f)
     {
-        target.x = position.x + size.x * (s0 - s1) * -position.x / overhangX;
+        target.x = position.x * ((size.x * s1 - shown.x) / overhangX);
     }
     if (overhangY > 0.0f)
     {
-        target.y = position.y + size.y * (s0 - s1) * -position.y / overhangY;
+        target.y = position.y * ((size.y * s1 - shown.y) / overhangY);
     }
     return target;
 }
 
-// Applies the new scale s1 (from s0) so that the point keep stays put on screen while zooming in; zooming out to 1
-// puts the root back at the origin.
+// Applies the new scale s1 (from s0) so that the point keep stays put on screen while zooming in. Zooming out, down
+// to 1 as well, keeps the player's place as far as the clamp lets it: a root of the viewport's size can only go back
+// to the origin, a larger one stays where it was shown.
 void applyZoom(lumenui::Object* root, float s0, float s1, const planar::Vector2& keepNew,
                const planar::Vector2& keepOld)
 {
@@ -177,11 +180,6 @@ void applyZoom(lumenui::Object* root, float s0, float s1, const planar::Vector2&
     if (k >= ZOOM_IN_LIMIT)
     {
         target = keepNew - (keepOld - root->getPosition()) * k;
-    }
-    else if (s1 == 1.0f)
-    {
-        root->setPosition(0.0f, 0.0f);
-        return;
     }
     else
     {

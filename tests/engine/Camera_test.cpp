@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,53 @@ TEST_F(CameraTest, WheelZoomKeepsThePointUnderThePointerAndReturnsHomeAtScaleOne
     }
     EXPECT_EQ(root()->getScale(), planar::Vector2(1.0f, 1.0f));
     EXPECT_EQ(root()->getPosition(), planar::Vector2(0.0f, 0.0f));
+}
+
+// A zoom that lands on exactly 1 places the root as every zoom-out does, then clamps it: a scene of the window's size
+// goes back to the origin, a larger one keeps the player's place instead of jumping to its top-left corner.
+TEST_F(CameraTest, ZoomLandingOnOneKeepsThePlaceOnALargeScene)
+{
+    struct Case
+    {
+        const char* gesture;
+        planar::Vector2 size;
+        planar::Vector2 from; // at scale 1.04
+        planar::Vector2 placed;
+    };
+    // The zoom-out placement: x + w * (1.04 - 1) * -x / (w * 1.04 - 1000), and the same for y with h and 600.
+    const Case cases[] = {
+        {"pinch", {3000.0f, 2000.0f}, {-1106.0f, -829.0f}, {-1043.396f, -784.189f}},
+        {"wheel", {3000.0f, 2000.0f}, {-1106.0f, -829.0f}, {-1043.396f, -784.189f}},
+        {"pinch", {1000.0f, 600.0f}, {-20.0f, -12.0f}, {0.0f, 0.0f}},
+        {"wheel", {1000.0f, 600.0f}, {-40.0f, -24.0f}, {0.0f, 0.0f}},
+    };
+    startGallery();
+    pointAt(500.0f, 300.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.gesture) + " on a scene " + std::to_string(static_cast<int>(c.size.x)) + " wide");
+        camera().onTouch({});
+        root()->setSize(c.size);
+        root()->setScale(planar::Vector2(1.04f, 1.04f));
+        root()->setPosition(c.from);
+        if (std::string(c.gesture) == "pinch")
+        {
+            camera().onTouch({{400.0f, 300.0f}, {600.0f, 300.0f}});
+            camera().onTouch({{410.0f, 300.0f}, {590.0f, 300.0f}});
+        }
+        else
+        {
+            camera().onMouseScroll(0.0f, 1.0f);
+        }
+        EXPECT_EQ(root()->getScale(), planar::Vector2(1.0f, 1.0f));
+        if (c.placed == planar::Vector2(0.0f, 0.0f))
+        {
+            EXPECT_EQ(root()->getPosition(), c.placed);
+            continue;
+        }
+        EXPECT_NEAR(root()->getPosition().x, c.placed.x, 0.01f);
+        EXPECT_NEAR(root()->getPosition().y, c.placed.y, 0.01f);
+    }
 }
 
 TEST_F(CameraTest, WheelZoomStopsAtTheMaximum)

@@ -14,6 +14,7 @@
 #include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using tarn::test::EngineFolders;
@@ -62,6 +63,55 @@ TEST(ConfigText, BadLinesAreNamedInTheError)
         {
             EXPECT_TRUE(e.getMessage().contains(stratum::String("invalid cfg line '") + line + badLineMessage))
                 << e.getMessage();
+        }
+    }
+}
+
+// A UTF-8 byte order mark is read as the start of the first line. A first line that is a statement without it is
+// refused, since the mark would hide its key (usually the title); one the mark makes invalid is refused as any
+// invalid line, the mark noted after it; a comment holding ": " is a statement of a key no setting has, and the file
+// loads.
+TEST(ConfigText, AByteOrderMarkIsReadAsTheStartOfTheFirstLine)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string note = "cfg/tarn.cfg starts with a byte order mark (the bytes EF BB BF); save it as UTF-8 "
+                             "without one";
+    const struct
+    {
+        std::string text;
+        std::string refusal; // the end of the message; "" when the file loads
+        Settings statements;
+    } cases[] = {
+        {mark + "# The garden: the tutorial game.\ntitle: Game\n",
+         "",
+         {{mark + "# The garden", "the tutorial game."}, {"title", "Game"}}},
+        {mark + "-- A garden: another.\ntitle: Game", "", {{mark + "-- A garden", "another."}, {"title", "Game"}}},
+        {mark + "[lumen: x]\nvsync: 1", "", {{mark + "[lumen", "x]"}, {"vsync", "1"}}},
+        {mark + "title: Game\nwidth: 800\n", "] " + note, {}},
+        {mark + "title: Game", "] " + note, {}},
+        {mark + "# The garden\ntitle: Game\n",
+         "invalid cfg line '" + mark + "# The garden" + badLineMessage + " " + note,
+         {}},
+        {mark + "[lumen]\nvsync: 1\n", "invalid cfg line '" + mark + "[lumen]" + badLineMessage + " " + note, {}},
+        {mark + "\ntitle: Game\n", "invalid cfg line '" + mark + badLineMessage + " " + note, {}},
+        {mark, "invalid cfg line '" + mark + badLineMessage + " " + note, {}},
+        // Only the first line is the mark's: a later bad line is refused as in any file.
+        {mark + "# The garden: a game.\nbroken\n", "invalid cfg line 'broken" + std::string(badLineMessage), {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        try
+        {
+            const Settings statements = tarn::parseConfigFileText("cfg/tarn.cfg", c.text);
+            EXPECT_TRUE(c.refusal.empty()) << "accepted";
+            EXPECT_EQ(statements, c.statements);
+        }
+        catch (const stratum::_Exception& e)
+        {
+            const std::string message = e.getMessage();
+            EXPECT_FALSE(c.refusal.empty()) << message;
+            EXPECT_EQ(message.substr(message.size() - std::min(message.size(), c.refusal.size())), c.refusal);
         }
     }
 }
@@ -354,7 +404,9 @@ TEST_F(ConfigLoad, ThePlayersFileGivesOnlyDeclaredSettingsAndValuesTheEngineCanU
                                       "height: 600\nfullscreen: 0\nmusic_volume: 50\nlocale: de\n"
                                       "windowModeResolutionFactor: 0.85\nnumConcurrentMessageBoxes: 1\nname: anon\n"
                                       "texture_extensions: .png\n");
-    const std::string longLocale(300, 'a');
+    const std::string longestLocale(255, 'a');
+    // A damaged file: no texts folder has such a name, and every lookup would build its paths with all of it.
+    const std::string hugeLocale(20 << 20, 'a');
     const struct
     {
         std::string line; // the player's file
@@ -387,16 +439,22 @@ TEST_F(ConfigLoad, ThePlayersFileGivesOnlyDeclaredSettingsAndValuesTheEngineCanU
         {"windowModeResolutionFactor: 1e30", "windowModeResolutionFactor", "0.85", "cannot be used"},
         {"numConcurrentMessageBoxes: 0", "numConcurrentMessageBoxes", "1", "cannot be used"},
         {"texture_extensions: .png:0.5,.jpg", "texture_extensions", ".png:0.5,.jpg", ""},
-        {"texture_extensions: .png:nan,.jpg", "texture_extensions", ".png", "cannot be used (a scale that is no number"},
+        {"texture_extensions: .png:nan,.jpg", "texture_extensions", ".png",
+         "cannot be used (a scale that is no number"},
         {"locale: pt-BR_2", "locale", "pt-BR_2", ""},
         {"locale: ", "locale", "", ""},
         {"locale: sr@latin", "locale", "sr@latin", ""},
         {"locale: zh.Hans", "locale", "zh.Hans", ""},
         {"locale: en US", "locale", "en US", ""},
-        {"locale: " + longLocale, "locale", longLocale, ""},
+        {"locale: " + longestLocale, "locale", longestLocale, ""},
+        {"locale: " + longestLocale + "a", "locale", "de",
+         "(176 more bytes)' cannot be used (no locale name: a locale names a folder, at most 255 bytes"},
+        {"locale: " + hugeLocale, "locale", "de",
+         "(20971440 more bytes)' cannot be used (no locale name: a locale names a folder, at most 255 bytes, without "
+         "'/', '\\', '..' or a NUL byte); the game's own 'de' is used."},
         {"locale: ../../etc", "locale", "de",
-         "'locale: ../../etc' cannot be used (no locale name: a locale names a folder, without '/', '\\', '..' or a "
-         "NUL byte)"},
+         "'locale: ../../etc' cannot be used (no locale name: a locale names a folder, at most 255 bytes, without "
+         "'/', '\\', '..' or a NUL byte)"},
         {"locale: ..", "locale", "de", "'locale: ..' cannot be used (no locale name"},
         {"locale: a\\b", "locale", "de", "cannot be used (no locale name"},
         {"name: 1e10 or anything", "name", "1e10 or anything", ""},
@@ -406,10 +464,12 @@ TEST_F(ConfigLoad, ThePlayersFileGivesOnlyDeclaredSettingsAndValuesTheEngineCanU
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.line);
+        // Quoted in part, as the reports do: a line may be megabytes long.
+        SCOPED_TRACE(tarn::settingExcerpt(c.line));
         writeUserFile(c.line + "\n");
         ASSERT_TRUE(tarn::loadConfig(false));
-        EXPECT_EQ(tarn::getConfigValue(c.key), c.value);
+        const stratum::String value = tarn::getConfigValue(c.key);
+        EXPECT_TRUE(value == c.value) << tarn::settingExcerpt(value);
         const harray<stratum::String> reports = tarn::takePlayerSettingsReports();
         if (*c.report == '\0')
         {
@@ -418,7 +478,7 @@ TEST_F(ConfigLoad, ThePlayersFileGivesOnlyDeclaredSettingsAndValuesTheEngineCanU
         }
         ASSERT_EQ(reports.size(), 1);
         EXPECT_TRUE(reports[0].contains(c.report)) << reports[0];
-        EXPECT_EQ(readUserFile(), c.line + "\n") << "the player's file is left as it is";
+        EXPECT_TRUE(readUserFile() == c.line + "\n") << "the player's file is left as it is";
     }
 }
 

@@ -130,27 +130,29 @@ TEST_F(TarnNamespaceTest, VersionLocalisationAndLog)
     }
 }
 
-// Any name is a locale, but one that could lead out of the texts folder: that one is a script error that changes
-// nothing and quotes the name in part.
+// Any name is a locale, but one that could lead out of the texts folder or is longer than a file name: that one is a
+// script error that changes nothing and quotes the name in part.
 TEST_F(TarnNamespaceTest, SetLocalizationTakesAnyNameThatStaysInItsFolder)
 {
     for (const std::string& name : {std::string("de"), std::string("zh.Hans"), std::string("sr@latin"),
-                                    std::string("en US"), std::string("it's"), std::string(33, 'a'), std::string()})
+                                    std::string("en US"), std::string("it's"), std::string(255, 'a'), std::string()})
     {
         run("tarn.setLocalization(" + LuaInterface::toStringLiteral(name) + ")");
         EXPECT_EQ(run("return tarn.getLocalization()"), name);
     }
     run("tarn.setLocalization('de')");
-    for (const char* code : {"tarn.setLocalization('../de')", "tarn.setLocalization('de/x')",
-                             "tarn.setLocalization('a\\\\b')", "tarn.setLocalization('..')",
-                             "tarn.setLocalization('de\\0x')",
-                             "tarn.setLocalization(string.rep('a', 1048576) .. '/')"})
+    for (const char* code :
+         {"tarn.setLocalization('../de')", "tarn.setLocalization('de/x')", "tarn.setLocalization('a\\\\b')",
+          "tarn.setLocalization('..')", "tarn.setLocalization('de\\0x')",
+          "tarn.setLocalization(string.rep('a', 1048576) .. '/')",
+          // No texts folder has so long a name; every lookup would build its paths with it.
+          "tarn.setLocalization(string.rep('a', 256))", "tarn.setLocalization(string.rep('a', 10485760))"})
     {
         SCOPED_TRACE(code);
         log.clear();
         const stratum::String error = errorOf(code);
-        EXPECT_TRUE(error.contains("is no locale name: a locale names a folder, without '/', '\\', '..' or a NUL "
-                                   "byte"))
+        EXPECT_TRUE(error.contains("is no locale name: a locale names a folder, at most 255 bytes, without '/', "
+                                   "'\\', '..' or a NUL byte"))
             << error;
         EXPECT_LT(error.size(), 200u);
         EXPECT_EQ(run("return tarn.getLocalization()"), "de");

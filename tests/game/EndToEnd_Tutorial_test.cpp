@@ -202,4 +202,26 @@ TEST(EndToEnd, TheTutorialsKeyDraggedOntoTheGateOpensIt)
     EXPECT_NE(log.find("[scripting] The pond", released), std::string::npos) << log;
 }
 
+// A settings file saved with a UTF-8 byte order mark before its first line, a comment holding ": " as the tutorial's
+// is: the file loads as before, the title and the user folder are the tutorial's and the game plays.
+TEST(EndToEnd, TheTutorialStartsWithAByteOrderMarkBeforeItsFirstLine)
+{
+    GameFolder folder;
+    const std::string& at = folder.at;
+    folder.write("steps.txt", "10 screenshot " + at + "gate.png\n12 quit\n");
+    ASSERT_TRUE(runShell(inHeadlessFolder(folder) + "cp -RL " + quoted(testpaths::tutorialGame) +
+                         " game || exit 8\n"
+                         "{ printf '\\357\\273\\277'; cat game/cfg/tarn.cfg; } >marked.cfg && "
+                         "mv marked.cfg game/cfg/tarn.cfg || exit 7\n"
+                         "TARN_TEST_SCRIPT=steps.txt " +
+                         leakChecked() + quoted(testpaths::game) + " game >game.log 2>&1; echo $? >game.rc\n"));
+    ASSERT_EQ(folder.read("game/cfg/tarn.cfg").substr(0, 5), "\xEF\xBB\xBF# ");
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    EXPECT_EQ(log.find("byte order mark"), std::string::npos) << log;
+    EXPECT_NE(log.find("[scripting] Welcome to the garden."), std::string::npos) << log;
+    EXPECT_TRUE(folder.exists("home/data/Vostra Games/Tarn Garden/game.log")) << "the tutorial's own user folder";
+    EXPECT_EQ(pixelAt(at + "gate.png", 400, 350), (Rgb{139, 90, 43})) << "the gate scene";
+}
+
 } // namespace

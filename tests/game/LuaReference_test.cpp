@@ -594,11 +594,12 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
              "tarn.setLocalization('sr@latin') local second = tarn.getLocalization() "
              "tarn.setLocalization('') return first .. ' ' .. second"),
          "zh.Hans sr@latin"},
-        {"a name holding `/`, `\\`, `..` or a NUL byte is a script error `'<name>' (<n> bytes) is no locale name: a "
-         "locale names a folder, without '/', '\\', '..' or a NUL byte`",
+        {"or longer than a file name (255 bytes), is a script error `'<name>' (<n> bytes) is no locale name: a locale "
+         "names a folder, at most 255 bytes, without '/', '\\', '..' or a NUL byte`",
          lua("local ok, e = pcall(tarn.setLocalization, 'a/b') return string.sub(e, (string.find(e, \"'a/b'\", 1, "
              "true)))"),
-         "'a/b' (3 bytes) is no locale name: a locale names a folder, without '/', '\\', '..' or a NUL byte"},
+         "'a/b' (3 bytes) is no locale name: a locale names a folder, at most 255 bytes, without '/', '\\', '..' or a "
+         "NUL byte"},
         {"The file's root element, of any name (`<Dataset>`; an `<Object>` root is only a wrapper too), holds one "
          "`<Object>` (or `<Animator>`) element",
          lua("local root, prefix = object.attachFromFile('ui.root', 'wrapped.inc', 'w_') "
@@ -618,7 +619,8 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
          "true"},
         {"`Unable to set variable 'profile_dir', the engine keeps it for the current profile; ...`",
          lua("local ok, e = pcall(function() vars.profile_dir = 'elsewhere' end) return tostring(string.find(e, "
-             "\"Unable to set variable 'profile_dir', the engine keeps it for the current profile;\", 1, true) ~= nil)"),
+             "\"Unable to set variable 'profile_dir', the engine keeps it for the current profile;\", 1, true) ~= "
+             "nil)"),
          "true"},
         {"setting it renames the player", lua("return tostring(pcall(function() vars.profile_name = '5a6f65' end))"),
          "true"},

@@ -100,7 +100,8 @@ TEST_F(DatasetTexts, NewLocalisationReloadsLoadedDatasetsAndTellsTheirNodes)
 }
 
 // Any name is a locale: one with its own folder reads it, any other falls back to the default texts. Only a name that
-// could lead out of the texts folder or cut its path short is refused, quoted in part, and the locale stays.
+// could lead out of the texts folder or cut its path short, or is longer than a file name, is refused, quoted in part,
+// and the locale stays.
 TEST_F(DatasetTexts, AnyNameIsALocaleButOneLeavingItsFolder)
 {
     folder.write("data/ui/texts/sr@latin/main.txt", "title\n{\nIgraj\n}\n");
@@ -111,8 +112,9 @@ TEST_F(DatasetTexts, AnyNameIsALocaleButOneLeavingItsFolder)
         std::string name;
         const char* title;
     } accepted[] = {
-        {"sr@latin", "Igraj"}, {"en US", "Play!"}, {"de", "Spielen"}, {"zh.Hans", "Play"}, {"it's", "Play"},
-        {".", "Play"},         {"x.", "Play"},     {std::string(300, 'a'), "Play"},       {"", "Play"},
+        {"sr@latin", "Igraj"}, {"en US", "Play!"}, {"de", "Spielen"}, {"zh.Hans", "Play"},
+        {"it's", "Play"},      {".", "Play"},      {"x.", "Play"},    {std::string(255, 'a'), "Play"},
+        {"", "Play"},
     };
     for (const auto& c : accepted)
     {
@@ -146,13 +148,14 @@ TEST_F(DatasetTexts, AnyNameIsALocaleButOneLeavingItsFolder)
         {std::string("de\0x", 4), "'de' (4 bytes)"}, // the quote ends at the NUL, the count holds all
         // Quoted up to the last whole character within 32 bytes: 'a' and fifteen two-byte ones make 31.
         {"a" + fifteen + eAcute + "/" + std::string(1 << 20, 'b'), "'a" + fifteen + "...' (1048610 bytes)"},
+        {std::string(256, 'c'), "'" + std::string(32, 'c') + "...' (256 bytes)"},
     };
     for (const auto& c : refused)
     {
         SCOPED_TRACE(c.quoted);
         const stratum::String message = tarn::test::thrownMessage([&] { lumenui::setLocalization(c.name); });
-        EXPECT_TRUE(message.contains(c.quoted + " is no locale name: a locale names a folder, without '/', '\\', "
-                                                "'..' or a NUL byte"))
+        EXPECT_TRUE(message.contains(c.quoted + " is no locale name: a locale names a folder, at most 255 bytes, "
+                                                "without '/', '\\', '..' or a NUL byte"))
             << message;
         EXPECT_EQ(lumenui::getLocalization(), "de");
         EXPECT_EQ(ui->getText("title"), "Spielen");

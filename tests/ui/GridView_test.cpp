@@ -116,6 +116,54 @@ TEST_F(GridViews, ATemplateHoldingAnUncopyableObjectRefusesRowsWithNothingMade)
     EXPECT_EQ(dataset->getObjects().size(), objects);
 }
 
+// A node that cannot be copied may join the template while the row is copied (an attach runs a script): the row,
+// refused half way, goes to the dataset and is destroyed through it, and the selection stays on its cell.
+TEST_F(GridViews, ARowRefusedHalfWayIsDestroyedAndTheSelectionStays)
+{
+    // Adds the node to the parent when it is copied.
+    struct AddsWhenCopied : lumenui::Object
+    {
+        using Object::Object;
+        AddsWhenCopied* clone() const override
+        {
+            if (added != nullptr)
+            {
+                into->registerChild(added);
+            }
+            return new AddsWhenCopied(getName());
+        }
+        lumenui::Object* into = nullptr;
+        mutable lumenui::Object* added = nullptr;
+    };
+    ASSERT_NE(grid->createRow(-1, "first"), nullptr);
+    GridViewCell* chosen = grid->getCells()[1];
+    grid->setSelectedIndex(1);
+    AddsWhenCopied* adder = add(new AddsWhenCopied("adder"), rowTemplate->getCells()[0]);
+    adder->into = rowTemplate->getCells()[2];
+    adder->added = new tarn::test::Uncopyable("late");
+    const std::size_t objects = dataset->getObjects().size();
+    try
+    {
+        grid->createRow(0, "second");
+        ADD_FAILURE() << "made a row of a template that gained an Uncopyable";
+    }
+    catch (const stratum::_Exception& e)
+    {
+        EXPECT_NE(e.getMessage().find("'late' is of class 'Uncopyable', which cannot be copied."), -1)
+            << e.getMessage();
+    }
+    EXPECT_EQ(grid->getSelectedIndex(), 1);
+    EXPECT_TRUE(chosen->isSelected());
+    ASSERT_EQ(grid->getRows().size(), 1);
+    EXPECT_EQ(grid->getRows()[0]->getName(), "first");
+    EXPECT_EQ(grid->getCells().size(), 3);
+    EXPECT_EQ(grid->getScrollArea()->getChildObjects().size(), 1);
+    EXPECT_EQ(dataset->tryGetObject("second"), nullptr);
+    EXPECT_EQ(dataset->getObjects().size(), objects + 1) << "only the node added to the template stays";
+    lumenui::freeRetiredObjects();
+    EXPECT_EQ(grid->getCells()[1], chosen);
+}
+
 TEST_F(GridViews, ARowInsertedAboveMovesTheOthersAndTheSelectionFollowsItsCell)
 {
     GridViewRow* first = grid->createRow(0, "first");

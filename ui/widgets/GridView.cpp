@@ -179,7 +179,20 @@ GridViewRow* GridView::createRow(int index, const stratum::String& name)
     GridViewCell* selected = selectedIndex >= 0 && selectedIndex < cells.size() ? cells[selectedIndex] : nullptr;
     setSelectedIndex(-1);
     const int position = index < 0 ? 0 : std::min(index, rows.size());
-    GridViewRow* row = rowTemplate->_createRow(name != "" ? name : lumen::generateName("lumenui::GridViewRow"));
+    GridViewRow* row = nullptr;
+    try
+    {
+        row = rowTemplate->_createRow(name != "" ? name : lumen::generateName("lumenui::GridViewRow"));
+    }
+    catch (const stratum::_Exception&)
+    {
+        // The refused row left the lists through its dataset; the selection goes back to its cell, if it stayed.
+        if (selected != nullptr)
+        {
+            setSelectedIndex(cells.indexOf(selected));
+        }
+        throw;
+    }
     // The attach handling appended the row and its cells; they belong at the asked place.
     rows.remove(row);
     rows.insertAt(position, row);
