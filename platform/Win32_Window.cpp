@@ -281,6 +281,12 @@ void Win32_Window::handleKeyDown(int key)
     queueKeyEvent(KeyEventType::KEY_DOWN, key, 0);
 }
 
+planar::Vector2 Win32_Window::pointerOf(const host::window::Message& m) const
+{
+    const host::window::Point p = hwnd ? hwnd->toDrawable({m.x, m.y}) : host::window::Point{m.x, m.y};
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
 void Win32_Window::processWindowMessageInner(const host::window::Message& m)
 {
     using host::window::Gesture;
@@ -357,13 +363,14 @@ void Win32_Window::processWindowMessageInner(const host::window::Message& m)
             w->setInputMode(InputMode::MOUSE);
         else
             ++w->mouseMoves;
-        w->queueMouseEvent(MouseEventType::MOUSE_MOVE, at.x, at.y, 0);
+        w->queueMouseEvent(MouseEventType::MOUSE_MOVE, w->pointerOf(m).x, w->pointerOf(m).y, 0);
         break;
     case MessageKind::LButtonDown:
     case MessageKind::RButtonDown:
         w->gesture = true;
         w->mouseMoves = 0;
-        w->queueMouseEvent(MouseEventType::MOUSE_DOWN, at.x, at.y, m.kind == MessageKind::LButtonDown ? 1 : 2);
+        w->queueMouseEvent(MouseEventType::MOUSE_DOWN, w->pointerOf(m).x, w->pointerOf(m).y,
+                           m.kind == MessageKind::LButtonDown ? 1 : 2);
         // Keep the release coming even when it happens outside the window.
         if (!w->fullscreen && w->hwnd)
             w->hwnd->setCapture(true);
@@ -371,7 +378,8 @@ void Win32_Window::processWindowMessageInner(const host::window::Message& m)
     case MessageKind::LButtonUp:
     case MessageKind::RButtonUp:
         w->gesture = false;
-        w->queueMouseEvent(MouseEventType::MOUSE_UP, at.x, at.y, m.kind == MessageKind::LButtonUp ? 1 : 2);
+        w->queueMouseEvent(MouseEventType::MOUSE_UP, w->pointerOf(m).x, w->pointerOf(m).y,
+                           m.kind == MessageKind::LButtonUp ? 1 : 2);
         if (!w->fullscreen && w->hwnd)
             w->hwnd->setCapture(false);
         break;
