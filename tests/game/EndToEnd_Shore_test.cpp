@@ -156,10 +156,10 @@ TEST_P(EndToEndShoreTaps, TapsFindCombineAndUseTheItemsAndCloseTheNote)
     const std::string log = folder.read("game.log");
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
     std::size_t from = 0;
-    for (const char* line : {"[tarn] Inventory: adding item shell", "[tarn] Inventory: adding item bottle",
-                             "[tarn] Inventory: adding item kite", "[scripting] The bottle held a key",
-                             "[scripting] The key opens the chain", "[scripting] The island at dusk",
-                             "[tarn] $island_note_read: '1'"})
+    for (const char* line :
+         {"[tarn] Inventory: adding item shell", "[tarn] Inventory: adding item bottle",
+          "[tarn] Inventory: adding item kite", "[scripting] The bottle held a key",
+          "[scripting] The key opens the chain", "[scripting] The island at dusk", "[tarn] $island_note_read: '1'"})
     {
         const std::size_t found = log.find(line, from);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;

@@ -136,9 +136,10 @@ TEST(TestDriverScript, RefusesPointerStepsWhoseFramesMeet)
         EXPECT_EQ(error, c.error);
     }
     // Frames that follow each other do not meet, nor do steps of the keyboard.
-    for (const char* script : {"155 click 55 555\n157 click 600 400\n", "10 press 5 5\n11 move 50 50 4\n15 release 50 50\n",
-                               "20 swipe 1 1 9 9 10\n32 pinch 4 4 10 20 3\n20 key 27\n25 type a\n",
-                               "10 tap 5 5\n11 jump-click 6 6\n13 focus-lost\n13 focus-click 7 7\n15 tap 8 8\n"})
+    for (const char* script :
+         {"155 click 55 555\n157 click 600 400\n", "10 press 5 5\n11 move 50 50 4\n15 release 50 50\n",
+          "20 swipe 1 1 9 9 10\n32 pinch 4 4 10 20 3\n20 key 27\n25 type a\n",
+          "10 tap 5 5\n11 jump-click 6 6\n13 focus-lost\n13 focus-click 7 7\n15 tap 8 8\n"})
     {
         SCOPED_TRACE(script);
         std::string error;
