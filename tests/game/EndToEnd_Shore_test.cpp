@@ -173,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, EndToEndShoreTaps, testing::Values("pc", ""),
                          { return std::string(*info.param != 0 ? info.param : "touch"); });
 
 // The island's note waits while the player is in another program's window; the one click that brings the game
-// back, on the note's OK, is a click like any other: it closes the note.
+// back, on the note's OK, far from where the pointer last rested in the game, is a click like any other: it closes
+// the note.
 TEST(EndToEnd, TheClickThatFocusesTheWindowClosesTheIslandsNote)
 {
     GameFolder folder;
@@ -184,6 +185,7 @@ TEST(EndToEnd, TheClickThatFocusesTheWindowClosesTheIslandsNote)
                               "46 click 55 555\n"
                               "58 click 55 555\n"
                               "64 click 418 398\n"
+                              "75 move 300 100 1\n"
                               "80 focus-lost\n"
                               "90 focus-click 400 415\n"
                               "100 quit\n");
