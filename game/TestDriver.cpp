@@ -8,6 +8,8 @@
 #include "host/sys/Clock.h"
 #include "host/sys/Environment.h"
 #include "host/sys/Files.h"
+#include "host/window/Message.h"
+#include "host/window/Window.h"
 #include "platform/Image.h"
 #include "platform/RenderSystem.h"
 #include "platform/Window.h"
@@ -111,9 +113,10 @@ std::unique_ptr<lumen::Image> takeFrame()
 }
 
 const TestDriver::Command COMMANDS[] = {
-    {"click", 2, 0},      {"click-from", 2, 1}, {"press", 2, 0}, {"release", 2, 0}, {"key", 1, 0},
-    {"screenshot", 1, 1}, {"hold", 1, 1},       {"quit", 0, 0},  {"stamp", 0, 0},  {"type", 1, 1},
-    {"move", 3, 0},       {"swipe", 5, 0},      {"pinch", 5, 0},
+    {"click", 2, 0},      {"click-from", 2, 1},  {"press", 2, 0}, {"release", 2, 0}, {"key", 1, 0},
+    {"screenshot", 1, 1}, {"hold", 1, 1},        {"quit", 0, 0},  {"stamp", 0, 0},   {"type", 1, 1},
+    {"move", 3, 0},       {"swipe", 5, 0},       {"pinch", 5, 0}, {"tap", 2, 0},     {"jump-click", 2, 0},
+    {"focus-lost", 0, 0}, {"focus-click", 2, 0},
 };
 
 // Marks a driven frame's update or present while it lasts.
@@ -154,6 +157,48 @@ bool isPointerStep(const std::string& command)
     return command == "press" || command == "release";
 }
 
+// A click the window's system delivers with the pointer's jump to it in the same frame, released at the next.
+bool isSystemClick(const std::string& command)
+{
+    return command == "jump-click" || command == "focus-click";
+}
+
+// The host window under the main window, through which the system's messages come.
+host::window::Window* systemWindow()
+{
+    return lumen::mainWindow != nullptr ? static_cast<host::window::Window*>(lumen::mainWindow->getBackendId())
+                                        : nullptr;
+}
+
+// Posts a mouse message at a window pixel, turned into the client pixels the system gives (fewer than the drawable
+// has under a scaled desktop).
+void postMouse(host::window::MessageKind kind, float x, float y)
+{
+    host::window::Window* window = systemWindow();
+    if (window == nullptr)
+    {
+        return;
+    }
+    const host::window::Extent client = window->clientSize();
+    const host::window::Extent drawable = window->drawableSize();
+    host::window::Message m;
+    m.kind = kind;
+    m.x = drawable.width > 0 ? static_cast<int>(x * static_cast<float>(client.width) / drawable.width) : 0;
+    m.y = drawable.height > 0 ? static_cast<int>(y * static_cast<float>(client.height) / drawable.height) : 0;
+    window->post(m);
+}
+
+void postActivation(int activation)
+{
+    if (host::window::Window* window = systemWindow())
+    {
+        host::window::Message m;
+        m.kind = host::window::MessageKind::Activate;
+        m.activation = activation;
+        window->post(m);
+    }
+}
+
 // A path of moves, one a frame, as many as its last argument says: the pointer's alone, or fingers' put down the
 // frame before the first move and lifted the frame after the last.
 bool isGesture(const std::string& command)
@@ -165,11 +210,11 @@ bool isGesture(const std::string& command)
 // of another kind.
 std::pair<int, int> pointerFrames(const TestDriver::Step& step)
 {
-    if (step.command == "click" || step.command == "click-from")
+    if (step.command == "click" || step.command == "click-from" || isSystemClick(step.command))
     {
         return {step.frame, step.frame + 1};
     }
-    if (isPointerStep(step.command))
+    if (isPointerStep(step.command) || step.command == "tap")
     {
         return {step.frame, step.frame};
     }
@@ -455,7 +500,11 @@ bool TestDriver::onUpdate(float timeDelta)
     if (pendingRelease)
     {
         pendingRelease = false;
-        if (lumen::mainWindow != nullptr)
+        if (releaseBySystem)
+        {
+            postMouse(host::window::MessageKind::LButtonUp, releaseX, releaseY);
+        }
+        else if (lumen::mainWindow != nullptr)
         {
             lumen::mainWindow->queueMouseEvent(lumen::MouseEventType::MOUSE_UP, releaseX, releaseY, 1);
         }
@@ -591,8 +640,36 @@ void TestDriver::run(const Step& step)
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_MOVE, x, y, 0);
         window->queueMouseEvent(lumen::MouseEventType::MOUSE_DOWN, x, y, 1);
         pendingRelease = true;
+        releaseBySystem = false;
         releaseX = x;
         releaseY = y;
+    }
+    else if (step.command == "tap" || isSystemClick(step.command))
+    {
+        // As the system delivers them: the window's procedure makes the input events of these messages.
+        const float x = std::stof(step.arguments[0]);
+        const float y = std::stof(step.arguments[1]);
+        if (step.command == "focus-click")
+        {
+            postActivation(host::window::ClickActive);
+        }
+        postMouse(host::window::MessageKind::MouseMove, x, y);
+        postMouse(host::window::MessageKind::LButtonDown, x, y);
+        if (step.command == "tap")
+        {
+            postMouse(host::window::MessageKind::LButtonUp, x, y);
+        }
+        else
+        {
+            pendingRelease = true;
+            releaseBySystem = true;
+            releaseX = x;
+            releaseY = y;
+        }
+    }
+    else if (step.command == "focus-lost")
+    {
+        postActivation(host::window::Inactive);
     }
     else if (isPointerStep(step.command))
     {

@@ -6,6 +6,13 @@
 //                                 while the game holds (a move read from an earlier screenshot)
 //   <frame> press <x> <y>         the left button pressed at window pixel (x, y); "release <x> <y>" lets it go there,
 //                                 so that frames pass while it is held, as under a finger
+//   <frame> tap <x> <y>           the pointer moved to window pixel (x, y), pressed and released there, all in one
+//                                 frame, as the window system's messages (a touchpad's tap-to-click)
+//   <frame> jump-click <x> <y>    the pointer moved to (x, y) and pressed in one frame, released at the next, as the
+//                                 window system's messages (a touch screen's tap from far away)
+//   <frame> focus-lost            the window loses the focus, as the window system says it
+//   <frame> focus-click <x> <y>   the click that gives the focus back: the activation, the move and the press in
+//                                 one frame, the release at the next, as the window system's messages
 //   <frame> move <x> <y> <n>      the pointer moved from where it rests to (x, y) in n equal steps, one a frame from
 //                                 this one: between a press and its release, a drag
 //   <frame> swipe <x1> <y1> <x2> <y2> <n>
@@ -32,8 +39,9 @@
 // the random generators start from one seed (DEFAULT_SEED, or TARN_TEST_SEED), so a script sees the same game at the
 // same frame on any machine. A script that ends without quit quits the frame after its last step (a click's release,
 // a gesture's last move or lift), with a warning.
-// Lines starting with "#" and empty lines are skipped. Steps of the pointer (click, click-from, press, release, move,
-// swipe, pinch) each take frames (a click two, a move of n steps n, a swipe or pinch n + 2): two whose frames meet
+// Lines starting with "#" and empty lines are skipped. Steps of the pointer (click, click-from, press, release, tap,
+// jump-click, focus-click, move, swipe, pinch) each take frames (a click, jump-click or focus-click two, a tap one, a
+// move of n steps n, a swipe or pinch n + 2): two whose frames meet
 // are refused when the script is read, since the window would deliver the one's press among the other's events.
 // A frame the window updates inside a driven frame (a redraw while the window is resized) is no driven frame: it
 // runs no step and advances the game by the time the window gives (none).
@@ -161,6 +169,8 @@ private:
     int frame = 0;
     // A click's release, queued at the frame after its press.
     bool pendingRelease = false;
+    // The release goes through the window's system messages, as its press did.
+    bool releaseBySystem = false;
     float releaseX = 0.0f;
     float releaseY = 0.0f;
     std::optional<Gesture> gesture;

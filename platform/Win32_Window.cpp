@@ -281,6 +281,12 @@ void Win32_Window::handleKeyDown(int key)
     queueKeyEvent(KeyEventType::KEY_DOWN, key, 0);
 }
 
+planar::Vector2 Win32_Window::pointerOf(const host::window::Message& m) const
+{
+    const host::window::Point p = hwnd ? hwnd->toDrawable({m.x, m.y}) : host::window::Point{m.x, m.y};
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
 void Win32_Window::processWindowMessageInner(const host::window::Message& m)
 {
     using host::window::Gesture;
@@ -289,7 +295,9 @@ void Win32_Window::processWindowMessageInner(const host::window::Message& m)
     Win32_Window* w = mainWin32Window();
     if (!w || !w->created)
         return;
+    // The frame's cursor, for the gestures, whose messages carry no position; mouse messages carry their own.
     const planar::Vector2 at = w->cursorPosition;
+    const planar::Vector2 pointer = w->pointerOf(m);
     switch (m.kind)
     {
     case MessageKind::Destroy:
@@ -357,13 +365,14 @@ void Win32_Window::processWindowMessageInner(const host::window::Message& m)
             w->setInputMode(InputMode::MOUSE);
         else
             ++w->mouseMoves;
-        w->queueMouseEvent(MouseEventType::MOUSE_MOVE, at.x, at.y, 0);
+        w->queueMouseEvent(MouseEventType::MOUSE_MOVE, pointer.x, pointer.y, 0);
         break;
     case MessageKind::LButtonDown:
     case MessageKind::RButtonDown:
         w->gesture = true;
         w->mouseMoves = 0;
-        w->queueMouseEvent(MouseEventType::MOUSE_DOWN, at.x, at.y, m.kind == MessageKind::LButtonDown ? 1 : 2);
+        w->queueMouseEvent(MouseEventType::MOUSE_DOWN, pointer.x, pointer.y,
+                           m.kind == MessageKind::LButtonDown ? 1 : 2);
         // Keep the release coming even when it happens outside the window.
         if (!w->fullscreen && w->hwnd)
             w->hwnd->setCapture(true);
@@ -371,7 +380,7 @@ void Win32_Window::processWindowMessageInner(const host::window::Message& m)
     case MessageKind::LButtonUp:
     case MessageKind::RButtonUp:
         w->gesture = false;
-        w->queueMouseEvent(MouseEventType::MOUSE_UP, at.x, at.y, m.kind == MessageKind::LButtonUp ? 1 : 2);
+        w->queueMouseEvent(MouseEventType::MOUSE_UP, pointer.x, pointer.y, m.kind == MessageKind::LButtonUp ? 1 : 2);
         if (!w->fullscreen && w->hwnd)
             w->hwnd->setCapture(false);
         break;

@@ -61,6 +61,9 @@ protected:
     bool firstSize = true;
 
 private:
+    // Where a mouse message puts the pointer, in drawable pixels: a press or release acts where it happened, even
+    // when the pointer jumped there within the frame (a touch screen's tap), after the frame read the cursor.
+    planar::Vector2 pointerOf(const host::window::Message& m) const;
     void handleKeyDown(int key);
     void requestClose();
 };

@@ -186,6 +186,13 @@ void InventoryPane::_passPressThrough()
     {
         return;
     }
+    if (selectedItem() != "" && !dragAndDropPanningEnabled)
+    {
+        // With an item in hand only the hovered slot takes presses, and the frame's update finds it while the
+        // pointer is held; a tap's press and release come with no update between them, so the slot under the press
+        // is made the hovered one here, as the update makes it.
+        _updateSlots(tarn::ui != nullptr ? tarn::ui->getIdiom() : IDIOM_PC, _getItemButtonUnderCursor());
+    }
     clickOverlay->setHitTest(DisabledRecursive);
     root->clearChildUnderCursor();
     onMouseDown(LEFT_KEY);

@@ -22,11 +22,6 @@ NullWindow::~NullWindow()
     destroy();
 }
 
-void NullWindow::inject(const Message& message)
-{
-    enqueue(message);
-}
-
 void NullWindow::setGeometry(int x, int y, int width, int height)
 {
     origin = {x, y};

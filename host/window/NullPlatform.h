@@ -1,4 +1,4 @@
-// A window system without a display, for tests: messages are injected, calls are recorded.
+// A window system without a display, for tests: messages are posted, calls are recorded.
 #pragma once
 
 #include "host/window/Platform.h"
@@ -16,8 +16,6 @@ public:
     NullWindow(NullPlatform& platform, const WindowParams& params);
     ~NullWindow() override;
 
-    // Queues a message for the next pump, as the system would.
-    void inject(const Message& message);
     // Delivers a message at once, as the system does while inside one of its calls.
     void send(const Message& message) { deliver(message); }
     void setCursorPosition(int x, int y) { cursor = {x, y}; }

@@ -46,6 +46,8 @@ SdlPlatform::SdlPlatform()
 {
     // The game decides what closing its window means; SDL must not turn it into a second quit request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The click that activates the window is the player's click like any other (SDL drops its press by default).
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
 
 SdlPlatform::~SdlPlatform()
@@ -203,7 +205,7 @@ void SdlPlatform::pollEvents()
                 w->scratch.clear();
                 translateEvent(events[i], context, w->touch, w->scratch);
                 for (const Message& m : w->scratch)
-                    w->enqueue(m);
+                    w->post(m);
             }
         }
     }

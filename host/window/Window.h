@@ -53,6 +53,10 @@ public:
     int pump(int maxMessages);
     // Messages waiting for the next pump (after fetching what the system has).
     std::size_t pending();
+    // Queues a message as the system sends one, behind those already queued; the next pump delivers it. The backend
+    // queues what the system has; the test driver feeds the pointer and the focus this way, through the procedure
+    // a player's input takes.
+    void post(const Message& message) { queue.push_back(message); }
 
     virtual Extent clientSize() const = 0;
     // The drawable's size in pixels: larger than the client size under a scaled desktop (high DPI).
@@ -88,7 +92,6 @@ protected:
     virtual void destroyNative() = 0;
     // Delivers one message at once, preceded by SetCursor for a mouse move.
     void deliver(const Message& message);
-    void enqueue(const Message& message) { queue.push_back(message); }
     // Delivers Size when the client size differs from the last one delivered.
     void deliverSize(SizeKind kind, int width, int height);
 

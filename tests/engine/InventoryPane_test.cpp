@@ -400,6 +400,26 @@ TEST_F(InventoryPaneTest, TapsSelectDeselectUseAndCombine)
     }
 }
 
+// A touchpad's tap: press and release in one frame, so no update of the pane comes between them. With a held
+// item the other slots are dimmed until the pointer holds over one; the tapped slot combines all the same.
+TEST_F(InventoryPaneTest, ATapWhosePressAndReleaseShareAFrameCombinesWithTheItemInHand)
+{
+    startPane(4 * S);
+    recordQueued();
+    setItems("a,b");
+    frame();
+    ui->setSelectedItem("a");
+    mouse(lumen::MouseEventType::MOUSE_MOVE, 50.0f, 450.0f);
+    frame();
+    ASSERT_EQ(slot("b")->getAlpha(), 128);
+    lumenui::update(0.0f);
+    window.queueMouseEvent(lumen::MouseEventType::MOUSE_DOWN, 150.0f, 450.0f, 1);
+    window.queueMouseEvent(lumen::MouseEventType::MOUSE_UP, 150.0f, 450.0f, 1);
+    window.checkEvents();
+    frame();
+    EXPECT_EQ(queued(), "b,a;");
+}
+
 TEST_F(InventoryPaneTest, QueuedUseAndCombinationRunTheScriptsHooksThenDeselect)
 {
     startPane(4 * S);

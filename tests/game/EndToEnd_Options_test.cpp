@@ -13,26 +13,25 @@ namespace
 
 // The options button at the top right opens a panel over the shore: the music switch on (green), the quick scene
 // fades chosen (yellow) and the volume bar four fifths full (blue). A click turns the music off, "Off" replaces the
-// quick fades, a click at a quarter of the bar sets the volume there, and the panel's cross closes it.
-TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
+// quick fades, a click at a quarter of the bar sets the volume there, and the panel's cross closes it. Each click
+// comes as the driver's own (the pointer moved, pressed, released a frame later), as a jump-click (the window
+// system's move and press in one frame, far from where the pointer was: a touch screen's tap) and as a tap (move,
+// press and release in one frame): all act where they happen.
+class EndToEndOptionsClicks : public testing::TestWithParam<const char*>
 {
+};
+
+TEST_P(EndToEndOptionsClicks, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
+{
+    const std::string click = GetParam();
     GameFolder folder;
     const std::string& at = folder.at;
     folder.write("steps.txt", "4 key 27\n"
                               "15 screenshot " +
-                                  at +
-                                  "closed.png\n"
-                                  "16 click 745 30\n"
-                                  "22 screenshot " +
-                                  at +
-                                  "open.png\n"
-                                  "23 click 402 232\n"
-                                  "25 click 550 292\n"
-                                  "27 click 420 382\n"
-                                  "32 screenshot " +
-                                  at +
-                                  "changed.png\n"
-                                  "33 click 570 170\n"
+                                  at + "closed.png\n16 " + click + " 745 30\n" + "22 screenshot " + at +
+                                  "open.png\n23 " + click + " 402 232\n25 " + click + " 550 292\n27 " + click +
+                                  " 420 382\n32 screenshot " + at + "changed.png\n33 " + click +
+                                  " 570 170\n"
                                   "38 screenshot " +
                                   at +
                                   "shut.png\n"
@@ -75,5 +74,12 @@ TEST(EndToEnd, TheOptionsScreenSwitchesChoosesAndSetsTheVolume)
     EXPECT_LT(pixelsLike(Picture(at + "changed.png"), painted, 240, 150, 320, 40), panelTop / 10);
     EXPECT_GT(pixelsLike(Picture(at + "shut.png"), painted, 240, 150, 320, 40), panelTop * 9 / 10) << "closed again";
 }
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, EndToEndOptionsClicks, testing::Values("click", "jump-click", "tap"),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         {
+                             std::string name = info.param;
+                             return name == "jump-click" ? std::string("jump_click") : name;
+                         });
 
 } // namespace

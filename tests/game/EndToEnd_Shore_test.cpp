@@ -127,6 +127,82 @@ TEST(EndToEnd, TheShoresFindsAreCombinedAndUsedThroughTheInventoryToReachTheIsla
     EXPECT_GT(pixelsNear(island, 20, 520, 70, 70, kite), 150);
 }
 
+// The same play with every click a tap, its press and release in one frame with the pointer's jump to it, as a
+// touchpad's tap-to-click or a remote desktop sends it: the finds, the bottle taken from its slot, the tap on the
+// shell's slot that combines the two, the key used on the boat and the island's note closed with its OK. Laid out
+// for a desktop (target pc) and for touch (no target), where the slot under the tap is dimmed until hovered.
+class EndToEndShoreTaps : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(EndToEndShoreTaps, TapsFindCombineAndUseTheItemsAndCloseTheNote)
+{
+    const std::string target = GetParam();
+    GameFolder folder;
+    folder.write("steps.txt", "4 key 27\n"
+                              "16 tap 482 462\n"
+                              "22 tap 135 377\n"
+                              "28 tap 626 126\n"
+                              "40 tap 125 555\n"
+                              "46 tap 55 555\n"
+                              "58 tap 118 555\n"
+                              "64 tap 418 398\n"
+                              "90 tap 400 415\n"
+                              "100 quit\n");
+    const std::string settings =
+        target != "" ? "printf '\\ntarget: " + target + "\\n' >>game/cfg/tarn.cfg" : std::string(":");
+    ASSERT_TRUE(runShell(copiedSampleGame(folder, settings) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
+                         quoted(testpaths::game) + " game >game.log 2>&1; echo $? >game.rc\n"));
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    std::size_t from = 0;
+    for (const char* line :
+         {"[tarn] Inventory: adding item shell", "[tarn] Inventory: adding item bottle",
+          "[tarn] Inventory: adding item kite", "[scripting] The bottle held a key",
+          "[scripting] The key opens the chain", "[scripting] The island at dusk", "[tarn] $island_note_read: '1'"})
+    {
+        const std::size_t found = log.find(line, from);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        from = found;
+    }
+    EXPECT_EQ(log.find("Nothing happens"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, EndToEndShoreTaps, testing::Values("pc", ""),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         { return std::string(*info.param != 0 ? info.param : "touch"); });
+
+// The island's note waits while the player is in another program's window; the one click that brings the game
+// back, on the note's OK, far from where the pointer last rested in the game, is a click like any other: it closes
+// the note.
+TEST(EndToEnd, TheClickThatFocusesTheWindowClosesTheIslandsNote)
+{
+    GameFolder folder;
+    folder.write("steps.txt", "4 key 27\n"
+                              "16 click 482 462\n"
+                              "22 click 135 377\n"
+                              "40 click 125 555\n"
+                              "46 click 55 555\n"
+                              "58 click 55 555\n"
+                              "64 click 418 398\n"
+                              "75 move 300 100 1\n"
+                              "80 focus-lost\n"
+                              "90 focus-click 400 415\n"
+                              "100 quit\n");
+    ASSERT_TRUE(runShell(copiedSampleGame(folder, ":") + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
+                         quoted(testpaths::game) + " game >game.log 2>&1; echo $? >game.rc\n"));
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    std::size_t from = 0;
+    for (const char* line : {"[scripting] The island at dusk", "[lumen] Window lost focus.",
+                             "[lumen] Window gained focus.", "[tarn] $island_note_read: '1'"})
+    {
+        const std::size_t found = log.find(line, from);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        from = found;
+    }
+}
+
 // With the shell in hand, a press on the bottle's slot combines the two however long it is held: shorter than the
 // drag delay (0.35 s, ten and a half driven frames) it is a tap, and longer it is a tap too, as another item in hand
 // starts no drag. Laid out for a desktop (target pc, where the pointer hovers) and for touch (no target).

@@ -120,6 +120,13 @@ TEST(TestDriverScript, RefusesPointerStepsWhoseFramesMeet)
         {"3 click-from move.txt 1\n40 swipe 1 1 9 9 3\n4 press 2 2\n",
          "lines 1 and 3: the click-from at frames 3 to 4 and the press at frames 4 to 4 both feed the pointer at "
          "frame 4"},
+        // A tap takes its one frame; a jump-click and a focus-click their own and the next, as a click does.
+        {"10 tap 5 5\n10 jump-click 6 6\n",
+         "lines 1 and 2: the tap at frames 10 to 10 and the jump-click at frames 10 to 11 both feed the pointer at "
+         "frame 10"},
+        {"10 focus-click 1 1\n11 tap 2 2\n",
+         "lines 1 and 2: the focus-click at frames 10 to 11 and the tap at frames 11 to 11 both feed the pointer at "
+         "frame 11"},
     };
     for (const auto& c : cases)
     {
@@ -129,8 +136,10 @@ TEST(TestDriverScript, RefusesPointerStepsWhoseFramesMeet)
         EXPECT_EQ(error, c.error);
     }
     // Frames that follow each other do not meet, nor do steps of the keyboard.
-    for (const char* script : {"155 click 55 555\n157 click 600 400\n", "10 press 5 5\n11 move 50 50 4\n15 release 50 50\n",
-                               "20 swipe 1 1 9 9 10\n32 pinch 4 4 10 20 3\n20 key 27\n25 type a\n"})
+    for (const char* script :
+         {"155 click 55 555\n157 click 600 400\n", "10 press 5 5\n11 move 50 50 4\n15 release 50 50\n",
+          "20 swipe 1 1 9 9 10\n32 pinch 4 4 10 20 3\n20 key 27\n25 type a\n",
+          "10 tap 5 5\n11 jump-click 6 6\n13 focus-lost\n13 focus-click 7 7\n15 tap 8 8\n"})
     {
         SCOPED_TRACE(script);
         std::string error;

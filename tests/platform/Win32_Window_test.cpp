@@ -86,7 +86,7 @@ TEST_F(WindowFixture, CloseEndsTheLoopOnlyWhenTheDelegateAgrees)
                 {
                     Message m;
                     m.kind = MessageKind::Close;
-                    host->inject(m);
+                    host->post(m);
                 }
                 return *frames < 3;
             }
@@ -273,27 +273,45 @@ TEST_F(WindowFixture, CharactersAreFilteredAndKeysKeepTheirCodes)
     }
 }
 
-TEST_F(WindowFixture, MovesCollapseAndButtonsCaptureWhileWindowed)
+// The pointer may jump and press within one frame, after the frame read the cursor (a touch screen's tap, a remote
+// desktop's click): moves collapse into the last, and each press and release acts where its message says.
+TEST_F(WindowFixture, MovesCollapseAndButtonsActWhereTheirMessagesSayAndCaptureWhileWindowed)
 {
     open();
     host->setCursorPosition(30, 40);
     window->updateOneFrame(); // reads the cursor position
     recorder.calls.clear();
-    for (int i = 0; i < 3; ++i)
-        inject(MessageKind::MouseMove);
-    inject(MessageKind::LButtonDown);
+    const auto post = [this](MessageKind kind, int x, int y)
+    {
+        Message m;
+        m.kind = kind;
+        m.x = x;
+        m.y = y;
+        injectMessage(m);
+    };
+    for (int i = 1; i <= 3; ++i)
+        post(MessageKind::MouseMove, 30 + 50 * i, 40 + 30 * i);
+    post(MessageKind::LButtonDown, 180, 130);
     pump();
-    EXPECT_EQ((Calls{"move@30,40", "down 1@30,40"}), recorder.calls);
+    EXPECT_EQ((Calls{"move@180,130", "down 1@180,130"}), recorder.calls);
     EXPECT_TRUE(host->hasCapture());
-    inject(MessageKind::LButtonUp);
-    inject(MessageKind::RButtonDown);
+    // A press and release with no move before them: where they happen, not where the pointer was last.
+    post(MessageKind::LButtonUp, 180, 130);
+    post(MessageKind::RButtonDown, 250, 160);
     pump();
     EXPECT_TRUE(host->hasCapture()); // released by the left button, taken again by the right one
-    EXPECT_EQ("up 1@30,40", recorder.calls[2]);
-    EXPECT_EQ("down 2@30,40", recorder.calls[3]);
-    inject(MessageKind::RButtonUp);
+    EXPECT_EQ("up 1@180,130", recorder.calls[2]);
+    EXPECT_EQ("down 2@250,160", recorder.calls[3]);
+    post(MessageKind::RButtonUp, 251, 161);
     pump();
+    EXPECT_EQ("up 2@251,161", recorder.calls[4]);
     EXPECT_FALSE(host->hasCapture());
+    // Under a scaled desktop the messages' client pixels become drawable pixels, as the frame's cursor does.
+    host->fakeDrawableScale(2);
+    post(MessageKind::LButtonDown, 100, 50);
+    pump();
+    EXPECT_EQ("down 1@200,100", recorder.calls[5]);
+    host->fakeDrawableScale(0);
 }
 
 // Each frame takes the system pointer's position, unless a driver places the pointer with queued events: then a

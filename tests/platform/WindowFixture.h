@@ -126,10 +126,10 @@ protected:
         host::window::Message m;
         m.kind = kind;
         m.key = key;
-        host->inject(m);
+        host->post(m);
     }
 
-    void injectMessage(const host::window::Message& m) { host->inject(m); }
+    void injectMessage(const host::window::Message& m) { host->post(m); }
 
     // One pump and drain, as the frame does it.
     void pump() { window->checkEvents(); }

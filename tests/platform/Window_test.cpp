@@ -135,7 +135,7 @@ TEST_F(WindowFixture, WithoutUpdateDelegateTheLoopRunsUntilTerminated)
             host::window::Message next;
             next.kind = host::window::MessageKind::KeyDown;
             next.key = 'K';
-            host->inject(next);
+            host->post(next);
         }
     } relay;
     relay.window = window;

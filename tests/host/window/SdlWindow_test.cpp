@@ -97,3 +97,13 @@ TEST(SdlWindow, CursorFileLoadsEvenWhereItCannotBeShown)
     sdl.setCursor(sdl.arrowCursor());
     std::remove(path.c_str());
 }
+
+// A click into a window of another program's focus both activates the game's window and is the player's click: SDL
+// must not drop its press (as its X11 backend does by default), or a message box's OK takes two clicks.
+TEST(SdlWindow, ThePlatformKeepsTheClickThatActivatesTheWindow)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "0");
+    SdlPlatform sdl;
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, SDL_FALSE));
+}

@@ -62,7 +62,7 @@ TEST_F(NullWindowTest, PumpDeliversAtMostTheGivenNumber)
 {
     auto w = open();
     for (int i = 0; i < 150; ++i)
-        w->inject(make(MessageKind::KeyDown));
+        w->post(make(MessageKind::KeyDown));
     EXPECT_TRUE(recorder.seen.empty()); // nothing before the pump
     EXPECT_EQ(100, w->pump(100));
     EXPECT_EQ(100u, recorder.seen.size());
@@ -74,8 +74,8 @@ TEST_F(NullWindowTest, PumpDeliversAtMostTheGivenNumber)
 TEST_F(NullWindowTest, EveryMoveIsPrecededBySetCursor)
 {
     auto w = open(100, 50);
-    w->inject(make(MessageKind::MouseMove, 10, 10));
-    w->inject(make(MessageKind::MouseMove, 100, 10)); // just right of the client area
+    w->post(make(MessageKind::MouseMove, 10, 10));
+    w->post(make(MessageKind::MouseMove, 100, 10)); // just right of the client area
     w->pump(10);
     ASSERT_EQ((std::vector<MessageKind>{MessageKind::SetCursor, MessageKind::MouseMove, MessageKind::SetCursor,
                                         MessageKind::MouseMove}),
@@ -97,7 +97,7 @@ TEST_F(NullWindowTest, ShowAndGeometryDeliverSizeDuringTheCall)
     EXPECT_EQ(600, recorder.seen[1].y);
     // The system repeating the same size later is not news.
     Message same = make(MessageKind::Size, 800, 600);
-    w->inject(same);
+    w->post(same);
     w->pump(10);
     EXPECT_EQ(2u, recorder.seen.size());
 }
@@ -108,8 +108,8 @@ TEST_F(NullWindowTest, RestoreAfterMinimiseIsDeliveredEvenAtTheSameSize)
     w->show();
     Message minimised = make(MessageKind::Size);
     minimised.size = SizeKind::Minimized;
-    w->inject(minimised);
-    w->inject(make(MessageKind::Size, 640, 480));
+    w->post(minimised);
+    w->post(make(MessageKind::Size, 640, 480));
     w->pump(10);
     ASSERT_EQ(3u, recorder.seen.size());
     EXPECT_EQ(SizeKind::Minimized, recorder.seen[1].size);
@@ -135,11 +135,11 @@ TEST_F(NullWindowTest, DestroyDeactivatesThenDestroys)
         {
             Message activate = make(MessageKind::Activate);
             activate.activation = ClickActive;
-            w->inject(activate);
+            w->post(activate);
             w->pump(10);
             EXPECT_TRUE(w->isActive());
         }
-        w->inject(make(MessageKind::KeyDown)); // never delivered: the window is gone
+        w->post(make(MessageKind::KeyDown)); // never delivered: the window is gone
         w->destroy();
         EXPECT_EQ(c.expected, recorder.kinds());
         if (c.activeFirst)
@@ -163,8 +163,8 @@ TEST_F(NullWindowTest, ProcedureMayCallBackIntoTheWindow)
             if (m.kind == MessageKind::KeyDown)
                 w->setGeometry(0, 0, 320, 200); // Size arrives inside this call, before the next queued message
         });
-    w->inject(make(MessageKind::KeyDown));
-    w->inject(make(MessageKind::KeyUp));
+    w->post(make(MessageKind::KeyDown));
+    w->post(make(MessageKind::KeyUp));
     w->pump(10);
     EXPECT_EQ((std::vector<MessageKind>{MessageKind::KeyDown, MessageKind::Size, MessageKind::KeyUp}), order);
 }
