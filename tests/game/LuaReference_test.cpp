@@ -19,6 +19,7 @@
 #include "engine/Config.h"
 #include "engine/DialogManager.h"
 #include "engine/Session.h"
+#include "engine/TarnLumenEventDelegate.h"
 #include "engine/TransitionManager.h"
 #include "engine/VariableDictionary.h"
 #include "engine/lua/LuaBoundary.h"
@@ -32,6 +33,7 @@
 #include "game/nimbra.h"
 #include "platform/lumen.h"
 #include "tests/TestPaths.h"
+#include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 #include "tests/engine/HeadlessEngine.h"
 #include "text/FormatTag.h"
@@ -429,6 +431,8 @@ protected:
         folders.writeGame("data/ui/wrapped.inc", "<Object type=\"ImageBox\" name=\"outer\">"
                                                  "<Object type=\"ImageBox\" name=\"inner\"/></Object>");
         folders.writeGame("data/ui/empty.inc", "<Dataset/>");
+        // A variable of the game's progress, for the saves.
+        folders.writeGame("data/lib/progress.lua", "vars.create('reached', 0)\n");
     }
 
     void SetUp() override
@@ -785,6 +789,60 @@ TEST_F(LuaReference, TheDocumentedWindowFactorIsTheEngines)
     EXPECT_NE(reference.find("Leaving fullscreen gives a window of the display's size times "
                              "`windowModeResolutionFactor` (0.85 unless the settings say otherwise)"),
               std::string::npos);
+}
+
+// Saving around a message box, as the authoring guide tells it: while a box shows no sync takes place, so a save
+// writes what was synced before and says why; a save made before the box keeps the change, and one after the box
+// has closed takes it in.
+TEST_F(LuaReference, ASaveWhileAMessageBoxShowsWritesWhatWasSyncedBefore)
+{
+    const std::string page = flatPage(std::string(testpaths::tests) + "/../docs/authoring.md");
+    auto lua = [](const std::string& code) -> std::string
+    {
+        try
+        {
+            LuaInterface::execute(LuaInterface::mainState,
+                                  "reference_answer = tostring((function() " + code + " end)())");
+        }
+        catch (const stratum::_Exception& e)
+        {
+            return e.getMessage();
+        }
+        return LuaInterface::getGlobalString("reference_answer");
+    };
+    auto frames = [](int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            tarn::eventDelegate.onUpdate(0.05f);
+        }
+    };
+    // The first scene's entry ends.
+    frames(30);
+    const std::string folder = lua("local folder = profile.create('Saver') profile.change(folder) return folder");
+    auto saved = [&]() { return folders.readUser("Reference", folder + "/vars.diff"); };
+    EXPECT_EQ(lua("vars.reached = 5 profile.save() return vars.reached"), "5");
+    EXPECT_NE(saved().find("reached: 5\n"), std::string::npos) << saved();
+    lua("ui.messageBox({ text = 'ui.welcome', ok_button = 'ui.__dismissMessageBox()' })");
+    frames(3);
+    ASSERT_EQ(lua("return ui.isMessageBoxActive()"), "true");
+    LogCapture log;
+    lua("vars.reached = 6 profile.save()");
+    const std::string refused = "Profile 'Saver' wasn't saved: the game was paused or busy (a message box, a dialog, a "
+                                "transition, a loading screen or a locked scene), so the live state was not synced; "
+                                "a later save takes the change.";
+    EXPECT_TRUE(log.contains(refused.c_str())) << log.all();
+    EXPECT_NE(page.find("logs `" + refused.substr(0, 9) + "<name>" + refused.substr(14) + "`"), std::string::npos);
+    EXPECT_NE(saved().find("reached: 5\n"), std::string::npos) << "the state synced before the box";
+    // Saved before the box shows, the change is kept.
+    lua("ui.__dismissMessageBox()");
+    frames(30);
+    ASSERT_EQ(lua("return ui.isMessageBoxActive()"), "false");
+    lua("vars.reached = 7 profile.save() ui.messageBox({ text = 'ui.welcome' })");
+    frames(3);
+    EXPECT_EQ(lua("return ui.isMessageBoxActive()"), "true");
+    EXPECT_NE(saved().find("reached: 7\n"), std::string::npos) << saved();
+    EXPECT_NE(page.find("change the variable, call `profile.save()`, then `ui.messageBox(...)`"), std::string::npos);
 }
 
 // The authoring guide's examples of formatted text keys and of text tags give what the engine makes of them.
