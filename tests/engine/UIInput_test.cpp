@@ -301,8 +301,8 @@ TEST_F(UIInputTest, ATargetTakesAnItemTappedOrDroppedThroughItsClickAndMouseUpHa
             gate->unregisterEvent(event);
             if (stratum::String(c.handlers).contains(event))
             {
-                gate->registerEvent(event, new LuaInterface::LuaCallbackEvent(
-                                               stratum::format("takeKey('%s')", event), ""));
+                gate->registerEvent(event,
+                                    new LuaInterface::LuaCallbackEvent(stratum::format("takeKey('%s')", event), ""));
             }
         }
         run("heard = '' taken = ''");
