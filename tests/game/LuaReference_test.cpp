@@ -32,6 +32,7 @@
 #include "game/TarnPlayerVostraNimbraUI.h"
 #include "game/nimbra.h"
 #include "platform/lumen.h"
+#include "tests/DocPage.h"
 #include "tests/TestPaths.h"
 #include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
@@ -491,25 +492,6 @@ TEST_F(LuaReference, NamesEveryRegisteredFunctionAndClassAndNothingElse)
     EXPECT_EQ(text, "");
 }
 
-// The page with its line breaks and runs of blanks as single blanks, so that a statement is found whatever its
-// wrapping.
-std::string flatPage(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string flat;
-    for (char c : text.str())
-    {
-        const char blank = c == '\n' ? ' ' : c;
-        if (blank != ' ' || flat.empty() || flat.back() != ' ')
-        {
-            flat += blank;
-        }
-    }
-    return flat;
-}
-
 // What the reference states beyond the names, each statement beside the engine's answer that makes it true.
 TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
 {
@@ -769,7 +751,7 @@ TEST_F(LuaReference, CloneAndRefusedWordsAreAsThePageSays)
 // default the settings table gives.
 TEST_F(LuaReference, TheDocumentedWindowFactorIsTheEngines)
 {
-    const std::string guide = flatPage(std::string(testpaths::tests) + "/../docs/authoring.md");
+    const std::string guide = docsPage("authoring.md");
     const std::string reference = flatPage(testpaths::luaReference);
     const auto settings = tarn::config;
     tarn::config.removeKey("windowModeResolutionFactor");
@@ -796,7 +778,7 @@ TEST_F(LuaReference, TheDocumentedWindowFactorIsTheEngines)
 // has closed takes it in.
 TEST_F(LuaReference, ASaveWhileAMessageBoxShowsWritesWhatWasSyncedBefore)
 {
-    const std::string page = flatPage(std::string(testpaths::tests) + "/../docs/authoring.md");
+    const std::string page = docsPage("authoring.md");
     auto lua = [](const std::string& code) -> std::string
     {
         try
@@ -848,7 +830,7 @@ TEST_F(LuaReference, ASaveWhileAMessageBoxShowsWritesWhatWasSyncedBefore)
 // The authoring guide's examples of formatted text keys and of text tags give what the engine makes of them.
 TEST_F(LuaReference, TheAuthoringGuidesTextExamplesAreWhatTheEngineMakes)
 {
-    const std::string page = flatPage(std::string(testpaths::tests) + "/../docs/authoring.md");
+    const std::string page = docsPage("authoring.md");
     ASSERT_FALSE(page.empty());
     auto getText = [](const std::string& key)
     {
