@@ -267,8 +267,6 @@ TEST_F(UIInputTest, ClickHandlersOnTheSceneAndInAnItemReceiverReadTheItemInHand)
 // ui.OnUseItemFail and empties the hand.
 TEST_F(UIInputTest, ATargetTakesAnItemTappedOrDroppedThroughItsClickAndMouseUpHandlers)
 {
-    // A chapter without objects of its own, as a scene's buttons made by its script find the pointer through it.
-    game.write("data/chapters/intro/intro.datadef", "<Dataset/>\n");
     startGame();
     auto* gate = new TarnImageBox("gate");
     gate->setRect(400.0f, 100.0f, 100.0f, 100.0f);

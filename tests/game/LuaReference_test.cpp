@@ -824,6 +824,10 @@ TEST_F(LuaReference, ASaveWhileAMessageBoxShowsWritesWhatWasSyncedBefore)
     frames(3);
     EXPECT_EQ(lua("return ui.isMessageBoxActive()"), "true");
     EXPECT_NE(saved().find("reached: 7\n"), std::string::npos) << saved();
+    // The box goes, and with it the pause, which would outlive the engine into the next test.
+    lua("ui.__dismissMessageBox()");
+    frames(30);
+    EXPECT_EQ(lua("return tarn.isPaused()"), "false");
     EXPECT_NE(page.find("change the variable, call `profile.save()`, then `ui.messageBox(...)`"), std::string::npos);
 }
 
