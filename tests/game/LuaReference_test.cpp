@@ -615,6 +615,9 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
         EXPECT_NE(page.find(c.statement), std::string::npos) << "the page no longer says this";
         EXPECT_EQ(c.engine, c.expected);
     }
+    // The design document says the same of the letters, `t` among them (the nil case above).
+    EXPECT_NE(docsPage("design.md").find("nil, light userdata, userdata and threads pass every letter, `t` too"),
+              std::string::npos);
     // The limits table gives a dialog sequence's bound as the engine has it, in the refusal it quotes too.
     const std::string items = std::to_string(DialogManager::MAX_SEQUENCE_ITEMS);
     EXPECT_NE(page.find("| Items of one `dialog.sequence` | " + items +
