@@ -817,7 +817,9 @@ TEST_F(LuaReference, ASaveWhileAMessageBoxShowsWritesWhatWasSyncedBefore)
                                 "transition, a loading screen or a locked scene), so the live state was not synced; "
                                 "a later save takes the change.";
     EXPECT_TRUE(log.contains(refused.c_str())) << log.all();
-    EXPECT_NE(page.find("logs `" + refused.substr(0, 9) + "<name>" + refused.substr(14) + "`"), std::string::npos);
+    const std::string quoted = "otherwise logs `" + refused.substr(0, 9) + "<name>" + refused.substr(14) + "`";
+    EXPECT_NE(page.find(quoted), std::string::npos);
+    EXPECT_NE(flatPage(testpaths::luaReference).find(quoted), std::string::npos);
     EXPECT_NE(saved().find("reached: 5\n"), std::string::npos) << "the state synced before the box";
     // Saved before the box shows, the change is kept.
     lua("ui.__dismissMessageBox()");
