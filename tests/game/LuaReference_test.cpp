@@ -492,6 +492,20 @@ TEST_F(LuaReference, NamesEveryRegisteredFunctionAndClassAndNothingElse)
     EXPECT_EQ(text, "");
 }
 
+// What the code returns, as text; the error's message when it raises one.
+std::string answerOrError(const std::string& code)
+{
+    try
+    {
+        LuaInterface::execute(LuaInterface::mainState, "reference_answer = tostring((function() " + code + " end)())");
+    }
+    catch (const stratum::_Exception& e)
+    {
+        return e.getMessage();
+    }
+    return LuaInterface::getGlobalString("reference_answer");
+}
+
 // What the reference states beyond the names, each statement beside the engine's answer that makes it true.
 TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
 {
@@ -703,18 +717,7 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
 TEST_F(LuaReference, CloneAndRefusedWordsAreAsThePageSays)
 {
     const std::string page = flatPage(testpaths::luaReference);
-    auto lua = [](const std::string& code) -> std::string {
-        try
-        {
-            LuaInterface::execute(LuaInterface::mainState,
-                                  "reference_answer = tostring((function() " + code + " end)())");
-        }
-        catch (const stratum::_Exception& e)
-        {
-            return e.getMessage();
-        }
-        return LuaInterface::getGlobalString("reference_answer");
-    };
+    const auto lua = answerOrError;
     EXPECT_NE(page.find("Copies the object alone, with its properties,"), std::string::npos);
     EXPECT_EQ(lua("local box = object.create('Container', 'box', 'ui.root', {x = 7}) "
                   "object.create('Container', 'inner', box, {}) "
@@ -782,19 +785,7 @@ TEST_F(LuaReference, TheDocumentedWindowFactorIsTheEngines)
 TEST_F(LuaReference, ASaveWhileAMessageBoxShowsWritesWhatWasSyncedBefore)
 {
     const std::string page = docsPage("authoring.md");
-    auto lua = [](const std::string& code) -> std::string
-    {
-        try
-        {
-            LuaInterface::execute(LuaInterface::mainState,
-                                  "reference_answer = tostring((function() " + code + " end)())");
-        }
-        catch (const stratum::_Exception& e)
-        {
-            return e.getMessage();
-        }
-        return LuaInterface::getGlobalString("reference_answer");
-    };
+    const auto lua = answerOrError;
     auto frames = [](int count)
     {
         for (int i = 0; i < count; ++i)

@@ -699,9 +699,9 @@ TEST_F(Match3SceneTest, ASwipeSelectsTheTileItStartsOnAndATapOnTheNeighbourSwaps
     {
         SCOPED_TRACE(touch ? "touch" : "mouse");
         setBoard(CASCADE);
-        const int down = touch ? T::TOUCH_DOWN : M::MOUSE_DOWN;
-        const int move = touch ? T::TOUCH_MOVE : M::MOUSE_MOVE;
-        const int up = touch ? T::TOUCH_UP : M::MOUSE_UP;
+        const int down = touch ? static_cast<int>(T::TOUCH_DOWN) : static_cast<int>(M::MOUSE_DOWN);
+        const int move = touch ? static_cast<int>(T::TOUCH_MOVE) : static_cast<int>(M::MOUSE_MOVE);
+        const int up = touch ? static_cast<int>(T::TOUCH_UP) : static_cast<int>(M::MOUSE_UP);
         play({{touch, move, 2, 2}, {touch, down, 2, 2}, {touch, move, 2, 3}, {touch, up, 2, 3}});
         EXPECT_EQ(board()->getSelectedColumn(), 2);
         EXPECT_EQ(board()->getSelectedRow(), 2);
