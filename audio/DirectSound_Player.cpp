@@ -72,7 +72,21 @@ bool DirectSound_Player::_systemPreparePlay()
     {
         return false;
     }
+    // The reader takes integer PCM of any width and channel count; the device does not, and a sound that stays
+    // silent says why.
+    if (!format.isValid())
+    {
+        stratum::Log::error(logTag,
+                            stratum::format("Cannot play '%s': %d channels of %d bits; the sound device plays 1 "
+                                            "or 2 channels of 8 or 16 bits",
+                                            sound->getFilename().c_str(), format.channels, format.bitsPerSample));
+        return false;
+    }
     soundBuffer = device->createBuffer(format, static_cast<uint32_t>(bytes));
+    if (soundBuffer == nullptr)
+    {
+        stratum::Log::error(logTag, "Cannot create a sound buffer for: " + sound->getFilename());
+    }
     return soundBuffer != nullptr;
 }
 

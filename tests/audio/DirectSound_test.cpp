@@ -172,6 +172,54 @@ TEST_F(VoxTest, EmptySoundsAndRefusedLocksPlayNothing)
     EXPECT_EQ(std::vector<int16_t>(400, 0), output->pull(200));
 }
 
+// The reader takes any integer PCM file with the plain 16-byte header; the device plays one or two channels of 8 or
+// 16 bits. A sound it cannot play stays silent and says so in the log, with its format.
+TEST_F(VoxTest, ASoundTheDeviceCannotPlayLogsItsFormat)
+{
+    vox::AudioManager* manager = directSound();
+    manager->createCategory("sfx", vox::BUFFER_FULL, vox::SOURCE_DISK);
+    struct Case
+    {
+        const char* name;
+        int channels;
+        int bits;
+        const char* error; // nullptr: it plays
+    };
+    const Case cases[] = {
+        {"mono8", 1, 8, nullptr},
+        {"stereo16", 2, 16, nullptr},
+        {"stereo24", 2, 24,
+         "ERROR: Cannot play 'stereo24.wav': 2 channels of 24 bits; the sound device plays 1 or 2 channels of 8 or 16 "
+         "bits"},
+        {"mono32", 1, 32,
+         "ERROR: Cannot play 'mono32.wav': 1 channels of 32 bits; the sound device plays 1 or 2 channels of 8 or 16 "
+         "bits"},
+        {"three16", 3, 16,
+         "ERROR: Cannot play 'three16.wav': 3 channels of 16 bits; the sound device plays 1 or 2 channels of 8 or 16 "
+         "bits"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string(c.name) + ".wav";
+        write(file, riff({chunk("fmt ", pcmFormat(c.channels, 8000, c.bits)),
+                          chunk("data", Bytes(static_cast<size_t>(c.channels * c.bits / 8 * 400), 0x10))}));
+        manager->createSound(file.c_str(), "sfx", "");
+        LogCapture capture;
+        vox::Player* player = manager->createPlayer(c.name);
+        player->play(0.0f, false);
+        EXPECT_EQ(player->isPlaying(), c.error == nullptr);
+        if (c.error != nullptr)
+        {
+            EXPECT_TRUE(capture.contains(c.error)) << ::testing::PrintToString(capture.lines());
+        }
+        else
+        {
+            EXPECT_TRUE(capture.lines().empty()) << ::testing::PrintToString(capture.lines());
+        }
+    }
+}
+
 TEST_F(StreamingTest, ShortStreamFillsHalfTheRingThenStopsByItself)
 {
     std::vector<int16_t> samples = ramp(chunkFrames * 2 * 7 / 2); // 3.5 chunks

@@ -24,6 +24,7 @@ enum Key
     BACKSPACE = 8,
     TAB = 9,
     ENTER = 13,
+    ESCAPE = 27,
     SHIFT = 16,
     CTRL = 17,
     ALT = 18,

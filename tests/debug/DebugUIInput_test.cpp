@@ -13,6 +13,7 @@
 #include "engine/objects/ActionMapObject.h"
 #include "engine/objects/LineObject.h"
 #include "host/sys/Clipboard.h"
+#include "tests/DocPage.h"
 #include "tests/debug/DebugFixture.h"
 #include "tests/engine/AmpFile.h"
 #include "ui/lumenui.h"
@@ -160,6 +161,38 @@ TEST_F(DebugInputTest, TabAndF1SwitchBetweenConsoleAndOverlay)
     EXPECT_FALSE(debugUI->getConsole()->isOpen());
     // Only the three Tab key downs made while no console was open reached the script.
     EXPECT_EQ(run("return scriptKeys"), "3");
+}
+
+// How the console closes, as the authoring guide tells it: Tab again once it has grown (a Tab while it grows is
+// ignored), F1 (which opens the panel instead); Escape never, and the game does not hear it while the console is
+// open.
+TEST_F(DebugInputTest, TheConsoleClosesWithTabOnceOpenAndNotWithEscape)
+{
+    startDebug();
+    countScriptKeys();
+    auto frames = [this](int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ui->update(0.05f);
+        }
+    };
+    press(TAB);
+    frames(2);
+    EXPECT_FALSE(press(TAB));
+    frames(12);
+    EXPECT_TRUE(debugUI->getConsole()->isOpen()) << "a Tab while the panel grows is ignored";
+    EXPECT_FALSE(press(ESCAPE)) << "the console takes Escape";
+    frames(12);
+    EXPECT_TRUE(debugUI->getConsole()->isOpen()) << "Escape leaves it open";
+    press(TAB);
+    frames(12);
+    EXPECT_FALSE(debugUI->getConsole()->isOpen());
+    EXPECT_EQ(run("return scriptKeys"), "1") << "only the Tab that opened it reached the script";
+    EXPECT_NE(docsPage("authoring.md")
+                  .find("Tab again closes it once it has opened (its panel grows for a third of a second, and a Tab "
+                        "before that is ignored)"),
+              std::string::npos);
 }
 
 TEST_F(DebugInputTest, OpenConsoleTakesKeysExceptThoseItsEditBoxNeeds)

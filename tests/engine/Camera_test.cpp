@@ -5,6 +5,7 @@
 
 #include "engine/ui/CameraState.h"
 #include "platform/lumen.h"
+#include "tests/DocPage.h"
 #include "tests/engine/GameFixture.h"
 #include "ui/objects/Object.h"
 
@@ -332,6 +333,34 @@ TEST_F(CameraTest, PinchZoomsByTheFingerRatioAroundTheirMidpoint)
     EXPECT_EQ(camera().mode, CameraState::Idle);
 }
 
+// Zooming out does not keep the point between the fingers: the shrink is shared by the two sides in proportion to
+// how far the scene overhangs the viewport on each, so the scene keeps covering it.
+TEST_F(CameraTest, ZoomingOutSharesTheShrinkByTheOverhangOnEachSide)
+{
+    startGallery();
+    root()->setScale(planar::Vector2(2.0f, 2.0f));
+    setSceneRootPosition(2.0f, -600.0f, -300.0f);
+    camera().onTouch({{300.0f, 300.0f}, {700.0f, 300.0f}});
+    camera().onTouch({{350.0f, 300.0f}, {650.0f, 300.0f}});
+    EXPECT_FLOAT_EQ(root()->getScale().x, 1.5f);
+    // x: 600 of the 1000 pixels of overhang are on the left, so 300 of the 500 the scene shrinks by; y: 300 of 600,
+    // so 150 of 300. Keeping the scene point between the fingers, (550, 300), would have put x at -325.
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-300.0f, -150.0f));
+    // The wheel alike: out from (-300, -150) at 1.5 to 1.5 / 1.1.
+    pointAt(900.0f, 100.0f);
+    camera().onMouseScroll(0.0f, 1.0f);
+    const float scale = 1.5f / 1.1f;
+    EXPECT_NEAR(root()->getScale().x, scale, 1e-5f);
+    EXPECT_NEAR(root()->getPosition().x, -300.0f + 1000.0f * (1.5f - scale) * 300.0f / 500.0f, 0.01f);
+    EXPECT_NEAR(root()->getPosition().y, -150.0f + 600.0f * (1.5f - scale) * 150.0f / 300.0f, 0.01f);
+    EXPECT_NE(
+        docsPage("authoring.md")
+            .find("From zoom 2 at (−600, −300) in a 1000 × 600 window and scene, a pinch out to 1.5 puts the root "
+                  "at (−300, −150), wherever the fingers are (keeping the point between them at (500, 300) would "
+                  "have put it at (−325, −150))"),
+        std::string::npos);
+}
+
 TEST_F(CameraTest, PinchFromOneSpotChangesNothing)
 {
     startGallery();
@@ -479,6 +508,48 @@ TEST_F(CameraTest, FocusMovesTheRootAtItsSpeedInViewportPixels)
         EXPECT_EQ(root()->getPosition(), target);
         EXPECT_EQ(root()->getScale(), planar::Vector2(2.5f, 2.5f));
     }
+}
+
+// A trip that also zooms takes the root's travel in viewport pixels divided by the speed, and the zoom changes along
+// with the move, both ending together; the zoom the camera starts from is the root's scale_x.
+TEST_F(CameraTest, AZoomingFocusTripTakesTheRootsTravelOverTheSpeed)
+{
+    startGallery();
+    pointAt(500.0f, 300.0f);
+    // To (500, 300) - (800, 450) x 2, clamped to (-1000, -600): 1166.2 pixels at 500 a second, 2.33 seconds.
+    run("scene.focusPoint(800, 450, 500, 2)");
+    const float seconds = std::hypot(1000.0f, 600.0f) / 500.0f;
+    const int half = static_cast<int>(seconds / 2.0f * 30.0f);
+    for (int frame = 0; frame < half; ++frame)
+    {
+        ui->update(1.0f / 30.0f);
+    }
+    const float done = half / 30.0f / seconds;
+    EXPECT_NEAR(root()->getPosition().x, -1000.0f * done, 0.5f);
+    EXPECT_NEAR(root()->getScale().x, 1.0f + done, 1e-3f);
+    const int frames = static_cast<int>(std::ceil(seconds * 30.0f));
+    for (int frame = half; frame < frames; ++frame)
+    {
+        ui->update(1.0f / 30.0f);
+    }
+    EXPECT_EQ(root()->getScale(), planar::Vector2(2.0f, 2.0f));
+    EXPECT_EQ(root()->getPosition(), planar::Vector2(-1000.0f, -600.0f));
+    EXPECT_NE(docsPage("authoring.md")
+                  .find(stratum::format("`scene.focusPoint(800, 450, 500, 2)` in a 1000 × 600 window and scene moves "
+                                        "the root to (−1000, −600), %.0f pixels, in %.1f seconds, the zoom passing 1.5 "
+                                        "half way",
+                                        std::hypot(1000.0f, 600.0f), seconds)
+                            .c_str()),
+              std::string::npos);
+    // A root scaled on y alone is unzoomed to the camera: a trip without a zoom of its own does nothing.
+    root()->setScale(planar::Vector2(1.0f, 2.0f));
+    root()->setPosition(0.0f, 0.0f);
+    run("scene.focusPoint(800, 450)");
+    EXPECT_FALSE(root()->isAnimated());
+    root()->setScale(planar::Vector2(2.0f, 1.0f));
+    run("scene.focusPoint(800, 450)");
+    EXPECT_TRUE(root()->isAnimated());
+    EXPECT_NE(docsPage("authoring.md").find("a root scaled on y alone counts as unzoomed"), std::string::npos);
 }
 
 } // namespace

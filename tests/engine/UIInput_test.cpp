@@ -261,6 +261,71 @@ TEST_F(UIInputTest, ClickHandlersOnTheSceneAndInAnItemReceiverReadTheItemInHand)
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
 }
 
+// A target that takes an item both tapped on it and dragged onto it, written as the authoring guide writes it: one
+// handler on Click and on MouseUp that checks the item in hand. A drop (pressed on the UI, here an item receiver as
+// the inventory pane is, released over the target) raises only MouseUp; a release whose item no handler takes calls
+// ui.OnUseItemFail and empties the hand.
+TEST_F(UIInputTest, ATargetTakesAnItemTappedOrDroppedThroughItsClickAndMouseUpHandlers)
+{
+    startGame();
+    auto* gate = new TarnImageBox("gate");
+    gate->setRect(400.0f, 100.0f, 100.0f, 100.0f);
+    Scene::attachObject(gate);
+    run("function takeKey(event) heard = heard .. event .. ' ' "
+        "if ui.getSelectedItem() == 'key' then taken = taken .. event .. ' ' ui.selectItem('') end end");
+    struct Case
+    {
+        const char* what;
+        const char* handlers;
+        const char* item;
+        bool dropped;
+        const char* heard;
+        const char* taken;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"the key tapped", "Click MouseUp", "key", false, "MouseUp Click ", "MouseUp ", false},
+        {"the key dropped", "Click MouseUp", "key", true, "MouseUp ", "MouseUp ", false},
+        {"another item tapped", "Click MouseUp", "shell", false, "MouseUp Click ", "", true},
+        {"another item dropped", "Click MouseUp", "shell", true, "MouseUp ", "", true},
+        {"the key dropped on a target with a Click handler alone", "Click", "key", true, "", "", true},
+        {"the key tapped on a target with a Click handler alone", "Click", "key", false, "Click ", "Click ", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const char* event : {"Click", "MouseUp"})
+        {
+            gate->unregisterEvent(event);
+            if (stratum::String(c.handlers).contains(event))
+            {
+                gate->registerEvent(event,
+                                    new LuaInterface::LuaCallbackEvent(stratum::format("takeKey('%s')", event), ""));
+            }
+        }
+        run("heard = '' taken = ''");
+        ui->setSelectedItem(c.item);
+        takeCalls();
+        // The pointer comes to each point before its button changes, and the scene's objects take their hover in
+        // the frame between, as in play.
+        const float pressX = c.dropped ? 700.0f : 450.0f;
+        const float pressY = c.dropped ? 350.0f : 150.0f;
+        mouse(lumen::MouseEventType::MOUSE_MOVE, pressX, pressY, 0);
+        gate->lumenui::ImageBox::update(0.0f);
+        mouse(lumen::MouseEventType::MOUSE_DOWN, pressX, pressY, 1);
+        EXPECT_EQ(gate->isPushed(), !c.dropped);
+        mouse(lumen::MouseEventType::MOUSE_MOVE, 450.0f, 150.0f, 0);
+        gate->lumenui::ImageBox::update(0.0f);
+        mouse(lumen::MouseEventType::MOUSE_UP, 450.0f, 150.0f, 1);
+        ui->update(0.01f);
+        EXPECT_EQ(run("return heard"), c.heard);
+        EXPECT_EQ(run("return taken"), c.taken);
+        EXPECT_EQ(ui->getSelectedItem(), "");
+        EXPECT_EQ(takeCalls().contains(stratum::String("ui.OnUseItemFail") + c.item), c.failed);
+    }
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
 TEST_F(UIInputTest, AnObjectTheReleaseHandlerDestroysIsNotAskedAboutAgain)
 {
     startGame();

@@ -2,6 +2,7 @@
 // call, volumes, suspension, durations and background sounds; bare names need an active scene.
 #include "audio/Player.h"
 #include "engine/lua/bindings/lua_sound.h"
+#include "tests/DocPage.h"
 #include "tests/engine/SoundGameFixture.h"
 
 namespace tarn::test
@@ -152,6 +153,76 @@ TEST_F(SoundNamespace, BackgroundSoundsAreListedAndRemovedByName)
         ui->update(0.1f);
     }
     EXPECT_EQ(LoopSound::getPlayingEntries().size(), 1);
+}
+
+// sound.isPlaying answers for the plays of sound.play only: a background sound that plays is listed by
+// sound.getBackgroundSounds, not reported by sound.isPlaying.
+TEST_F(SoundNamespace, IsPlayingAnswersForPlaysAndNotForBackgroundSounds)
+{
+    run("sound.addBackgroundSound('theme')");
+    ui->update(0.1f);
+    ui->update(0.1f);
+    ASSERT_EQ(LoopSound::getPlayingEntries().size(), 1);
+    EXPECT_EQ(run("return table.concat({sound.getBackgroundSounds()}, ',')"), "intro.theme");
+    EXPECT_EQ(run("return sound.isPlaying('theme')"), "false");
+    run("sound.play('theme')");
+    ui->update(0.1f);
+    EXPECT_EQ(run("return sound.isPlaying('theme')"), "true");
+}
+
+// The WAV files the authoring guide says do not play: a float one (tag 3; sox's own synth output has the extensible
+// header, which the reader refuses the same way) and one of 24-bit samples under the plain header, which the reader
+// takes and the device does not. Each is a sound of the game all the same: it exists, and the game goes on silent.
+class RefusedSound : public SoundNamespace
+{
+protected:
+    RefusedSound()
+    {
+        voxtest::Bytes floatFormat = voxtest::pcmFormat(2, 44100, 32);
+        floatFormat[0] = 3;
+        for (const auto& [name, format] : {std::pair{"hum", floatFormat}, {"wide", voxtest::pcmFormat(2, 44100, 24)}})
+        {
+            const voxtest::Bytes bytes =
+                voxtest::riff({voxtest::chunk("fmt ", format), voxtest::chunk("data", voxtest::Bytes(6 * 441, 0))});
+            game.write(std::string("data/chapters/intro/audio/fx/") + name + ".wav",
+                       std::string(bytes.begin(), bytes.end()));
+        }
+    }
+};
+
+TEST_F(RefusedSound, ExistsAndNeverPlaysWithTheReasonTheGuideQuotes)
+{
+    const std::string guide = docsPage("authoring.md");
+    struct Case
+    {
+        const char* sound;
+        const char* duration;
+        const char* logged;
+        const char* quoted; // the guide's form of the line, the file's name a placeholder
+    };
+    const Case cases[] = {
+        {"hum", "0", "ERROR: WAV: unsupported format (only 16-byte integer PCM headers): ",
+         "`ERROR: WAV: unsupported format (only 16-byte integer PCM headers): <file>`"},
+        {"wide", "0.010000",
+         "ERROR: Cannot play 'data/chapters/intro/audio/fx/wide.wav': 2 channels of 24 bits; the "
+         "sound device plays 1 or 2 channels of 8 or 16 bits",
+         "`ERROR: Cannot play '<file>': <n> channels of <b> bits; the sound device plays 1 or 2 channels of 8 or 16 "
+         "bits`"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sound);
+        LogCapture::clear();
+        EXPECT_EQ(run(stratum::String("return sound.exists('") + c.sound + "')"), "true");
+        EXPECT_EQ(run(stratum::String("return sound.getDuration('") + c.sound + "')"), c.duration);
+        run(stratum::String("sound.play('") + c.sound + "')");
+        ui->update(0.1f);
+        ui->update(0.1f);
+        EXPECT_TRUE(logged(c.logged)) << LogCapture::all();
+        EXPECT_EQ(run(stratum::String("return sound.isPlaying('") + c.sound + "')"), "false");
+        EXPECT_NE(guide.find(c.quoted), std::string::npos);
+    }
+    EXPECT_NE(guide.find("the refused one's `sound.getDuration` is 0, the other's is its length"), std::string::npos);
 }
 
 // A dataset can nest one background sound in another: removing both by name destroys the inner one with the outer.

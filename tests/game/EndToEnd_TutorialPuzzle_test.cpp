@@ -15,15 +15,20 @@ namespace
 {
 
 // The game starts at the pond, whose grey stones lead to the board; the test reads the dealt board from a
-// screenshot while the game holds, and the game makes the swap it found. One run of three solves the board, whose
-// message leads back to the pond.
+// screenshot while the game holds (the pointer moved off the board: a stone under it is drawn lighter), and the
+// game makes the swap it found. One run of three solves the board, whose message leads back to the pond.
 TEST(EndToEnd, TheTutorialsStonesAreSolvedByOneRunAndLeadBackToThePond)
 {
     GameFolder folder;
     BackgroundGame game(folder);
     const std::string& at = folder.at;
     folder.write("steps.txt", "10 click 720 520\n"
-                              "90 screenshot " +
+                              "80 move 272 202 1\n"
+                              "85 screenshot " +
+                                  at +
+                                  "hover.png\n"
+                                  "86 move 720 520 1\n"
+                                  "90 screenshot " +
                                   at +
                                   "board.png\n"
                                   "91 hold " +
@@ -76,6 +81,14 @@ TEST(EndToEnd, TheTutorialsStonesAreSolvedByOneRunAndLeadBackToThePond)
             EXPECT_NE(std::find(colours.begin(), colours.end(), kind), colours.end()) << kind;
         }
     }
+    // The stone under the resting mouse pointer (the tutorial's idiom is pc) was drawn lighter, a quarter of its
+    // colour added; the board was read with the pointer off it.
+    const Rgb rest = kinds[0][0];
+    auto lighter = [](int c) { return std::min(255, c * 5 / 4); };
+    const Rgb hovered = pixelAt(at + "hover.png", 272, 202);
+    EXPECT_NEAR(hovered.r, lighter(rest.r), 1) << hovered << " over " << rest;
+    EXPECT_NEAR(hovered.g, lighter(rest.g), 1) << hovered << " over " << rest;
+    EXPECT_NEAR(hovered.b, lighter(rest.b), 1) << hovered << " over " << rest;
     // The selected stone breathes: it covers more of its cell than the 44 x 44 pixels it covers at rest.
     const std::pair<int, int> selected = centre(swap.column1, swap.row1);
     const Rgb kind = kinds[swap.column1][swap.row1];

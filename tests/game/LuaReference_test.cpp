@@ -19,6 +19,7 @@
 #include "engine/Config.h"
 #include "engine/DialogManager.h"
 #include "engine/Session.h"
+#include "engine/TarnLumenEventDelegate.h"
 #include "engine/TransitionManager.h"
 #include "engine/VariableDictionary.h"
 #include "engine/lua/LuaBoundary.h"
@@ -31,7 +32,9 @@
 #include "game/TarnPlayerVostraNimbraUI.h"
 #include "game/nimbra.h"
 #include "platform/lumen.h"
+#include "tests/DocPage.h"
 #include "tests/TestPaths.h"
+#include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 #include "tests/engine/HeadlessEngine.h"
 #include "text/FormatTag.h"
@@ -429,6 +432,8 @@ protected:
         folders.writeGame("data/ui/wrapped.inc", "<Object type=\"ImageBox\" name=\"outer\">"
                                                  "<Object type=\"ImageBox\" name=\"inner\"/></Object>");
         folders.writeGame("data/ui/empty.inc", "<Dataset/>");
+        // A variable of the game's progress, for the saves.
+        folders.writeGame("data/lib/progress.lua", "vars.create('reached', 0)\n");
     }
 
     void SetUp() override
@@ -487,23 +492,18 @@ TEST_F(LuaReference, NamesEveryRegisteredFunctionAndClassAndNothingElse)
     EXPECT_EQ(text, "");
 }
 
-// The page with its line breaks and runs of blanks as single blanks, so that a statement is found whatever its
-// wrapping.
-std::string flatPage(const std::string& path)
+// What the code returns, as text; the error's message when it raises one.
+std::string answerOrError(const std::string& code)
 {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string flat;
-    for (char c : text.str())
+    try
     {
-        const char blank = c == '\n' ? ' ' : c;
-        if (blank != ' ' || flat.empty() || flat.back() != ' ')
-        {
-            flat += blank;
-        }
+        LuaInterface::execute(LuaInterface::mainState, "reference_answer = tostring((function() " + code + " end)())");
     }
-    return flat;
+    catch (const stratum::_Exception& e)
+    {
+        return e.getMessage();
+    }
+    return LuaInterface::getGlobalString("reference_answer");
 }
 
 // What the reference states beyond the names, each statement beside the engine's answer that makes it true.
@@ -631,6 +631,9 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
         EXPECT_NE(page.find(c.statement), std::string::npos) << "the page no longer says this";
         EXPECT_EQ(c.engine, c.expected);
     }
+    // The design document says the same of the letters, `t` among them (the nil case above).
+    EXPECT_NE(docsPage("design.md").find("nil, light userdata, userdata and threads pass every letter, `t` too"),
+              std::string::npos);
     // The limits table gives a dialog sequence's bound as the engine has it, in the refusal it quotes too.
     const std::string items = std::to_string(DialogManager::MAX_SEQUENCE_ITEMS);
     EXPECT_NE(page.find("| Items of one `dialog.sequence` | " + items +
@@ -716,18 +719,7 @@ TEST_F(LuaReference, StatementsOfThePageAreWhatTheEngineDoes)
 TEST_F(LuaReference, CloneAndRefusedWordsAreAsThePageSays)
 {
     const std::string page = flatPage(testpaths::luaReference);
-    auto lua = [](const std::string& code) -> std::string {
-        try
-        {
-            LuaInterface::execute(LuaInterface::mainState,
-                                  "reference_answer = tostring((function() " + code + " end)())");
-        }
-        catch (const stratum::_Exception& e)
-        {
-            return e.getMessage();
-        }
-        return LuaInterface::getGlobalString("reference_answer");
-    };
+    const auto lua = answerOrError;
     EXPECT_NE(page.find("Copies the object alone, with its properties,"), std::string::npos);
     EXPECT_EQ(lua("local box = object.create('Container', 'box', 'ui.root', {x = 7}) "
                   "object.create('Container', 'inner', box, {}) "
@@ -767,7 +759,7 @@ TEST_F(LuaReference, CloneAndRefusedWordsAreAsThePageSays)
 // default the settings table gives.
 TEST_F(LuaReference, TheDocumentedWindowFactorIsTheEngines)
 {
-    const std::string guide = flatPage(std::string(testpaths::tests) + "/../docs/authoring.md");
+    const std::string guide = docsPage("authoring.md");
     const std::string reference = flatPage(testpaths::luaReference);
     const auto settings = tarn::config;
     tarn::config.removeKey("windowModeResolutionFactor");
@@ -789,10 +781,58 @@ TEST_F(LuaReference, TheDocumentedWindowFactorIsTheEngines)
               std::string::npos);
 }
 
+// Saving around a message box, as the authoring guide tells it: while a box shows no sync takes place, so a save
+// writes what was synced before and says why; a save made before the box keeps the change, and one after the box
+// has closed takes it in.
+TEST_F(LuaReference, ASaveWhileAMessageBoxShowsWritesWhatWasSyncedBefore)
+{
+    const std::string page = docsPage("authoring.md");
+    const auto lua = answerOrError;
+    auto frames = [](int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            tarn::eventDelegate.onUpdate(0.05f);
+        }
+    };
+    // The first scene's entry ends.
+    frames(30);
+    const std::string folder = lua("local folder = profile.create('Saver') profile.change(folder) return folder");
+    auto saved = [&]() { return folders.readUser("Reference", folder + "/vars.diff"); };
+    EXPECT_EQ(lua("vars.reached = 5 profile.save() return vars.reached"), "5");
+    EXPECT_NE(saved().find("reached: 5\n"), std::string::npos) << saved();
+    lua("ui.messageBox({ text = 'ui.welcome', ok_button = 'ui.__dismissMessageBox()' })");
+    frames(3);
+    ASSERT_EQ(lua("return ui.isMessageBoxActive()"), "true");
+    LogCapture log;
+    lua("vars.reached = 6 profile.save()");
+    const std::string refused = "Profile 'Saver' wasn't saved: the game was paused or busy (a message box, a dialog, a "
+                                "transition, a loading screen or a locked scene), so the live state was not synced; "
+                                "a later save takes the change.";
+    EXPECT_TRUE(log.contains(refused.c_str())) << log.all();
+    const std::string quoted = "otherwise logs `" + refused.substr(0, 9) + "<name>" + refused.substr(14) + "`";
+    EXPECT_NE(page.find(quoted), std::string::npos);
+    EXPECT_NE(flatPage(testpaths::luaReference).find(quoted), std::string::npos);
+    EXPECT_NE(saved().find("reached: 5\n"), std::string::npos) << "the state synced before the box";
+    // Saved before the box shows, the change is kept.
+    lua("ui.__dismissMessageBox()");
+    frames(30);
+    ASSERT_EQ(lua("return ui.isMessageBoxActive()"), "false");
+    lua("vars.reached = 7 profile.save() ui.messageBox({ text = 'ui.welcome' })");
+    frames(3);
+    EXPECT_EQ(lua("return ui.isMessageBoxActive()"), "true");
+    EXPECT_NE(saved().find("reached: 7\n"), std::string::npos) << saved();
+    // The box goes, and with it the pause, which would outlive the engine into the next test.
+    lua("ui.__dismissMessageBox()");
+    frames(30);
+    EXPECT_EQ(lua("return tarn.isPaused()"), "false");
+    EXPECT_NE(page.find("change the variable, call `profile.save()`, then `ui.messageBox(...)`"), std::string::npos);
+}
+
 // The authoring guide's examples of formatted text keys and of text tags give what the engine makes of them.
 TEST_F(LuaReference, TheAuthoringGuidesTextExamplesAreWhatTheEngineMakes)
 {
-    const std::string page = flatPage(std::string(testpaths::tests) + "/../docs/authoring.md");
+    const std::string page = docsPage("authoring.md");
     ASSERT_FALSE(page.empty());
     auto getText = [](const std::string& key)
     {

@@ -15,6 +15,7 @@
 #include "game/Match3Element.h"
 #include "game/Match3Scene.h"
 #include "game/tarnplayer.h"
+#include "tests/DocPage.h"
 #include "tests/TestPaths.h"
 #include "tests/engine/GameFixture.h"
 #include "tests/engine/RecordingRenderer.h"
@@ -464,6 +465,76 @@ TEST_F(Match3SceneTest, Gauges)
     }
 }
 
+// The five hearts of docs/match3.md: an effect of 200 gives the icons enemy_health_0 to _4, each shown once the
+// health is below its index times the effect, so the first hit shows none, the third shows icons 4 and 3, and icon
+// 0 never shows (at the win, health 0, icons 1 to 4 show).
+TEST_F(Match3SceneTest, FiveHeartsShowFromTheSecondHitAndIconZeroNever)
+{
+    writeBoard({{"health_points", "1"}, {"positive_effect", "200"}, {"time", "0"}});
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    auto shown = [this]()
+    {
+        std::string icons;
+        for (int i = 0; i < 5; ++i)
+        {
+            icons += object(("enemy_health_" + std::to_string(i)).c_str())->isVisible() ? std::to_string(i) : "";
+        }
+        return icons;
+    };
+    EXPECT_EQ(shown(), "");
+    // The CASCADE swap: a run of three, then the two runs its fall makes.
+    resolveCascadeSwap();
+    EXPECT_EQ(board()->getEnemyHealth(), 800);
+    EXPECT_EQ(shown(), "") << "the first hit";
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(board()->getEnemyHealth(), 400);
+    EXPECT_EQ(shown(), "34") << "three hits";
+    board()->skip();
+    frame();
+    EXPECT_EQ(shown(), "1234") << "at the win";
+    EXPECT_NE(tarn::test::docsPage("match3.md")
+                  .find("`_match3_positive_effect = 200` gives five icons, `enemy_health_0` to `enemy_health_4`"),
+              std::string::npos);
+}
+
+// scene.reset() on the board deals a new one: the board's count grows, the enemy's health and the clock are full.
+// No handler hears that the clock ran out: the time gauge reads 0 from then until the new board is dealt.
+TEST_F(Match3SceneTest, AResetDealsANewBoardAndATimeOutShowsOnlyInTheGauge)
+{
+    writeBoard({{"time", "3"}}, "_G.entries = (_G.entries or 0) + 1\n"
+                                "function OnUpdate(dt) gauge = object.getProperty('intro.player_bar_progress', "
+                                "'scale_y') end\n");
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    resolveCascadeSwap();
+    ASSERT_LT(board()->getEnemyHealth(), 1000);
+    run("scene.reset()");
+    frame();
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(run("return entries"), "2") << "the file ran again";
+    EXPECT_EQ(tarn::variables.get("inn_templar_count").getValue(), "2");
+    EXPECT_EQ(board()->getEnemyHealth(), 1000);
+    EXPECT_GT(board()->getTimeLeft(), 2.9f);
+    while (!board()->isTimeUp())
+    {
+        frame();
+    }
+    frame();
+    frame();
+    EXPECT_TRUE(board()->isRestartPending());
+    EXPECT_EQ(run("return intro.board.gauge"), "0");
+    while (board()->isRestartPending())
+    {
+        frame();
+    }
+    EXPECT_EQ(tarn::variables.get("inn_templar_count").getValue(), "3");
+    frame();
+    EXPECT_NE(run("return intro.board.gauge"), "0");
+    EXPECT_NE(tarn::test::docsPage("match3.md").find("`scene.reset()` on the board deals a new board"),
+              std::string::npos);
+}
+
 TEST_F(Match3SceneTest, SoundsPlayInTheScenesChapter)
 {
     vox::NoAudio_AudioManager audio(nullptr, 0.01f, "");
@@ -582,6 +653,67 @@ TEST_F(Match3SceneTest, ActivatedAgainAfterASwitchAndAReset)
     EXPECT_EQ(board()->getTile(1, 1), tile);
     EXPECT_EQ(errorShown(), "");
     ASSERT_TRUE(settle());
+}
+
+// The board takes a tile at its press: a finger (or the mouse) pressed on one tile, moved onto its neighbour and
+// lifted there selects the first and swaps nothing; a tap on the neighbour then swaps the two. Input goes through
+// the window's queues and the engine's delegate, each event in a frame of its own. The gauges are objects of the
+// chapter's file, so the chapter's dataset has a root of its own, which holds no tile.
+TEST_F(Match3SceneTest, ASwipeSelectsTheTileItStartsOnAndATapOnTheNeighbourSwaps)
+{
+    writeBoard();
+    window.setMouseDelegate(&tarn::eventDelegate);
+    window.setTouchDelegate(&tarn::eventDelegate);
+    start("intro.board");
+    ASSERT_TRUE(settle());
+    // Cells 60 pixels apart from (100, 50), 50-pixel tiles.
+    auto centre = [](int column, int row) { return planar::Vector2(125.0f + 60.0f * column, 75.0f + 60.0f * row); };
+    struct Step
+    {
+        bool touch;
+        int type; // of the mouse or the touch events
+        int column;
+        int row;
+    };
+    auto play = [&](std::initializer_list<Step> steps)
+    {
+        for (const Step& step : steps)
+        {
+            frame(0.01f);
+            const planar::Vector2 at = centre(step.column, step.row);
+            if (step.touch)
+            {
+                window.queueTouchEvent(step.type, at.x, at.y, 0);
+            }
+            else
+            {
+                window.queueMouseEvent(step.type, at.x, at.y, step.type == lumen::MouseEventType::MOUSE_MOVE ? 0 : 1);
+            }
+            window.checkEvents();
+        }
+        frame(0.01f);
+    };
+    using M = lumen::MouseEventType;
+    using T = lumen::TouchEventType;
+    for (const bool touch : {true, false})
+    {
+        SCOPED_TRACE(touch ? "touch" : "mouse");
+        setBoard(CASCADE);
+        const int down = touch ? static_cast<int>(T::TOUCH_DOWN) : static_cast<int>(M::MOUSE_DOWN);
+        const int move = touch ? static_cast<int>(T::TOUCH_MOVE) : static_cast<int>(M::MOUSE_MOVE);
+        const int up = touch ? static_cast<int>(T::TOUCH_UP) : static_cast<int>(M::MOUSE_UP);
+        play({{touch, move, 2, 2}, {touch, down, 2, 2}, {touch, move, 2, 3}, {touch, up, 2, 3}});
+        EXPECT_EQ(board()->getSelectedColumn(), 2);
+        EXPECT_EQ(board()->getSelectedRow(), 2);
+        EXPECT_EQ(rowOf(2), "AANBC") << "the swipe swapped nothing";
+        EXPECT_FALSE(board()->isResolvePending());
+        play({{touch, down, 2, 3}, {touch, up, 2, 3}});
+        EXPECT_EQ(board()->getSelectedColumn(), -1);
+        EXPECT_TRUE(board()->isAnimating() || board()->isResolvePending()) << "the tap swapped the two";
+        ASSERT_TRUE(settle());
+    }
+    window.setMouseDelegate(nullptr);
+    window.setTouchDelegate(nullptr);
 }
 
 TEST_F(Match3SceneTest, ImpossibleBoardsAreDealtOnceTheAttemptsRunOut)

@@ -9,6 +9,7 @@
 #include "base/hrand.h"
 #include "engine/TarnLumenEventDelegate.h"
 #include "game/NimbraLua.h"
+#include "tests/DocPage.h"
 #include "tests/game/NimbraFixture.h"
 #include "ui/Dataset.h"
 #include "ui/lumenui.h"
@@ -341,6 +342,37 @@ TEST_F(MoreGamesScreenTest, AScreenUnderAChaptersObjectGoesWithItAtTheFramesEnd)
         TearDown();
         SetUp();
     }
+}
+
+// A screen built under the UI's root belongs to no chapter: the game's leaving the chapter it was built in keeps
+// it, shown, on the next chapter's scene, and only its destruction removes it.
+TEST_F(MoreGamesScreenTest, AScreenUnderTheUIRootOutlivesTheChapterItWasBuiltIn)
+{
+    startCatalogue();
+    nimbra::registerLuaTable();
+    run("nimbra.createMoreGamesScreen('ui.root') nimbra.showMoreGamesScreen()");
+    ASSERT_NE(nimbra::moreGamesScreen, nullptr);
+    ASSERT_EQ(tarn::getActiveSceneName(), "intro.hall");
+    run("scene.switch('my-chapter.room')");
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        tarn::eventDelegate.onUpdate(0.05f);
+    }
+    EXPECT_EQ(tarn::getActiveSceneName(), "my-chapter.room");
+    EXPECT_FALSE(chapter("intro")->isLoaded()) << "the chapter it was built in is unloaded";
+    EXPECT_EQ(run("return tostring(object.exists('ui.nimbra_mgs'))"), "true");
+    EXPECT_TRUE(nimbra::isMoreGamesScreenVisible());
+    run("nimbra.destroyMoreGamesScreen()");
+    tarn::eventDelegate.onUpdate(0.05f);
+    expectNothingLeft();
+    EXPECT_NE(tarn::test::docsPage("lua-api.md")
+                  .find("under the UI (`ui.root`) they belong to no chapter and stay, shown or hidden, through every "
+                        "scene switch and chapter unload"),
+              std::string::npos);
+    EXPECT_NE(tarn::test::docsPage("authoring.md")
+                  .find("Built under the UI, it belongs to no chapter: leaving the scene, or the chapter, it was built "
+                        "in leaves it standing"),
+              std::string::npos);
 }
 
 TEST_F(MoreGamesScreenTest, AppearSpeedIsAFloatPropertyAndCloningIsRefused)

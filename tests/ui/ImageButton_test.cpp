@@ -265,6 +265,33 @@ TEST_F(Buttons, FocusedObjectWithTheSameIndexMakesTheButtonHovered)
     EXPECT_FALSE(button->isHovered());
 }
 
+// A button of the dataset outside its root's tree (a scene's button, whose chapter's root is the first object the
+// chapter's file declares) finds the pointer through its own topmost ancestor, and is hovered and pressed.
+TEST_F(Buttons, AButtonOutsideItsDatasetsRootTreeIsHoveredAndPressed)
+{
+    Object* stage = new Object("stage");
+    stage->setRect(300, 0, 200, 200);
+    ImageButton* outsider = new ImageButton("outsider");
+    outsider->setRect(10, 10, 50, 50);
+    stage->addChild(outsider);
+    dataset->registerObjects(stage);
+    outsider->registerEvent(lumenui::Event::Click, new ButtonEvent(lumenui::Event::Click));
+    const planar::Vector2 onOutsider(320, 20);
+    frame(onOutsider);
+    stage->update(0.0f);
+    EXPECT_TRUE(outsider->isHovered());
+    EXPECT_FALSE(button->isHovered());
+    stage->onMouseDown(1);
+    stage->onMouseUp(1);
+    lumenui::processEvents();
+    EXPECT_EQ(events, harray<stratum::String>({"Click 1"}));
+    // The root's own button keeps its hover from the root's tree.
+    frame(inside);
+    stage->update(0.0f);
+    EXPECT_TRUE(button->isHovered());
+    EXPECT_FALSE(outsider->isHovered());
+}
+
 TEST_F(Buttons, ImageBoxTakesTheImageSizeOnlyWhereItHasNone)
 {
     ImageBox* box = new ImageBox("box");

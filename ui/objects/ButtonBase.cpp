@@ -63,9 +63,13 @@ Object* ButtonBase::getHoverObject()
             return self;
         }
     }
-    if (dataset != nullptr && dataset->getRoot() != nullptr)
+    // The root's tree answers for the buttons in it. A button elsewhere (a scene's object, whose chapter's root is
+    // the first object the chapter's file declares) is found from its own topmost ancestor: the root's tree would
+    // never hold it, and the button could never be hovered nor pressed.
+    Object* root = dataset != nullptr ? dataset->getRoot() : nullptr;
+    if (root != nullptr && (self == root || self->isDescendantOf(root)))
     {
-        return dataset->getRoot()->getChildUnderCursor();
+        return root->getChildUnderCursor();
     }
     if (self->getParent() != nullptr)
     {
