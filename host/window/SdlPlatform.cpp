@@ -4,6 +4,10 @@
 #include "host/window/Cursor.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
 namespace host::window
 {
@@ -78,8 +82,10 @@ std::unique_ptr<Window> SdlPlatform::createWindow(const WindowParams& params, st
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (params.style.frame == Style::Frame::Resizable)
         flags |= SDL_WINDOW_RESIZABLE;
+    // Fullscreen is the desktop's own mode: a window manager gives the window its fullscreen state (and lifts a
+    // fixed window's size limits); without one the window's size and place cover the display.
     if (params.style.frame == Style::Frame::Borderless)
-        flags |= SDL_WINDOW_BORDERLESS;
+        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (params.style.topmost)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     // The graphics device draws with OpenGL into this window; without GL the window can still exist.
@@ -92,7 +98,20 @@ std::unique_ptr<Window> SdlPlatform::createWindow(const WindowParams& params, st
         error = std::string("cannot create the window: ") + SDL_GetError();
         return nullptr;
     }
-    return std::make_unique<SdlWindow>(*this, w);
+    auto made = std::make_unique<SdlWindow>(*this, w);
+    made->fullscreenAsked = params.style.frame == Style::Frame::Borderless;
+    made->fullscreenSettled = !made->fullscreenAsked;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11)
+    {
+        // The window manager's own changes of the window's state come only as X events.
+        made->x11Window = info.info.x11.window;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+#endif
+    return made;
 }
 
 std::unique_ptr<Cursor> SdlPlatform::makeCursor(CursorImage image, std::string& error)
@@ -192,6 +211,11 @@ void SdlPlatform::pollEvents()
     {
         for (int i = 0; i < count; ++i)
         {
+            if (events[i].type == SDL_SYSWMEVENT)
+            {
+                followWindowManager(events[i]);
+                continue;
+            }
             const std::uint32_t id = eventWindowId(events[i]);
             for (auto& [windowId, w] : windows)
             {
@@ -216,6 +240,48 @@ void SdlPlatform::pollEvents()
             showStep(step);
         }
     }
+}
+
+void SdlPlatform::followWindowManager(const SDL_Event& event)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const SDL_SysWMmsg* msg = event.syswm.msg;
+    if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != PropertyNotify)
+        return;
+    const XPropertyEvent& change = msg->msg.x11.event.xproperty;
+    Display* display = change.display;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    if (change.atom != state)
+        return;
+    for (auto& [windowId, w] : windows)
+    {
+        if (w->x11Window != change.window)
+            continue;
+        // The state as it is now, not as the event saw it: events still queued may show states already gone.
+        const Atom fullscreenAtom = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        bool fullscreen = false;
+        if (XGetWindowProperty(display, change.window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr)
+        {
+            if (type == XA_ATOM && format == 32)
+            {
+                const Atom* atoms = reinterpret_cast<const Atom*>(data);
+                for (unsigned long i = 0; i < count; ++i)
+                    fullscreen = fullscreen || atoms[i] == fullscreenAtom;
+            }
+            XFree(data);
+        }
+        w->followFullscreenState(fullscreen);
+    }
+#else
+    (void)event;
+#endif
 }
 
 SdlWindow::SdlWindow(SdlPlatform& platform, SDL_Window* w) : owner(&platform), window(w), id(SDL_GetWindowID(w))
@@ -259,10 +325,38 @@ void SdlWindow::setTitle(const std::string& title)
         SDL_SetWindowTitle(window, title.c_str());
 }
 
+void SdlWindow::followFullscreenState(bool fullscreen)
+{
+    wmFullscreen = fullscreen;
+    if (fullscreen == fullscreenAsked)
+    {
+        fullscreenSettled = true;
+        return;
+    }
+    // Until the window manager has shown the state last asked for, a different one is that request in flight.
+    if (!fullscreenSettled)
+        return;
+    fullscreenAsked = fullscreen;
+    Message m;
+    m.kind = MessageKind::Fullscreen;
+    m.x = fullscreen ? 1 : 0;
+    enqueue(m);
+}
+
 void SdlWindow::setStyle(const Style& style)
 {
     if (!window)
         return;
+    const bool fullscreen = style.frame == Style::Frame::Borderless;
+    if (fullscreen != fullscreenAsked)
+    {
+        fullscreenAsked = fullscreen;
+        fullscreenSettled = wmFullscreen == fullscreen;
+    }
+    fullscreenStyle = fullscreen;
+    // Out of the fullscreen state first, so that the frame and the size limits of a window come back.
+    if (!fullscreen && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
+        SDL_SetWindowFullscreen(window, 0);
     SDL_SetWindowBordered(window, style.frame == Style::Frame::Borderless ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowResizable(window, style.frame == Style::Frame::Resizable ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowAlwaysOnTop(window, style.topmost ? SDL_TRUE : SDL_FALSE);
@@ -272,8 +366,14 @@ void SdlWindow::setGeometry(int x, int y, int width, int height)
 {
     if (!window)
         return;
-    SDL_SetWindowPosition(window, x, y);
-    SDL_SetWindowSize(window, width, height);
+    // Placed and sized first: without a window manager nobody else covers the display with the window.
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0)
+    {
+        SDL_SetWindowPosition(window, x, y);
+        SDL_SetWindowSize(window, width, height);
+        if (fullscreenStyle)
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     const Extent e = clientSize();
     deliverSize(SizeKind::Restored, e.width, e.height);
 }

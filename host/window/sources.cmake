@@ -11,3 +11,8 @@ if(NOT TARGET PkgConfig::SDL2)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
 endif()
 target_link_libraries(host PRIVATE PkgConfig::SDL2)
+# The window manager's changes of a window's state are read from X11 properties (SDL runs on X11).
+if(NOT TARGET PkgConfig::X11)
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET GLOBAL x11)
+endif()
+target_link_libraries(host PRIVATE PkgConfig::X11)
