@@ -241,7 +241,7 @@ void Win32_Window::processWindowMessage(const host::window::Message& m)
              (w->sizeMoving || m.size == SizeKind::Maximized || (m.size == SizeKind::Restored && !w->firstSize))) ||
             (w->fullscreen && m.size != SizeKind::Minimized && !w->firstSize))
         {
-            w->applyResolution(w->getWidth(), w->getHeight(), false);
+            w->applyResolution(w->getWidth(), w->getHeight(), w->fullscreen);
             w->performUpdate(0.0f);
             if (mainRenderSystem)
                 mainRenderSystem->presentFrame();
