@@ -112,9 +112,9 @@ std::unique_ptr<lumen::Image> takeFrame()
 }
 
 const TestDriver::Command COMMANDS[] = {
-    {"click", 2, 0},      {"click-from", 2, 1}, {"press", 2, 0}, {"release", 2, 0}, {"key", 1, 0},
-    {"screenshot", 1, 1}, {"hold", 1, 1},       {"quit", 0, 0},  {"stamp", 0, 0},  {"type", 1, 1},
-    {"move", 3, 0},       {"swipe", 5, 0},      {"pinch", 5, 0},  {"wm-fullscreen", 1, 0},
+    {"click", 2, 0},      {"click-from", 2, 1}, {"press", 2, 0}, {"release", 2, 0},       {"key", 1, 0},
+    {"screenshot", 1, 1}, {"hold", 1, 1},       {"quit", 0, 0},  {"stamp", 0, 0},         {"type", 1, 1},
+    {"move", 3, 0},       {"swipe", 5, 0},      {"pinch", 5, 0}, {"wm-fullscreen", 1, 0},
 };
 
 // Marks a driven frame's update or present while it lasts.

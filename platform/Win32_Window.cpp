@@ -254,7 +254,7 @@ void Win32_Window::processWindowMessage(const host::window::Message& m)
         if ((m.x != 0) != w->fullscreen)
         {
             stratum::Log::writePlain(logTag, m.x != 0 ? "The window manager made the window fullscreen"
-                                                         : "The window manager took the window out of fullscreen");
+                                                      : "The window manager took the window out of fullscreen");
             w->setFullscreen(m.x != 0);
         }
         break;

@@ -77,9 +77,9 @@ private:
     SdlPlatform* owner;
     SDL_Window* window;
     std::uint32_t id;
-    unsigned long x11Window = 0; // 0 when the video driver is not X11
-    bool fullscreenStyle = false; // the style is fullscreen
-    bool fullscreenAsked = false; // the state last asked of the window manager (or that it took on its own)
+    unsigned long x11Window = 0;   // 0 when the video driver is not X11
+    bool fullscreenStyle = false;  // the style is fullscreen
+    bool fullscreenAsked = false;  // the state last asked of the window manager (or that it took on its own)
     bool fullscreenSettled = true; // the window manager has shown that state since it was asked
     bool wmFullscreen = false;     // the state the window manager last showed
     TouchState touch;

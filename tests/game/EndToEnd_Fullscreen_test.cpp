@@ -1,6 +1,7 @@
 // The sample, designed at 800 x 600, on a larger display: started in fullscreen, switched to it by a key, by its
-// start's own functions or by the window manager, and back in a window of the display's size times 0.85, it shows the picture of its 800 x 600 window scaled to fill the window,
-// UI and scene alike, and its options button takes a click where it is drawn.
+// start's own functions or by the window manager, and back in a window of the display's size times 0.85, it shows the
+// picture of its 800 x 600 window scaled to fill the window, UI and scene alike, and its options button takes a click
+// where it is drawn.
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -145,15 +146,16 @@ TEST(EndToEnd, AFullscreenGameLooksAndTakesClicksAsItsWindowHoweverItGotThere)
     {
         folder->write("steps.txt", "4 key 27\n"
                                    "15 screenshot " +
-                                       folder->at + "shore.png\n16 " + clickAt(745, 30, display) +
-                                       "22 screenshot " + folder->at + "open.png\n23 quit\n");
+                                       folder->at + "shore.png\n16 " + clickAt(745, 30, display) + "22 screenshot " +
+                                       folder->at + "open.png\n23 quit\n");
     }
     // The window manager puts the window into its fullscreen state and out of it, the game not having asked.
     byWindowManager.write("steps.txt", "4 key 27\n"
                                        "10 wm-fullscreen 1\n"
                                        "15 screenshot " +
                                            byWindowManager.at + "shore.png\n16 " + clickAt(745, 30, display) +
-                                           "22 screenshot " + byWindowManager.at + "open.png\n23 wm-fullscreen 0\n"
+                                           "22 screenshot " + byWindowManager.at +
+                                           "open.png\n23 wm-fullscreen 0\n"
                                            "28 screenshot " +
                                            byWindowManager.at + "left.png\n29 quit\n");
     const auto play = [](const GameFolder& folder, const std::string& change)
