@@ -2,12 +2,9 @@
 #include "host/window/SdlPlatform.h"
 
 #include "host/window/Cursor.h"
+#include "host/window/X11State.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xatom.h>
-#endif
 
 namespace host::window
 {
@@ -101,16 +98,8 @@ std::unique_ptr<Window> SdlPlatform::createWindow(const WindowParams& params, st
     auto made = std::make_unique<SdlWindow>(*this, w);
     made->fullscreenAsked = params.style.frame == Style::Frame::Borderless;
     made->fullscreenSettled = !made->fullscreenAsked;
-#if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11)
-    {
-        // The window manager's own changes of the window's state come only as X events.
-        made->x11Window = info.info.x11.window;
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    }
-#endif
+    // The window manager's own changes of the window's state come only as X events.
+    made->x11Window = x11WindowOf(w);
     return made;
 }
 
@@ -244,44 +233,15 @@ void SdlPlatform::pollEvents()
 
 void SdlPlatform::followWindowManager(const SDL_Event& event)
 {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    const SDL_SysWMmsg* msg = event.syswm.msg;
-    if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != PropertyNotify)
-        return;
-    const XPropertyEvent& change = msg->msg.x11.event.xproperty;
-    Display* display = change.display;
-    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    if (change.atom != state)
+    unsigned long x11Window = 0;
+    bool fullscreen = false;
+    if (!readFullscreenState(event, x11Window, fullscreen))
         return;
     for (auto& [windowId, w] : windows)
     {
-        if (w->x11Window != change.window)
-            continue;
-        // The state as it is now, not as the event saw it: events still queued may show states already gone.
-        const Atom fullscreenAtom = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        bool fullscreen = false;
-        if (XGetWindowProperty(display, change.window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                               &data) == Success &&
-            data != nullptr)
-        {
-            if (type == XA_ATOM && format == 32)
-            {
-                const Atom* atoms = reinterpret_cast<const Atom*>(data);
-                for (unsigned long i = 0; i < count; ++i)
-                    fullscreen = fullscreen || atoms[i] == fullscreenAtom;
-            }
-            XFree(data);
-        }
-        w->followFullscreenState(fullscreen);
+        if (w->x11Window == x11Window)
+            w->followFullscreenState(fullscreen);
     }
-#else
-    (void)event;
-#endif
 }
 
 SdlWindow::SdlWindow(SdlPlatform& platform, SDL_Window* w) : owner(&platform), window(w), id(SDL_GetWindowID(w))
