@@ -113,10 +113,10 @@ std::unique_ptr<lumen::Image> takeFrame()
 }
 
 const TestDriver::Command COMMANDS[] = {
-    {"click", 2, 0},      {"click-from", 2, 1},  {"press", 2, 0}, {"release", 2, 0}, {"key", 1, 0},
-    {"screenshot", 1, 1}, {"hold", 1, 1},        {"quit", 0, 0},  {"stamp", 0, 0},   {"type", 1, 1},
-    {"move", 3, 0},       {"swipe", 5, 0},       {"pinch", 5, 0}, {"tap", 2, 0},     {"jump-click", 2, 0},
-    {"focus-lost", 0, 0}, {"focus-click", 2, 0},
+    {"click", 2, 0},      {"click-from", 2, 1},  {"press", 2, 0},         {"release", 2, 0}, {"key", 1, 0},
+    {"screenshot", 1, 1}, {"hold", 1, 1},        {"quit", 0, 0},          {"stamp", 0, 0},   {"type", 1, 1},
+    {"move", 3, 0},       {"swipe", 5, 0},       {"pinch", 5, 0},         {"tap", 2, 0},     {"jump-click", 2, 0},
+    {"focus-lost", 0, 0}, {"focus-click", 2, 0}, {"wm-fullscreen", 1, 0},
 };
 
 // Marks a driven frame's update or present while it lasts.
@@ -788,6 +788,18 @@ void TestDriver::run(const Step& step)
         const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
         std::printf("FRAME_EPOCH_S %lld.%06lld\n", micros / 1000000, micros % 1000000);
         std::fflush(stdout);
+    }
+    else if (step.command == "wm-fullscreen")
+    {
+        // What a window manager does on its own (a desktop's key, wmctrl): the window's state changes unasked.
+        auto* system = static_cast<host::window::Window*>(window->getBackendId());
+        if (system != nullptr)
+        {
+            host::window::Message m;
+            m.kind = host::window::MessageKind::Fullscreen;
+            m.x = step.arguments[0] != "0" ? 1 : 0;
+            system->post(m);
+        }
     }
     else if (step.command == "quit")
     {

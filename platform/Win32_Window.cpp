@@ -234,16 +234,29 @@ void Win32_Window::processWindowMessage(const host::window::Message& m)
     switch (m.kind)
     {
     case MessageKind::Size:
-        // Follow the frame while the user drags it; the size of the first show and a minimise change nothing.
-        if (!w->fullscreen &&
-            (w->sizeMoving || m.size == SizeKind::Maximized || (m.size == SizeKind::Restored && !w->firstSize)))
+        // Follow the frame while the user drags it; the size of the first show and a minimise change nothing. A
+        // fullscreen window follows too: the system may finish the switch after it was asked for (X11's window
+        // managers do), or the display may change under it.
+        if ((!w->fullscreen &&
+             (w->sizeMoving || m.size == SizeKind::Maximized || (m.size == SizeKind::Restored && !w->firstSize))) ||
+            (w->fullscreen && m.size != SizeKind::Minimized && !w->firstSize))
         {
-            w->applyResolution(w->getWidth(), w->getHeight(), false);
+            w->applyResolution(w->getWidth(), w->getHeight(), w->fullscreen);
             w->performUpdate(0.0f);
             if (mainRenderSystem)
                 mainRenderSystem->presentFrame();
         }
         w->firstSize = false;
+        break;
+    case MessageKind::Fullscreen:
+        // The window manager's fullscreen (a key of the desktop, a tool) is the game's own switch: the same
+        // window, the same picture, and the game knows of it.
+        if ((m.x != 0) != w->fullscreen)
+        {
+            stratum::Log::writePlain(logTag, m.x != 0 ? "The window manager made the window fullscreen"
+                                                      : "The window manager took the window out of fullscreen");
+            w->setFullscreen(m.x != 0);
+        }
         break;
     case MessageKind::EnterSizeMove:
         w->sizeMoving = true;

@@ -518,14 +518,12 @@ void UI::onWindowSizeChanged(float width, float height)
 {
     if (!initialised)
     {
-        // Replayed at the end of init; no script runs before then.
-        if (rootObject != nullptr)
+        // Replayed at the end of init with the window's size then; no script runs before. The root keeps the size
+        // the game asked for (a script's switch to fullscreen during the start must scale it as a fullscreen start
+        // does, not make the window's size its design).
+        if (rootObject != nullptr && !deferredEvents.contains("size"))
         {
-            if (!deferredEvents.contains("size"))
-            {
-                deferredEvents.add("size");
-            }
-            rootObject->setSize(width, height);
+            deferredEvents.add("size");
         }
         return;
     }

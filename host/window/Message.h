@@ -29,6 +29,7 @@ enum class MessageKind : std::uint8_t
     ExitSizeMove,  // the user stopped dragging the frame
     GestureNotify, // a touch gesture is about to start
     Gesture,       // gesture step; see Message::gesture
+    Fullscreen,    // the window manager put the window in (x = 1) or out of (x = 0) its fullscreen state unasked
 };
 
 // Activation values.

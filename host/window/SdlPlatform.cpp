@@ -2,6 +2,7 @@
 #include "host/window/SdlPlatform.h"
 
 #include "host/window/Cursor.h"
+#include "host/window/X11State.h"
 
 #include <SDL.h>
 
@@ -80,8 +81,10 @@ std::unique_ptr<Window> SdlPlatform::createWindow(const WindowParams& params, st
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (params.style.frame == Style::Frame::Resizable)
         flags |= SDL_WINDOW_RESIZABLE;
+    // Fullscreen is the desktop's own mode: a window manager gives the window its fullscreen state (and lifts a
+    // fixed window's size limits); without one the window's size and place cover the display.
     if (params.style.frame == Style::Frame::Borderless)
-        flags |= SDL_WINDOW_BORDERLESS;
+        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (params.style.topmost)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     // The graphics device draws with OpenGL into this window; without GL the window can still exist.
@@ -94,7 +97,12 @@ std::unique_ptr<Window> SdlPlatform::createWindow(const WindowParams& params, st
         error = std::string("cannot create the window: ") + SDL_GetError();
         return nullptr;
     }
-    return std::make_unique<SdlWindow>(*this, w);
+    auto made = std::make_unique<SdlWindow>(*this, w);
+    made->fullscreenAsked = params.style.frame == Style::Frame::Borderless;
+    made->fullscreenSettled = !made->fullscreenAsked;
+    // The window manager's own changes of the window's state come only as X events.
+    made->x11Window = x11WindowOf(w);
+    return made;
 }
 
 std::unique_ptr<Cursor> SdlPlatform::makeCursor(CursorImage image, std::string& error)
@@ -194,6 +202,11 @@ void SdlPlatform::pollEvents()
     {
         for (int i = 0; i < count; ++i)
         {
+            if (events[i].type == SDL_SYSWMEVENT)
+            {
+                followWindowManager(events[i]);
+                continue;
+            }
             const std::uint32_t id = eventWindowId(events[i]);
             for (auto& [windowId, w] : windows)
             {
@@ -217,6 +230,19 @@ void SdlPlatform::pollEvents()
             cursorStep = step;
             showStep(step);
         }
+    }
+}
+
+void SdlPlatform::followWindowManager(const SDL_Event& event)
+{
+    unsigned long x11Window = 0;
+    bool fullscreen = false;
+    if (!readFullscreenState(event, x11Window, fullscreen))
+        return;
+    for (auto& [windowId, w] : windows)
+    {
+        if (w->x11Window == x11Window)
+            w->followFullscreenState(fullscreen);
     }
 }
 
@@ -261,10 +287,38 @@ void SdlWindow::setTitle(const std::string& title)
         SDL_SetWindowTitle(window, title.c_str());
 }
 
+void SdlWindow::followFullscreenState(bool fullscreen)
+{
+    wmFullscreen = fullscreen;
+    if (fullscreen == fullscreenAsked)
+    {
+        fullscreenSettled = true;
+        return;
+    }
+    // Until the window manager has shown the state last asked for, a different one is that request in flight.
+    if (!fullscreenSettled)
+        return;
+    fullscreenAsked = fullscreen;
+    Message m;
+    m.kind = MessageKind::Fullscreen;
+    m.x = fullscreen ? 1 : 0;
+    enqueue(m);
+}
+
 void SdlWindow::setStyle(const Style& style)
 {
     if (!window)
         return;
+    const bool fullscreen = style.frame == Style::Frame::Borderless;
+    if (fullscreen != fullscreenAsked)
+    {
+        fullscreenAsked = fullscreen;
+        fullscreenSettled = wmFullscreen == fullscreen;
+    }
+    fullscreenStyle = fullscreen;
+    // Out of the fullscreen state first, so that the frame and the size limits of a window come back.
+    if (!fullscreen && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
+        SDL_SetWindowFullscreen(window, 0);
     SDL_SetWindowBordered(window, style.frame == Style::Frame::Borderless ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowResizable(window, style.frame == Style::Frame::Resizable ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowAlwaysOnTop(window, style.topmost ? SDL_TRUE : SDL_FALSE);
@@ -274,8 +328,14 @@ void SdlWindow::setGeometry(int x, int y, int width, int height)
 {
     if (!window)
         return;
-    SDL_SetWindowPosition(window, x, y);
-    SDL_SetWindowSize(window, width, height);
+    // Placed and sized first: without a window manager nobody else covers the display with the window.
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0)
+    {
+        SDL_SetWindowPosition(window, x, y);
+        SDL_SetWindowSize(window, width, height);
+        if (fullscreenStyle)
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     const Extent e = clientSize();
     deliverSize(SizeKind::Restored, e.width, e.height);
 }

@@ -9,6 +9,7 @@
 
 struct SDL_Window;
 struct SDL_Cursor;
+union SDL_Event;
 
 namespace host::window
 {
@@ -36,6 +37,8 @@ private:
     friend class SdlWindow;
     bool ensureVideo(std::string& error);
     void showStep(std::size_t step);
+    // Tells a window of the window manager's change of its state (X11's property events).
+    void followWindowManager(const SDL_Event& event);
 
     bool videoReady = false;
     std::map<std::uint32_t, SdlWindow*> windows;
@@ -68,9 +71,17 @@ protected:
 
 private:
     friend class SdlPlatform;
+    // The window manager's fullscreen state is now as given: a change nobody asked for becomes a Fullscreen message.
+    void followFullscreenState(bool fullscreen);
+
     SdlPlatform* owner;
     SDL_Window* window;
     std::uint32_t id;
+    unsigned long x11Window = 0;   // 0 when the video driver is not X11
+    bool fullscreenStyle = false;  // the style is fullscreen
+    bool fullscreenAsked = false;  // the state last asked of the window manager (or that it took on its own)
+    bool fullscreenSettled = true; // the window manager has shown that state since it was asked
+    bool wmFullscreen = false;     // the state the window manager last showed
     TouchState touch;
     std::vector<Message> scratch;
 };

@@ -1,6 +1,7 @@
-// The sample, designed at 800 x 600, on a larger display: started in fullscreen, switched to it, and back in a
-// window of the display's size times 0.85, it shows the picture of its 800 x 600 window scaled to fill the window,
-// UI and scene alike, and its options button takes a click where it is drawn.
+// The sample, designed at 800 x 600, on a larger display: started in fullscreen, switched to it by a key, by its
+// start's own functions or by the window manager, and back in a window of the display's size times 0.85, it shows the
+// picture of its 800 x 600 window scaled to fill the window, UI and scene alike, and its options button takes a click
+// where it is drawn.
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -109,6 +110,13 @@ const char* const FULLSCREEN_KEYS = "printf '%s\\n' 'function ui.OnKeyDown(key)'
                                     "'    if key == 70 then sys.setFullscreen(true) end' "
                                     "'    if key == 87 then sys.setFullscreen(false) end' 'end' >>game/data/lib/ui.lua";
 
+// A game restoring its player's choice: the switch to fullscreen from the start's own functions.
+std::string fullscreenFrom(const std::string& function)
+{
+    return "printf '%s\\n' 'local started = " + function + "' 'function " + function +
+           "()' '    if started then started() end' '    sys.setFullscreen(true)' 'end' >>game/data/lib/ui.lua";
+}
+
 TEST(EndToEnd, AFullscreenGameLooksAndTakesClicksAsItsWindowHoweverItGotThere)
 {
     const std::pair<int, int> display = offscreenDisplay();
@@ -119,7 +127,7 @@ TEST(EndToEnd, AFullscreenGameLooksAndTakesClicksAsItsWindowHoweverItGotThere)
     const std::pair<int, int> left{static_cast<int>(display.first * 0.85f),
                                    static_cast<int>(display.second * 0.85f)};
 
-    GameFolder windowed, started, switched;
+    GameFolder windowed, started, switched, fromSetup, fromInit, byWindowManager;
     windowed.write("steps.txt", "4 key 27\n"
                                 "15 screenshot " +
                                     windowed.at + "shore.png\n16 " + clickAt(745, 30, design) +
@@ -134,6 +142,22 @@ TEST(EndToEnd, AFullscreenGameLooksAndTakesClicksAsItsWindowHoweverItGotThere)
                                     switched.at + "shore.png\n16 " + clickAt(745, 30, display) +
                                     "22 screenshot " + switched.at + "open.png\n23 key 87\n28 screenshot " +
                                     switched.at + "left.png\n29 quit\n");
+    for (GameFolder* folder : {&fromSetup, &fromInit})
+    {
+        folder->write("steps.txt", "4 key 27\n"
+                                   "15 screenshot " +
+                                       folder->at + "shore.png\n16 " + clickAt(745, 30, display) + "22 screenshot " +
+                                       folder->at + "open.png\n23 quit\n");
+    }
+    // The window manager puts the window into its fullscreen state and out of it, the game not having asked.
+    byWindowManager.write("steps.txt", "4 key 27\n"
+                                       "10 wm-fullscreen 1\n"
+                                       "15 screenshot " +
+                                           byWindowManager.at + "shore.png\n16 " + clickAt(745, 30, display) +
+                                           "22 screenshot " + byWindowManager.at +
+                                           "open.png\n23 wm-fullscreen 0\n"
+                                           "28 screenshot " +
+                                           byWindowManager.at + "left.png\n29 quit\n");
     const auto play = [](const GameFolder& folder, const std::string& change)
     {
         return "( " + copiedSampleGame(folder, change) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
@@ -141,8 +165,9 @@ TEST(EndToEnd, AFullscreenGameLooksAndTakesClicksAsItsWindowHoweverItGotThere)
     };
     ASSERT_TRUE(runShell(play(windowed, "true") +
                          play(started, "sed -i 's/^fullscreen: .*/fullscreen: 1/' game/cfg/tarn.cfg") +
-                         play(switched, FULLSCREEN_KEYS) + "wait\n"));
-    for (const GameFolder* folder : {&windowed, &started, &switched})
+                         play(switched, FULLSCREEN_KEYS) + play(fromSetup, fullscreenFrom("ui.setup")) +
+                         play(fromInit, fullscreenFrom("ui.init")) + play(byWindowManager, "true") + "wait\n"));
+    for (const GameFolder* folder : {&windowed, &started, &switched, &fromSetup, &fromInit, &byWindowManager})
     {
         const std::string log = folder->read("game.log");
         EXPECT_EQ(folder->read("game.rc"), "0\n") << log;
@@ -154,7 +179,7 @@ TEST(EndToEnd, AFullscreenGameLooksAndTakesClicksAsItsWindowHoweverItGotThere)
     const Picture shore(windowed.at + "shore.png");
     const Picture open(windowed.at + "open.png");
     ASSERT_EQ(std::make_pair(shore.width, shore.height), design);
-    for (const GameFolder* folder : {&started, &switched})
+    for (const GameFolder* folder : {&started, &switched, &fromSetup, &fromInit, &byWindowManager})
     {
         for (const Area& area : SHORE_AREAS)
         {
@@ -162,8 +187,11 @@ TEST(EndToEnd, AFullscreenGameLooksAndTakesClicksAsItsWindowHoweverItGotThere)
         }
         expectScaledLike(folder->at + "open.png", open, display.first, display.second, OPTIONS_PANEL);
     }
-    expectScaledLike(switched.at + "left.png", open, left.first, left.second, SHORE_AREAS[0]);
-    expectScaledLike(switched.at + "left.png", open, left.first, left.second, OPTIONS_PANEL);
+    for (const GameFolder* folder : {&switched, &byWindowManager})
+    {
+        expectScaledLike(folder->at + "left.png", open, left.first, left.second, SHORE_AREAS[0]);
+        expectScaledLike(folder->at + "left.png", open, left.first, left.second, OPTIONS_PANEL);
+    }
 }
 
 } // namespace

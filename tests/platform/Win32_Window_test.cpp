@@ -232,14 +232,44 @@ TEST_F(WindowFixture, ResizingFollowsTheFrameButMinimisingChangesNothing)
     EXPECT_EQ(2u, recorder.calls.size());
 }
 
-TEST_F(WindowFixture, FullscreenWindowIgnoresSizeMessages)
+// The system may finish a switch to fullscreen after it was asked (X11's window managers do) or change the display
+// under the window: the picture follows the size it gives; a minimise changes nothing.
+TEST_F(WindowFixture, FullscreenWindowFollowsTheSizeTheSystemGivesIt)
 {
     open(lumen::Window::Options(), true);
     EXPECT_EQ(1920, window->getWidth());
     EXPECT_EQ(host::window::Style::Frame::Borderless, host->style().frame);
-    injectMessage(size(host::window::SizeKind::Restored, 800, 600));
+    injectMessage(size(host::window::SizeKind::Minimized, 0, 0));
     pump();
     EXPECT_TRUE(recorder.calls.empty());
+    host->setGeometry(0, 0, 1280, 1024);
+    EXPECT_EQ((Calls{"size 1280x1024 fullscreen"}), recorder.calls);
+}
+
+// The window manager's own fullscreen (a desktop's key, a tool) is the game's switch, and so is its leaving it; a
+// state the window already has changes nothing.
+TEST_F(WindowFixture, TheWindowManagersFullscreenIsTheGamesSwitch)
+{
+    open();
+    host::window::Message state;
+    state.kind = MessageKind::Fullscreen;
+    state.x = 1;
+    injectMessage(state);
+    pump();
+    EXPECT_TRUE(window->isFullscreen());
+    EXPECT_EQ(host::window::Style::Frame::Borderless, host->style().frame);
+    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_EQ("size 1920x1080 fullscreen", recorder.calls.back());
+    const std::size_t told = recorder.calls.size();
+    injectMessage(state);
+    pump();
+    EXPECT_EQ(told, recorder.calls.size());
+    state.x = 0;
+    injectMessage(state);
+    pump();
+    EXPECT_FALSE(window->isFullscreen());
+    EXPECT_EQ(host::window::Style::Frame::Fixed, host->style().frame);
+    EXPECT_EQ("size 1632x918", recorder.calls.back());
 }
 
 TEST_F(WindowFixture, CharactersAreFilteredAndKeysKeepTheirCodes)

@@ -107,3 +107,41 @@ TEST(SdlWindow, ThePlatformKeepsTheClickThatActivatesTheWindow)
     SdlPlatform sdl;
     EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, SDL_FALSE));
 }
+
+// Fullscreen is the system's fullscreen of the desktop's mode (a window manager then gives the window its fullscreen
+// state and lifts a fixed window's size limits), asked at creation and by the style, and left by a framed style.
+TEST(SdlWindow, TheFullscreenStyleIsTheDesktopsFullscreenState)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SdlPlatform sdl;
+    const Extent display = sdl.displaySize();
+    std::string error;
+    WindowParams params;
+    params.title = "fullscreen test";
+    params.width = 320;
+    params.height = 200;
+    for (const bool startsFullscreen : {false, true})
+    {
+        params.style.frame = startsFullscreen ? Style::Frame::Borderless : Style::Frame::Fixed;
+        std::unique_ptr<Window> window = sdl.createWindow(params, error);
+        ASSERT_NE(nullptr, window) << error;
+        auto* sdlWindow = static_cast<SDL_Window*>(window->nativeHandle());
+        const auto isFullscreen = [&] { return (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0; };
+        window->show();
+        EXPECT_EQ(startsFullscreen, isFullscreen());
+        Style fullscreen;
+        fullscreen.frame = Style::Frame::Borderless;
+        fullscreen.topmost = true;
+        window->setStyle(fullscreen);
+        window->setGeometry(0, 0, display.width, display.height);
+        EXPECT_EQ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP), SDL_WINDOW_FULLSCREEN_DESKTOP);
+        EXPECT_EQ(display.width, window->clientSize().width);
+
+        window->setStyle(Style{});
+        window->setGeometry(10, 10, 400, 300);
+        EXPECT_FALSE(isFullscreen());
+        EXPECT_EQ(400, window->clientSize().width);
+        EXPECT_EQ(300, window->clientSize().height);
+        window->destroy();
+    }
+}
