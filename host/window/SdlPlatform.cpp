@@ -302,7 +302,7 @@ void SdlWindow::followFullscreenState(bool fullscreen)
     Message m;
     m.kind = MessageKind::Fullscreen;
     m.x = fullscreen ? 1 : 0;
-    enqueue(m);
+    post(m);
 }
 
 void SdlWindow::setStyle(const Style& style)

@@ -83,8 +83,6 @@ public:
     bool isActive() const { return active; }
     // The backend's own object (an SDL_Window for the SDL backend), for the graphics device.
     virtual void* nativeHandle() const = 0;
-    // Queues a message for the next pump as if the system had sent it (a test acting as the window manager).
-    void post(const Message& message) { queue.push_back(message); }
 
 protected:
     // The system's drawable size; the client size where the system knows no other.
