@@ -139,6 +139,15 @@ void Win32_Window::setResolution(int width, int height, bool value)
         return;
     if (value == fullscreen && width == hwnd->clientSize().width && height == hwnd->clientSize().height)
         return;
+    // The size messages the switch delivers at once are answered by the applyResolution below. Answering them as a
+    // frame would run the game inside the caller, often a script, and free what it destroyed under it.
+    struct Switching
+    {
+        bool& flag;
+        const bool was;
+        ~Switching() { flag = was; }
+    } switchingNow{switching, switching};
+    switching = true;
     hwnd->setStyle(styleFor(value, options.resizable));
     const host::window::Extent screen = host::window::platform().displaySize();
     if (value)
@@ -236,10 +245,11 @@ void Win32_Window::processWindowMessage(const host::window::Message& m)
     case MessageKind::Size:
         // Follow the frame while the user drags it; the size of the first show and a minimise change nothing. A
         // fullscreen window follows too: the system may finish the switch after it was asked for (X11's window
-        // managers do), or the display may change under it.
-        if ((!w->fullscreen &&
-             (w->sizeMoving || m.size == SizeKind::Maximized || (m.size == SizeKind::Restored && !w->firstSize))) ||
-            (w->fullscreen && m.size != SizeKind::Minimized && !w->firstSize))
+        // managers do), or the display may change under it. The sizes a switch causes at once are its own.
+        if (!w->switching &&
+            ((!w->fullscreen &&
+              (w->sizeMoving || m.size == SizeKind::Maximized || (m.size == SizeKind::Restored && !w->firstSize))) ||
+             (w->fullscreen && m.size != SizeKind::Minimized && !w->firstSize)))
         {
             w->applyResolution(w->getWidth(), w->getHeight(), w->fullscreen);
             w->performUpdate(0.0f);

@@ -58,6 +58,8 @@ protected:
     bool twoFingerTap = false;
     int mouseMoves = 0;
     bool sizeMoving = false;
+    // While setResolution runs: the size messages it causes at once are its own.
+    bool switching = false;
     bool firstSize = true;
 
 private:

@@ -493,6 +493,23 @@ TEST_F(WindowFixture, FpsCaptionOnlyWithTheOption)
     }
 }
 
+// A switch is often asked by a script: the sizes it causes at once tell the game once, with the new state, and run no
+// frame inside the call, which would free objects the script destroyed while it still holds them.
+TEST_F(WindowFixture, ASwitchTellsItsSizeOnceAndRunsNoFrameInsideTheCall)
+{
+    open();
+    recorder.calls.clear();
+    window->setFullscreen(true);
+    EXPECT_EQ((Calls{"size 1920x1080 fullscreen"}), recorder.calls);
+    window->setFullscreen(false);
+    EXPECT_EQ((Calls{"size 1920x1080 fullscreen", "size 1632x918"}), recorder.calls);
+    EXPECT_TRUE(recorder.steps.empty());
+    // A size the system reports later, outside the switch, is followed with a frame as before.
+    host->setGeometry(0, 0, 1000, 700);
+    EXPECT_EQ("size 1000x700", recorder.calls.back());
+    EXPECT_EQ(1u, recorder.steps.size());
+}
+
 TEST_F(WindowFixture, SetFullscreenUsesTheDisplayAndTheWindowedFactor)
 {
     open();
