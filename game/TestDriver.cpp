@@ -792,8 +792,7 @@ void TestDriver::run(const Step& step)
     else if (step.command == "wm-fullscreen")
     {
         // What a window manager does on its own (a desktop's key, wmctrl): the window's state changes unasked.
-        auto* system = static_cast<host::window::Window*>(window->getBackendId());
-        if (system != nullptr)
+        if (host::window::Window* system = systemWindow())
         {
             host::window::Message m;
             m.kind = host::window::MessageKind::Fullscreen;

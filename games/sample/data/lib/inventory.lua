@@ -1,6 +1,7 @@
 -- The inventory: what the player finds on the shore goes to a strip of slots at the bottom of the screen. A tap
 -- picks an item up (or puts it back), a tap on another item combines the two, and a tap on the scene, or an item
--- held and dragged there, uses the item in hand there. The bottle and the shell together give the key that unchains the shore's boat.
+-- held and dragged there, uses the item in hand there. The bottle and the shell together give the key that unchains
+-- the shore's boat.
 inventoryPane = {}
 
 -- Whether the boat at the jetty has been unchained, which takes the player across to the island.
