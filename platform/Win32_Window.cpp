@@ -5,6 +5,7 @@
 #include "host/window/Keys.h"
 #include "host/window/Message.h"
 #include "host/window/Platform.h"
+#include "platform/FrameHold.h"
 #include "platform/RenderSystem.h"
 #include "platform/Win32_Cursor.h"
 #include "platform/lumen.h"
@@ -253,7 +254,8 @@ void Win32_Window::processWindowMessage(const host::window::Message& m)
         {
             w->applyResolution(w->getWidth(), w->getHeight(), w->fullscreen);
             w->performUpdate(0.0f);
-            if (mainRenderSystem)
+            // While frames are held the update drew nothing (performUpdate says so): nothing new to present.
+            if (mainRenderSystem && !framesHeld())
                 mainRenderSystem->presentFrame();
         }
         w->firstSize = false;

@@ -7,6 +7,7 @@
 #include "host/sys/Clock.h"
 #include "platform/ControllerDelegate.h"
 #include "platform/Cursor.h"
+#include "platform/FrameHold.h"
 #include "platform/KeyboardDelegate.h"
 #include "platform/MouseDelegate.h"
 #include "platform/RenderSystem.h"
@@ -220,6 +221,10 @@ bool Window::updateOneFrame()
 
 void Window::checkEvents()
 {
+    // Inside a held stretch (a script's call waiting on the render system) the input waits for the frame: its
+    // handlers run the game's code, which the caller does not expect to run under it.
+    if (framesHeld())
+        return;
     while (!keyEvents.empty())
     {
         const KeyInputEvent e = keyEvents.front();
@@ -511,6 +516,13 @@ void Window::enterMainLoop()
 
 bool Window::performUpdate(float timeDelta)
 {
+    if (framesHeld())
+    {
+        // Asked for inside a script's call (a switch's reset, a size the system reports meanwhile): the frame's
+        // end would free and switch what the caller still holds. The frame in progress, or the next, draws.
+        stratum::Log::writePlain(logTag, "A frame asked for inside a script's call is left to the game's own frame.");
+        return true;
+    }
     if (timeDeltaMaxLimit > 0.0f && timeDelta >= timeDeltaMaxLimit)
         timeDelta = timeDeltaMaxLimit;
     fpsTimer += timeDelta;

@@ -4,6 +4,7 @@
 
 #include "base/hexception.h"
 #include "base/hlog.h"
+#include "platform/FrameHold.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
 #include "ui/Animator.h"
@@ -383,6 +384,12 @@ void update(float timeDelta)
 
 void freeRetiredObjects()
 {
+    if (lumen::framesHeld())
+    {
+        // A script's call is on the stack, and its caller may hold what is pending.
+        stratum::Log::warning(logTag, "Nothing is freed inside a script's call; the frame's end frees it.");
+        return;
+    }
     // Freeing runs destructors, which may destroy more (parts of an owner) and retire datasets (the more-games
     // screen's): until nothing is pending, within a bound against a destructor that destroys on every round; what is
     // left waits for the next call. A dataset retired during the walk is still there, and passed over: its

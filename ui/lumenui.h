@@ -81,7 +81,8 @@ void processEvents();
 void update(float timeDelta);
 void unloadUnusedTextures();
 // Frees what every dataset destroyed or unloaded since the last call (Dataset::destroyObjects, Dataset::unload), then
-// the retired datasets. Called where no engine or script frame can hold one: the end of the main loop's frame.
+// the retired datasets. Called where no engine or script frame can hold one: the end of the main loop's frame. While
+// frames are held (lumen::FrameHold: inside a script's call) it frees nothing and warns; the frame's end frees it.
 void freeRetiredObjects();
 
 stratum::String getLocalization();

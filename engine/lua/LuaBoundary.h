@@ -3,6 +3,7 @@
 
 #include "base/hexception.h"
 #include "host/sys/NumberLocale.h"
+#include "platform/FrameHold.h"
 
 #include <cstddef>
 
@@ -64,8 +65,9 @@ void watchCollectorSwitches(lua_State* L);
 
 // Script code runs within its scope: the collector runs (unless a script stopped it), allocation failures raise
 // in the script, and the thread uses the process's locale (a script's os.setlocale shows in its own tostring and
-// tonumber, not in the engine's numbers). Every protected call that runs script code is made inside one (see
-// protectedCall).
+// tonumber, not in the engine's numbers), and no frame runs (lumen::FrameHold): whatever the script calls, its
+// caller's objects are neither freed nor switched away under it. Every protected call that runs script code is made
+// inside one (see protectedCall).
 class ScriptRun
 {
 public:
@@ -80,6 +82,7 @@ private:
     bool wasRunning;
     bool hadFailure;
     host::sys::ProcessLocale locale;
+    lumen::FrameHold frames;
 };
 
 // lua_pcall inside a ScriptRun.

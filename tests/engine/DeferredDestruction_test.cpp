@@ -62,6 +62,24 @@ TEST_F(DeferredDestructionTest, ADestroyedObjectIsGoneAtOnceAndFreedAtTheFramesE
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
 }
 
+// The frame's end frees nothing while a script's call is on the stack, whichever engine path reaches it there (here
+// a function of the test's own): the script's caller may still hold what the script destroyed.
+TEST_F(DeferredDestructionTest, TheFramesEndFreesNothingInsideAScriptsCall)
+{
+    start();
+    lua_register(LuaInterface::mainState, "test_endFrame",
+                 [](lua_State*) -> int
+                 {
+                     lumenui::freeRetiredObjects();
+                     return 0;
+                 });
+    run("object.create('ImageBox', 'lamp', nil, {}) object.destroy('intro.lamp') test_endFrame()");
+    EXPECT_TRUE(chapter("intro")->hasRetired());
+    EXPECT_TRUE(LogCapture::contains("lumenui", "Nothing is freed inside a script's call; the frame's end frees it."));
+    tarn::eventDelegate.onUpdate(0.01f);
+    EXPECT_FALSE(chapter("intro")->hasRetired());
+}
+
 // A pending object whose dataset unloads first goes with it, once; what the UI's dataset destroyed of a chapter's
 // objects is freed with its own dataset.
 TEST_F(DeferredDestructionTest, APendingObjectGoesWithItsDatasetWhenThatUnloadsFirst)

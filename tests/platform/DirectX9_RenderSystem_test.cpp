@@ -1,13 +1,18 @@
 // The Direct3D 9 render system on the recording device: modes, caching, drawing, loss and reset, screenshots.
 #include "RenderFixture.h"
+#include "WindowFixture.h"
 
 #include "base/hexception.h"
 #include "base/planar/Vector3.h"
+#include "platform/FrameHold.h"
 #include "platform/PixelShader.h"
 #include "platform/rendersystems/DirectX/9/DirectX9_Texture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 using lumen_test::RenderFixture;
 namespace gfx = host::gfx;
@@ -447,4 +452,69 @@ TEST_F(RenderFixture, HighDpiDrawableSizesTheBackBufferViewportAndPointer)
     EXPECT_EQ(window->getCursorPosition().x, 60.0f);
     EXPECT_EQ(window->getCursorPosition().y, 40.0f);
     hwnd->fakeDrawableScale(0);
+}
+
+// A switch between windowed and fullscreen resets the device, and the reset redraws the window with a frame of no
+// time: outside a script's call, as device recovery does. Inside one (the engine holds frames for every script call)
+// nothing runs a frame under the caller, neither the reset, nor a size the system reports meanwhile, nor the input
+// a reset's wait pumps; the game's own frame draws the new size and handles the input.
+TEST_F(RenderFixture, NoFrameRunsWhileFramesAreHeldAndTheResetRedrawsOtherwise)
+{
+    auto* hwnd = static_cast<host::window::NullWindow*>(window->getBackendId());
+    ASSERT_NE(hwnd, nullptr);
+    lumen_test::Recorder recorder;
+    recorder.window = window;
+    window->setUpdateDelegate(&recorder);
+    window->setMouseDelegate(&recorder);
+    window->setSystemDelegate(&recorder);
+    struct Case
+    {
+        const char* what;
+        bool held;
+        std::function<void()> act;
+        std::size_t frames;
+        int presents;
+    };
+    const auto toggle = [this] { window->setFullscreen(!window->isFullscreen()); };
+    const Case cases[] = {
+        {"a switch", false, toggle, 1, 0},
+        {"a switch inside a script's call", true, toggle, 0, 0},
+        {"a size the system reports", false, [&] { hwnd->setGeometry(0, 0, 300, 200); }, 1, 1},
+        {"a size the system reports inside a script's call", true, [&] { hwnd->setGeometry(0, 0, 320, 240); }, 0,
+         0},
+        {"a switch whose reset waits and pumps inside a script's call", true,
+         [&]
+         {
+             setup->faults->add(gfx::Op::Reset, gfx::Result::Fail);
+             toggle();
+         },
+         0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        recorder.steps.clear();
+        recorder.calls.clear();
+        setup->log.clear();
+        log.clear();
+        window->queueMouseEvent(lumen::MouseEventType::MOUSE_DOWN, 5.0f, 6.0f, 1);
+        {
+            std::optional<lumen::FrameHold> hold;
+            if (c.held)
+                hold.emplace();
+            c.act();
+        }
+        EXPECT_EQ(recorder.steps.size(), c.frames);
+        EXPECT_EQ(setup->log.count("Present"), c.presents);
+        EXPECT_EQ(log.contains("lumen", "A frame asked for inside a script's call is left to the game's own frame."),
+                  c.held);
+        // The size reached the game either way, and first.
+        ASSERT_FALSE(recorder.calls.empty());
+        EXPECT_EQ(recorder.calls.front().rfind("size ", 0), 0u) << recorder.calls.front();
+        // The queued press waits for the frame; only a reset's wait outside a hold would have handled it.
+        EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "down 1@5,6"), 0);
+        window->updateOneFrame();
+        EXPECT_EQ(recorder.steps.size(), c.frames + 1) << "the game's own frame runs";
+        EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "down 1@5,6"), 1);
+    }
 }
