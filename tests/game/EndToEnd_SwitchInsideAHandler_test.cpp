@@ -70,7 +70,9 @@ TEST(EndToEnd, AHandlerSwitchingToFullscreenRunsNoFrameInsideItsCall)
         // among them) are freed at the frame's end, not by a frame inside the switch.
         {"the landing page destroyed by its play button", "3 key 80\n10 click 200 520\n40 quit\n", {"play"}, {}},
         // The queued switch runs after the handler: the chapter it leaves is unloaded then, not under the handler.
-        {"a switch queued before", "4 key 27\n25 key 83\n50 quit\n", {"switch"},
+        {"a switch queued before",
+         "4 key 27\n25 key 83\n50 quit\n",
+         {"switch"},
          {"Loading chapter puzzle", "activating scene board"}},
     };
     std::vector<GameFolder> folders(std::size(cases));

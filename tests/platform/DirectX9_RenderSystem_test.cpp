@@ -480,8 +480,7 @@ TEST_F(RenderFixture, NoFrameRunsWhileFramesAreHeldAndTheResetRedrawsOtherwise)
         {"a switch", false, toggle, 1, 0},
         {"a switch inside a script's call", true, toggle, 0, 0},
         {"a size the system reports", false, [&] { hwnd->setGeometry(0, 0, 300, 200); }, 1, 1},
-        {"a size the system reports inside a script's call", true, [&] { hwnd->setGeometry(0, 0, 320, 240); }, 0,
-         0},
+        {"a size the system reports inside a script's call", true, [&] { hwnd->setGeometry(0, 0, 320, 240); }, 0, 0},
         {"a switch whose reset waits and pumps inside a script's call", true,
          [&]
          {
