@@ -153,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, EndToEndDrop,
                          testing::Values(std::make_pair("boat", 430), std::make_pair("chain", 345)),
                          [](const auto& info) { return std::string(info.param.first); });
 
-// A script that goes fullscreen makes the window redraw at its new size inside the frame: that redraw is no frame of
-// the test script, so the screenshots of that frame and those after it are taken, each at its frame.
+// A script that goes fullscreen changes the window's size inside the frame, which then draws the new size (no frame
+// runs inside the script's call): the screenshots of that frame and those after it are taken, each at its frame.
 TEST(EndToEnd, TheScreenshotOfTheFrameInWhichTheWindowChangesItsSizeIsTaken)
 {
     GameFolder folder;
