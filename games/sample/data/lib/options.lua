@@ -1,6 +1,7 @@
 -- The options screen: the "options" button at the top right opens a panel with a music switch, a choice of how the
 -- scenes fade into each other and a volume bar the player drags; its cross (or the button again) closes it. Every
 -- choice applies at once and lives in a game variable, so the player's profile keeps it and the next start restores it.
+-- Its fullscreen switch is kept in the player's settings instead, which the start reads before the window opens.
 optionsScreen = {}
 
 local FADES = { slow = 0.8, quick = 0.3, off = 0 }
@@ -41,6 +42,15 @@ local function setVolume(bar)
     ui.remember("option_volume", math.floor(bar.progress * 100 + 0.5))
     optionsScreen.apply()
     tarn.log(string.format("Volume %d%%", vars.option_volume))
+end
+
+-- Fullscreen is one of the player's settings (cfg/tarn.cfg declares it under [cfg]): cfg.save() keeps it, and the
+-- next start opens the window as the player left it.
+local function toggleFullscreen(button)
+    sys.setFullscreen(button.toggled)
+    cfg.fullscreen = button.toggled and "1" or "0"
+    cfg.save()
+    tarn.log(button.toggled and "Fullscreen on" or "Fullscreen off")
 end
 
 local function label(name, parent, x, y, w, key, properties)
@@ -87,9 +97,19 @@ function optionsScreen.create()
           progress = tonumber(vars.option_volume) / 100, interactable = true })
     object.assignEvent(volume, "SetProgressValue", function() setVolume(volume) end)
 
+    label("options_fullscreen_label", panel, 24, 262, 130, "options_fullscreen")
+    local fullscreen = object.create("ToggleButton", "fullscreen", panel,
+        { x = 170, y = 262, w = 64, h = 32, image = "toggle_off", toggled_image = "toggle_on",
+          toggled = sys.isFullscreen() })
+    object.assignEvent(fullscreen, "Click", function() toggleFullscreen(fullscreen) end)
+
     local button = object.create("ImageButton", "options", "ui.root",
         { x = 700, y = 10, w = 90, h = 40, zorder = 10, image = "options" })
-    object.assignEvent(button, "Click", function() panel.visible = not panel.visible end)
+    -- The window manager may have switched fullscreen since the panel was last shown.
+    object.assignEvent(button, "Click", function()
+        panel.visible = not panel.visible
+        fullscreen.toggled = sys.isFullscreen()
+    end)
 end
 
 -- The landing page (the more-games screen) lies above the UI's objects and takes every click in its reach: there the
