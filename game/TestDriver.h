@@ -157,6 +157,7 @@ private:
         std::array<float, 4> to{};
     };
 
+
     void run(const Step& step);
     // Feeds the gesture's events of this frame.
     void moveGesture();

@@ -421,8 +421,7 @@ void CameraState::onTouch(const harray<planar::Vector2>& rawTouches)
         }
         centroid /= static_cast<float>(rawTouches.size());
         lumenui::Object* root = uiRoot();
-        const lumenui::Object* found =
-            root != nullptr ? root->getChildUnderPoint(centroid * root->getScale()) : nullptr;
+        const lumenui::Object* found = root != nullptr ? root->getChildUnderPoint(centroid * root->getScale()) : nullptr;
         if (!isInViewport(found))
         {
             touches = toViewportSpace(rawTouches);

@@ -294,8 +294,9 @@ void SdlWindow::setTitle(const std::string& title)
 
 void SdlWindow::followFullscreenState(bool fullscreen, bool hidden)
 {
-    // Minimised or hidden, the window is no request to leave fullscreen: SDL itself takes it out of the window
-    // manager's fullscreen then and asks for it again when it comes back, which is awaited as any request is.
+    // Minimised or hidden, the window's state is no request to leave fullscreen: SDL leaves fullscreen as the window
+    // is minimised (writing the state over, without fullscreen, while the window is unmapped) and asks for it again
+    // as it comes back, which is awaited as any request is.
     if (hidden || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0)
     {
         if (fullscreenAsked)

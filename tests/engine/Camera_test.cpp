@@ -198,12 +198,18 @@ TEST_F(CameraTest, SceneSettingsOfEveryType)
         bool warned;
     };
     const Case cases[] = {
-        {"__zoomPanningEnabled = 1", 3.0f, true, false},    {"__zoomPanningEnabled = '0'", 3.0f, false, false},
-        {"__zoomPanningEnabled = true", 3.0f, true, false}, {"__zoomPanningEnabled = false", 3.0f, false, false},
-        {"__zoomPanningEnabled = {}", 3.0f, true, true},    {"__zoomPanningEnabled = print", 3.0f, true, true},
-        {"__zoomPanningEnabled = nil", 3.0f, true, false},  {"__maxZoomScale = '2.5'", 2.5f, true, false},
-        {"__maxZoomScale = 'lots'", 0.0f, true, false},     {"__maxZoomScale = true", 1.0f, true, false},
-        {"__maxZoomScale = {}", 1.0f, true, true},          {"__maxZoomScale = nil", 1.0f, true, false},
+        {"__zoomPanningEnabled = 1", 3.0f, true, false},
+        {"__zoomPanningEnabled = '0'", 3.0f, false, false},
+        {"__zoomPanningEnabled = true", 3.0f, true, false},
+        {"__zoomPanningEnabled = false", 3.0f, false, false},
+        {"__zoomPanningEnabled = {}", 3.0f, true, true},
+        {"__zoomPanningEnabled = print", 3.0f, true, true},
+        {"__zoomPanningEnabled = nil", 3.0f, true, false},
+        {"__maxZoomScale = '2.5'", 2.5f, true, false},
+        {"__maxZoomScale = 'lots'", 0.0f, true, false},
+        {"__maxZoomScale = true", 1.0f, true, false},
+        {"__maxZoomScale = {}", 1.0f, true, true},
+        {"__maxZoomScale = nil", 1.0f, true, false},
     };
     for (const Case& c : cases)
     {

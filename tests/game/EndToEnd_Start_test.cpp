@@ -211,8 +211,7 @@ TEST(EndToEnd, ALandingPageWithoutItsMenuChapterFailsTheStartNamingTheFile)
     EXPECT_EQ(log.find("terminate called"), std::string::npos) << log;
     const std::size_t box = log.find("\nTARN ERROR!: ");
     ASSERT_NE(box, std::string::npos) << log;
-    EXPECT_NE(log.find("'data/chapters/menu/menu.datadef' could not be opened! File not found!", box),
-              std::string::npos)
+    EXPECT_NE(log.find("'data/chapters/menu/menu.datadef' could not be opened! File not found!", box), std::string::npos)
         << log;
     EXPECT_EQ(log.find("activating scene"), std::string::npos) << log;
 }
