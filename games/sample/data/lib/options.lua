@@ -46,10 +46,15 @@ end
 
 -- Fullscreen is one of the player's settings (cfg/tarn.cfg declares it under [cfg]): cfg.save() keeps it, and the
 -- next start opens the window as the player left it.
+local function fullscreenCaption()
+    return text.getText(sys.isFullscreen() and "ui.switch_on" or "ui.switch_off")
+end
+
 local function toggleFullscreen(button)
     sys.setFullscreen(button.toggled)
     cfg.fullscreen = button.toggled and "1" or "0"
     cfg.save()
+    object.setProperty("ui.fullscreen_caption", "text", fullscreenCaption())
     tarn.log(button.toggled and "Fullscreen on" or "Fullscreen off")
 end
 
@@ -67,7 +72,7 @@ end
 
 function optionsScreen.create()
     local panel = object.create("ImageBox", "options_panel", "ui.root",
-        { x = 200, y = 140, w = 400, h = 300, zorder = 20, visible = false, image = "options_panel" })
+        { x = 200, y = 140, w = 400, h = 340, zorder = 20, visible = false, image = "options_panel" })
     label("options_title", panel, 0, 14, 400, "options_title", { font = "", horz_formatting = "center" })
     local close = object.create("ImageButton", "options_close", panel,
         { x = 352, y = 12, w = 36, h = 36, image = "close" })
@@ -97,11 +102,12 @@ function optionsScreen.create()
           progress = tonumber(vars.option_volume) / 100, interactable = true })
     object.assignEvent(volume, "SetProgressValue", function() setVolume(volume) end)
 
-    label("options_fullscreen_label", panel, 24, 262, 130, "options_fullscreen")
+    label("options_fullscreen_label", panel, 24, 286, 130, "options_fullscreen")
     local fullscreen = object.create("ToggleButton", "fullscreen", panel,
-        { x = 170, y = 262, w = 64, h = 32, image = "toggle_off", toggled_image = "toggle_on",
+        { x = 170, y = 286, w = 64, h = 32, image = "toggle_off", toggled_image = "toggle_on",
           toggled = sys.isFullscreen() })
     object.assignEvent(fullscreen, "Click", function() toggleFullscreen(fullscreen) end)
+    label("fullscreen_caption", panel, 246, 286, 100, nil, { text = fullscreenCaption() })
 
     local button = object.create("ImageButton", "options", "ui.root",
         { x = 700, y = 10, w = 90, h = 40, zorder = 10, image = "options" })
@@ -109,6 +115,7 @@ function optionsScreen.create()
     object.assignEvent(button, "Click", function()
         panel.visible = not panel.visible
         fullscreen.toggled = sys.isFullscreen()
+        object.setProperty("ui.fullscreen_caption", "text", fullscreenCaption())
     end)
 end
 
