@@ -343,10 +343,12 @@ void SdlWindow::followFocus(bool focused)
 {
     // Topmost only while the window has the focus: above everything it would hide the program the player switched
     // to, and keep the keys typed there out of sight.
-    if (!window)
-        return;
     const bool above = topmostAsked && focused;
-    // Asked at every change of the focus: SDL writes the window manager's state over while the window is unmapped.
+    // Asked again at every gain of the focus: SDL writes the window manager's state over while the window is
+    // unmapped (minimised).
+    if (!window || (!above && !aboveAsked))
+        return;
+    aboveAsked = above;
     if (!askAbove(window, x11Window, above))
         SDL_SetWindowAlwaysOnTop(window, above ? SDL_TRUE : SDL_FALSE);
 }

@@ -82,6 +82,7 @@ private:
     unsigned long x11Window = 0;   // 0 when the video driver is not X11
     bool fullscreenStyle = false;  // the style is fullscreen
     bool topmostAsked = false;     // the style is topmost, which holds while the window has the focus
+    bool aboveAsked = false;       // the window was last asked to be kept above others
     bool fullscreenAsked = false;  // the state last asked of the window manager (or that it took on its own)
     bool fullscreenSettled = true; // the window manager has shown that state since it was asked
     bool wmFullscreen = false;     // the state the window manager last showed
