@@ -97,7 +97,7 @@ public:
     // start exits with 1 whether driven or not).
     // The script, or TARN_TEST_SEED, cannot be read: before the engine starts.
     static constexpr int UNREADABLE_EXIT_CODE = 2;
-    // Another tarn of the game runs, so the script did not.
+    // Another tarn runs (of any game: the lock is one for all), so the script did not.
     static constexpr int ALREADY_RUNNING_EXIT_CODE = 3;
     // A script error reached the error screen (exitCode).
     static constexpr int SCRIPT_ERROR_EXIT_CODE = 4;

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
         // A player's second start is turned away as a success; a headless test script that never ran must fail.
         if (host::sys::environmentVariable("TARN_TEST_SCRIPT"))
         {
-            std::fprintf(stderr, "TARN_TEST_SCRIPT not run: another tarn of this game is already running.\n");
+            std::fprintf(stderr, "TARN_TEST_SCRIPT not run: another tarn (of any game) is already running.\n");
             return tarnplayer::TestDriver::ALREADY_RUNNING_EXIT_CODE;
         }
         return 0;

@@ -414,7 +414,7 @@ def paint_ui(ui):
     wood_panel(580, 86, 5, [(10 + 70 * k, 8, 70, 70) for k in range(8)]).write(os.path.join(ui, "inventory_panel.png"))
     paper_panel(200, 128, 6).write(os.path.join(ui, "find_list.png"))
     paper_panel(440, 260, 8).write(os.path.join(ui, "note.png"))
-    wood_panel(400, 300, 9).write(os.path.join(ui, "options_panel.png"))
+    wood_panel(400, 340, 9).write(os.path.join(ui, "options_panel.png"))
     button_face(140, 46, (88, 130, 64), (40, 60, 30)).write(os.path.join(ui, "button.png"))
     button_face(140, 46, (88, 130, 64), (40, 60, 30), pushed=True).write(os.path.join(ui, "button_pushed.png"))
     # The "next" button: a green board with a cream arrow pointing on; the options button: a wooden one with the

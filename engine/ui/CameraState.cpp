@@ -169,7 +169,8 @@ planar::Vector2 zoomOutTarget(const lumenui::Object* root, float s0, float s1)
 
 // Applies the new scale s1 (from s0) so that the point keep stays put on screen while zooming in. Zooming out, down
 // to 1 as well, keeps the player's place as far as the clamp lets it: a root of the viewport's size can only go back
-// to the origin, a larger one stays where it was shown.
+// to the origin, a larger one stays where it was shown. At 1, an axis on which the root is no larger than the
+// viewport starts at 0: the clamp would push a smaller root against the far edge instead.
 void applyZoom(lumenui::Object* root, float s0, float s1, const planar::Vector2& keepNew,
                const planar::Vector2& keepOld)
 {
@@ -186,6 +187,13 @@ void applyZoom(lumenui::Object* root, float s0, float s1, const planar::Vector2&
         target = zoomOutTarget(root, s0, s1);
     }
     setSceneRootPosition(s1, target.x, target.y);
+    if (s1 == 1.0f)
+    {
+        const planar::Vector2 size = root->getSize();
+        const planar::Vector2 shown = viewportSize();
+        const planar::Vector2 placed = root->getPosition();
+        root->setPosition(size.x <= shown.x ? 0.0f : placed.x, size.y <= shown.y ? 0.0f : placed.y);
+    }
 }
 
 } // namespace

@@ -4,10 +4,16 @@
 #include "host/sys/Hook.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace host::sys
@@ -30,6 +36,36 @@ bool displayAvailable()
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x != nullptr && x[0] != 0) || (wayland != nullptr && wayland[0] != 0);
 }
+
+// SDL shows its box in a child process of its own (a fork) and waits for it. The box must end with this process,
+// killed or not, or it stays on the desktop, answering nobody, for as long as nobody clicks it.
+std::atomic<pid_t> boxParent{0};
+
+void endWithBoxParent()
+{
+    const pid_t parent = boxParent.load();
+    if (parent == 0)
+        return;
+    // SIGKILL: the child keeps this process's handlers, which take a SIGTERM as a request to end cleanly.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);
+}
+
+// While it lives, a process forked from this one is the box and ends with it.
+class BoxChildEndsWithParent
+{
+public:
+    BoxChildEndsWithParent()
+    {
+        static std::once_flag registered;
+        std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, endWithBoxParent); });
+        boxParent = getpid();
+    }
+    ~BoxChildEndsWithParent() { boxParent = 0; }
+    BoxChildEndsWithParent(const BoxChildEndsWithParent&) = delete;
+    BoxChildEndsWithParent& operator=(const BoxChildEndsWithParent&) = delete;
+};
 
 struct ButtonSpec
 {
@@ -89,6 +125,7 @@ BoxAnswer systemMessageBox(const BoxRequest& request)
         data.numbuttons = static_cast<int>(buttons.size());
         data.buttons = buttons.data();
         int pressed = -1;
+        const BoxChildEndsWithParent endsWithParent;
         if (SDL_ShowMessageBox(&data, &pressed) == 0)
         {
             // Closing the box without a button counts as its escape button.

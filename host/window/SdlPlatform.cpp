@@ -85,8 +85,6 @@ std::unique_ptr<Window> SdlPlatform::createWindow(const WindowParams& params, st
     // fixed window's size limits); without one the window's size and place cover the display.
     if (params.style.frame == Style::Frame::Borderless)
         flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (params.style.topmost)
-        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     // The graphics device draws with OpenGL into this window; without GL the window can still exist.
     SDL_Window* w = SDL_CreateWindow(params.title.c_str(), params.x, params.y, params.width, params.height,
                                      flags | SDL_WINDOW_OPENGL);
@@ -98,6 +96,7 @@ std::unique_ptr<Window> SdlPlatform::createWindow(const WindowParams& params, st
         return nullptr;
     }
     auto made = std::make_unique<SdlWindow>(*this, w);
+    made->topmostAsked = params.style.topmost;
     made->fullscreenAsked = params.style.frame == Style::Frame::Borderless;
     made->fullscreenSettled = !made->fullscreenAsked;
     // The window manager's own changes of the window's state come only as X events.
@@ -212,6 +211,9 @@ void SdlPlatform::pollEvents()
             {
                 if (id != 0 && id != windowId)
                     continue;
+                if (events[i].type == SDL_WINDOWEVENT && (events[i].window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                                          events[i].window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+                    w->followFocus(events[i].window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                 TranslateContext context;
                 context.keymod = static_cast<std::uint16_t>(SDL_GetModState());
                 SDL_GetWindowSize(w->window, &context.clientWidth, &context.clientHeight);
@@ -235,14 +237,17 @@ void SdlPlatform::pollEvents()
 
 void SdlPlatform::followWindowManager(const SDL_Event& event)
 {
-    unsigned long x11Window = 0;
-    bool fullscreen = false;
-    if (!readFullscreenState(event, x11Window, fullscreen))
+    // Only the game's own windows are read: any window of the display may send a state change.
+    const unsigned long x11Window = windowStateChangeOf(event);
+    if (x11Window == 0)
         return;
     for (auto& [windowId, w] : windows)
     {
         if (w->x11Window == x11Window)
-            w->followFullscreenState(fullscreen);
+        {
+            const WindowManagerState state = readWindowManagerState(event);
+            w->followFullscreenState(state.fullscreen, state.hidden);
+        }
     }
 }
 
@@ -287,8 +292,17 @@ void SdlWindow::setTitle(const std::string& title)
         SDL_SetWindowTitle(window, title.c_str());
 }
 
-void SdlWindow::followFullscreenState(bool fullscreen)
+void SdlWindow::followFullscreenState(bool fullscreen, bool hidden)
 {
+    // Minimised or hidden, the window's state is no request to leave fullscreen: SDL leaves fullscreen as the window
+    // is minimised (writing the state over, without fullscreen, while the window is unmapped) and asks for it again
+    // as it comes back, which is awaited as any request is.
+    if (hidden || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0)
+    {
+        if (fullscreenAsked)
+            fullscreenSettled = false;
+        return;
+    }
     wmFullscreen = fullscreen;
     if (fullscreen == fullscreenAsked)
     {
@@ -321,7 +335,22 @@ void SdlWindow::setStyle(const Style& style)
         SDL_SetWindowFullscreen(window, 0);
     SDL_SetWindowBordered(window, style.frame == Style::Frame::Borderless ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowResizable(window, style.frame == Style::Frame::Resizable ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowAlwaysOnTop(window, style.topmost ? SDL_TRUE : SDL_FALSE);
+    topmostAsked = style.topmost;
+    followFocus((SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0);
+}
+
+void SdlWindow::followFocus(bool focused)
+{
+    // Topmost only while the window has the focus: above everything it would hide the program the player switched
+    // to, and keep the keys typed there out of sight.
+    const bool above = topmostAsked && focused;
+    // Asked again at every gain of the focus: SDL writes the window manager's state over while the window is
+    // unmapped (minimised).
+    if (!window || (!above && !aboveAsked))
+        return;
+    aboveAsked = above;
+    if (!askAbove(window, x11Window, above))
+        SDL_SetWindowAlwaysOnTop(window, above ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlWindow::setGeometry(int x, int y, int width, int height)

@@ -72,13 +72,17 @@ protected:
 private:
     friend class SdlPlatform;
     // The window manager's fullscreen state is now as given: a change nobody asked for becomes a Fullscreen message.
-    void followFullscreenState(bool fullscreen);
+    void followFullscreenState(bool fullscreen, bool hidden);
+    // Keeps the window above others while it has the focus, when its style is topmost.
+    void followFocus(bool focused);
 
     SdlPlatform* owner;
     SDL_Window* window;
     std::uint32_t id;
     unsigned long x11Window = 0;   // 0 when the video driver is not X11
     bool fullscreenStyle = false;  // the style is fullscreen
+    bool topmostAsked = false;     // the style is topmost, which holds while the window has the focus
+    bool aboveAsked = false;       // the window was last asked to be kept above others
     bool fullscreenAsked = false;  // the state last asked of the window manager (or that it took on its own)
     bool fullscreenSettled = true; // the window manager has shown that state since it was asked
     bool wmFullscreen = false;     // the state the window manager last showed

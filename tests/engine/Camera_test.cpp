@@ -121,7 +121,8 @@ TEST_F(CameraTest, WheelZoomKeepsThePointUnderThePointerAndReturnsHomeAtScaleOne
 }
 
 // A zoom that lands on exactly 1 places the root as every zoom-out does, then clamps it: a scene of the window's size
-// goes back to the origin, a larger one keeps the player's place instead of jumping to its top-left corner.
+// goes back to the origin, a larger one keeps the player's place instead of jumping to its top-left corner, and an
+// axis on which the scene is no larger than the window starts at 0.
 TEST_F(CameraTest, ZoomLandingOnOneKeepsThePlaceOnALargeScene)
 {
     struct Case
@@ -137,6 +138,11 @@ TEST_F(CameraTest, ZoomLandingOnOneKeepsThePlaceOnALargeScene)
         {"wheel", {3000.0f, 2000.0f}, {-1106.0f, -829.0f}, {-1043.396f, -784.189f}},
         {"pinch", {1000.0f, 600.0f}, {-20.0f, -12.0f}, {0.0f, 0.0f}},
         {"wheel", {1000.0f, 600.0f}, {-40.0f, -24.0f}, {0.0f, 0.0f}},
+        // No larger than the window on an axis: that axis starts at 0, not against the far edge.
+        {"wheel", {1000.0f, 500.0f}, {-40.0f, -20.0f}, {0.0f, 0.0f}},
+        {"pinch", {800.0f, 500.0f}, {-32.0f, -20.0f}, {0.0f, 0.0f}},
+        {"wheel", {3000.0f, 500.0f}, {-1106.0f, -20.0f}, {-1043.396f, 0.0f}},
+        {"pinch", {900.0f, 2000.0f}, {-36.0f, -829.0f}, {0.0f, -784.189f}},
     };
     startGallery();
     pointAt(500.0f, 300.0f);

@@ -194,4 +194,39 @@ TEST(EndToEnd, AFullscreenGameLooksAndTakesClicksAsItsWindowHoweverItGotThere)
     }
 }
 
+// The options' fullscreen switch is the player's setting, kept for the next start: switched on in a window, the
+// next start opens fullscreen with the switch shown on, and switched off there, the player's settings say so.
+TEST(EndToEnd, TheOptionsFullscreenSwitchIsKeptForTheNextStart)
+{
+    const std::pair<int, int> display = offscreenDisplay();
+    const std::pair<int, int> design{DESIGN_WIDTH, DESIGN_HEIGHT};
+    GameFolder folder;
+    // The options button, then the panel's fullscreen switch.
+    folder.write("first.txt", "5 " + clickAt(745, 30, design) + "12 " + clickAt(402, 442, design) + "18 quit\n");
+    folder.write("second.txt", "5 " + clickAt(745, 30, display) + "11 screenshot " + folder.at + "open.png\n12 " +
+                                   clickAt(402, 442, display) + "18 quit\n");
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, testpaths::sampleGame));
+    const std::string first = folder.read("first.log");
+    const std::string second = folder.read("second.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << first;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
+    EXPECT_NE(first.find("Creating window: 'Win32' (800, 600) windowed"), std::string::npos) << first;
+    EXPECT_NE(first.find("[scripting] Fullscreen on"), std::string::npos) << first;
+    EXPECT_NE(second.find("Creating window: 'Win32' (800, 600) fullscreen"), std::string::npos) << second;
+    EXPECT_NE(second.find("[scripting] Fullscreen off"), std::string::npos) << second;
+    EXPECT_EQ(second.find("WARNING"), std::string::npos) << second;
+
+    // The switch shows on, as the window is: its face is the "on" picture's colour.
+    const Rgb on = Picture(std::string(testpaths::sampleGame) + "/data/ui/toggle_on.png").at(32, 16);
+    const Picture open(folder.at + "open.png");
+    const int left = 374 * display.first / DESIGN_WIDTH;
+    const int top = 430 * display.second / DESIGN_HEIGHT;
+    const int width = 56 * display.first / DESIGN_WIDTH;
+    const int height = 24 * display.second / DESIGN_HEIGHT;
+    EXPECT_GT(pixelsNear(open, left, top, width, height, on), width * height * 9 / 10) << on;
+
+    const std::string settings = folder.read("home/data/Vostra Games/Tarn Sample/tarn.cfg");
+    EXPECT_NE(settings.find("fullscreen: 0\n"), std::string::npos) << settings;
+}
+
 } // namespace

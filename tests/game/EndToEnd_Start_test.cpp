@@ -111,7 +111,7 @@ TEST(EndToEnd, TheLandingPageLeadsToTheFirstSceneWhoseButtonShowsTheSecondAndASe
     // A test script that cannot run must not pass: the driven game turned away fails and says why.
     EXPECT_EQ(folder.read("driven.rc"), "3\n") << folder.read("driven.log");
     EXPECT_NE(
-        folder.read("driven.err").find("TARN_TEST_SCRIPT not run: another tarn of this game is already running.\n"),
+        folder.read("driven.err").find("TARN_TEST_SCRIPT not run: another tarn (of any game) is already running.\n"),
         std::string::npos)
         << folder.read("driven.err");
     EXPECT_FALSE(folder.exists("driven.png"));

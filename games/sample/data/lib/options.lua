@@ -1,6 +1,7 @@
 -- The options screen: the "options" button at the top right opens a panel with a music switch, a choice of how the
 -- scenes fade into each other and a volume bar the player drags; its cross (or the button again) closes it. Every
 -- choice applies at once and lives in a game variable, so the player's profile keeps it and the next start restores it.
+-- Its fullscreen switch is kept in the player's settings instead, which the start reads before the window opens.
 optionsScreen = {}
 
 local FADES = { slow = 0.8, quick = 0.3, off = 0 }
@@ -43,6 +44,20 @@ local function setVolume(bar)
     tarn.log(string.format("Volume %d%%", vars.option_volume))
 end
 
+-- Fullscreen is one of the player's settings (cfg/tarn.cfg declares it under [cfg]): cfg.save() keeps it, and the
+-- next start opens the window as the player left it.
+local function fullscreenCaption()
+    return text.getText(sys.isFullscreen() and "ui.switch_on" or "ui.switch_off")
+end
+
+local function toggleFullscreen(button)
+    sys.setFullscreen(button.toggled)
+    cfg.fullscreen = button.toggled and "1" or "0"
+    cfg.save()
+    object.setProperty("ui.fullscreen_caption", "text", fullscreenCaption())
+    tarn.log(button.toggled and "Fullscreen on" or "Fullscreen off")
+end
+
 local function label(name, parent, x, y, w, key, properties)
     local made = { x = x, y = y, w = w, h = 32, font = "small", horz_formatting = "left",
                    hit_test = "disabled_recursive" }
@@ -57,7 +72,7 @@ end
 
 function optionsScreen.create()
     local panel = object.create("ImageBox", "options_panel", "ui.root",
-        { x = 200, y = 140, w = 400, h = 300, zorder = 20, visible = false, image = "options_panel" })
+        { x = 200, y = 140, w = 400, h = 340, zorder = 20, visible = false, image = "options_panel" })
     label("options_title", panel, 0, 14, 400, "options_title", { font = "", horz_formatting = "center" })
     local close = object.create("ImageButton", "options_close", panel,
         { x = 352, y = 12, w = 36, h = 36, image = "close" })
@@ -87,9 +102,21 @@ function optionsScreen.create()
           progress = tonumber(vars.option_volume) / 100, interactable = true })
     object.assignEvent(volume, "SetProgressValue", function() setVolume(volume) end)
 
+    label("options_fullscreen_label", panel, 24, 286, 130, "options_fullscreen")
+    local fullscreen = object.create("ToggleButton", "fullscreen", panel,
+        { x = 170, y = 286, w = 64, h = 32, image = "toggle_off", toggled_image = "toggle_on",
+          toggled = sys.isFullscreen() })
+    object.assignEvent(fullscreen, "Click", function() toggleFullscreen(fullscreen) end)
+    label("fullscreen_caption", panel, 246, 286, 100, nil, { text = fullscreenCaption() })
+
     local button = object.create("ImageButton", "options", "ui.root",
         { x = 700, y = 10, w = 90, h = 40, zorder = 10, image = "options" })
-    object.assignEvent(button, "Click", function() panel.visible = not panel.visible end)
+    -- The window manager may have switched fullscreen since the panel was last shown.
+    object.assignEvent(button, "Click", function()
+        panel.visible = not panel.visible
+        fullscreen.toggled = sys.isFullscreen()
+        object.setProperty("ui.fullscreen_caption", "text", fullscreenCaption())
+    end)
 end
 
 -- The landing page (the more-games screen) lies above the UI's objects and takes every click in its reach: there the
