@@ -65,13 +65,18 @@ void watchDisplayConnection(SDL_Window* window)
 #endif
 }
 
-bool quitMeansDisplayLost(SDL_Window* window)
+bool displayConnectionLost(SDL_Window* window)
 {
+    if (lost)
+        return true;
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    // Asked of the Wayland driver only: the others would leave an error of their own behind every frame.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (window == nullptr || driver == nullptr || std::strcmp(driver, "wayland") != 0)
+        return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND ||
-        info.info.wl.display == nullptr)
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND || info.info.wl.display == nullptr)
         return false;
     const int error = wl_display_get_error(info.info.wl.display);
     if (error == 0)

@@ -237,7 +237,8 @@ void SdlPlatform::pollEvents()
             }
             // A compositor gone is no player closing the window: the game stops as on a termination request,
             // asking nobody (a script's question could never be answered).
-            if (events[i].type == SDL_QUIT && !windows.empty() && quitMeansDisplayLost(windows.begin()->second->window))
+            if (events[i].type == SDL_QUIT && !windows.empty() &&
+                displayConnectionLost(windows.begin()->second->window))
                 continue;
             const std::uint32_t id = eventWindowId(events[i]);
             for (auto& [windowId, w] : windows)
