@@ -10,6 +10,7 @@
 #include "engine/tarnUtil.h"
 #include "engine/ui/UI.h"
 #include "host/sys/Signals.h"
+#include "host/window/Platform.h"
 #include "platform/RenderSystem.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
@@ -50,8 +51,8 @@ template <typename Action> bool guarded(Action&& action)
     catch (const std::exception& e)
     {
         // Out of memory and the standard library's failures end the game with the same log line and box.
-        tarn::reportFatalException(stratum::_Exception(stratum::String("Unexpected failure: ") + e.what(), __FILE__,
-                                                       __LINE__));
+        tarn::reportFatalException(
+            stratum::_Exception(stratum::String("Unexpected failure: ") + e.what(), __FILE__, __LINE__));
         return false;
     }
 }
@@ -219,10 +220,14 @@ bool TarnLumenEventDelegate::onUpdate(float timeDelta)
             onInputModeChanged(mode);
         }
     }
-    if (const int signal = host::sys::terminationSignal(); signal != 0)
+    const int signal = host::sys::terminationSignal();
+    const std::string displayLost = signal == 0 ? host::window::platform().displayLost() : std::string();
+    if (signal != 0 || !displayLost.empty())
     {
-        // Ended from outside: the way a closing window ends the game, with no question to the player.
-        stratum::Log::writePlain(LOG_TAG, stratum::String("Quitting on ") + host::sys::signalName(signal));
+        // Ended from outside, or the display went away: the way a closing window ends the game, with no question
+        // to the player (nobody could see or answer it without a display), saving first.
+        stratum::Log::writePlain(LOG_TAG, signal != 0 ? stratum::String("Quitting on ") + host::sys::signalName(signal)
+                                                      : stratum::String("Quitting: ") + displayLost.c_str());
         // The request may have come while no script ran: its interruption must not hit the quit path's scripts.
         LuaInterface::clearInterruption();
         guarded([] { tarn::ui->onWindowClose(false); });

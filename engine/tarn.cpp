@@ -165,9 +165,14 @@ void startPlatform(const WindowSetup& setup)
     const int height = static_cast<int>(setup.height);
     if (!lumen::mainWindow->create(width, height, setup.fullscreen, config["display_title"], options))
     {
-        // The render system cannot be given a window that does not exist.
-        throw stratum::_Exception(stratum::format("Could not create the main window (%d x %d)!", width, height),
-                                  __FILE__, __LINE__);
+        // The render system cannot be given a window that does not exist. The window system's reason goes into
+        // the box too: a player without a display learns there why nothing opened.
+        stratum::String message = stratum::format("Could not create the main window (%d x %d)!", width, height);
+        if (lumen::mainWindow->getCreationError() != "")
+        {
+            message += "\n" + lumen::mainWindow->getCreationError();
+        }
+        throw stratum::_Exception(message, __FILE__, __LINE__);
     }
     lumen::mainRenderSystem->assignWindow(lumen::mainWindow);
     lumen::mainWindow->setCursorVisible(false);

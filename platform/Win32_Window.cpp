@@ -87,6 +87,7 @@ bool Win32_Window::create(int width, int height, bool fullscreen, const stratum:
     if (!hwnd)
     {
         stratum::Log::error(logTag, stratum::String("Could not create window: ") + error);
+        creationError = error;
         created = false;
         return false;
     }

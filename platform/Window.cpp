@@ -86,6 +86,7 @@ bool Window::create(int width, int height, bool fullscreen, const stratum::Strin
 {
     if (created)
         return false;
+    creationError = "";
     stratum::Log::writePlain(
         logTag, stratum::format("Creating window: '%s' (%d, %d) %s, '%s', (options: %s)", name.c_str(), width, height,
                                 fullscreen ? "fullscreen" : "windowed", title.c_str(), options.toString().c_str()));

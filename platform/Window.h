@@ -187,6 +187,8 @@ public:
     virtual stratum::String getBackendName();
     const stratum::String& getTitle() const { return title; }
     bool isCreated() const { return created; }
+    // Why the last create failed, as the window system said it ("" when it did not fail or said nothing).
+    const stratum::String& getCreationError() const { return creationError; }
     bool isFullscreen() const { return fullscreen; }
     bool isFocused() const { return focused; }
     bool isRunning() const { return running; }
@@ -215,6 +217,7 @@ protected:
     // FPS counting, touch, cursor, virtual keyboard and input mode as a new or destroyed window has them.
     void resetRuntimeState();
     bool created = false;
+    stratum::String creationError;
     stratum::String name = "Generic";
     stratum::String title;
     bool fullscreen = true;

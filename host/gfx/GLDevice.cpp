@@ -7,6 +7,7 @@
 #include "host/gfx/GLProgramCache.h"
 #include "host/gfx/GLSurface.h"
 #include "host/sys/SystemFacts.h"
+#include "host/window/DisplayLoss.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -339,6 +340,9 @@ protected:
 
     Result backendPresent() override
     {
+        // Nothing shows a frame once the display is gone, and SDL's Wayland swap would wait for it without end.
+        if (host::window::displayConnectionLost(window_))
+            return Result::Ok;
         SDL_GL_SwapWindow(window_);
         throttle_.framePresented();
         TARN_GL_CHECK("presenting");

@@ -59,6 +59,8 @@ public:
     // Makes the next window creation fail, as a system without resources would.
     bool failNextWindow = false;
     Extent display{1920, 1080};
+    // What displayLost answers: the cause of a display that went away, empty while it is there.
+    std::string lostDisplay;
 
     // The windows created and not yet destroyed, oldest first.
     const std::vector<NullWindow*>& windows() const { return live; }
@@ -70,6 +72,7 @@ public:
     const Cursor* currentCursor() const override { return current; }
     Extent displaySize() override { return display; }
     std::string systemName() override { return "no window system (test platform)"; }
+    std::string displayLost() override { return lostDisplay; }
 
 private:
     friend class NullWindow;

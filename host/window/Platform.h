@@ -37,10 +37,13 @@ public:
     // Shows the given cursor over the windows; null hides the pointer.
     virtual void setCursor(const Cursor* cursor) = 0;
     virtual const Cursor* currentCursor() const = 0;
-    // Size of the desktop in pixels; (0, 0) when there is no display.
+    // Size of the desktop in its own units, the ones a window's size is given in (on a scaled desktop a window has
+    // more pixels); (0, 0) when there is no display.
     virtual Extent displaySize() = 0;
     // The window system and its driver as people know them ("SDL 2.26.5, video driver x11"), for the log.
     virtual std::string systemName() = 0;
+    // Why the display went away while the game ran (its connection lost), for the log; empty while it is there.
+    virtual std::string displayLost() { return {}; }
 };
 
 // The installed platform; the SDL one is created on first use when none was installed.

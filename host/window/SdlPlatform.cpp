@@ -2,9 +2,12 @@
 #include "host/window/SdlPlatform.h"
 
 #include "host/window/Cursor.h"
+#include "host/window/DisplayLoss.h"
 #include "host/window/X11State.h"
 
 #include <SDL.h>
+
+#include <cstring>
 
 namespace host::window
 {
@@ -41,6 +44,22 @@ SDL_Cursor* shapeFor(const Cursor* cursor, std::size_t step)
     return sdl->shapes[frame];
 }
 
+// The variables that choose and name the display, as they are set, for a failure's message: a player whose game
+// cannot open a window learns which one to look at.
+std::string displayVariables()
+{
+    std::string said;
+    for (const char* name : {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY"})
+    {
+        const char* value = SDL_getenv(name);
+        if (value == nullptr && std::strcmp(name, "SDL_VIDEODRIVER") == 0)
+            continue;
+        said += said.empty() ? " (" : ", ";
+        said += value != nullptr ? std::string(name) + "=" + value : std::string(name) + " is not set";
+    }
+    return said + ")";
+}
+
 } // namespace
 
 SdlPlatform::SdlPlatform()
@@ -56,7 +75,8 @@ SdlPlatform::~SdlPlatform()
     for (auto& [id, w] : windows)
         w->owner = nullptr;
     arrow.reset();
-    if (videoReady)
+    // A lost display's connections cannot be closed: Xlib ends the process on the attempt, with exit code 1.
+    if (videoReady && displayLossCause().empty())
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -66,7 +86,7 @@ bool SdlPlatform::ensureVideo(std::string& error)
     {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         {
-            error = std::string("cannot start the video system: ") + SDL_GetError();
+            error = std::string("cannot start the video system: ") + SDL_GetError() + displayVariables();
             return false;
         }
         videoReady = true;
@@ -92,7 +112,7 @@ std::unique_ptr<Window> SdlPlatform::createWindow(const WindowParams& params, st
         w = SDL_CreateWindow(params.title.c_str(), params.x, params.y, params.width, params.height, flags);
     if (!w)
     {
-        error = std::string("cannot create the window: ") + SDL_GetError();
+        error = std::string("cannot create the window: ") + SDL_GetError() + displayVariables();
         return nullptr;
     }
     auto made = std::make_unique<SdlWindow>(*this, w);
@@ -101,6 +121,7 @@ std::unique_ptr<Window> SdlPlatform::createWindow(const WindowParams& params, st
     made->fullscreenSettled = !made->fullscreenAsked;
     // The window manager's own changes of the window's state come only as X events.
     made->x11Window = x11WindowOf(w);
+    watchDisplayConnection(w);
     return made;
 }
 
@@ -172,11 +193,18 @@ void SdlPlatform::showStep(std::size_t step)
 
 Extent SdlPlatform::displaySize()
 {
+    // The bounds, not the display mode: a mode counts pixels, which on a scaled desktop are more than the units a
+    // window's size is given in.
     std::string error;
-    SDL_DisplayMode mode;
-    if (!ensureVideo(error) || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    SDL_Rect bounds;
+    if (!ensureVideo(error) || SDL_GetDisplayBounds(0, &bounds) != 0)
         return {0, 0};
-    return {mode.w, mode.h};
+    return {bounds.w, bounds.h};
+}
+
+std::string SdlPlatform::displayLost()
+{
+    return displayLossCause();
 }
 
 std::string SdlPlatform::systemName()
@@ -206,6 +234,11 @@ void SdlPlatform::pollEvents()
                 followWindowManager(events[i]);
                 continue;
             }
+            // A compositor gone is no player closing the window: the game stops as on a termination request,
+            // asking nobody (a script's question could never be answered).
+            if (events[i].type == SDL_QUIT && !windows.empty() &&
+                displayConnectionLost(windows.begin()->second->window))
+                continue;
             const std::uint32_t id = eventWindowId(events[i]);
             for (auto& [windowId, w] : windows)
             {

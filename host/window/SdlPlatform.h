@@ -29,6 +29,7 @@ public:
     const Cursor* currentCursor() const override { return current; }
     Extent displaySize() override;
     std::string systemName() override;
+    std::string displayLost() override;
 
     // Moves SDL's pending events into the queues of the windows they belong to; advances animated cursors.
     void pollEvents();

@@ -166,6 +166,30 @@ TEST_F(EngineStart, BringsTheGameUpInOrderAndTakesItDownWithTheStopsLastLine)
     EXPECT_EQ(LogCapture::lines().at(LogCapture::lines().size() - 1), "[tarn] TARN destroyed");
 }
 
+// A display gone while the game runs stops it as a termination request does: the cause logged first, then the quit
+// path saves the player, asking no script's question (nobody could see or answer it), and the main loop ends.
+TEST_F(EngineStart, ALostDisplayIsLoggedAndTakesTheStopsWaySavingThePlayer)
+{
+    folders.writeGame("data/chapters/shore/scenes/beach.scene",
+                      "function ui.canSaveGame() tarn.log('saving the player') return true end\n"
+                      "function ui.OnWindowClose() tarn.log('asked the player') end\n");
+    LogCapture log;
+    ASSERT_TRUE(tarn::loadConfig(false));
+    tarn::init();
+    ASSERT_TRUE(tarn::eventDelegate.onUpdate(0.02f));
+    ASSERT_TRUE(lumen::mainWindow->isRunning());
+    LogCapture::clear();
+
+    engine.platform->lostDisplay = "the connection to the X server :9 was lost: Broken pipe";
+    EXPECT_TRUE(tarn::eventDelegate.onUpdate(0.02f));
+    EXPECT_FALSE(lumen::mainWindow->isRunning());
+    EXPECT_EQ(linesHolding({"Quitting: the connection to the X server :9 was lost: Broken pipe", "saving the player",
+                            "asked the player"}),
+              (std::vector<std::string>{"Quitting: the connection to the X server :9 was lost: Broken pipe",
+                                        "saving the player"}));
+    tarn::destroy();
+}
+
 TEST_F(EngineStart, AStopAfterAStopReleasesNothingTwice)
 {
     LogCapture log;
@@ -941,7 +965,8 @@ TEST_P(EngineStartFailure, EndsWithTheFatalBoxAndExitCodeOneAfterReleasingWhatSt
 
 INSTANTIATE_TEST_SUITE_P(
     PartWay, EngineStartFailure,
-    ::testing::Values(FailedStart{"no window", "Could not create the main window",
+    ::testing::Values(FailedStart{"no window",
+                                  "Could not create the main window \\(320 x 200\\)!\nwindow creation refused",
                                   "Destroying LUMEN. / Destroying rendersystem 'DirectX9'. / TARN destroyed"},
                       FailedStart{"no render system", "Unable to create Direct3D Device!",
                                   "Destroying LUMEN. / Destroying rendersystem 'DirectX9'. / Destroying window 'Win32'. / "
