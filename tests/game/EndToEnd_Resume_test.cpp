@@ -129,3 +129,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<QuitAt>& info) { return caseName(info.param.label); });
 
 } // namespace
+
+namespace
+{
+
+// A save its owner cannot read: the sample names the file in the log, keeps it as it was and plays on with a new
+// player, its UI whole (a driven run whose script error reached the error screen would exit with 4). As root every
+// file can be read: the run is then made as nobody, for whom the save is their own and unreadable.
+TEST(EndToEnd, ASaveItsOwnerCannotReadIsKeptAndTheSampleGoesOnWithANewPlayer)
+{
+    GameFolder folder;
+    const std::string& at = folder.at;
+    folder.write("first.txt", "4 key 27\n30 quit\n");
+    folder.write("second.txt", "4 key 27\n"
+                               "30 screenshot " +
+                                   at +
+                                   "shore.png\n"
+                                   "32 click 700 550\n"
+                                   "90 quit\n");
+    const std::string game = leakChecked() + "$runAs " + quoted(testpaths::game) + " " + quoted(testpaths::sampleGame);
+    const std::string script =
+        inHeadlessFolder(folder) +
+        "export USER=player; runAs=\n"
+        "save='home/data/Vostra Games/Tarn Sample/player/Player/vars.diff'\n"
+        "TARN_TEST_SCRIPT=first.txt " +
+        game +
+        " >first.log 2>&1; echo $? >first.rc\n"
+        "cp \"$save\" kept.diff && chmod 000 \"$save\" || exit 6\n"
+        "runAs=; if [ \"$(id -u)\" = 0 ]; then chown -R 65534:65534 home run && chmod 777 . && "
+        "runAs='setpriv --reuid=65534 --regid=65534 --clear-groups'; fi\n"
+        "TARN_TEST_SCRIPT=second.txt " +
+        game +
+        " >second.log 2>&1; echo $? >second.rc\n"
+        "stat -c %a \"$save\" >mode.txt; chmod 600 \"$save\" && cmp -s \"$save\" kept.diff && echo same >kept.txt\n"
+        "ls 'home/data/Vostra Games/Tarn Sample/player' | grep -c '^Player' >players.txt\n";
+    ASSERT_TRUE(runShell(script));
+
+    const std::string second = folder.read("second.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << folder.read("first.log");
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
+    EXPECT_NE(second.find("[scripting] Unable to load profile 'Player': "), std::string::npos) << second;
+    EXPECT_NE(second.find("Player/vars.diff' could not be opened"), std::string::npos) << second;
+    EXPECT_EQ(folder.read("mode.txt"), "0\n");
+    EXPECT_EQ(folder.read("kept.txt"), "same\n");
+    // The new player's folder beside the old one.
+    EXPECT_EQ(folder.read("players.txt"), "2\n");
+
+    // The shore with the UI made: the next button, which leads on to the island.
+    EXPECT_GT(pixelsLike(Picture(at + "shore.png"), Picture(std::string(testpaths::sampleGame) + "/data/ui/next.png"),
+                         620, 520, 160, 60, -620, -520),
+              8600);
+    EXPECT_NE(second.find("[scripting] The island at dusk"), std::string::npos) << second;
+}
+
+} // namespace
