@@ -259,11 +259,11 @@ void FontTtf::tellRefused(unsigned int code)
         return;
     }
     refusalTold = true;
-    stratum::Log::warning(logTag, stratum::format("Font '%s': text with character 0x%X is not drawn: the glyph pages "
-                                                  "of all fonts hold at most %d MiB, all used by the text of this "
-                                                  "frame and the last",
-                                                  name.c_str(), code,
-                                                  static_cast<int>(scrib::kMaxGlyphPageBytes >> 20)));
+    stratum::Log::warning(logTag,
+                          stratum::format("Font '%s': text with character 0x%X is not drawn: the glyph pages "
+                                          "of all fonts hold at most %d MiB, all used by the text of this "
+                                          "frame and the last",
+                                          name.c_str(), code, static_cast<int>(scrib::kMaxGlyphPageBytes >> 20)));
 }
 
 bool FontTtf::startPage(unsigned int code)
@@ -332,8 +332,9 @@ namespace
 {
 
 // Loads the character's outline or bitmap into the face's glyph slot, rendered when render is set; null when the
-// face has no such character or FreeType fails (logged).
-FT_GlyphSlot loadSlot(FT_Face face, unsigned int code, bool render, bool quiet, const stratum::String& fontFile)
+// face has no such character (absent set) or FreeType fails (logged).
+FT_GlyphSlot loadSlot(FT_Face face, unsigned int code, bool render, bool quiet, const stratum::String& fontFile,
+                      bool* absent = nullptr)
 {
     FT_UInt index = 0;
     if (face != nullptr && face->charmap != nullptr)
@@ -342,6 +343,10 @@ FT_GlyphSlot loadSlot(FT_Face face, unsigned int code, bool render, bool quiet, 
     }
     if (index == 0)
     {
+        if (absent != nullptr)
+        {
+            *absent = true;
+        }
         if (!quiet && code > 31)
         {
             stratum::Log::debug(logTag,
@@ -379,8 +384,8 @@ void writeGlyph(lumen::Texture* texture, const FT_Bitmap& bitmap, int x, int y, 
     harray<unsigned char> coverage;
     if (texture != nullptr && bitmapWidth > 0 && bitmapRows > 0 && copyGlyphCoverage(bitmap, coverage))
     {
-        texture->write(0, 0, std::min(bitmapWidth, width), std::min(bitmapRows, rows), x + cellMargin,
-                       y + cellMargin, coverage.data(), bitmapWidth, bitmapRows, lumen::Image::FORMAT_ALPHA);
+        texture->write(0, 0, std::min(bitmapWidth, width), std::min(bitmapRows, rows), x + cellMargin, y + cellMargin,
+                       coverage.data(), bitmapWidth, bitmapRows, lumen::Image::FORMAT_ALPHA);
     }
 }
 
@@ -407,8 +412,7 @@ bool FontTtf::placeGlyph(unsigned int code)
         return true;
     }
     scrib::GlyphPages::instance().countRasterised();
-    writeGlyph(currentPage->texture, slot->bitmap, penX, penY, cellWidth - 2 * cellMargin,
-               cellHeight - 2 * cellMargin);
+    writeGlyph(currentPage->texture, slot->bitmap, penX, penY, cellWidth - 2 * cellMargin, cellHeight - 2 * cellMargin);
     definition.rect.x = static_cast<float>(penX);
     definition.rect.y = static_cast<float>(penY);
     penX += cellWidth;
@@ -427,9 +431,16 @@ bool FontTtf::loadGlyph(unsigned int code, bool quiet)
     FT_Face face = getFace(this);
     // Loading sets the bitmap's size and place as rendering will make them, for outlines too: measuring text
     // renders nothing.
-    FT_GlyphSlot slot = loadSlot(face, code, false, quiet, fontFile);
+    // A text drawn again asks again for what the face lacks: the log tells each character once.
+    const bool told = absentTold.find(code) != absentTold.end();
+    bool absent = false;
+    FT_GlyphSlot slot = loadSlot(face, code, false, quiet || told, fontFile, &absent);
     if (slot == nullptr)
     {
+        if (absent && !quiet)
+        {
+            absentTold.insert(code);
+        }
         return false;
     }
     const int bitmapWidth = static_cast<int>(slot->bitmap.width);
