@@ -77,4 +77,60 @@ TEST(EndToEnd, TheSamplesLanguageIsChosenInTheOptionsAndKeptForTheNextStart)
     EXPECT_FALSE(pixelsLike(english, german, 214, 154, 110, 34) == 110 * 34) << "the button's own caption";
 }
 
+// A Japanese translation of the sample, made as docs/authoring.md says: texts/ja beside texts, and in ui.init the
+// font file chosen by the language under the names the labels use. With the sample's own font the options' title
+// (two kanji) is drawn as nothing, and the log's debug lines (TARN_LOG_DEBUG=1) name each character the font lacks,
+// once; with a CJK font for Japanese the title is drawn.
+TEST(EndToEnd, AJapaneseSampleDrawsItsTextsInTheFontChosenForTheLanguage)
+{
+    for (const bool ownFont : {false, true})
+    {
+        SCOPED_TRACE(ownFont ? "a font for Japanese" : "the sample's font");
+        GameFolder folder;
+        const std::string& at = folder.at;
+        folder.write("steps.txt", "4 key 27\n"
+                                  "16 click 745 30\n"
+                                  "22 screenshot " +
+                                      at +
+                                      "options.png\n"
+                                      "23 quit\n");
+        const std::string cjk = std::string(testpaths::data) + "/cjk-font/DroidSansFallback-subset.ttf";
+        const std::string translate =
+            "mkdir game/data/ui/texts/ja && sed 's/^Options$/\xE8\xA8\xAD\xE5\xAE\x9A/; "
+            "s/^Welcome to the lake.$/\xE6\xB9\x96\xE3\x81\xB8\xE3\x82\x88\xE3\x81\x86\xE3\x81\x93\xE3\x81\x9D"
+            "\xE3\x80\x82/' game/data/ui/texts/ui.txt >game/data/ui/texts/ja/ui.txt && "
+            "printf 'locale: ja\\n' >game/cfg/tarn.cfg.local && cp " +
+            quoted(cjk) + " game/data/ui/fonts/" +
+            (ownFont ? " && sed -i 's/font.create(\"DejaVuSans.ttf\"/font.create(tarn.getLocalization() == \"ja\" and "
+                       "\"DroidSansFallback-subset.ttf\" or \"DejaVuSans.ttf\"/' game/data/lib/ui.lua"
+                     : "");
+        ASSERT_TRUE(runShell(copiedSampleGame(folder, translate) + "TARN_LOG_DEBUG=1 TARN_TEST_SCRIPT=steps.txt " +
+                             leakChecked() + quoted(testpaths::game) + " game >game.log 2>&1; echo $? >game.rc\n"));
+        const std::string log = folder.read("game.log");
+        EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+        EXPECT_NE(log.find("[scripting] \xE6\xB9\x96\xE3\x81\xB8"), std::string::npos) << log;
+
+        const std::string lacking = "DEBUG: Character '0x8A2D' does not exist in: ";
+        std::size_t told = 0;
+        for (std::size_t found = log.find(lacking); found != std::string::npos; found = log.find(lacking, found + 1))
+        {
+            ++told;
+        }
+        EXPECT_EQ(told, ownFont ? 0u : 1u) << log;
+        EXPECT_EQ(log.find(lacking + "data/ui/fonts/DejaVuSans.ttf") != std::string::npos, !ownFont) << log;
+
+        // The title's place on the panel: bare wood without a font for the language.
+        const Picture panel(std::string(testpaths::sampleGame) + "/data/ui/options_panel.png");
+        const int bare = pixelsLike(Picture(at + "options.png"), panel, 340, 150, 120, 40, -200, -140);
+        if (ownFont)
+        {
+            EXPECT_LT(bare, 120 * 40 - 200);
+        }
+        else
+        {
+            EXPECT_EQ(bare, 120 * 40);
+        }
+    }
+}
+
 } // namespace
