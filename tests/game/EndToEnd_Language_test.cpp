@@ -1,10 +1,17 @@
 // The sample's languages as a player reaches them: chosen in the options and kept for the next start.
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/DocPage.h"
 #include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
+#include "ui/TextEntryReader.h"
 
 using namespace tarn::test;
 
@@ -117,7 +124,17 @@ TEST(EndToEnd, AJapaneseSampleDrawsItsTextsInTheFontChosenForTheLanguage)
             ++told;
         }
         EXPECT_EQ(told, ownFont ? 0u : 1u) << log;
-        EXPECT_EQ(log.find(lacking + "data/ui/fonts/DejaVuSans.ttf") != std::string::npos, !ownFont) << log;
+        // The line the guide quotes, and the landing page's lacking font file for Japanese.
+        const std::string guideLine = "[scribttf] " + lacking + "data/ui/fonts/DejaVuSans.ttf";
+        EXPECT_EQ(log.find(guideLine) != std::string::npos, !ownFont) << log;
+        EXPECT_NE(log.find("ERROR: Could not find: data/nimbra/system/fonts/ume-tgs5.ttf"), std::string::npos) << log;
+        const std::string guide = docsPage("authoring.md");
+        EXPECT_NE(guide.find("`" + guideLine + "`"), std::string::npos);
+        EXPECT_NE(guide.find("`TARN_LOG_DEBUG=1 build/game/tarn <game folder>`"), std::string::npos);
+        EXPECT_NE(guide.find("`Could not find: data/nimbra/system/fonts/<file>`"), std::string::npos);
+        EXPECT_NE(guide.find("local face = tarn.getLocalization() == \"ja\" and \"DroidSansFallback.ttf\" or "
+                             "\"DejaVuSans.ttf\" font.create(face, \"DejaVu Sans\", 28, 1)"),
+                  std::string::npos);
 
         // The title's place on the panel: bare wood without a font for the language.
         const Picture panel(std::string(testpaths::sampleGame) + "/data/ui/options_panel.png");
@@ -131,6 +148,81 @@ TEST(EndToEnd, AJapaneseSampleDrawsItsTextsInTheFontChosenForTheLanguage)
             EXPECT_EQ(bare, 120 * 40);
         }
     }
+}
+
+// The keys the game reads from the text files of a folder (not its sub-folders).
+std::set<std::string> keysIn(const std::filesystem::path& folder)
+{
+    stratum::Map<stratum::String, stratum::String> texts;
+    lumenui::TextEntryReader reader(texts);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (entry.is_regular_file() && entry.path().extension() == ".txt")
+        {
+            std::ifstream file(entry.path());
+            harray<stratum::String> lines;
+            for (std::string line; std::getline(file, line);)
+            {
+                lines.add(line);
+            }
+            reader.readLines(lines);
+        }
+    }
+    std::set<std::string> keys;
+    for (const auto& [key, text] : texts)
+    {
+        keys.insert(key);
+    }
+    return keys;
+}
+
+// Each locale of the sample's language list has, as the guide says a translator adds one, a folder in every texts/
+// of the game holding every key of the default texts, the language's own name among them.
+TEST(SampleLanguages, EveryListedLocaleHasEveryKeyOfEveryTextsFolder)
+{
+    const std::filesystem::path sample = testpaths::sampleGame;
+    std::ifstream script(sample / "data/lib/language.lua");
+    const std::string source{std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()};
+    std::smatch list;
+    ASSERT_TRUE(std::regex_search(source, list, std::regex("local LOCALES = \\{([^}]*)\\}")));
+    std::vector<std::string> locales;
+    const std::string names = list[1];
+    const std::regex quotedName("\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(names.begin(), names.end(), quotedName); it != std::sregex_iterator(); ++it)
+    {
+        locales.push_back((*it)[1]);
+    }
+    ASSERT_GE(locales.size(), 2u) << names;
+    EXPECT_EQ(locales[0], "") << "the default texts first";
+
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample / "data"))
+    {
+        if (entry.is_directory() && entry.path().filename() == "texts")
+        {
+            folders.push_back(entry.path());
+        }
+    }
+    ASSERT_FALSE(folders.empty());
+    for (const std::filesystem::path& folder : folders)
+    {
+        const std::set<std::string> defaults = keysIn(folder);
+        EXPECT_FALSE(defaults.empty()) << folder;
+        for (const std::string& locale : locales)
+        {
+            if (!locale.empty())
+            {
+                EXPECT_EQ(keysIn(folder / locale), defaults) << folder << " " << locale;
+            }
+        }
+    }
+    for (const std::string& locale : locales)
+    {
+        EXPECT_EQ(keysIn(sample / "data/ui/texts" / locale).count("language_name"), 1u) << locale;
+    }
+    const std::string guide = docsPage("authoring.md");
+    EXPECT_NE(guide.find("the list `LOCALES` in `games/sample/data/lib/language.lua`"), std::string::npos);
+    EXPECT_NE(guide.find("(the key `language_name` of each `data/ui/texts/<locale>/`)"), std::string::npos);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/DocPage.h"
 #include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
@@ -172,8 +173,11 @@ TEST(EndToEnd, ASaveItsOwnerCannotReadIsKeptAndTheSampleGoesOnWithANewPlayer)
     EXPECT_NE(second.find("Player/vars.diff' could not be opened"), std::string::npos) << second;
     EXPECT_EQ(folder.read("mode.txt"), "0\n");
     EXPECT_EQ(folder.read("kept.txt"), "same\n");
-    // The new player's folder beside the old one.
+    // The new player's folder beside the old one, in the user folder the README gives packagers.
     EXPECT_EQ(folder.read("players.txt"), "2\n");
+    const std::string readme = flatPage(std::string(testpaths::tests) + "/../README.md");
+    EXPECT_NE(readme.find("the user folder `$XDG_DATA_HOME/Vostra Games/<title>/$USER/`"), std::string::npos);
+    EXPECT_NE(readme.find("A save the player cannot read is kept as it is, never written over."), std::string::npos);
 
     // The shore with the UI made: the next button, which leads on to the island.
     EXPECT_GT(pixelsLike(Picture(at + "shore.png"), Picture(std::string(testpaths::sampleGame) + "/data/ui/next.png"),
