@@ -1,6 +1,7 @@
 // The sample's languages as a player reaches them: chosen in the options and kept for the next start.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -150,30 +151,65 @@ TEST(EndToEnd, AJapaneseSampleDrawsItsTextsInTheFontChosenForTheLanguage)
     }
 }
 
-// The keys the game reads from the text files of a folder (not its sub-folders).
-std::set<std::string> keysIn(const std::filesystem::path& folder)
+// The lines of each text file of a folder (not its sub-folders).
+std::vector<std::vector<std::string>> textFiles(const std::filesystem::path& folder)
 {
-    stratum::Map<stratum::String, stratum::String> texts;
-    lumenui::TextEntryReader reader(texts);
+    std::vector<std::vector<std::string>> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
     {
         if (entry.is_regular_file() && entry.path().extension() == ".txt")
         {
             std::ifstream file(entry.path());
-            harray<stratum::String> lines;
+            files.emplace_back();
             for (std::string line; std::getline(file, line);)
             {
-                lines.add(line);
+                files.back().push_back(line);
             }
-            reader.readLines(lines);
         }
     }
-    std::set<std::string> keys;
+    return files;
+}
+
+// The texts the game reads from a folder, by key.
+std::map<std::string, std::string> textsIn(const std::filesystem::path& folder)
+{
+    stratum::Map<stratum::String, stratum::String> texts;
+    lumenui::TextEntryReader reader(texts);
+    for (const std::vector<std::string>& file : textFiles(folder))
+    {
+        reader.readLines(harray<stratum::String>(file.begin(), file.end()));
+    }
+    std::map<std::string, std::string> result;
     for (const auto& [key, text] : texts)
+    {
+        result[key] = text;
+    }
+    return result;
+}
+
+std::set<std::string> keysIn(const std::filesystem::path& folder)
+{
+    std::set<std::string> keys;
+    for (const auto& [key, text] : textsIn(folder))
     {
         keys.insert(key);
     }
     return keys;
+}
+
+// The conversions string.format fills in, in order ("%%" is none).
+std::vector<std::string> placeholders(const std::string& text)
+{
+    static const std::regex conversion("%(%|[-+ #0]*[0-9]*(\\.[0-9]+)?[a-zA-Z])");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), conversion); it != std::sregex_iterator(); ++it)
+    {
+        if (it->str() != "%%")
+        {
+            found.push_back(it->str());
+        }
+    }
+    return found;
 }
 
 // Each locale of the sample's language list has, as the guide says a translator adds one, a folder in every texts/
@@ -213,6 +249,13 @@ TEST(SampleLanguages, EveryListedLocaleHasEveryKeyOfEveryTextsFolder)
             if (!locale.empty())
             {
                 EXPECT_EQ(keysIn(folder / locale), defaults) << folder << " " << locale;
+                const std::map<std::string, std::string> texts = textsIn(folder / locale);
+                for (const auto& [key, text] : textsIn(folder))
+                {
+                    const auto translated = texts.find(key);
+                    EXPECT_TRUE(translated == texts.end() || placeholders(translated->second) == placeholders(text))
+                        << folder << " " << locale << " " << key;
+                }
             }
         }
     }
@@ -223,6 +266,44 @@ TEST(SampleLanguages, EveryListedLocaleHasEveryKeyOfEveryTextsFolder)
     const std::string guide = docsPage("authoring.md");
     EXPECT_NE(guide.find("the list `LOCALES` in `games/sample/data/lib/language.lua`"), std::string::npos);
     EXPECT_NE(guide.find("(the key `language_name` of each `data/ui/texts/<locale>/`)"), std::string::npos);
+}
+
+// A text that takes values says so on its key line, for the translator: "find_count # two %d: ...".
+TEST(SampleLanguages, EveryTextWithPlaceholdersSaysWhatGoesInOnItsKeyLine)
+{
+    int marked = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(testpaths::sampleGame)))
+    {
+        if (!entry.is_directory() || entry.path().parent_path().filename() == "texts" ||
+            entry.path().filename() != "texts")
+        {
+            continue;
+        }
+        std::vector<std::filesystem::path> folders = {entry.path()};
+        for (const auto& locale : std::filesystem::directory_iterator(entry.path()))
+        {
+            if (locale.is_directory())
+            {
+                folders.push_back(locale.path());
+            }
+        }
+        for (const std::filesystem::path& folder : folders)
+        {
+            for (const std::vector<std::string>& lines : textFiles(folder))
+            {
+                for (std::size_t i = 0; i + 2 < lines.size(); ++i)
+                {
+                    if (lines[i + 1] == "{" && !placeholders(lines[i + 2]).empty())
+                    {
+                        EXPECT_NE(lines[i].find(" # "), std::string::npos) << folder << ": " << lines[i];
+                        ++marked;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(marked, 0);
 }
 
 } // namespace
