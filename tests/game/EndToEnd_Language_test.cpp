@@ -67,7 +67,19 @@ TEST(EndToEnd, TheSamplesLanguageIsChosenInTheOptionsAndKeptForTheNextStart)
     EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
     findInOrder(first, {"[scripting] Welcome to the lake.", "[scripting] Language: Deutsch",
                         "[scripting] Language: English", "[scripting] Language: Deutsch"});
-    EXPECT_EQ(folder.read("home/data/Vostra Games/Tarn Sample/tarn.cfg"), "locale: de\n");
+    // The player's settings, in the user folder (named after $USER, when set).
+    std::string settings;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("home/data/Vostra Games")))
+    {
+        if (entry.path().filename() == "tarn.cfg")
+        {
+            settings = entry.path().string();
+        }
+    }
+    std::ifstream settingsFile(settings);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(settingsFile), std::istreambuf_iterator<char>()),
+              "locale: de\n")
+        << settings;
 
     EXPECT_EQ(second.find("Welcome to the lake."), std::string::npos) << second;
     EXPECT_NE(second.find("[scripting] Willkommen am See."), std::string::npos) << second;
