@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "DeviceFixture.h"
+#include "tests/base/LogCapture.h"
+#include "tests/TestPaths.h"
 #include "TestFont.h"
 #include "platform/Texture.h"
-#include "tests/TestPaths.h"
-#include "tests/base/LogCapture.h"
 #include "tests/text/ReferenceFace.h"
 #include "tests/text/SystemFonts.h"
 #include "text/GlyphPages.h"
@@ -101,8 +101,7 @@ protected:
 TEST_F(Drawing, GlyphTexturesHoldTheRenderedCoverage)
 {
     EXPECT_EQ(0, font->getTextureContainers().size()) << "glyphs go into a page when drawn";
-    renderer->drawText("sans", "H g@", Horizontal::Left, Vertical::Top, lumen::Color(),
-                       planar::Rectangle(0, 0, 400, 100));
+    renderer->drawText("sans", "H g@", Horizontal::Left, Vertical::Top, lumen::Color(), planar::Rectangle(0, 0, 400, 100));
     ASSERT_EQ(1, font->getTextureContainers().size());
     lumen::Texture* texture = font->getTextureContainers()[0]->texture;
     ASSERT_NE(nullptr, texture);
@@ -420,8 +419,8 @@ TEST_F(Drawing, GlyphPagesOfAllFontsStayWithinTheirBudget)
     int withPixels = 0;
     for (unsigned int code : dejaVuCharacters(0x100, 800))
     {
-        renderer->drawText("big", stratum::String::fromCodePoint(code), Horizontal::Left, Vertical::Top, lumen::Color(),
-                           rect);
+        renderer->drawText("big", stratum::String::fromCodePoint(code), Horizontal::Left, Vertical::Top,
+                           lumen::Color(), rect);
         drawn += quadsOf(takeDraws());
         rs->presentFrame();
         withPixels += big->getCharacters().at(code).rect.w > 4.0f && big->getCharacters().at(code).rect.h > 4.0f;
@@ -443,7 +442,8 @@ TEST_F(Drawing, GlyphPagesOfAllFontsStayWithinTheirBudget)
     {
         scrib::TextureContainer* page = font->getPage(code);
         ASSERT_NE(nullptr, page) << code;
-        EXPECT_EQ(freeTypeCoverage(code, 32), cellCoverage(page->texture, font->getCharacters().at(code).rect)) << code;
+        EXPECT_EQ(freeTypeCoverage(code, 32), cellCoverage(page->texture, font->getCharacters().at(code).rect))
+            << code;
     }
     const float cellX = font->getCharacters().at('H').rect.x;
     EXPECT_NEAR(cellX + 1.5f, texelU(draws[0], 0), 0.5f) << "the quad samples the new cell";
@@ -498,10 +498,9 @@ TEST_F(Drawing, ATextNeedingMoreThanTheBudgetIsLeftOutAndRendersNothingAgain)
     const std::vector<stratum::String> warnings = log.texts(LogCapture::Warning);
     ASSERT_EQ(1u, warnings.size());
     EXPECT_NE(std::string::npos, std::string(warnings[0]).find("Font 'big': text with character 0x")) << warnings[0];
-    EXPECT_NE(std::string::npos, std::string(warnings[0])
-                                     .find("is not drawn: the glyph pages of all fonts hold at "
-                                           "most 64 MiB, all used by the text of this frame "
-                                           "and the last"));
+    EXPECT_NE(std::string::npos, std::string(warnings[0]).find("is not drawn: the glyph pages of all fonts hold at "
+                                                               "most 64 MiB, all used by the text of this frame "
+                                                               "and the last"));
 }
 
 // Several large fonts in one frame need more than the budget: the texts that fit are drawn whole every frame and
@@ -584,8 +583,7 @@ TEST_F(Drawing, MeasuringPlacesNoGlyphs)
     EXPECT_GT(width, 50000.0f) << "the fitting line's 100,000 units at most";
     EXPECT_GT(height, 512.0f * 10);
 
-    renderer->drawText("big", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(),
-                       planar::Rectangle(0, 0, 2000, 2000));
+    renderer->drawText("big", "Hi", Horizontal::Left, Vertical::Top, lumen::Color(), planar::Rectangle(0, 0, 2000, 2000));
     ASSERT_EQ(2, quadsOf(takeDraws()));
     renderer->clearCache();
     EXPECT_FLOAT_EQ(width, renderer->getTextWidth("big", text));

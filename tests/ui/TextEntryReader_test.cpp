@@ -63,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"a", "{", "one", "} ", "b", "{", "two", "}"},
                   {{"a", "one\n} \nb\n{\ntwo"}}},
         EntryCase{"ByteOrderMarkDropped", {"\xEF\xBB\xBFkey", "{", "v", "}"}, {{"key", "v"}}},
-        EntryCase{
-            "NonAsciiFirstKeyKept", {"\xC3\xA9t\xC3\xA9", "{", "summer", "}"}, {{"\xC3\xA9t\xC3\xA9", "summer"}}}),
+        EntryCase{"NonAsciiFirstKeyKept", {"\xC3\xA9t\xC3\xA9", "{", "summer", "}"}, {{"\xC3\xA9t\xC3\xA9", "summer"}}}),
     [](const testing::TestParamInfo<EntryCase>& info) { return info.param.name; });
 
 TEST(TextEntryReader, StateCarriesAcrossFilesOfAFolder)

@@ -259,11 +259,11 @@ void FontTtf::tellRefused(unsigned int code)
         return;
     }
     refusalTold = true;
-    stratum::Log::warning(logTag,
-                          stratum::format("Font '%s': text with character 0x%X is not drawn: the glyph pages "
-                                          "of all fonts hold at most %d MiB, all used by the text of this "
-                                          "frame and the last",
-                                          name.c_str(), code, static_cast<int>(scrib::kMaxGlyphPageBytes >> 20)));
+    stratum::Log::warning(logTag, stratum::format("Font '%s': text with character 0x%X is not drawn: the glyph pages "
+                                                  "of all fonts hold at most %d MiB, all used by the text of this "
+                                                  "frame and the last",
+                                                  name.c_str(), code,
+                                                  static_cast<int>(scrib::kMaxGlyphPageBytes >> 20)));
 }
 
 bool FontTtf::startPage(unsigned int code)
@@ -384,8 +384,8 @@ void writeGlyph(lumen::Texture* texture, const FT_Bitmap& bitmap, int x, int y, 
     harray<unsigned char> coverage;
     if (texture != nullptr && bitmapWidth > 0 && bitmapRows > 0 && copyGlyphCoverage(bitmap, coverage))
     {
-        texture->write(0, 0, std::min(bitmapWidth, width), std::min(bitmapRows, rows), x + cellMargin, y + cellMargin,
-                       coverage.data(), bitmapWidth, bitmapRows, lumen::Image::FORMAT_ALPHA);
+        texture->write(0, 0, std::min(bitmapWidth, width), std::min(bitmapRows, rows), x + cellMargin,
+                       y + cellMargin, coverage.data(), bitmapWidth, bitmapRows, lumen::Image::FORMAT_ALPHA);
     }
 }
 
@@ -412,7 +412,8 @@ bool FontTtf::placeGlyph(unsigned int code)
         return true;
     }
     scrib::GlyphPages::instance().countRasterised();
-    writeGlyph(currentPage->texture, slot->bitmap, penX, penY, cellWidth - 2 * cellMargin, cellHeight - 2 * cellMargin);
+    writeGlyph(currentPage->texture, slot->bitmap, penX, penY, cellWidth - 2 * cellMargin,
+               cellHeight - 2 * cellMargin);
     definition.rect.x = static_cast<float>(penX);
     definition.rect.y = static_cast<float>(penY);
     penX += cellWidth;
