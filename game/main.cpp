@@ -3,6 +3,7 @@
 // driven run in which a script error reached the error screen exits with 4.
 #include <cstdio>
 
+#include "base/hlog.h"
 #include "base/hresource.h"
 #include "engine/lua/LuaInterface.h"
 #include "game/TestDriver.h"
@@ -15,6 +16,11 @@
 int main(int argc, char** argv)
 {
     host::sys::tuneHeap();
+    // The log's debug lines (a character a font lacks, a CFG file parsed) are for finding a fault: asked for only.
+    if (host::sys::environmentVariable("TARN_LOG_DEBUG").value_or("") == "1")
+    {
+        stratum::Log::setDebugMode(true);
+    }
     host::sys::handleTerminationSignals(LuaInterface::interruptScript);
     const stratum::String program = argc > 0 && argv[0] != nullptr ? argv[0] : "tarn";
     if (!lumen::checkSingleInstance(tarnplayer::getInstanceName(), program))

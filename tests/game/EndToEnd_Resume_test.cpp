@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/DocPage.h"
 #include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
@@ -127,5 +128,84 @@ INSTANTIATE_TEST_SUITE_P(
                "4 key 27\n40 key 9\n50 type vars.key_found = 1\n51 key 13\n60 quit\n",
                "vars.key_found .. \" \" .. tostring(inventory.hasItem(\"key\"))", "1 true"}),
     [](const testing::TestParamInfo<QuitAt>& info) { return caseName(info.param.label); });
+
+} // namespace
+
+namespace
+{
+
+// A save its owner cannot read: the game names the file in the log, keeps it as it was and plays on with a new
+// player, its UI whole: a click on the UI's own button does what it does (a driven run whose script error reached
+// the error screen would exit with 4). As root every file can be read: the run is then made as nobody, for whom the
+// save is their own and unreadable. The sample and the tutorial, whose ui.init the guide shows, load their player so.
+struct UnreadableSave
+{
+    const char* label;
+    const char* game;
+    const char* title;
+    const char* firstSteps;
+    const char* secondSteps;
+    const char* uiAnswer; // a line the second run logs once its UI's button was clicked
+};
+
+void PrintTo(const UnreadableSave& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class EndToEndUnreadableSave : public testing::TestWithParam<UnreadableSave>
+{
+};
+
+TEST_P(EndToEndUnreadableSave, IsKeptAndTheGameGoesOnWithANewPlayer)
+{
+    const UnreadableSave& c = GetParam();
+    GameFolder folder;
+    folder.write("first.txt", c.firstSteps);
+    folder.write("second.txt", c.secondSteps);
+    const std::string game = leakChecked() + "$runAs " + quoted(testpaths::game) + " " + quoted(c.game);
+    const std::string user = std::string("home/data/Vostra Games/") + c.title + "/player";
+    const std::string script =
+        inHeadlessFolder(folder) + "export USER=player; runAs=\nsave=" + quoted(user + "/Player/vars.diff") +
+        "\nTARN_TEST_SCRIPT=first.txt " + game +
+        " >first.log 2>&1; echo $? >first.rc\n"
+        "cp \"$save\" kept.diff && chmod 000 \"$save\" || exit 6\n"
+        "runAs=; if [ \"$(id -u)\" = 0 ]; then chown -R 65534:65534 home run && chmod 777 . && "
+        "runAs='setpriv --reuid=65534 --regid=65534 --clear-groups'; fi\n"
+        "TARN_TEST_SCRIPT=second.txt " +
+        game +
+        " >second.log 2>&1; echo $? >second.rc\n"
+        "stat -c %a \"$save\" >mode.txt; chmod 600 \"$save\" && cmp -s \"$save\" kept.diff && echo same >kept.txt\n"
+        "ls " +
+        quoted(user) + " | grep -c '^Player' >players.txt\n";
+    ASSERT_TRUE(runShell(script));
+
+    const std::string second = folder.read("second.log");
+    EXPECT_EQ(folder.read("first.rc"), "0\n") << folder.read("first.log");
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
+    EXPECT_NE(second.find("Player/vars.diff' could not be opened! File appears to be in use. System error: "
+                          "Permission denied"),
+              std::string::npos)
+        << second;
+    EXPECT_EQ(folder.read("mode.txt"), "0\n");
+    EXPECT_EQ(folder.read("kept.txt"), "same\n");
+    // The new player's folder beside the old one, in the user folder the README gives packagers.
+    EXPECT_EQ(folder.read("players.txt"), "2\n");
+    const std::string readme = flatPage(std::string(testpaths::tests) + "/../README.md");
+    EXPECT_NE(readme.find("the user folder `$XDG_DATA_HOME/Vostra Games/<title>/$USER/`"), std::string::npos);
+    EXPECT_NE(readme.find("A save the player cannot read is kept as it is, never written over."), std::string::npos);
+    EXPECT_NE(second.find(c.uiAnswer), std::string::npos) << second;
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, EndToEndUnreadableSave,
+                         testing::Values(
+                             // The next button leads from the shore to the island.
+                             UnreadableSave{"the sample", testpaths::sampleGame, "Tarn Sample", "4 key 27\n30 quit\n",
+                                            "4 key 27\n32 click 700 550\n90 quit\n", "[scripting] The island at dusk"},
+                             // The key found, so the save has a backup; the language button switches to German.
+                             UnreadableSave{"the tutorial", testpaths::tutorialGame, "Tarn Garden",
+                                            "70 click 620 510\n90 quit\n", "10 click 720 40\n20 quit\n",
+                                            "[scripting] Willkommen im Garten."}),
+                         [](const testing::TestParamInfo<UnreadableSave>& info) { return caseName(info.param.label); });
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/DocPage.h"
 #include "tests/TestPaths.h"
 #include "tests/game/EndToEndSupport.h"
 
@@ -286,6 +287,41 @@ TEST(EndToEnd, ADrivenRunWithAScriptErrorOnScreenExitsWithCodeFour)
               std::string::npos)
         << err;
     EXPECT_NE(err.find("broken on purpose"), std::string::npos) << err;
+}
+
+// Installed as the README's packaging section says: the game folder read-only under a path with blanks and non-ASCII
+// characters, started by a launcher script that passes it as the argument from another working folder. The game
+// plays and writes nothing into its folder.
+TEST(EndToEnd, ASampleInstalledReadOnlyPlaysFromItsLauncherAndWritesNothingIntoItsFolder)
+{
+    GameFolder folder;
+    const std::string& at = folder.at;
+    folder.write("steps.txt", "4 key 27\n40 screenshot " + at + "shore.png\n41 quit\n");
+    const std::string installed = at + "usr/share/games/Spiele f\xC3\xBCr alle/tarn sample";
+    const std::string script =
+        inHeadlessFolder(folder) + "mkdir -p " + quoted(installed) + " usr/games elsewhere && cp -RL " +
+        quoted(testpaths::sampleGame) + "/. " + quoted(installed) + " && chmod -R a-w " + quoted(installed) +
+        " && printf '#!/bin/sh\\nexec %s %s\\n' " + quoted(quoted(testpaths::game)) + " " + quoted(quoted(installed)) +
+        " >usr/games/tarn-sample && chmod +x usr/games/tarn-sample && touch before && sleep 1 || exit 6\n"
+        "(cd elsewhere && TARN_TEST_SCRIPT=../steps.txt " +
+        leakChecked() +
+        " ../usr/games/tarn-sample >../game.log 2>&1; echo $? >../game.rc)\n"
+        "find " +
+        quoted(installed) +
+        " -newer before >written.txt; ls -A elsewhere >>written.txt\n"
+        "chmod -R u+w usr\n";
+    ASSERT_TRUE(runShell(script));
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    EXPECT_NE(log.find("[scripting] At the lake shore"), std::string::npos) << log;
+    EXPECT_GT(pixelsLike(Picture(at + "shore.png"),
+                         Picture(std::string(testpaths::sampleGame) + "/data/chapters/lake/shore.png"), 220, 150, 340,
+                         80),
+              340 * 80 * 9 / 10);
+    EXPECT_EQ(folder.read("written.txt"), "");
+    EXPECT_NE(tarn::test::flatPage(std::string(testpaths::tests) + "/../README.md")
+                  .find("The game folder is passed as the only argument"),
+              std::string::npos);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "base/hexception.h"
 #include "game/nimbra.h"
+#include "tests/DocPage.h"
 #include "tests/game/NimbraFixture.h"
 #include "text/Renderer.h"
 #include "text/scrib.h"
@@ -242,6 +243,20 @@ TEST_F(NimbraCatalogue, TheFontFollowsTheLocalizationAndIsRegisteredOnceWhileASc
     }
     scribttf::destroy();
     scrib::destroy();
+}
+
+// The guide's table of the landing page's fonts, where languages are added, names the files and heights the
+// catalogue loads.
+TEST(NimbraFonts, TheGuideListsTheFontFileAndHeightOfEveryLocale)
+{
+    const std::string guide = tarn::test::docsPage("authoring.md");
+    const auto row = [](const std::string& locale, const nimbra::FontChoice& font)
+    { return "| " + locale + " | `" + font.file + "` | " + std::to_string(static_cast<int>(font.height)) + " |"; };
+    for (const nimbra::FontChoice& font : nimbra::FONT_CHOICES)
+    {
+        EXPECT_NE(guide.find(row(std::string("`") + font.prefix + "`", font)), std::string::npos) << font.prefix;
+    }
+    EXPECT_NE(guide.find(row("anything else", nimbra::DEFAULT_FONT)), std::string::npos);
 }
 
 } // namespace

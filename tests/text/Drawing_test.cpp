@@ -8,6 +8,7 @@
 
 #include "DeviceFixture.h"
 #include "tests/base/LogCapture.h"
+#include "tests/TestPaths.h"
 #include "TestFont.h"
 #include "platform/Texture.h"
 #include "tests/text/ReferenceFace.h"
@@ -587,4 +588,34 @@ TEST_F(Drawing, MeasuringPlacesNoGlyphs)
     renderer->clearCache();
     EXPECT_FLOAT_EQ(width, renderer->getTextWidth("big", text));
     EXPECT_FLOAT_EQ(height, renderer->getTextHeight("big", text, 4000.0f));
+}
+
+// A character the font lacks is drawn as nothing. With the log's debug lines on, each one is told once per font,
+// however often its text is laid out again; a CJK font given for the language draws the same text whole.
+TEST_F(Drawing, ACharacterTheFontLacksDrawsNothingAndIsToldOnceAtTheDebugLevel)
+{
+    struct DebugLines
+    {
+        DebugLines() { stratum::Log::setDebugMode(true); }
+        ~DebugLines() { stratum::Log::setDebugMode(false); }
+    } debugLines;
+    LogCapture log;
+    const stratum::String text = "\xE6\xB9\x96\xE3\x81\xB8 \xE6\xB9\x96"; // lake, "e", lake
+    const planar::Rectangle rect(0, 0, 400, 100);
+    for (int draw = 0; draw < 3; ++draw)
+    {
+        renderer->drawText("sans", text, Horizontal::Left, Vertical::Top, lumen::Color(), rect);
+        EXPECT_EQ(0, quadsOf(takeDraws())) << draw;
+        renderer->clearCache();
+    }
+    const std::string lacking = std::string("does not exist in: ") + dejaVuSans;
+    EXPECT_EQ(1, log.count(("DEBUG: Character '0x6E56' " + lacking).c_str())) << log.all();
+    EXPECT_EQ(1, log.count(("DEBUG: Character '0x3078' " + lacking).c_str())) << log.all();
+    EXPECT_EQ(2, log.count("does not exist in:")) << log.all();
+
+    const std::string cjk = std::string(testpaths::data) + "/cjk-font/DroidSansFallback-subset.ttf";
+    renderer->registerFont(new scribttf::FontTtf(cjk, "cjk", 32.0f, 1.0f, 0.0f), false);
+    renderer->drawText("cjk", text, Horizontal::Left, Vertical::Top, lumen::Color(), rect);
+    EXPECT_EQ(3, quadsOf(takeDraws()));
+    EXPECT_EQ(2, log.count("does not exist in:")) << log.all();
 }

@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"CloseBraceAsKey", {"}", "{", "x", "}"}, {{"}", "x"}}},
         EntryCase{"LaterKeyOverwrites", {"k", "{", "1", "}", "k", "{", "2", "}"}, {{"k", "2"}}},
         EntryCase{"IndentedBraceIsKey", {"k", " {", "x", "}"}, {}},
+        EntryCase{"CloseBraceWithATrailingBlankRunsOnOverTheNextEntry",
+                  {"a", "{", "one", "} ", "b", "{", "two", "}"},
+                  {{"a", "one\n} \nb\n{\ntwo"}}},
         EntryCase{"ByteOrderMarkDropped", {"\xEF\xBB\xBFkey", "{", "v", "}"}, {{"key", "v"}}},
         EntryCase{"NonAsciiFirstKeyKept", {"\xC3\xA9t\xC3\xA9", "{", "summer", "}"}, {{"\xC3\xA9t\xC3\xA9", "summer"}}}),
     [](const testing::TestParamInfo<EntryCase>& info) { return info.param.name; });

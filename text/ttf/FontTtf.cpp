@@ -332,8 +332,9 @@ namespace
 {
 
 // Loads the character's outline or bitmap into the face's glyph slot, rendered when render is set; null when the
-// face has no such character or FreeType fails (logged).
-FT_GlyphSlot loadSlot(FT_Face face, unsigned int code, bool render, bool quiet, const stratum::String& fontFile)
+// face has no such character (absent set) or FreeType fails (logged).
+FT_GlyphSlot loadSlot(FT_Face face, unsigned int code, bool render, bool quiet, const stratum::String& fontFile,
+                      bool* absent = nullptr)
 {
     FT_UInt index = 0;
     if (face != nullptr && face->charmap != nullptr)
@@ -342,6 +343,10 @@ FT_GlyphSlot loadSlot(FT_Face face, unsigned int code, bool render, bool quiet, 
     }
     if (index == 0)
     {
+        if (absent != nullptr)
+        {
+            *absent = true;
+        }
         if (!quiet && code > 31)
         {
             stratum::Log::debug(logTag,
@@ -427,9 +432,16 @@ bool FontTtf::loadGlyph(unsigned int code, bool quiet)
     FT_Face face = getFace(this);
     // Loading sets the bitmap's size and place as rendering will make them, for outlines too: measuring text
     // renders nothing.
-    FT_GlyphSlot slot = loadSlot(face, code, false, quiet, fontFile);
+    // A text drawn again asks again for what the face lacks: the log tells each character once.
+    const bool told = absentTold.find(code) != absentTold.end();
+    bool absent = false;
+    FT_GlyphSlot slot = loadSlot(face, code, false, quiet || told, fontFile, &absent);
     if (slot == nullptr)
     {
+        if (absent && !quiet)
+        {
+            absentTold.insert(code);
+        }
         return false;
     }
     const int bitmapWidth = static_cast<int>(slot->bitmap.width);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "base/hstream.h"
 #include "base/hstring.h"
@@ -46,6 +47,8 @@ protected:
     // pixels has none, nor one not drawn yet, whose page was dropped or that found no room.
     std::map<unsigned int, scrib::TextureContainer*> glyphPages;
     bool refusalTold = false;
+    // The characters the face lacks whose absence the log told.
+    std::set<unsigned int> absentTold;
 
     void load();
     // The metrics of the printable ASCII characters, known before any text asks.

@@ -119,6 +119,11 @@ function optionsScreen.create()
     end)
 end
 
+-- The switch's caption in the language now chosen.
+function optionsScreen.retell()
+    object.setProperty("ui.music_caption", "text", switchCaption())
+end
+
 -- The landing page (the more-games screen) lies above the UI's objects and takes every click in its reach: there the
 -- button and its panel go above it, so that the options work before the game starts; elsewhere they go back under
 -- the message boxes and the scene fades.

@@ -140,12 +140,11 @@ end
 
 function ui.init()
     tarn.log(text.getText("ui.welcome"))
-    -- One player: the first run makes the profile, later runs load it.
-    local folder = next(profile.list())
-    if folder == nil then
-        folder = profile.create("Player")
+    -- One player: the first run makes the profile, later runs load it. A save that cannot be read (its owner may not
+    -- read it) is kept as it is, named in the log, and the game goes on with the next player that loads, else a new one.
+    if not profile.load() then
+        profile.change(profile.create("Player"))
     end
-    profile.change(folder)
     -- The first font made is the default one: texts given no font of their own, such as the message box's.
     font.create("DejaVuSans.ttf", "DejaVu Sans", 28, 1)
     font.create("DejaVuSans.ttf", "small", 20, 1)
@@ -158,6 +157,7 @@ function ui.init()
         { x = 620, y = 520, w = 160, h = 60, zorder = 10, image = "next", pushed_image = "next_pushed" })
     object.assignEvent(button, "Click", goOn)
     optionsScreen.create()
+    languageChoice.create()
     inventoryPane.create()
     findList.create()
 end

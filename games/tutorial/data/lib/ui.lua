@@ -50,12 +50,11 @@ end
 
 function ui.init()
     tarn.log(text.getText("ui.welcome"))
-    -- One player: the first run makes the profile, later runs load it.
-    local folder = next(profile.list())
-    if folder == nil then
-        folder = profile.create("Player")
+    -- One player: the first run makes the profile, later runs load it (a save that cannot be read is kept, and the
+    -- game goes on with the next player that loads, else a new one).
+    if not profile.load() then
+        profile.change(profile.create("Player"))
     end
-    profile.change(folder)
     -- The first font made is the default font, which the message boxes use.
     font.create("DejaVuSans.ttf", "DejaVu Sans", 24, 1)
 
