@@ -76,10 +76,11 @@ TEST(EndToEnd, TheSamplesLanguageIsChosenInTheOptionsAndKeptForTheNextStart)
             settings = entry.path().string();
         }
     }
+    // The language's line, beside whatever else the options keep (the fullscreen switch).
     std::ifstream settingsFile(settings);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(settingsFile), std::istreambuf_iterator<char>()),
-              "locale: de\n")
-        << settings;
+    const std::string kept{std::istreambuf_iterator<char>(settingsFile), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(kept.rfind("locale: de\n", 0) == 0 || kept.find("\nlocale: de\n") != std::string::npos)
+        << settings << ":\n" << kept;
 
     EXPECT_EQ(second.find("Welcome to the lake."), std::string::npos) << second;
     EXPECT_NE(second.find("[scripting] Willkommen am See."), std::string::npos) << second;
