@@ -86,15 +86,20 @@ TEST(EndToEnd, TheSamplesLanguageIsChosenInTheOptionsAndKeptForTheNextStart)
     EXPECT_NE(second.find("[scripting] Willkommen am See."), std::string::npos) << second;
     EXPECT_EQ(second.find("WARNING"), std::string::npos) << second;
 
-    // The button lies on the panel, in the switch's row the caption reads "On" in English and "An" in German: the
-    // second run's panel looks as the first one's after the switch, not as before it.
+    // The button lies on the panel, in the switches' rows the captions read "On" and "Off" in English and "An" and
+    // "Aus" in German: the second run's panel looks as the first one's after the switch, not as before it.
     const Picture button(std::string(testpaths::sampleGame) + "/data/ui/button.png");
     EXPECT_GT(pixelsLike(Picture(at + "english.png"), button, 214, 154, 110, 34, -212, -152), 110 * 34 * 3 / 4);
     const Picture english(at + "english.png"), german(at + "german.png"), again(at + "again.png");
-    const auto sameCaption = [](const Picture& a, const Picture& b)
-    { return pixelsLike(a, b, 446, 216, 100, 32) == 100 * 32; };
-    EXPECT_FALSE(sameCaption(english, german));
-    EXPECT_TRUE(sameCaption(german, again));
+    // The rows of the music switch and of the fullscreen switch: "On" and "Off" become "An" and "Aus".
+    for (const int y : {216, 426})
+    {
+        SCOPED_TRACE(y);
+        const auto sameCaption = [y](const Picture& a, const Picture& b)
+        { return pixelsLike(a, b, 446, y, 100, 32) == 100 * 32; };
+        EXPECT_FALSE(sameCaption(english, german));
+        EXPECT_TRUE(sameCaption(german, again));
+    }
     EXPECT_FALSE(pixelsLike(english, german, 214, 154, 110, 34) == 110 * 34) << "the button's own caption";
 }
 

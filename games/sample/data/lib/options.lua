@@ -119,9 +119,10 @@ function optionsScreen.create()
     end)
 end
 
--- The switch's caption in the language now chosen.
+-- The switches' captions in the language now chosen.
 function optionsScreen.retell()
     object.setProperty("ui.music_caption", "text", switchCaption())
+    object.setProperty("ui.fullscreen_caption", "text", fullscreenCaption())
 end
 
 -- The landing page (the more-games screen) lies above the UI's objects and takes every click in its reach: there the
