@@ -539,13 +539,19 @@ bool symbolExists(const stratum::String& name)
 
 bool isFunction(const stratum::String& name)
 {
+    interruptionRaised = false;
     try
     {
         return lookUpType(mainState, name) == LUA_TFUNCTION;
     }
     catch (const stratum::_Exception& e)
     {
-        warnFailedLookUp(mainState, name, e.getMessage());
+        // A termination signal's interruption broke the look-up: the stop is under way and no script erred, so the
+        // handler is only not asked for.
+        if (!interruptionRaised)
+        {
+            warnFailedLookUp(mainState, name, e.getMessage());
+        }
         return false;
     }
 }

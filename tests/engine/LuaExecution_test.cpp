@@ -329,6 +329,22 @@ TEST_F(LuaExecutionTest, QueriesThroughFailingMetamethodsThrow)
     EXPECT_EQ(textOf(*e), "Unable to find environment 'undeclaredEnvironment'");
 }
 
+// A termination signal interrupts the next Lua code, a handler question's __index too: that question answers "none"
+// with no warning (the stop is under way, no script erred), and a later failing look-up of the name is still told.
+TEST_F(LuaExecutionTest, AnInterruptedHandlerQuestionAnswersNoneWithoutAWarning)
+{
+    LuaInterface::execute(L, "setmetatable(_G, {__index = function(t, k) error('undeclared ' .. k, 2) end})");
+    tarn::test::LogCapture log;
+    LuaInterface::interruptScript();
+    EXPECT_FALSE(LuaInterface::isFunction("ui.OnWindowSizeChanged"));
+    EXPECT_TRUE(log.lines().empty()) << log.lines().joined("\n");
+    LuaInterface::clearInterruption();
+    EXPECT_FALSE(LuaInterface::isFunction("ui.OnWindowSizeChanged"));
+    ASSERT_EQ(log.lines().size(), 1u) << log.lines().joined("\n");
+    EXPECT_NE(log.lines()[0].find("its look-up failed: "), std::string::npos) << log.lines()[0];
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(LuaExecutionTest, ReadScriptFile)
 {
     // A zero byte is read with the rest: loading the text is then a syntax error naming the file, not a script that
