@@ -32,9 +32,7 @@ bool OgvTimer::isPaused()
     return paused.load();
 }
 
-void OgvTimer::stop()
-{
-}
+void OgvTimer::stop() {}
 
 void OgvTimer::setSpeed(float speed)
 {
@@ -49,4 +47,9 @@ float OgvTimer::getSpeed()
 void OgvTimer::seek(float time)
 {
     this->time.store(time);
+}
+
+void OgvTimer::wrap(float time, double)
+{
+    seek(time);
 }
