@@ -32,7 +32,9 @@ bool OgvTimer::isPaused()
     return paused.load();
 }
 
-void OgvTimer::stop() {}
+void OgvTimer::stop()
+{
+}
 
 void OgvTimer::setSpeed(float speed)
 {

@@ -23,9 +23,9 @@ OgvVideoClip::OgvVideoClip(std::unique_ptr<OgvDataSource> source, int outputMode
     name = dataSource != nullptr ? dataSource->getName() : stratum::String();
     if (ogvBytesPerPixel(outputMode) == 0)
     {
-        OGV_THROW(outputMode == TH_UNDEFINED
-                      ? "Invalid output mode: TH_UNDEFINED for video: " + name
-                      : "Invalid output mode: " + stratum::String(outputMode) + " for video: " + name);
+        OGV_THROW(outputMode == TH_UNDEFINED ? "Invalid output mode: TH_UNDEFINED for video: " + name
+                                             : "Invalid output mode: " + stratum::String(outputMode) +
+                                                   " for video: " + name);
     }
     useAlpha = ogvHasAlpha(outputMode);
 }
