@@ -21,11 +21,23 @@ public:
     void start(Mixer* mixer) override;
     void stop() override;
 
+    bool pullsByItself() const override { return true; }
+    uint64_t pulls() const override;
+    // SDL's status of the device: stopped once SDL found it disconnected.
+    bool lost() const override;
+    // Closes the device and SDL's audio (whose connection to a sound server does not survive the server), then
+    // starts both again at the rate the mixer was made for; SDL converts when the new device differs.
+    bool reopen() override;
+
     // Callbacks served so far; lets a caller see that the device really pulls.
     uint64_t callbackCount() const;
 
+    // Frames of one callback: what the device asks the mixer for at a time, and so the sound server's buffer.
+    static constexpr int kCallbackFrames = 1024;
+
 private:
     static void callback(void* self, uint8_t* stream, int bytes);
+    void close();
 
     int requested;
     int rate = 0;
