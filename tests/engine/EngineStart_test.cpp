@@ -214,6 +214,9 @@ TEST_F(EngineStart, VolumesLeftOutOfTheSettingsAreNamedInOneLine)
         ASSERT_NE(vox::mainAudioManager, nullptr);
         EXPECT_FLOAT_EQ(vox::mainAudioManager->getGlobalGain(), entry.master);
         tarn::destroy();
+        // What a start leaves for the next one, as a new process would find it.
+        tarn::variables = VariableDictionary();
+        Scene::factories.clear();
         std::vector<std::string> told;
         for (const stratum::String& line : LogCapture::lines())
         {
