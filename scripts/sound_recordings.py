@@ -1,18 +1,17 @@
 #!/usr/bin/env python3
-"""Judges recordings of a sound server's monitor (raw signed 16-bit little-endian stereo at 44100 Hz) and
-screenshots of a clip, for scripts/sound-games.
+"""Judges recordings of a sound server's monitor (raw signed 16-bit little-endian stereo at 44100 Hz), for
+scripts/sound-games and bench/run_sound_underruns.sh.
 
   sound_recordings.py audible REC [FROM_S]     exit 0 when a 10 ms window from FROM_S on is louder than -54 dBFS;
                                                 prints the first such time and the loudest window
   sound_recordings.py gaps REC                 prints the silent gaps (runs of 10 ms windows below -72 dBFS) between
                                                 the first and the last loud window, as "gaps N longest_ms"
-  sound_recordings.py frames REF_DIR SHOTS...  matches each PNG to the nearest of the reference PNGs (sorted by
-                                                name, one a clip frame in order) and prints the indices
+  sound_recordings.py dropouts REC            prints the runs of at least 2 ms of digital silence from half a
+                                                second after the first sound to the last, as "dropouts N longest_ms": of a steady tone,
+                                                each is sound the server had none of
 """
 import array
-import struct
 import sys
-import zlib
 
 RATE = 44100
 WINDOW = RATE // 100
@@ -60,63 +59,26 @@ def gaps(path):
     return count
 
 
-def png_pixels(path):
+def dropouts(path):
+    data = array.array("h")
     with open(path, "rb") as f:
-        data = f.read()
-    pos = 8
-    width = height = 0
-    chunks = b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            channels = {2: 3, 6: 4}[colour]
-        elif kind == b"IDAT":
-            chunks += body
-        pos += 12 + length
-    raw = zlib.decompress(chunks)
-    stride = width * channels
-    rows = []
-    previous = bytearray(stride)
-    at = 0
-    for _ in range(height):
-        kind = raw[at]
-        line = bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append(bytes(line))
-        previous = line
-    return width, height, channels, rows
-
-
-def crop(path, box):
-    x, y, w, h = box
-    width, height, channels, rows = png_pixels(path)
-    return bytes(b for row in rows[y:y + h] for b in row[x * channels:(x + w) * channels])
-
-
-def frames(box, references, shots):
-    refs = [crop(p, box) for p in references]
-    indices = []
-    for shot in shots:
-        picture = crop(shot, box)
-        best = min(range(len(refs)), key=lambda i: sum(abs(a - b) for a, b in zip(picture[::7], refs[i][::7])))
-        indices.append(best)
-    print(" ".join(str(i) for i in indices))
+        raw = f.read()
+        data.frombytes(raw[:len(raw) // 4 * 4])
+    frames = len(data) // 2
+    sounding = [i for i in range(frames) if data[2 * i] or data[2 * i + 1]]
+    count = longest = run = 0
+    if sounding:
+        # The first half second is the stream's start, where a server may wait for its first buffers.
+        for i in range(sounding[0] + RATE // 2, sounding[-1] + 1):
+            if data[2 * i] == 0 and data[2 * i + 1] == 0:
+                run += 1
+            else:
+                if run >= RATE // 500:
+                    count += 1
+                    longest = max(longest, run)
+                run = 0
+    print("dropouts %d longest_ms %d" % (count, longest * 1000 // RATE))
+    return count
 
 
 if __name__ == "__main__":
@@ -126,9 +88,7 @@ if __name__ == "__main__":
     if command == "gaps":
         gaps(sys.argv[2])
         sys.exit(0)
-    if command == "frames":
-        box = tuple(int(v) for v in sys.argv[2].split(","))
-        split = sys.argv.index("--")
-        frames(box, sys.argv[3:split], sys.argv[split + 1:])
+    if command == "dropouts":
+        dropouts(sys.argv[2])
         sys.exit(0)
     sys.exit(__doc__)
