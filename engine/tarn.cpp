@@ -240,8 +240,8 @@ void logMissingVolumes()
     }
     if (!missing.empty())
     {
-        stratum::Log::writePlain(LOG_TAG, "Volumes not in the settings, so at 0 (silent until a script sets them): " +
-                                              missing);
+        stratum::Log::writePlain(LOG_TAG,
+                                 "Volumes not in the settings, so at 0 (silent until a script sets them): " + missing);
     }
 }
 
