@@ -2,8 +2,9 @@
 """Judges recordings of a sound server's monitor (raw signed 16-bit little-endian stereo at 44100 Hz), for
 scripts/sound-games and bench/run_sound_underruns.sh.
 
-  sound_recordings.py audible REC [FROM_S]     exit 0 when a 10 ms window from FROM_S on is louder than -54 dBFS;
-                                                prints the first such time and the loudest window
+  sound_recordings.py audible REC [FROM_S [UNTIL_S]]
+                                               exit 0 when a 10 ms window from FROM_S on (and before UNTIL_S) is
+                                                louder than -54 dBFS; prints the first such time and the loudest window
   sound_recordings.py gaps REC                 prints the silent gaps (runs of 10 ms windows below -72 dBFS) between
                                                 the first and the last loud window, as "gaps N longest_ms"
   sound_recordings.py dropouts REC            prints the runs of at least 2 ms of digital silence from half a
@@ -34,10 +35,10 @@ def windows(path):
     return out
 
 
-def audible(path, since=0.0):
+def audible(path, since=0.0, until=float("inf")):
     levels = windows(path)
-    first = next((i for i, level in enumerate(levels) if i / 100.0 >= since and level > LOUD), None)
-    loudest = max(levels[int(since * 100):], default=0.0)
+    first = next((i for i, level in enumerate(levels) if since <= i / 100.0 < until and level > LOUD), None)
+    loudest = max(levels[int(since * 100):int(min(until, len(levels) / 100.0) * 100)], default=0.0)
     print("windows %d first_loud %s loudest_rms %.1f" % (len(levels), "none" if first is None else "%.2f s" % (first / 100.0), loudest))
     return first is not None
 
@@ -84,7 +85,8 @@ def dropouts(path):
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "audible":
-        sys.exit(0 if audible(sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 0.0) else 1)
+        bounds = [float(v) for v in sys.argv[3:5]]
+        sys.exit(0 if audible(sys.argv[2], *bounds) else 1)
     if command == "gaps":
         gaps(sys.argv[2])
         sys.exit(0)
