@@ -21,7 +21,8 @@ public:
     virtual void start(Mixer* mixer) = 0;
     virtual void stop() = 0;
 
-    // For the watch (OutputWatch) of an output that pulls by itself, on a device's thread; the others keep these.
+    // For the watch (OutputWatch) of an output that pulls by itself on a device's thread; other outputs keep these
+    // defaults and go unwatched.
     virtual bool pullsByItself() const { return false; }
     // Pulls served so far: standing still while started means the device stopped asking.
     virtual uint64_t pulls() const { return 0; }
