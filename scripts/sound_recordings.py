@@ -10,9 +10,13 @@ scripts/sound-games and bench/run_sound_underruns.sh.
   sound_recordings.py dropouts REC            prints the runs of at least 2 ms of digital silence from half a
                                                 second after the first sound to the last, as "dropouts N longest_ms": of a steady tone,
                                                 each is sound the server had none of
+  sound_recordings.py same X,Y,W,H PNG...      exit 0 when the screenshots show the same pixels in the box; prints
+                                                each one's mean difference from the first there
 """
 import array
+import struct
 import sys
+import zlib
 
 RATE = 44100
 WINDOW = RATE // 100
@@ -82,6 +86,56 @@ def dropouts(path):
     return count
 
 
+def png_rows(path):
+    """The rows of an 8-bit RGB or RGBA PNG, unfiltered, and its bytes per pixel."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, channels, width, height = 8, b"", 3, 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, _, colour = struct.unpack(">IIBB", body[:10])
+            channels = {2: 3, 6: 4}[colour]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return rows, channels
+
+
+def same(box, paths):
+    x, y, w, h = box
+    crops = []
+    for path in paths:
+        rows, channels = png_rows(path)
+        crops.append(bytes(b for row in rows[y:y + h] for b in row[x * channels:(x + w) * channels]))
+    differences = [sum(abs(a - b) for a, b in zip(crop, crops[0])) / len(crops[0]) for crop in crops]
+    print("mean differences from the first: " + " ".join("%.2f" % d for d in differences))
+    return max(differences) < 0.5
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "audible":
@@ -90,6 +144,8 @@ if __name__ == "__main__":
     if command == "gaps":
         gaps(sys.argv[2])
         sys.exit(0)
+    if command == "same":
+        sys.exit(0 if same(tuple(int(v) for v in sys.argv[2].split(",")), sys.argv[3:]) else 1)
     if command == "dropouts":
         dropouts(sys.argv[2])
         sys.exit(0)
