@@ -53,6 +53,20 @@ DirectSound_AudioManager::DirectSound_AudioManager(void* backendHandle, float up
     stratum::Log::writePlain(logTag, stratum::format("Sound output: software mixer at %d Hz, stereo 16-bit, through %s",
                                                      device->output().sampleRate(),
                                                      device->output().describe().c_str()));
+    // A device lost while the game runs (a sound server restarting as a headset is plugged in) is reopened; the log
+    // tells the loss, and the return, once.
+    device->watchOutput(
+        [](bool lost, const std::string& line)
+        {
+            if (lost)
+            {
+                stratum::Log::warning(logTag, line.c_str());
+            }
+            else
+            {
+                stratum::Log::writePlain(logTag, line.c_str());
+            }
+        });
     enabled = true;
 }
 

@@ -231,6 +231,25 @@ void registerObjectTypes()
     registerObjectType<SceneSwitchDestructor>();
 }
 
+// A volume the settings leave out is 0, silence: a game that forgot one plays silent, or without its effects or
+// music, and this line is the only word of why.
+void logMissingVolumes()
+{
+    stratum::String missing;
+    for (const char* key : {"master_volume", "fx_volume", "music_volume", "ambient_volume", "voice_volume"})
+    {
+        if (config[key].trimmed().empty())
+        {
+            missing += (missing.empty() ? "" : ", ") + stratum::String(key);
+        }
+    }
+    if (!missing.empty())
+    {
+        stratum::Log::writePlain(LOG_TAG,
+                                 "Volumes not in the settings, so at 0 (silent until a script sets them): " + missing);
+    }
+}
+
 void startAudio()
 {
     const int systemType = config["audio_mute"] == "1" ? vox::AS_DISABLED : vox::AS_DIRECTSOUND;
@@ -242,6 +261,10 @@ void startAudio()
     vox::mainAudioManager->createCategory("ambient", 5, 0);
     vox::mainAudioManager->createCategory("voice", 5, 0);
     setVolumes();
+    if (systemType != vox::AS_DISABLED)
+    {
+        logMissingVolumes();
+    }
 }
 
 void start()

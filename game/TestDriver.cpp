@@ -421,8 +421,9 @@ void TestDriver::prepareFromEnvironment()
         std::exit(UNREADABLE_EXIT_CODE);
     }
     tarn::startSeed = seed;
-    // Clips follow the driven frames, not the sound device's clock.
-    lumenvideo::setLockstep(true);
+    // Clips follow the driven frames, not the sound device's clock; the checks of that clock itself ask for it.
+    const std::optional<std::string> clipClock = host::sys::environmentVariable("TARN_TEST_CLIP_CLOCK");
+    lumenvideo::setLockstep(!clipClock || *clipClock != "own");
     prepared = std::move(steps);
     preparedPath = *path;
 }

@@ -50,3 +50,8 @@ void OgvTimer::seek(float time)
 {
     this->time.store(time);
 }
+
+void OgvTimer::wrap(float time, double)
+{
+    seek(time);
+}

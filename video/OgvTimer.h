@@ -24,6 +24,9 @@ public:
     virtual void setSpeed(float speed);
     virtual float getSpeed();
     virtual void seek(float time);
+    // The looping clip starts a new pass: the clock goes to `time`, `back` seconds (whole passes) before where it
+    // ran to. A clock that follows a time of its own (the sound's) takes the passes off that time too.
+    virtual void wrap(float time, double back);
 
 protected:
     std::atomic<float> time{0.0f};

@@ -93,9 +93,17 @@ void OgvVideoClip::update(float timeDelta)
     }
     if (autoRestart.load() && restarted.load())
     {
+        // The clock takes the step first: one that follows a time of its own (the sound's) lands where that time
+        // is, which may differ from the step's.
+        clock->update(timeDelta);
+        const float reached = clock->getTime();
+        if (reached < length)
+        {
+            return;
+        }
         // Whole periods at once: subtracting one period a pass never ends when the period is tiny beside the
         // step, or below the step's float precision.
-        double over = static_cast<double>(next);
+        double over = static_cast<double>(reached);
         double periods = std::isfinite(over) ? std::floor(over / length) : 1.0;
         double rest = std::isfinite(over) ? over - periods * length : 0.0;
         if (!(rest >= 0.0 && rest < length))
@@ -105,7 +113,7 @@ void OgvVideoClip::update(float timeDelta)
         int passes = playbackIteration.load();
         double total = static_cast<double>(passes) + std::max(periods, 1.0);
         playbackIteration.store(total < INT_MAX ? static_cast<int>(total) : INT_MAX);
-        clock->seek(static_cast<float>(rest));
+        clock->wrap(static_cast<float>(rest), std::isfinite(over) ? over - rest : 0.0);
     }
     else if (t != length)
     {

@@ -4,6 +4,7 @@
 #include "host/sound/Buffer.h"
 #include "host/sound/Mixer.h"
 #include "host/sound/Output.h"
+#include "host/sound/OutputWatch.h"
 #include "host/sound/SdlOutput.h"
 
 #include <mutex>
@@ -58,7 +59,22 @@ Device::Device(std::unique_ptr<Output> output) : out(std::move(output)), mix(std
 
 Device::~Device()
 {
+    // The watch first: it may be reopening the output.
+    watch.reset();
     out->stop();
+}
+
+void Device::watchOutput(std::function<void(bool lost, const std::string& line)> report)
+{
+    if (watch || !out->pullsByItself())
+    {
+        return;
+    }
+    watch = std::make_unique<OutputWatch>(*out, *mix, std::move(report));
+    if (!watch->start())
+    {
+        watch.reset();
+    }
 }
 
 bool Device::setCooperativeLevel(void*)

@@ -14,6 +14,7 @@ namespace host::sound
 class Buffer;
 class Mixer;
 class Output;
+class OutputWatch;
 
 struct Caps
 {
@@ -51,6 +52,10 @@ public:
     // Null for an invalid format, an empty size or a scripted fault. Buffers must die before the device.
     std::unique_ptr<Buffer> createBuffer(const Format& format, uint32_t bytes);
 
+    // Watches an output that pulls by itself (OutputWatch): a lost output is told through report, reopened when a
+    // device is available again and pulls the same mixer. Does nothing for other outputs.
+    void watchOutput(std::function<void(bool lost, const std::string& line)> report);
+
     Faults& faults();
     Output& output();
     Mixer& mixer();
@@ -60,6 +65,7 @@ private:
 
     std::unique_ptr<Output> out;
     std::unique_ptr<Mixer> mix;
+    std::unique_ptr<OutputWatch> watch;
     Caps capabilities;
     Faults scripted;
 };

@@ -1,6 +1,7 @@
 // Where mixed sound goes: an abstract sink that pulls interleaved stereo 16-bit frames from a mixer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace host::sound
@@ -19,5 +20,15 @@ public:
     // The mixer is pulled from now on, until stop() returns.
     virtual void start(Mixer* mixer) = 0;
     virtual void stop() = 0;
+
+    // For the watch (OutputWatch) of an output that pulls by itself on a device's thread; other outputs keep these
+    // defaults and go unwatched.
+    virtual bool pullsByItself() const { return false; }
+    // Pulls served so far: standing still while started means the device stopped asking.
+    virtual uint64_t pulls() const { return 0; }
+    // The device is gone (removed, its sound server lost).
+    virtual bool lost() const { return false; }
+    // Gives the sink up and takes a new one at the same sampling rate; false while there is none. Not started.
+    virtual bool reopen() { return false; }
 };
 } // namespace host::sound

@@ -14,14 +14,39 @@ SdlOutput::SdlOutput(int requestedRate) : requested(requestedRate) {}
 SdlOutput::~SdlOutput()
 {
     stop();
+    close();
+}
+
+void SdlOutput::close()
+{
     if (deviceId != 0)
     {
         SDL_CloseAudioDevice(deviceId);
+        deviceId = 0;
     }
     if (subsystemUp)
     {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemUp = false;
     }
+    mixer = nullptr;
+}
+
+bool SdlOutput::reopen()
+{
+    stop();
+    close();
+    return open();
+}
+
+uint64_t SdlOutput::pulls() const
+{
+    return callbacks.load();
+}
+
+bool SdlOutput::lost() const
+{
+    return deviceId != 0 && SDL_GetAudioDeviceStatus(deviceId) == SDL_AUDIO_STOPPED;
 }
 
 bool SdlOutput::open()
@@ -37,14 +62,16 @@ bool SdlOutput::open()
     }
     subsystemUp = true;
     SDL_AudioSpec want{};
-    want.freq = requested;
+    // A reopened device keeps the first one's rate, which the mixer was made for.
+    const bool first = rate == 0;
+    want.freq = first ? requested : rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 1024;
+    want.samples = kCallbackFrames;
     want.callback = &SdlOutput::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, first ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0);
     if (deviceId == 0)
     {
         const char* driver = SDL_GetCurrentAudioDriver();

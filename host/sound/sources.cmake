@@ -5,6 +5,7 @@ target_sources(host PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ManualOutput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Mixer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OutputWatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SdlOutput.cpp
 )
 pkg_check_modules(TARN_SOUND_SDL2 REQUIRED IMPORTED_TARGET sdl2)

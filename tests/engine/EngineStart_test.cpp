@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/AudioManager.h"
 #include "audio/vox.h"
 #include "base/hlog.h"
 #include "engine/Config.h"
@@ -31,6 +32,8 @@
 #include "host/gfx/Device.h"
 #include "host/gfx/Faults.h"
 #include "host/gfx/RecordingDevice.h"
+#include "host/sound/Device.h"
+#include "host/sound/ManualOutput.h"
 #include "host/sys/Files.h"
 #include "host/sys/MessageBox.h"
 #include "host/window/NullPlatform.h"
@@ -200,6 +203,55 @@ TEST_F(EngineStart, AStopAfterAStopReleasesNothingTwice)
     tarn::destroy();
     EXPECT_EQ(linesHolding({"Destroying", "destroying"}), std::vector<std::string>());
     EXPECT_EQ(LogCapture::lines().at(LogCapture::lines().size() - 1), "[tarn] TARN destroyed");
+}
+
+// A volume the settings leave out is 0: the game, or the sounds of that category, play silent. The start names the
+// volumes left out in one plain line; a game that sets them all, or one started without sound, hears nothing of it.
+TEST_F(EngineStart, VolumesLeftOutOfTheSettingsAreNamedInOneLine)
+{
+    host::sound::Device::Opener previous = host::sound::Device::setOpener(
+        [] { return host::sound::Device::open(std::make_unique<host::sound::ManualOutput>(44100)); });
+    const std::string allFive =
+        "master_volume: 80\nfx_volume: 100\nmusic_volume: 70\nambient_volume: 50\nvoice_volume: 100\n";
+    const struct
+    {
+        std::string settings;
+        std::string volumes;
+        float master;
+    } cases[] = {
+        {"audio_mute: 0\n", "master_volume, fx_volume, music_volume, ambient_volume, voice_volume", 0.0f},
+        {"audio_mute: 0\nmaster_volume: 80\nmusic_volume: 100\nvoice_volume: \n",
+         "fx_volume, ambient_volume, voice_volume", 0.8f},
+        {"audio_mute: 0\n" + allFive, "", 0.8f},
+        {"audio_mute: 1\n", "", 0.0f},
+    };
+    const std::string prefix = "[tarn] Volumes not in the settings, so at 0 (silent until a script sets them): ";
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.settings);
+        folders.writeGame("cfg/tarn.cfg", "title: Lake\nwidth: 320\nheight: 200\nfullscreen: 0\nscene: shore.beach\n"
+                                          "lumen.vsync: 0\n" +
+                                              entry.settings);
+        LogCapture log;
+        ASSERT_TRUE(tarn::loadConfig(false));
+        tarn::init();
+        ASSERT_NE(vox::mainAudioManager, nullptr);
+        EXPECT_FLOAT_EQ(vox::mainAudioManager->getGlobalGain(), entry.master);
+        tarn::destroy();
+        // What a start leaves for the next one, as a new process would find it.
+        tarn::variables = VariableDictionary();
+        Scene::factories.clear();
+        std::vector<std::string> told;
+        for (const stratum::String& line : LogCapture::lines())
+        {
+            if (line.find(prefix) == 0)
+            {
+                told.push_back(line.substr(prefix.size()));
+            }
+        }
+        EXPECT_EQ(told, entry.volumes.empty() ? std::vector<std::string>() : std::vector<std::string>{entry.volumes});
+    }
+    host::sound::Device::setOpener(previous);
 }
 
 TEST_F(EngineStart, StoppingWhileAVideoPlaysReleasesItsClipBeforeTheManager)

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "host/sys/Clock.h"
+#include "tests/video/VideoTestSupport.h"
+#include "video/Theora/OgvVideoClip_Theora.h"
 #include "video/ui/VideoTimer.h"
 #include "video/ui/lumenvideo.h"
 
@@ -234,6 +236,65 @@ TEST_F(AudioVideoTimerTest, InLockstepThePictureFollowsTheGameStepsAndTheSoundSt
     frame(muted, 0.1f);
     EXPECT_NEAR(muted.getTime(), 0.1f, 1e-5f);
     EXPECT_EQ(muted.starts, 0);
+}
+
+// A looping clip (1.2 s) on the clock: whether its sound ends before the picture and the device still reports it
+// playing while it drains, lasts longer than a pass, or the game has no sound, the picture starts each new pass
+// where the last one ended, a frame's step at a time, for as long as the clip shows.
+TEST_F(AudioVideoTimerTest, ALoopingClipsPictureRunsThroughItsPassesAFrameAtATime)
+{
+    tarn::test::ClipSpec spec;
+    spec.width = 60;
+    spec.height = 44;
+    spec.frames = 30;
+    const tarn::test::Bytes bytes = tarn::test::encodeClip(spec);
+    const struct
+    {
+        const char* what;
+        bool audioDisabled;
+        float soundLength;
+        float drain;
+    } cases[] = {
+        {"a sound shorter than a pass, drained for half a second", false, 0.8f, 0.5f},
+        {"a sound as long as a pass, drained for a second", false, 1.2f, 1.0f},
+        {"a sound of three passes", false, 3.6f, 0.2f},
+        {"no sound", true, 0.0f, 0.0f},
+    };
+    constexpr float step = 0.04f;
+    constexpr int frames = 250;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScriptedTimer timer(c.audioDisabled);
+        auto clip = tarn::test::loadClip(bytes, TH_GREY, 2);
+        ASSERT_NEAR(clip->getDuration(), 1.2f, 1e-5f);
+        clip->setTimer(&timer);
+        clip->setAutoRestart(true);
+        clip->rewind();
+        float heard = 0.0f;
+        float shown = 0.0f;
+        float longestStep = 0.0f;
+        for (int i = 0; i < frames; ++i)
+        {
+            // The sound runs in real time from its start to its end, where it holds while the device drains it.
+            if (timer.starts > 0)
+            {
+                heard += step;
+                timer.position = std::min(heard, c.soundLength);
+                timer.playing = heard < c.soundLength + c.drain;
+            }
+            clock.advance(step * 1000.0);
+            clip->update(step);
+            const float now = clip->getTimer()->getTime() + clip->getPlaybackIteration() * clip->getDuration();
+            EXPECT_GE(now, shown) << "frame " << i;
+            longestStep = std::max(longestStep, now - shown);
+            shown = now;
+        }
+        EXPECT_LE(longestStep, 2.5f * step) << "the picture leapt ahead";
+        EXPECT_NEAR(shown, frames * step, 0.15f);
+        EXPECT_NEAR(clip->getPlaybackIteration(), static_cast<int>(frames * step / 1.2f), 1);
+        clip->setTimer(nullptr);
+    }
 }
 
 } // namespace

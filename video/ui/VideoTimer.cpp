@@ -32,9 +32,7 @@ bool isAudioDisabled()
 
 } // namespace
 
-VideoTimer::VideoTimer(VideoObject* owner) : owner(owner), ownerThread(std::this_thread::get_id())
-{
-}
+VideoTimer::VideoTimer(VideoObject* owner) : owner(owner), ownerThread(std::this_thread::get_id()) {}
 
 VideoTimer::~VideoTimer() = default;
 
@@ -161,7 +159,14 @@ void AudioVideoTimer::update(float timeDelta)
             syncTime -= step;
         }
     }
-    time.store(syncTime - syncOffset);
+    time.store(static_cast<float>(static_cast<double>(syncTime) - syncOffset - passedTime));
+}
+
+void AudioVideoTimer::wrap(float time, double back)
+{
+    VideoTimer::wrap(time, back);
+    staticTime = static_cast<float>(static_cast<double>(staticTime) - back);
+    passedTime += back;
 }
 
 AudioVideoTimer::PlayerState AudioVideoTimer::readPlayer()

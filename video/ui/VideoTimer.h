@@ -42,6 +42,9 @@ public:
     ~AudioVideoTimer() override;
 
     void update(float timeDelta) override;
+    // The time followed (the sound's, or the running time without sound) goes back with the clip's passes, so a
+    // looping clip's picture starts its next pass instead of finding itself past the end at every update.
+    void wrap(float time, double back) override;
 
     // The largest frame step taken from the tick count, and the sound position jump that counts as lost sync.
     static constexpr float MAX_STEP = 0.1f;
@@ -76,6 +79,8 @@ protected:
     float syncDiff = 0.0f;
     float syncDiffFactor = 0.0f;
     float staticTime = 0.0f;
+    // The clip's passes taken off the sound's position; the sound plays once, so this stays within its length.
+    double passedTime = 0.0;
     bool audioDisabled;
     bool startedPlaying = false;
 };

@@ -1,0 +1,147 @@
+// The output's watch: a device that goes away or stops asking for sound is told once, tried again while none is
+// available, and once back pulls the same mixer from where it stopped; nothing is told while the output plays.
+#include "SoundTestDevice.h"
+
+#include "host/sound/Mixer.h"
+#include "host/sound/OutputWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using host::sound::OutputWatch;
+
+// An output the test loses and gives back by hand.
+class LosableOutput : public host::sound::ManualOutput
+{
+public:
+    using ManualOutput::ManualOutput;
+    bool gone = false;
+    bool available = true;
+    int reopens = 0;
+    uint64_t served = 0;
+
+    std::vector<int16_t> pullCounted(size_t frames)
+    {
+        ++served;
+        return pull(frames);
+    }
+    uint64_t pulls() const override { return served; }
+    bool lost() const override { return gone; }
+    bool reopen() override
+    {
+        ++reopens;
+        if (!available)
+        {
+            return false;
+        }
+        gone = false;
+        return true;
+    }
+};
+
+struct Told
+{
+    std::vector<std::pair<bool, std::string>> lines;
+    OutputWatch::Report report()
+    {
+        return [this](bool lost, const std::string& line) { lines.emplace_back(lost, line); };
+    }
+};
+
+TEST(SoundOutputWatch, ALostOutputIsToldOnceAndComesBackWhereTheMixerWas)
+{
+    enum class Loss
+    {
+        Gone,
+        Stalled
+    };
+    const struct
+    {
+        Loss loss;
+        const char* why;
+        double toldAt;
+    } cases[] = {
+        {Loss::Gone, "the device is gone", 1.0},
+        {Loss::Stalled, "it asked for no sound for 3 s", 3.75}, // three seconds after the last pull
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        auto made = std::make_unique<LosableOutput>(44100);
+        LosableOutput* output = made.get();
+        auto device = host::sound::Device::open(std::move(made));
+        ASSERT_NE(device, nullptr);
+        host::sound::Format format{1, 44100, 16};
+        auto buffer = device->createBuffer(format, 2 * 1000);
+        host::sound::LockedRegions regions;
+        ASSERT_TRUE(buffer->lock(0, buffer->size(), regions));
+        const std::vector<int16_t> ramp = soundtest::ramp(1000);
+        std::memcpy(regions.first, ramp.data(), regions.firstBytes);
+        buffer->unlock();
+        buffer->play(true);
+
+        Told told;
+        OutputWatch watch(*output, device->mixer(), told.report());
+        double now = 0.0;
+        // Plays for a second, pulled between the looks.
+        for (; now < 1.0; now += 0.25)
+        {
+            EXPECT_EQ(soundtest::left(output->pullCounted(2)).size(), 2u);
+            watch.check(now);
+        }
+        EXPECT_TRUE(told.lines.empty());
+        if (c.loss == Loss::Gone)
+        {
+            output->gone = true;
+        }
+        output->available = false;
+        // No device for five seconds: one line, and a try a second at most.
+        double lostAt = -1.0;
+        for (; now < 6.0; now += 0.25)
+        {
+            watch.check(now);
+            if (watch.isLost() && lostAt < 0.0)
+            {
+                lostAt = now;
+            }
+        }
+        EXPECT_DOUBLE_EQ(lostAt, c.toldAt);
+        ASSERT_EQ(told.lines.size(), 1u);
+        EXPECT_TRUE(told.lines[0].first);
+        EXPECT_NE(told.lines[0].second.find("Sound output lost (" + std::string(c.why) + "; it played through "),
+                  std::string::npos)
+            << told.lines[0].second;
+        EXPECT_TRUE(watch.isLost());
+        EXPECT_GE(output->reopens, 1);
+        EXPECT_LE(output->reopens, 5);
+        EXPECT_EQ(output->pull(2), std::vector<int16_t>(4, 0)) << "a lost output is not pulled";
+
+        // A device again: back within a second, told once, and the sound goes on from where it was.
+        output->available = true;
+        const double available = now;
+        while (watch.isLost() && now < available + 5.0)
+        {
+            now += 0.25;
+            watch.check(now);
+        }
+        EXPECT_LE(now - available, OutputWatch::kRetrySeconds + 0.25);
+        ASSERT_EQ(told.lines.size(), 2u);
+        EXPECT_FALSE(told.lines[1].first);
+        EXPECT_EQ(told.lines[1].second, "Sound output back: through an output pulled by hand");
+        EXPECT_EQ(soundtest::left(output->pullCounted(2)), (std::vector<int16_t>{9, 10}));
+        for (int i = 0; i < 40; ++i)
+        {
+            now += 0.25;
+            output->pullCounted(1);
+            watch.check(now);
+        }
+        EXPECT_EQ(told.lines.size(), 2u);
+    }
+}
+} // namespace
