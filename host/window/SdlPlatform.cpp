@@ -272,7 +272,7 @@ void SdlPlatform::followWindowManager(const SDL_Event& event)
 {
     // Only the game's own windows are read: any window of the display may send a state change.
     const unsigned long x11Window = windowStateChangeOf(event);
-    if (x11Window == 0)
+    if (x11Window == 0 || !displayLossCause().empty())
         return;
     for (auto& [windowId, w] : windows)
     {
@@ -379,7 +379,8 @@ void SdlWindow::followFocus(bool focused)
     const bool above = topmostAsked && focused;
     // Asked again at every gain of the focus: SDL writes the window manager's state over while the window is
     // unmapped (minimised).
-    if (!window || (!above && !aboveAsked))
+    // Nothing is asked of a lost display (its window's destruction takes the focus away too).
+    if (!window || (!above && !aboveAsked) || !displayLossCause().empty())
         return;
     aboveAsked = above;
     if (!askAbove(window, x11Window, above))
@@ -448,7 +449,10 @@ void SdlWindow::destroyNative()
     }
     if (window)
     {
-        SDL_DestroyWindow(window);
+        // A lost display's window is left to the process's end: SDL's X11 hide, on the way to destroying it, waits
+        // for the server's unmap notice without end.
+        if (displayLossCause().empty())
+            SDL_DestroyWindow(window);
         window = nullptr;
     }
 }
