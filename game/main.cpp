@@ -21,7 +21,9 @@ int main(int argc, char** argv)
     {
         stratum::Log::setDebugMode(true);
     }
-    host::sys::handleTerminationSignals(LuaInterface::interruptScript);
+    // A request arriving while an ordinary script runs lets it finish (the frame then takes the request); only a
+    // script that runs away is interrupted.
+    host::sys::handleTerminationSignals(LuaInterface::interruptRunawayScript);
     const stratum::String program = argc > 0 && argv[0] != nullptr ? argv[0] : "tarn";
     if (!lumen::checkSingleInstance(tarnplayer::getInstanceName(), program))
     {

@@ -307,6 +307,15 @@ void interruptScript()
     }
 }
 
+void interruptRunawayScript()
+{
+    lua_State* L = mainState;
+    if (L != nullptr)
+    {
+        lua_sethook(L, interruptHook, LUA_MASKCOUNT, INTERRUPT_AFTER_INSTRUCTIONS);
+    }
+}
+
 void clearInterruption()
 {
     lua_State* L = mainState;

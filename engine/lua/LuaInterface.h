@@ -63,6 +63,11 @@ void onPanic(const stratum::String& text);
 // Makes the script running in the state, if any, fail with the error "interrupted" at its next instruction, once.
 // Safe in a signal handler: it only arms a debug hook.
 void interruptScript();
+// What a termination request arms: the same, but only once Lua code has run INTERRUPT_AFTER_INSTRUCTIONS more
+// instructions. The frame that sees the request takes it back (clearInterruption), so an ordinary script running as
+// the request comes finishes, and only one that runs away from the frame is interrupted.
+constexpr int INTERRUPT_AFTER_INSTRUCTIONS = 10000000;
+void interruptRunawayScript();
 // Takes back an interruption no script met yet (the request came while no script ran), so that the scripts of the
 // quit path it leads to run normally. A hook a script set itself stays.
 void clearInterruption();

@@ -345,6 +345,25 @@ TEST_F(LuaExecutionTest, AnInterruptedHandlerQuestionAnswersNoneWithoutAWarning)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// A termination request lets the script running as it comes finish (a handler question through a scripted __index, a
+// short loop, the collector) with nothing in the log, since the frame takes the request; a script that runs on is
+// interrupted.
+TEST_F(LuaExecutionTest, ATerminationRequestInterruptsOnlyAScriptThatRunsAway)
+{
+    LuaInterface::execute(L, "setmetatable(_G, {__index = function(t, k) return rawget(t, k) end}) "
+                             "setmetatable({}, {__gc = function() end})");
+    tarn::test::LogCapture log;
+    LuaInterface::interruptRunawayScript();
+    EXPECT_EQ(run("local n = 0 for i = 1, 1000 do n = n + i end collectgarbage() return tostring(n)"), "500500");
+    EXPECT_FALSE(LuaInterface::isFunction("ui.OnWindowSizeChanged"));
+    EXPECT_TRUE(log.lines().empty()) << log.lines().joined("\n");
+    LuaInterface::interruptRunawayScript();
+    auto e = failure("while true do end");
+    ASSERT_TRUE(e);
+    EXPECT_NE(textOf(*e).find("interrupted"), std::string::npos) << textOf(*e);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(LuaExecutionTest, ReadScriptFile)
 {
     // A zero byte is read with the rest: loading the text is then a syntax error naming the file, not a script that
