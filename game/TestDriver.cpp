@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,9 @@ std::string preparedPath;
 bool drove = false;
 // A hold's file never came, or something other than a regular file was there.
 bool holdFailed = false;
+// Driven frames keep real time (TARN_TEST_CLIP_CLOCK=real): the next may not start before this.
+bool realTime = false;
+std::chrono::steady_clock::time_point nextFrameDue;
 // A screenshot could not be written.
 bool screenshotFailed = false;
 
@@ -422,8 +426,11 @@ void TestDriver::prepareFromEnvironment()
     }
     tarn::startSeed = seed;
     // Clips follow the driven frames, not the sound device's clock; the checks of that clock itself ask for it.
+    // With "real" the frames also keep real time, as a player's do: a clip's sound then lasts as many frames as
+    // its picture, where racing frames pass hundreds while the sound plays a second.
     const std::optional<std::string> clipClock = host::sys::environmentVariable("TARN_TEST_CLIP_CLOCK");
-    lumenvideo::setLockstep(!clipClock || *clipClock != "own");
+    realTime = clipClock && *clipClock == "real";
+    lumenvideo::setLockstep(!clipClock || (*clipClock != "own" && !realTime));
     prepared = std::move(steps);
     preparedPath = *path;
 }
@@ -495,6 +502,22 @@ bool TestDriver::onUpdate(float timeDelta)
         return inner != nullptr ? inner->onUpdate(timeDelta) : true;
     }
     const Busy driven(busy);
+    if (realTime)
+    {
+        // A frame that came late (a hold, a loaded machine) moves the ones after it, rather than letting them race
+        // to catch up.
+        const auto now = std::chrono::steady_clock::now();
+        if (frame > 0 && now < nextFrameDue)
+        {
+            std::this_thread::sleep_until(nextFrameDue);
+        }
+        else
+        {
+            nextFrameDue = now;
+        }
+        nextFrameDue +=
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(FRAME_TIME));
+    }
     ++frame;
     // A click's release goes in a frame after its press, as a player's quick click does: the press has been heard
     // on its own first (an item taken into the hand, which the release then drops onto another).

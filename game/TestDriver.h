@@ -37,8 +37,9 @@
 //                                 benchmark's first-frame time)
 // Frames count the window's updates from 1; each advances the game by FRAME_TIME whatever time really passed, and
 // the random generators start from one seed (DEFAULT_SEED, or TARN_TEST_SEED), so a script sees the same game at the
-// same frame on any machine. A script that ends without quit quits the frame after its last step (a click's release,
-// a gesture's last move or lift), with a warning.
+// same frame on any machine (TARN_TEST_CLIP_CLOCK=real, for the checks of a clip's clock with sound, also keeps each
+// frame to at least FRAME_TIME of real time). A script that ends without quit quits the frame after its last step (a
+// click's release, a gesture's last move or lift), with a warning.
 // Lines starting with "#" and empty lines are skipped. Steps of the pointer (click, click-from, press, release, tap,
 // jump-click, focus-click, move, swipe, pinch) each take frames (a click, jump-click or focus-click two, a tap one, a
 // move of n steps n, a swipe or pinch n + 2): two whose frames meet

@@ -5,6 +5,7 @@
 // end-to-end test (0).
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,5 +142,29 @@ std::vector<DrivenEnd> drivenEnds()
 
 INSTANTIATE_TEST_SUITE_P(Runs, EndToEndDrivenEnd, testing::ValuesIn(drivenEnds()),
                          [](const testing::TestParamInfo<DrivenEnd>& info) { return caseName(info.param.label); });
+
+// With a clip's clock real, each frame lasts at least its step of real time, so that a clip's sound lasts as many
+// frames as its picture: a stamp is printed before the frame after it starts, so 60 frames later is 59 steps on.
+TEST(EndToEndDrivenRealTime, FramesLastAtLeastTheirStep)
+{
+    GameFolder folder;
+    folder.write("steps.txt", "10 stamp\n70 stamp\n71 quit\n");
+    ASSERT_TRUE(runShell(inHeadlessFolder(folder) + "TARN_TEST_CLIP_CLOCK=real TARN_TEST_SCRIPT=steps.txt " +
+                         leakChecked() + quoted(testpaths::game) + " " + quoted(testpaths::sampleGame) +
+                         " >game.log 2>game.err; echo $? >game.rc\n"));
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << folder.read("game.err");
+    std::istringstream out(folder.read("game.log"));
+    std::vector<double> stamps;
+    for (std::string line; std::getline(out, line);)
+    {
+        if (line.rfind("FRAME_EPOCH_S ", 0) == 0)
+        {
+            stamps.push_back(std::stod(line.substr(14)));
+        }
+    }
+    ASSERT_EQ(stamps.size(), 2u) << folder.read("game.log");
+    // The stamps' microseconds round each down.
+    EXPECT_GE(stamps[1] - stamps[0], 59 * TestDriver::FRAME_TIME - 1e-5);
+}
 
 } // namespace
