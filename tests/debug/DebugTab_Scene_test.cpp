@@ -123,7 +123,10 @@ protected:
     stratum::String value(const char* name) { return tarn::variables.get(name).getValue(); }
 
     // Where the part lies in the space the tab's root is placed in (the root's own rectangle's space).
-    planar::Rectangle box(const stratum::String& name) { return part(name)->getBoundingRect(part("debugui_scene_root")); }
+    planar::Rectangle box(const stratum::String& name)
+    {
+        return part(name)->getBoundingRect(part("debugui_scene_root"));
+    }
     static float right(const planar::Rectangle& r) { return r.x + r.w; }
     static float bottom(const planar::Rectangle& r) { return r.y + r.h; }
     // A hundredth of a unit spares the rounding of thirds.
@@ -188,8 +191,11 @@ TEST_F(SceneTabTest, BelowEightHundredUnitsTheContentsScrollSideways)
         const planar::Rectangle items = box("debugui_items_bg");
         const planar::Rectangle info = box("debugui_scene_info_container");
         const planar::Rectangle stats = box("debugui_scene_stats");
-        for (const auto& [name, r] : {std::pair{"variables label", varsLabel}, {"variables", vars},
-                                      {"items label", itemsLabel}, {"items", items}, {"info", info}})
+        for (const auto& [name, r] : {std::pair{"variables label", varsLabel},
+                                      {"variables", vars},
+                                      {"items label", itemsLabel},
+                                      {"items", items},
+                                      {"info", info}})
         {
             EXPECT_TRUE(inside(r, contentRect)) << name << " " << text(r) << " in " << text(contentRect);
             EXPECT_GT(r.w, 0.0f) << name;
@@ -232,7 +238,8 @@ TEST_F(SceneTabTest, BelowEightHundredUnitsTheContentsScrollSideways)
         const planar::Rectangle panelRect = panel->getRect();
         const planar::Rectangle textRect = part("debugui_scene_text")->getBoundingRect(panel);
         float above = panelRect.y;
-        for (const char* name : {"debugui_scene_inc", "debugui_scene_dec", "debugui_scene_toggle", "debugui_scene_reset"})
+        for (const char* name :
+             {"debugui_scene_inc", "debugui_scene_dec", "debugui_scene_toggle", "debugui_scene_reset"})
         {
             const planar::Rectangle button = part(name)->getBoundingRect(panel);
             EXPECT_TRUE(inside(button, panelRect)) << name << " " << text(button) << " in " << text(panelRect);

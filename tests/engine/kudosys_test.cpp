@@ -430,9 +430,8 @@ TEST_F(Achievements, ALoadedProfileGainsTheGamesNewAchievementsAndHoldsItsProgre
     folder.write("user/kudosys/Ann.ach", header(1) + record("a", 1.0f));
     startAchievements({"a", "b", "c", "d", "e", "f", "new"});
     ASSERT_TRUE(kudosys::selectProfile("Bob"));
-    const std::string held = header(8) + record("a", 0.0f) + record("b", 0.0f) + record("c", 0.0f) +
-                             record("d", 1.0f) + record("e", 1.0f) + record("f", 0.25f) + record("gone", 0.5f) +
-                             record("new", 0.0f);
+    const std::string held = header(8) + record("a", 0.0f) + record("b", 0.0f) + record("c", 0.0f) + record("d", 1.0f) +
+                             record("e", 1.0f) + record("f", 0.25f) + record("gone", 0.5f) + record("new", 0.0f);
     EXPECT_EQ(user("kudosys/Bob.ach"), held);
     EXPECT_TRUE(logHas("Bob.ach' holds the progress of 5 achievements outside 0 to 1; each is held to that range."));
     ASSERT_NE(kudosys::getAchievement("new"), nullptr);
@@ -508,7 +507,7 @@ TEST_F(Achievements, ProgressRules)
         float expected;
     };
     const Case cases[] = {
-        {false, 0.5f, 0.3f, 0.5f}, {true, 0.5f, 0.3f, 0.3f}, {false, 0.2f, 1.7f, 1.0f},
+        {false, 0.5f, 0.3f, 0.5f}, {true, 0.5f, 0.3f, 0.3f},   {false, 0.2f, 1.7f, 1.0f},
         {true, 0.5f, -1.0f, 0.0f}, {false, 0.5f, -1.0f, 0.5f},
     };
     for (const Case& c : cases)

@@ -107,7 +107,8 @@ TEST(Cache, TheCountBoundKeepsTheNewestEntries)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        auto cache = c.bounded ? std::make_unique<scrib::Cache<Probe>>(c.bound) : std::make_unique<scrib::Cache<Probe>>();
+        auto cache =
+            c.bounded ? std::make_unique<scrib::Cache<Probe>>(c.bound) : std::make_unique<scrib::Cache<Probe>>();
         for (unsigned int i = 0; i < c.added; ++i)
         {
             cache->add(probe(i, 0));
