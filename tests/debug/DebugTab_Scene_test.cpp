@@ -2,6 +2,8 @@
 // statistics and the variable save slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "debug/DebugTab_Scene.h"
@@ -120,6 +122,24 @@ protected:
     int resets() { return run("return resets").toInt(); }
     stratum::String value(const char* name) { return tarn::variables.get(name).getValue(); }
 
+    // Where the part lies in the space the tab's root is placed in (the root's own rectangle's space).
+    planar::Rectangle box(const stratum::String& name)
+    {
+        return part(name)->getBoundingRect(part("debugui_scene_root"));
+    }
+    static float right(const planar::Rectangle& r) { return r.x + r.w; }
+    static float bottom(const planar::Rectangle& r) { return r.y + r.h; }
+    // A hundredth of a unit spares the rounding of thirds.
+    static bool inside(const planar::Rectangle& inner, const planar::Rectangle& outer)
+    {
+        return inner.x >= outer.x - 0.01f && inner.y >= outer.y - 0.01f && right(inner) <= right(outer) + 0.01f &&
+               bottom(inner) <= bottom(outer) + 0.01f;
+    }
+    static bool overlap(const planar::Rectangle& a, const planar::Rectangle& b)
+    {
+        return a.x < right(b) - 0.01f && b.x < right(a) - 0.01f && a.y < bottom(b) - 0.01f && b.y < bottom(a) - 0.01f;
+    }
+
     std::unique_ptr<DebugTab_Scene> tab;
 };
 
@@ -130,14 +150,13 @@ TEST_F(SceneTabTest, BelowEightHundredUnitsTheContentsScrollSideways)
         float width;
         bool mobile;
         bool narrow;
-        float layoutWidth;
-        float listHeight;
-        float margin;
     } cases[] = {
-        {799.0f, false, true, 800.0f, 0.75f * 543.0f - 45.0f, 4.0f},
-        {800.0f, false, false, 800.0f, 0.75f * 550.0f - 45.0f, 4.0f},
-        {1200.0f, true, false, 1200.0f, 0.66f * 550.0f - 45.0f, 2.0f},
+        {799.0f, false, true},
+        {800.0f, false, false},
+        {1200.0f, true, false},
     };
+    // The info panel's height at 550 units of content, by idiom.
+    float infoHeight[2] = {0.0f, 0.0f};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.width);
@@ -146,7 +165,8 @@ TEST_F(SceneTabTest, BelowEightHundredUnitsTheContentsScrollSideways)
         build(c.width, 600.0f);
         auto* root = part("debugui_scene_root");
         ASSERT_NE(root, nullptr);
-        EXPECT_EQ(text(root->getRect()), text(planar::Rectangle(0.0f, 50.0f, c.width, 550.0f)));
+        const planar::Rectangle rootRect = root->getRect();
+        EXPECT_EQ(text(rootRect), text(planar::Rectangle(0.0f, 50.0f, c.width, 550.0f)));
         auto* area = part<lumenui::ScrollArea>("debugui_texture_scrollarea");
         auto* bar = part<lumenui::ScrollBarH>("debugui_texture_scrollbar");
         EXPECT_EQ(area != nullptr, c.narrow);
@@ -159,24 +179,84 @@ TEST_F(SceneTabTest, BelowEightHundredUnitsTheContentsScrollSideways)
             EXPECT_EQ(text(bar->getRect()), text(planar::Rectangle(2.0f, 543.0f, c.width - 4.0f, 5.0f)));
             EXPECT_FALSE(bar->isUseFading());
         }
-        const float third = c.layoutWidth / 3.0f;
+        // The columns, in the content: at least 800 units wide, as high as the root leaves it.
+        const planar::Rectangle contentRect = content == root ? rootRect : box(content->getName());
+        EXPECT_FLOAT_EQ(contentRect.w, std::max(c.width, 800.0f));
+        EXPECT_TRUE(inside(planar::Rectangle(contentRect.x, contentRect.y, rootRect.w, contentRect.h), rootRect));
         EXPECT_EQ(part("debugui_scene_vars_label")->getParent(), content);
-        EXPECT_EQ(text(part("debugui_vars_bg")->getRect()),
-                  text(planar::Rectangle(5.0f, 40.0f, third - 5.0f, c.listHeight)));
-        EXPECT_EQ(text(variablesList()->getRect()), text(planar::Rectangle(0.0f, 0.0f, third - 5.0f, c.listHeight)));
-        EXPECT_EQ(text(itemsList()->getParent()->getRect()),
-                  text(planar::Rectangle(third + 5.0f, 40.0f, third - 5.0f, c.listHeight)));
+        EXPECT_EQ(part("debugui_scene_stats")->getParent(), content);
+        const planar::Rectangle varsLabel = box("debugui_scene_vars_label");
+        const planar::Rectangle vars = box("debugui_vars_bg");
+        const planar::Rectangle itemsLabel = box("debugui_scene_items_label");
+        const planar::Rectangle items = box("debugui_items_bg");
+        const planar::Rectangle info = box("debugui_scene_info_container");
+        const planar::Rectangle stats = box("debugui_scene_stats");
+        for (const auto& [name, r] : {std::pair{"variables label", varsLabel},
+                                      {"variables", vars},
+                                      {"items label", itemsLabel},
+                                      {"items", items},
+                                      {"info", info}})
+        {
+            EXPECT_TRUE(inside(r, contentRect)) << name << " " << text(r) << " in " << text(contentRect);
+            EXPECT_GT(r.w, 0.0f) << name;
+            EXPECT_GT(r.h, 0.0f) << name;
+        }
+        // Variables, items and statistics side by side; each list under its label, as wide and as high as the other.
+        EXPECT_FLOAT_EQ(varsLabel.x, vars.x);
+        EXPECT_FLOAT_EQ(varsLabel.w, vars.w);
+        EXPECT_FLOAT_EQ(itemsLabel.x, items.x);
+        EXPECT_FLOAT_EQ(itemsLabel.w, items.w);
+        EXPECT_LE(bottom(varsLabel), vars.y);
+        EXPECT_FLOAT_EQ(items.y, vars.y);
+        EXPECT_FLOAT_EQ(items.w, vars.w);
+        EXPECT_FLOAT_EQ(items.h, vars.h);
+        EXPECT_LT(right(vars), items.x);
+        EXPECT_LT(right(items), stats.x);
+        EXPECT_GE(stats.x, contentRect.x);
+        EXPECT_LE(right(stats), right(contentRect) + 0.01f);
+        // The info panel below both lists, as wide as the two, down to the content's bottom.
+        EXPECT_LT(bottom(vars), info.y);
+        EXPECT_FLOAT_EQ(info.x, vars.x);
+        EXPECT_FLOAT_EQ(right(info), right(items));
+        EXPECT_FLOAT_EQ(bottom(info), bottom(contentRect));
+        EXPECT_GT(vars.h, info.h) << "the lists take the larger part of the height";
+        const planar::Rectangle parts[] = {varsLabel, vars, itemsLabel, items, info, stats};
+        for (std::size_t i = 0; i < std::size(parts); ++i)
+        {
+            for (std::size_t j = i + 1; j < std::size(parts); ++j)
+            {
+                EXPECT_FALSE(overlap(parts[i], parts[j])) << text(parts[i]) << " and " << text(parts[j]);
+            }
+        }
+        // Each list fills its box.
+        EXPECT_EQ(text(variablesList()->getRect()), text(planar::Rectangle(0.0f, 0.0f, vars.w, vars.h)));
+        EXPECT_EQ(text(itemsList()->getRect()), text(planar::Rectangle(0.0f, 0.0f, items.w, items.h)));
         EXPECT_EQ(variablesList()->font, c.mobile ? "debug:0.8" : "debug");
         EXPECT_EQ(itemsList()->font, variablesList()->font);
-        const float infoWidth = 2.0f * c.layoutWidth / 3.0f - 5.0f;
-        const float infoHeight = (c.narrow ? 543.0f : 550.0f) - c.listHeight - 40.0f - c.margin;
-        EXPECT_EQ(text(part("debugui_scene_info_container")->getRect()),
-                  text(planar::Rectangle(5.0f, c.listHeight + 40.0f + c.margin, infoWidth, infoHeight)));
-        EXPECT_EQ(text(part("debugui_scene_toggle")->getRect()),
-                  text(planar::Rectangle(0.0f, infoHeight / 2.0f, 40.0f - c.margin, infoHeight / 4.0f - c.margin)));
-        EXPECT_EQ(part("debugui_scene_stats")->getParent(), content);
+        // The four edit buttons stacked down the info panel's left edge, in order, left of its text.
+        auto* panel = part("debugui_scene_info_container");
+        const planar::Rectangle panelRect = panel->getRect();
+        const planar::Rectangle textRect = part("debugui_scene_text")->getBoundingRect(panel);
+        float above = panelRect.y;
+        for (const char* name :
+             {"debugui_scene_inc", "debugui_scene_dec", "debugui_scene_toggle", "debugui_scene_reset"})
+        {
+            const planar::Rectangle button = part(name)->getBoundingRect(panel);
+            EXPECT_TRUE(inside(button, panelRect)) << name << " " << text(button) << " in " << text(panelRect);
+            EXPECT_FLOAT_EQ(button.x, panelRect.x) << name;
+            EXPECT_GE(button.y, above) << name;
+            EXPECT_GT(button.h, 0.0f) << name;
+            EXPECT_LE(right(button), textRect.x) << name;
+            above = bottom(button);
+        }
+        EXPECT_GT(above, panelRect.y + 0.75f * panelRect.h) << "the buttons share the panel's height";
+        if (!c.narrow)
+        {
+            infoHeight[c.mobile ? 1 : 0] = info.h;
+        }
         unbuild();
     }
+    EXPECT_GT(infoHeight[1], infoHeight[0]) << "the mobile idiom's lists leave the info panel more room";
 }
 
 TEST_F(SceneTabTest, NothingRecordedShowsEmptyListsAndNoInfo)
@@ -461,13 +541,40 @@ TEST_F(SceneTabTest, SlotColumnStopsAboveTheStatistics)
         }
         auto* caption = part<lumenui::Label>("debugui_slot_01");
         EXPECT_EQ(caption->getText(), "Slot 1\n[c:7F7F7F][x:0.8]empty[/x][/c]");
-        const float x0 = 2.0f * 1024.0f / 3.0f + 5.0f;
-        const float cw = 1024.0f / 3.0f - 13.0f;
-        const float sw = 1024.0f / 7.0f - 10.0f;
-        EXPECT_EQ(text(caption->getRect()), text(planar::Rectangle(x0, 5.0f, cw, 48.0f)));
-        EXPECT_EQ(text(part("debugui_slot_save_01")->getRect()), text(planar::Rectangle(x0, 53.0f, sw, 30.0f)));
-        EXPECT_EQ(text(part("debugui_slot_load_01")->getRect()),
-                  text(planar::Rectangle(x0 + cw - sw, 53.0f, sw, 30.0f)));
+        // Each slot in the statistics' column: its caption, then Save at its left edge and Load at its right, the
+        // next slot below; every slot but the first, which is always there, ends above the statistics' heading.
+        const planar::Rectangle stats = box("debugui_scene_stats");
+        const planar::Rectangle heading = box("debugui_scene_stats_label");
+        const planar::Rectangle contentRect = part("debugui_scene_root")->getRect();
+        float above = contentRect.y;
+        for (int i = 1; i <= c.slots; ++i)
+        {
+            const stratum::String slot = VariableSlots::formatSlot(i);
+            SCOPED_TRACE(slot);
+            const planar::Rectangle name = box("debugui_slot_" + slot);
+            const planar::Rectangle save = box("debugui_slot_save_" + slot);
+            const planar::Rectangle load = box("debugui_slot_load_" + slot);
+            EXPECT_GE(name.x, stats.x);
+            EXPECT_LE(right(name), right(stats) + 0.01f);
+            EXPECT_GE(name.y, above);
+            EXPECT_GT(name.h, 0.0f);
+            EXPECT_LE(bottom(name), save.y);
+            EXPECT_FLOAT_EQ(save.y, load.y);
+            EXPECT_FLOAT_EQ(save.x, name.x);
+            EXPECT_FLOAT_EQ(right(load), right(name));
+            EXPECT_LT(right(save), load.x);
+            EXPECT_GT(save.w, 0.0f);
+            EXPECT_GT(save.h, 0.0f);
+            for (const planar::Rectangle& r : {name, save, load})
+            {
+                EXPECT_TRUE(inside(r, contentRect)) << text(r) << " in " << text(contentRect);
+                if (i > 1)
+                {
+                    EXPECT_LE(bottom(r), heading.y) << text(r);
+                }
+            }
+            above = bottom(save);
+        }
         unbuild();
     }
 }

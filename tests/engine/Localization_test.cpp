@@ -15,16 +15,14 @@ TEST_F(Localization, TheHandlerReceivesThePreviousNameEachTime)
 {
     start();
     tarn::setLocalization("en"); // without a handler nothing runs
+    EXPECT_EQ(lumenui::getLocalization(), "en");
     LuaInterface::execute(L, "seen = {} function ui.OnLocalizationChanged(previous) seen[#seen + 1] = previous end");
-    harray<stratum::String> expected;
-    for (const char* name : {"de", "fr", "fr"})
-    {
-        expected.add(lumenui::getLocalization());
+    // The name goes to the handler as it is: its quotes and brackets must not end or change the literal.
+    for (const char* name : {"de", "fr", "fr", "it's \"x\" ]]", "de"})
         tarn::setLocalization(name);
-    }
-    for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(run(stratum::format("return seen[%d]", i + 1)), expected[i]);
-    EXPECT_EQ(run("return #seen"), run("return 3"));
+    EXPECT_EQ(lumenui::getLocalization(), "de");
+    EXPECT_EQ(run("return #seen"), "5");
+    EXPECT_EQ(run("return table.concat(seen, '|')"), "en|de|fr|fr|it's \"x\" ]]");
 }
 
 } // namespace

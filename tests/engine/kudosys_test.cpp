@@ -152,19 +152,30 @@ TEST_F(Achievements, OtherFilesInTheFolderAreNeitherReadNorDeleted)
 
 TEST_F(Achievements, DamagedFilesAreRefusedAndTheOtherProfilesLoad)
 {
+    // Each file is refused by the check its reason names, not by whichever check comes first.
     struct Case
     {
         const char* what;
         std::string bytes;
+        const char* reason;
     };
     const Case cases[] = {
-        {"shorter than its header", std::string("KUDO\x01", 5)},
-        {"more records than bytes", header(1000000) + record("first", 0.5f)},
-        {"a huge count", header(0x7FFFFFFF)},
-        {"an id running past the end", header(1) + uint32Bytes(50) + "first" + floatBytes(0.5f)},
-        {"an id length near 4 GiB", header(1) + uint32Bytes(0xFFFFFFF0u) + "first" + floatBytes(0.5f)},
-        {"a record without its progress", header(2) + record("first", 0.5f) + uint32Bytes(1) + "s"},
-        {"bytes past the last record", header(1) + record("first", 0.5f) + "junk"},
+        {"shorter than its header", std::string("KUDO\x01", 5), "the file holds 5 bytes, less than its header"},
+        {"more records than bytes", header(3) + record("first", 0.5f),
+         "the file declares 3 achievements but is too short to hold them"},
+        {"a million records in a few bytes", header(1000000) + record("first", 0.5f),
+         "the file declares 1000000 achievements, more than the 4096 one file may hold"},
+        {"a huge count", header(0x7FFFFFFF),
+         "the file declares 2147483647 achievements, more than the 4096 one file may hold"},
+        {"an id running past the end", header(1) + uint32Bytes(50) + "first" + floatBytes(0.5f),
+         "achievement 1 declares an id of 50 bytes, more than the file holds"},
+        {"an id length near 4 GiB", header(1) + uint32Bytes(0xFFFFFFF0u) + "first" + floatBytes(0.5f),
+         "achievement 1 declares an id of 4294967280 bytes, more than the file holds"},
+        {"a record without its progress", header(2) + record("first", 0.5f) + uint32Bytes(1) + "s",
+         "achievement 2 declares an id of 1 bytes, more than the file holds"},
+        {"a record cut inside its id length", header(2) + record("first", 0.5f) + "abc", "achievement 2 is cut off"},
+        {"bytes past the last record", header(1) + record("first", 0.5f) + "junk",
+         "the file holds 4 bytes past its last achievement"},
     };
     for (const Case& c : cases)
     {
@@ -172,7 +183,7 @@ TEST_F(Achievements, DamagedFilesAreRefusedAndTheOtherProfilesLoad)
         kudosys::AchievementList out;
         stratum::String error;
         EXPECT_FALSE(kudosys::decodeProfile(c.bytes, out, error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error, c.reason);
         EXPECT_TRUE(out.empty());
 
         kudosys::manager.reset();
@@ -182,7 +193,7 @@ TEST_F(Achievements, DamagedFilesAreRefusedAndTheOtherProfilesLoad)
         startAchievements({"first"});
         EXPECT_EQ(kudosys::manager->profiles.keys(), harray<stratum::String>({"Bob"}));
         EXPECT_EQ(find("Bob", "first")->progress, 0.75f);
-        EXPECT_TRUE(logHas("Damaged.ach' refused"));
+        EXPECT_TRUE(logHas(stratum::String("Damaged.ach' refused: ") + c.reason + "; it is moved aside to '"));
         ASSERT_TRUE(kudosys::selectProfile("Bob"));
         EXPECT_FALSE(userHas("kudosys/Damaged.ach"));
         EXPECT_EQ(user("kudosys/Damaged.ach.damaged"), c.bytes) << "a refused file is moved aside for a person to see";
@@ -419,9 +430,8 @@ TEST_F(Achievements, ALoadedProfileGainsTheGamesNewAchievementsAndHoldsItsProgre
     folder.write("user/kudosys/Ann.ach", header(1) + record("a", 1.0f));
     startAchievements({"a", "b", "c", "d", "e", "f", "new"});
     ASSERT_TRUE(kudosys::selectProfile("Bob"));
-    const std::string held = header(8) + record("a", 0.0f) + record("b", 0.0f) + record("c", 0.0f) +
-                             record("d", 1.0f) + record("e", 1.0f) + record("f", 0.25f) + record("gone", 0.5f) +
-                             record("new", 0.0f);
+    const std::string held = header(8) + record("a", 0.0f) + record("b", 0.0f) + record("c", 0.0f) + record("d", 1.0f) +
+                             record("e", 1.0f) + record("f", 0.25f) + record("gone", 0.5f) + record("new", 0.0f);
     EXPECT_EQ(user("kudosys/Bob.ach"), held);
     EXPECT_TRUE(logHas("Bob.ach' holds the progress of 5 achievements outside 0 to 1; each is held to that range."));
     ASSERT_NE(kudosys::getAchievement("new"), nullptr);
@@ -497,7 +507,7 @@ TEST_F(Achievements, ProgressRules)
         float expected;
     };
     const Case cases[] = {
-        {false, 0.5f, 0.3f, 0.5f}, {true, 0.5f, 0.3f, 0.3f}, {false, 0.2f, 1.7f, 1.0f},
+        {false, 0.5f, 0.3f, 0.5f}, {true, 0.5f, 0.3f, 0.3f},   {false, 0.2f, 1.7f, 1.0f},
         {true, 0.5f, -1.0f, 0.0f}, {false, 0.5f, -1.0f, 0.5f},
     };
     for (const Case& c : cases)

@@ -1,6 +1,8 @@
 // Bounded caches: buckets by hash, oldest-first trimming, and the fitting-line key.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "text/Cache.h"
 #include "text/CacheEntry.h"
 #include "text/CacheEntryLine.h"
@@ -88,29 +90,39 @@ TEST(Cache, TrimsOldestFirstToTheBound)
     EXPECT_TRUE(has(cache, 3, 3));
 }
 
-TEST(Cache, NegativeBoundKeepsEverything)
+TEST(Cache, TheCountBoundKeepsTheNewestEntries)
 {
-    scrib::Cache<Probe> cache(-1);
-    for (unsigned int i = 0; i < 2000; ++i)
+    // Entries are added one at a time, each followed by an update; the oldest beyond the bound go.
+    const struct
     {
-        cache.add(probe(i, 0));
-        cache.update();
-    }
-    EXPECT_EQ(2000, cache.size());
-    EXPECT_TRUE(has(cache, 0, 0));
-}
-
-TEST(Cache, DefaultBoundIsAThousand)
-{
-    scrib::Cache<Probe> cache;
-    for (unsigned int i = 0; i < 1005; ++i)
+        const char* what;
+        bool bounded; // else the cache is made with its default bound
+        int bound;
+        unsigned int added;
+        int kept;
+    } cases[] = {
+        {"the default bound is a thousand", false, 0, 1005, 1000},
+        {"a negative bound keeps everything", true, -1, 2000, 2000},
+    };
+    for (const auto& c : cases)
     {
-        cache.add(probe(i, 0));
-        cache.update();
+        SCOPED_TRACE(c.what);
+        auto cache =
+            c.bounded ? std::make_unique<scrib::Cache<Probe>>(c.bound) : std::make_unique<scrib::Cache<Probe>>();
+        for (unsigned int i = 0; i < c.added; ++i)
+        {
+            cache->add(probe(i, 0));
+            cache->update();
+        }
+        EXPECT_EQ(c.kept, cache->size());
+        const unsigned int oldestKept = c.added - static_cast<unsigned int>(c.kept);
+        EXPECT_TRUE(has(*cache, oldestKept, 0));
+        EXPECT_TRUE(has(*cache, c.added - 1, 0));
+        if (oldestKept > 0)
+        {
+            EXPECT_FALSE(has(*cache, oldestKept - 1, 0));
+        }
     }
-    EXPECT_EQ(1000, cache.size());
-    EXPECT_FALSE(has(cache, 4, 0));
-    EXPECT_TRUE(has(cache, 5, 0));
 }
 
 TEST(Cache, RemovingFromASharedBucketKeepsTheOthers)

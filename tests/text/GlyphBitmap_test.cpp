@@ -1,6 +1,8 @@
 // Glyph coverage from FreeType bitmaps: pitch, bottom-up rows, packed grey levels, a real font.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -24,49 +26,63 @@ FT_Bitmap makeBitmap(unsigned char* buffer, unsigned int width, unsigned int row
 
 } // namespace
 
-TEST(GlyphBitmap, PaddedRowsUseThePitch)
+TEST(GlyphBitmap, EachPixelModeGivesOneCoverageBytePerPixel)
 {
-    // Three pixels per row stored in rows of four bytes; the padding byte must not leak into the next row.
-    unsigned char buffer[] = {1, 2, 3, 99, 4, 5, 6, 99};
-    harray<unsigned char> coverage;
-    ASSERT_TRUE(scribttf::copyGlyphCoverage(makeBitmap(buffer, 3, 2, 4, FT_PIXEL_MODE_GRAY), coverage));
-    EXPECT_EQ((harray<unsigned char>{1, 2, 3, 4, 5, 6}), coverage);
-}
-
-TEST(GlyphBitmap, NegativePitchIsBottomUp)
-{
-    unsigned char buffer[] = {4, 5, 6, 0, 1, 2, 3, 0};
-    harray<unsigned char> coverage;
-    ASSERT_TRUE(scribttf::copyGlyphCoverage(makeBitmap(buffer, 3, 2, -4, FT_PIXEL_MODE_GRAY), coverage));
-    EXPECT_EQ((harray<unsigned char>{1, 2, 3, 4, 5, 6}), coverage);
-}
-
-TEST(GlyphBitmap, PackedLevelsWiden)
-{
-    // Ten monochrome pixels need two bytes per row, most significant bit first.
-    unsigned char mono[] = {0xA0, 0x40, 0xFF, 0xC0};
-    harray<unsigned char> coverage;
-    ASSERT_TRUE(scribttf::copyGlyphCoverage(makeBitmap(mono, 10, 2, 2, FT_PIXEL_MODE_MONO), coverage));
-    EXPECT_EQ(
-        (harray<unsigned char>{255, 0, 255, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}),
-        coverage);
-    unsigned char gray2[] = {0x1B}; // levels 0, 1, 2, 3
-    ASSERT_TRUE(scribttf::copyGlyphCoverage(makeBitmap(gray2, 4, 1, 1, FT_PIXEL_MODE_GRAY2), coverage));
-    EXPECT_EQ((harray<unsigned char>{0, 85, 170, 255}), coverage);
-    unsigned char gray4[] = {0x0F, 0x80};
-    ASSERT_TRUE(scribttf::copyGlyphCoverage(makeBitmap(gray4, 3, 1, 2, FT_PIXEL_MODE_GRAY4), coverage));
-    EXPECT_EQ((harray<unsigned char>{0, 255, 136}), coverage);
-}
-
-TEST(GlyphBitmap, ColourBitmapsGiveTheirAlpha)
-{
-    unsigned char bgra[] = {10, 20, 30, 40, 50, 60, 70, 80};
-    harray<unsigned char> coverage;
-    ASSERT_TRUE(scribttf::copyGlyphCoverage(makeBitmap(bgra, 2, 1, 8, FT_PIXEL_MODE_BGRA), coverage));
-    EXPECT_EQ((harray<unsigned char>{40, 80}), coverage);
-    unsigned char lcd[] = {0, 0, 0};
-    EXPECT_FALSE(scribttf::copyGlyphCoverage(makeBitmap(lcd, 3, 1, 3, FT_PIXEL_MODE_LCD), coverage));
-    EXPECT_TRUE(coverage.empty());
+    using Bytes = std::vector<unsigned char>;
+    const struct
+    {
+        const char* what;
+        Bytes buffer;
+        unsigned int width;
+        unsigned int rows;
+        int pitch;
+        unsigned char mode;
+        bool copied;
+        harray<unsigned char> coverage;
+    } cases[] = {
+        // Three pixels per row stored in rows of four bytes; the padding byte must not leak into the next row.
+        {"padded rows use the pitch",
+         {1, 2, 3, 99, 4, 5, 6, 99},
+         3,
+         2,
+         4,
+         FT_PIXEL_MODE_GRAY,
+         true,
+         {1, 2, 3, 4, 5, 6}},
+        {"a negative pitch is bottom-up",
+         {4, 5, 6, 0, 1, 2, 3, 0},
+         3,
+         2,
+         -4,
+         FT_PIXEL_MODE_GRAY,
+         true,
+         {1, 2, 3, 4, 5, 6}},
+        // Ten monochrome pixels need two bytes per row, most significant bit first.
+        {"monochrome widens", {0xA0, 0x40, 0xFF, 0xC0}, 10, 2, 2, FT_PIXEL_MODE_MONO, true, {255, 0,   255, 0,   0,
+                                                                                             0,   0,   0,   0,   255,
+                                                                                             255, 255, 255, 255, 255,
+                                                                                             255, 255, 255, 255, 255}},
+        {"two-bit levels widen", {0x1B}, 4, 1, 1, FT_PIXEL_MODE_GRAY2, true, {0, 85, 170, 255}},
+        {"four-bit levels widen", {0x0F, 0x80}, 3, 1, 2, FT_PIXEL_MODE_GRAY4, true, {0, 255, 136}},
+        {"a colour bitmap gives its alpha",
+         {10, 20, 30, 40, 50, 60, 70, 80},
+         2,
+         1,
+         8,
+         FT_PIXEL_MODE_BGRA,
+         true,
+         {40, 80}},
+        {"subpixel bitmaps are refused", {0, 0, 0}, 3, 1, 3, FT_PIXEL_MODE_LCD, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bytes buffer = c.buffer;
+        harray<unsigned char> coverage = {7, 7, 7, 7, 7, 7, 7, 7}; // a glyph copied before: replaced, never kept
+        EXPECT_EQ(c.copied,
+                  scribttf::copyGlyphCoverage(makeBitmap(buffer.data(), c.width, c.rows, c.pitch, c.mode), coverage));
+        EXPECT_EQ(c.coverage, coverage);
+    }
 }
 
 TEST(GlyphBitmap, MonochromeGlyphMatchesAntialiasedCoverage)

@@ -11,7 +11,7 @@
 namespace
 {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool sanitizedHeap = true; // the sanitizer's allocator ignores the C library's settings
 #else
 constexpr bool sanitizedHeap = false;

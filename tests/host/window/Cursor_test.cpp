@@ -213,32 +213,37 @@ TEST(Cursor, MalformedFilesAreRefusedWithAReason)
 {
     Bytes truncated = rgbaCursor();
     truncated.erase(truncated.end() - 12, truncated.end());
+    Bytes shortRows = curFile(2, 2, 2, 0, 0, dib(2, 2, 32, {}, Bytes(12, 0), {}));
     Bytes outside = curFile(2, 2, 2, 0, 0, dib(2, 2, 32, {}, Bytes(16, 0), Bytes(8, 0)), 1000);
     Bytes png = curFile(2, 2, 2, 0, 0, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0});
     Bytes huge = curFile(2, 2, 2, 0, 0, dib(4000, 2, 32, {}, Bytes(16, 0), Bytes(8, 0)));
     Bytes badPaletteIndex =
         curFile(2, 2, 2, 0, 0, dib(2, 2, 1, {0, 0, 0, 0}, {0xC0, 0, 0, 0, 0xC0, 0, 0, 0}, Bytes(8, 0)));
+    // Each file is refused by the check named, not by whichever check comes first.
     const struct
     {
         const char* name;
         Bytes bytes;
+        const char* reason;
     } cases[] = {
-        {"empty", {}},
-        {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}},
-        {"truncated pixels", truncated},
-        {"image outside the file", outside},
-        {"png image", png},
-        {"absurd size", huge},
-        {"pixel outside the palette", badPaletteIndex},
-        {"animation without frames", aniFile(0, 0, 10, {}, {}, {})},
-        {"sequence names a missing frame", aniFile(1, 2, 10, {rgbaCursor()}, {}, {0, 5})},
+        {"empty", {}, "cursor file is too short"},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}, "not a cursor file"},
+        {"file ends inside its image", truncated, "cursor image lies outside the file"},
+        {"pixel rows cut short", shortRows, "cursor image data is truncated"},
+        {"image outside the file", outside, "cursor image lies outside the file"},
+        {"png image", png, "PNG-compressed cursor images are not supported"},
+        {"absurd size", huge, "cursor image size is invalid"},
+        {"pixel outside the palette", badPaletteIndex, "cursor pixel refers outside the palette"},
+        {"animation without frames", aniFile(0, 0, 10, {}, {}, {}), "animated cursor has no frames"},
+        {"sequence names a missing frame", aniFile(1, 2, 10, {rgbaCursor()}, {}, {0, 5}),
+         "animated cursor sequence refers to a missing frame"},
     };
     for (const auto& c : cases)
     {
         CursorImage image;
         std::string error;
         EXPECT_FALSE(decode(c.bytes, image, error)) << c.name;
-        EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_EQ(c.reason, error) << c.name;
     }
 }
 
