@@ -209,3 +209,35 @@ INSTANTIATE_TEST_SUITE_P(Games, EndToEndUnreadableSave,
                          [](const testing::TestParamInfo<UnreadableSave>& info) { return caseName(info.param.label); });
 
 } // namespace
+
+namespace
+{
+
+// An update of the game that renames the scene a player's save names as the last one reached: the sample's next
+// start goes where a new player starts, the shore, with no script error, and says so in the log.
+TEST(EndToEnd, AfterAnUpdateThatRenamesTheSavedSceneTheSampleStartsWhereANewPlayerDoes)
+{
+    GameFolder folder;
+    folder.write("first.txt", "4 key 27\n16 click 700 550\n72 click 400 415\n100 quit\n");
+    folder.write("second.txt", "4 key 27\n60 quit\n");
+    const std::string game = leakChecked() + quoted(testpaths::game) + " game";
+    ASSERT_TRUE(runShell(copiedSampleGame(folder, "true") + "TARN_TEST_SCRIPT=first.txt " + game +
+                         " >first.log 2>&1; echo $? >first.rc\n"
+                         "mv game/data/chapters/lake/scenes/island.scene game/data/chapters/lake/scenes/cove.scene && "
+                         "sed -i 's/lake[.]island/lake.cove/; s/island = /cove = /' game/data/lib/*.lua || exit 6\n"
+                         "TARN_TEST_SCRIPT=second.txt " +
+                         game + " >second.log 2>&1; echo $? >second.rc\n"));
+    const std::string first = folder.read("first.log");
+    const std::string second = folder.read("second.log");
+    ASSERT_EQ(folder.read("first.rc"), "0\n") << first;
+    ASSERT_NE(first.find("[scripting] The island at dusk"), std::string::npos) << first;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
+    EXPECT_EQ(second.find("Scripting Error"), std::string::npos) << second;
+    EXPECT_NE(
+        second.find("[scripting] The game has no scene 'lake.island' any more: the player starts at 'lake.shore'"),
+        std::string::npos)
+        << second;
+    EXPECT_NE(second.find("[scripting] At the lake shore"), std::string::npos) << second;
+}
+
+} // namespace
