@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/lumenUtil.h"
+#include "tests/DocPage.h"
 #include "tests/engine/GameFixture.h"
 #include "ui/widgets/Container.h"
 
@@ -99,6 +100,10 @@ TEST_F(UICursorTest, AMissingCursorFolderIsNoWarning)
                             { return line.contains("cursors") && line.contains("WARNING"); }),
               0);
     EXPECT_TRUE(ui->getSystemCursors().size() == 0);
+    EXPECT_NE(tarn::test::docsPage("authoring.md")
+                  .find("without it the system's are used and the log says `no data/ui/cursors: the system's cursors "
+                        "are used`, no warning"),
+              std::string::npos);
 }
 
 TEST_F(UICursorTest, AFailingCursorScriptUnderTheErrorScreenJoinsTheReport)
