@@ -709,6 +709,10 @@ void DummyProfile::loadFromFile()
     {
         kudosys::createProfile(name);
     }
+    if (!kudosys::hasAchievements())
+    {
+        return;
+    }
     harray<kudosys::Achievement*> achievements = kudosys::getAchievements();
     if (achievements.size() == 0)
     {

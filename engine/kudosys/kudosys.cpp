@@ -493,7 +493,8 @@ bool Manager::writeFolder()
 bool Manager::save()
 {
     harray<Achievement*> changed;
-    for (Achievement* achievement : getAchievements())
+    // A game without achievements saves too (its profiles' files): that is no error to log.
+    for (Achievement* achievement : achievementIds.size() > 0 ? getAchievements() : harray<Achievement*>())
     {
         if (achievement->changed)
         {
@@ -846,6 +847,11 @@ bool deleteProfile(const stratum::String& profile)
 Achievement* getAchievement(const stratum::String& id)
 {
     return manager != nullptr ? manager->getAchievement(id) : nullptr;
+}
+
+bool hasAchievements()
+{
+    return manager != nullptr && manager->achievementIds.size() > 0;
 }
 
 harray<Achievement*> getAchievements()

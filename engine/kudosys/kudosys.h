@@ -141,6 +141,9 @@ bool createProfile(const stratum::String& profile);
 bool selectProfile(const stratum::String& profile);
 bool deleteProfile(const stratum::String& profile);
 Achievement* getAchievement(const stratum::String& id);
+// Whether the game registered achievements: without any, getAchievements logs the error that none are registered,
+// which the engine's own walks (the start's stand-in profile, every save) ask this to avoid.
+bool hasAchievements();
 harray<Achievement*> getAchievements();
 harray<Achievement*> getUnlockedAchievements();
 harray<Achievement*> updateProgress();

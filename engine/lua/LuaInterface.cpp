@@ -5,7 +5,9 @@
 
 #include <lua.hpp>
 
+#include "base/hdir.h"
 #include "base/hlog.h"
+#include "base/hresource.h"
 #include "engine/Config.h"
 #include "engine/EngineLog.h"
 #include "engine/lua/LuaBoundary.h"
@@ -58,6 +60,49 @@ int panic(lua_State* L)
     std::exit(1);
 }
 
+// Lua's relative search templates ("./?.lua", "./?.so") name the process's folder, while the engine reads the game's
+// files from the game folder: they are taken there, so that a game's own modules are found wherever tarn is started,
+// as when it is started inside the game folder, and nothing is looked for in the folder a launcher happens to start
+// it from. The absolute templates stay as Lua has them. A folder whose path holds ';' or '?' cannot be written in a
+// template (the first separates templates, the second stands for the module's name): the relative ones are then
+// left out, so require finds no module of the game's but still none of another folder's.
+void searchModulesInGameFolder(lua_State* L)
+{
+    const stratum::String folder = stratum::Resource::makeFullPath(".");
+    if (folder == ".")
+    {
+        return;
+    }
+    const bool writable = !folder.contains(";") && !folder.contains("?");
+    if (!writable)
+    {
+        stratum::Log::writePlain(LOG_TAG, "the game folder's path holds ';' or '?': require finds no module in it");
+    }
+    lua_getglobal(L, LUA_LOADLIBNAME);
+    for (const char* field : {"path", "cpath"})
+    {
+        lua_getfield(L, -1, field);
+        const stratum::String templates = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        harray<stratum::String> kept;
+        for (const stratum::String& entry : templates.split(";"))
+        {
+            if (entry.empty() || entry.startsWith("/"))
+            {
+                kept.add(entry);
+            }
+            else if (writable)
+            {
+                kept.add(
+                    stratum::Path::join(folder, entry.startsWith("./") ? stratum::String(entry.substr(2)) : entry));
+            }
+        }
+        lua_pushstring(L, kept.joined(";").c_str());
+        lua_setfield(L, -2, field);
+    }
+    lua_pop(L, 1);
+}
+
 } // namespace
 
 Controller::~Controller() = default;
@@ -89,6 +134,7 @@ void init()
         lua_pushstring(mainState, library.name);
         lua_call(mainState, 1, 0);
     }
+    searchModulesInGameFolder(mainState);
     prepareState(mainState);
     watchCollectorSwitches(mainState);
     prepareObjectHandles(mainState);

@@ -315,8 +315,9 @@ void UI::createSystemCursors()
 {
     if (!stratum::ResourceDirectory::exists(CURSORS_FOLDER, true))
     {
-        // Cursors of its own are optional for a game: without them the system's are used.
-        stratum::Log::warning(LOG_TAG, stratum::String(CURSORS_FOLDER) + " not found, skipping system cursor creation");
+        // Cursors of its own are optional for a game: without them the system's are used, which is no warning. A
+        // cursor a script names that is not there is its own script error.
+        stratum::Log::writePlain(LOG_TAG, "no " + stratum::String(CURSORS_FOLDER) + ": the system's cursors are used");
         return;
     }
     stratum::Log::writePlain(LOG_TAG, "creating system cursors");

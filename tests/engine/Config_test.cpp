@@ -11,6 +11,7 @@
 #include "platform/lumen.h"
 #include "ui/Texture.h"
 #include "ui/lumenui.h"
+#include "tests/DocPage.h"
 #include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 
@@ -224,6 +225,11 @@ TEST_F(ConfigLoad, AMissingPlayerFileIsWrittenOnceAndLaterLoadsLeaveIt)
     EXPECT_EQ(tarn::getConfigValue("music_volume"), "10");
     EXPECT_EQ(tarn::getConfigValue("voice_volume"), "90");
     EXPECT_EQ(readUserFile(), "music_volume: 10\n");
+    // What the authoring guide tells of an update.
+    EXPECT_NE(tarn::test::docsPage("authoring.md")
+                  .find("The player's settings file holds every declared setting from the first start on (with the "
+                        "defaults of then), and its values are read over the game's"),
+              std::string::npos);
 }
 
 // A player's file that could not be opened or read at the load is no damaged file: the settings then hold the game's

@@ -39,6 +39,7 @@
 #include "host/window/NullPlatform.h"
 #include "platform/Window.h"
 #include "platform/lumen.h"
+#include "tests/DocPage.h"
 #include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 #include "tests/engine/HeadlessEngine.h"
@@ -910,6 +911,10 @@ TEST_F(PlayerFiles, AnAchievementAddedInAnUpdateReachesThePlayersOfBefore)
     EXPECT_EQ(UI::getScriptErrorCount(), scriptErrors);
     EXPECT_FALSE(logged("Unknown achievement"));
     laterRun([] { EXPECT_EQ(kudosys::getAchievement("second")->progress, 0.5f) << "saved with her file"; });
+    EXPECT_NE(tarn::test::docsPage("authoring.md")
+                  .find("A player's achievements file gains those the update adds to `cfg/achievements.cfg`, at "
+                        "progress 0"),
+              std::string::npos);
 }
 
 // A player's settings file with a line that is no statement and a start scene the game no longer has: the run

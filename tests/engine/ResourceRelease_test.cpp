@@ -266,11 +266,10 @@ TEST_F(ResourceReleaseAtTheStop, TheLastScenesOnDeactivateStillSyncsThePlayersPr
     LogCapture::clear();
     tarn::destroy();
     EXPECT_NE(savedVariables().find("items: left\n"), std::string::npos) << savedVariables();
-    // The game has no achievements: the achievements library says so at each save, and nothing else fails.
+    // The game has no achievements, which is no error at its saves, and nothing fails.
     for (const stratum::String& line : LogCapture::lines())
     {
-        EXPECT_FALSE(line.contains("ERROR") && line != "[kudosys] ERROR: Cannot get achievements, none registered!")
-            << line;
+        EXPECT_FALSE(line.contains("ERROR")) << line;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/lumenUtil.h"
+#include "tests/DocPage.h"
 #include "tests/engine/GameFixture.h"
 #include "ui/widgets/Container.h"
 
@@ -88,14 +89,21 @@ TEST_F(UICursorTest, AModeWithoutACreateFunctionIsReportedOnce)
               1);
 }
 
-// Cursors of its own are optional for a game: without the folder the log warns once and no cursor is made.
-TEST_F(UICursorTest, AMissingCursorFolderOnlyWarns)
+// Cursors of its own are optional for a game: without the folder the log says once that the system's are used, with
+// no warning, and no cursor is made.
+TEST_F(UICursorTest, AMissingCursorFolderIsNoWarning)
 {
     const harray<stratum::String> lines = log.lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                         "[tarn] WARNING: data/ui/cursors not found, skipping system cursor creation"),
-              1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[tarn] no data/ui/cursors: the system's cursors are used"), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const stratum::String& line)
+                            { return line.contains("cursors") && line.contains("WARNING"); }),
+              0);
     EXPECT_TRUE(ui->getSystemCursors().size() == 0);
+    EXPECT_NE(tarn::test::docsPage("authoring.md")
+                  .find("without it the system's are used and the log says `no data/ui/cursors: the system's cursors "
+                        "are used`, no warning"),
+              std::string::npos);
 }
 
 TEST_F(UICursorTest, AFailingCursorScriptUnderTheErrorScreenJoinsTheReport)

@@ -6,6 +6,7 @@
 #include "base/hexception.h"
 #include "base/hutil.h"
 #include "engine/GenericException.h"
+#include "tests/DocPage.h"
 #include "tests/base/LogCapture.h"
 #include "tests/engine/EngineFolders.h"
 
@@ -55,6 +56,10 @@ TEST_F(Variables, DiffFileHoldsChangedVariablesInNameOrderUnderTheirChecksum)
     EXPECT_EQ(fresh.get("items").getValue(), "key,lamp");
     EXPECT_EQ(fresh.get("zone").getValue(), "south: the cellar");
     EXPECT_EQ(fresh.get("score").getValue(), "0") << "reset must restore the default";
+    EXPECT_NE(tarn::test::docsPage("authoring.md")
+                  .find("A save holds only the variables whose values differ from their defaults, and a start reads "
+                        "them over the defaults the game's `vars.create` lines give"),
+              std::string::npos);
 }
 
 TEST_F(Variables, AnAllDefaultDictionaryWritesTheHeaderAlone)

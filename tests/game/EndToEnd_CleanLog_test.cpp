@@ -1,4 +1,5 @@
-// A clean run of the sample logs no warning and no error, so that a real problem stands out in its log.
+// A clean run of a game logs no warning and no error, so that a real problem stands out in its log.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,27 +42,32 @@ std::string joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// The whole sample once: the landing page, the shore's three finds, the inventory's taps (combining the bottle and
-// the shell, every tap playing the UI's click), the key used on the boat (an achievement), the island's note and
-// playing clip, the match-3 board and the way out; then a second run that resumes on the board. Neither run's log
-// holds a warning or an error.
-TEST(EndToEnd, ACleanRunOfTheSampleLogsNoWarningOrError)
+// A game's clean run, played twice: neither run's log holds a warning or an error.
+struct CleanRun
 {
+    const char* label;
+    const char* game;
+    const char* firstSteps;
+    const char* secondSteps;         // the second run finds the first's player
+    std::vector<const char*> logged; // lines the first run logs on its way
+};
+
+void PrintTo(const CleanRun& run, std::ostream* out)
+{
+    *out << run.label;
+}
+
+class EndToEndCleanRun : public testing::TestWithParam<CleanRun>
+{
+};
+
+TEST_P(EndToEndCleanRun, LogsNoWarningOrError)
+{
+    const CleanRun& c = GetParam();
     GameFolder folder;
-    folder.write("first.txt", "4 key 27\n"
-                              "16 click 482 462\n"
-                              "22 click 135 377\n"
-                              "28 click 626 126\n"
-                              "40 click 125 555\n"
-                              "46 press 55 555\n"
-                              "48 release 55 555\n"
-                              "58 click 118 555\n"
-                              "64 click 418 398\n"
-                              "90 click 400 415\n"
-                              "130 click 700 550\n"
-                              "200 quit\n");
-    folder.write("second.txt", "4 key 27\n60 quit\n");
-    ASSERT_NO_FATAL_FAILURE(playTwice(folder, testpaths::sampleGame));
+    folder.write("first.txt", c.firstSteps);
+    folder.write("second.txt", c.secondSteps);
+    ASSERT_NO_FATAL_FAILURE(playTwice(folder, c.game));
     for (const char* run : {"first", "second"})
     {
         SCOPED_TRACE(run);
@@ -70,48 +76,37 @@ TEST(EndToEnd, ACleanRunOfTheSampleLogsNoWarningOrError)
         EXPECT_EQ(joined(warningsAndErrors(log)), "") << log;
     }
     const std::string first = folder.read("first.log");
-    for (const char* line : {"[scripting] The key opens the chain", "[scripting] Achievement unlocked: boat_unchained",
-                             "[tarn] activating scene board", "[tarn]   - arrow", "[scrib] Registering font: nimbra"})
+    for (const char* line : c.logged)
     {
         EXPECT_NE(first.find(line), std::string::npos) << line << "\n" << first;
     }
 }
 
-// The authoring guide's tutorial game has no achievements and no cursors of its own: played for 300 frames, with
-// its gate, the key and the pond, its log warns once that it has no cursors, and the achievements library says it
-// has none registered when asked; no other warning or error.
-TEST(EndToEnd, TheTutorialPlayedFor300FramesLogsOnlyItsMissingCursorsAndAchievements)
-{
-    GameFolder folder;
-    folder.write("steps.txt", "12 click 400 350\n"
-                              "42 click 400 415\n"
-                              "70 click 620 510\n"
-                              "102 click 400 415\n"
-                              "122 click 50 560\n"
-                              "130 click 400 350\n"
-                              "300 quit\n");
-    ASSERT_TRUE(runShell(inHeadlessFolder(folder) + "TARN_TEST_SCRIPT=steps.txt " + leakChecked() +
-                         quoted(testpaths::game) + " " + quoted(testpaths::tutorialGame) +
-                         " >game.log 2>&1\necho $? >game.rc\n"));
-    const std::string log = folder.read("game.log");
-    ASSERT_EQ(folder.read("game.rc"), "0\n") << log;
-    EXPECT_NE(log.find("[scripting] The pond"), std::string::npos) << log;
-    std::vector<std::string> others;
-    int cursors = 0;
-    for (const std::string& line : warningsAndErrors(log))
-    {
-        if (line == "[tarn] WARNING: data/ui/cursors not found, skipping system cursor creation")
-        {
-            ++cursors;
-        }
-        else if (line != "[kudosys] ERROR: Cannot get achievements, none registered!")
-        {
-            others.push_back(line);
-        }
-    }
-    EXPECT_EQ(cursors, 1) << log;
-    EXPECT_EQ(joined(others), "") << log;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Games, EndToEndCleanRun,
+    testing::Values(
+        // The whole sample once: the landing page, the shore's three finds, the inventory's taps (combining the
+        // bottle and the shell, every tap playing the UI's click), the key used on the boat (an achievement), the
+        // island's note and playing clip, the match-3 board and the way out; then a second run that resumes on the
+        // board.
+        CleanRun{"the sample",
+                 testpaths::sampleGame,
+                 "4 key 27\n16 click 482 462\n22 click 135 377\n28 click 626 126\n40 click 125 555\n"
+                 "46 press 55 555\n48 release 55 555\n58 click 118 555\n64 click 418 398\n90 click 400 415\n"
+                 "130 click 700 550\n200 quit\n",
+                 "4 key 27\n60 quit\n",
+                 {"[scripting] The key opens the chain", "[scripting] Achievement unlocked: boat_unchained",
+                  "[tarn] activating scene board", "[tarn]   - arrow", "[scrib] Registering font: nimbra"}},
+        // The authoring guide's game, which has no achievements and no cursors of its own (the system's are used):
+        // the locked gate, the key found and used on it, and the pond; then a second run that resumes there.
+        CleanRun{"the tutorial",
+                 testpaths::tutorialGame,
+                 "12 click 400 350\n42 click 400 415\n70 click 620 510\n102 click 400 415\n122 click 50 560\n"
+                 "130 click 400 350\n300 quit\n",
+                 "60 quit\n",
+                 {"[scripting] Found the key", "[scripting] The pond",
+                  "[tarn] no data/ui/cursors: the system's cursors are used"}}),
+    [](const testing::TestParamInfo<CleanRun>& info) { return caseName(info.param.label); });
 
 // In debug mode the overlay opens and closes over the island while its clip and chime play, and the game ends: no
 // warning or error either (the frame counter's and the debug font's faces go with the text module at the end).

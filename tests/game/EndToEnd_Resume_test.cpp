@@ -209,3 +209,66 @@ INSTANTIATE_TEST_SUITE_P(Games, EndToEndUnreadableSave,
                          [](const testing::TestParamInfo<UnreadableSave>& info) { return caseName(info.param.label); });
 
 } // namespace
+
+namespace
+{
+
+// An update of the game that renames the scene a player's save names as the last one reached: the sample's next
+// start goes where a new player starts, the shore, with no script error, and says so in the log. The same update
+// renames the shell's variable and item the authoring guide's way (the old names kept for the saves of before, the
+// values moved once the player is loaded): the player's find and item carry over under the new names.
+TEST(EndToEnd, AfterAnUpdateThatRenamesTheSavedSceneTheSampleStartsWhereANewPlayerDoes)
+{
+    GameFolder folder;
+    folder.write("first.txt", "4 key 27\n16 click 482 462\n40 click 700 550\n96 click 400 415\n130 quit\n");
+    folder.write("second.txt", "4 key 27\n60 quit\n");
+    folder.write("update.lua",
+                 "vars.create('seashell_found', 0)\n"
+                 "local init = ui.init\n"
+                 "function ui.init()\n"
+                 "    init()\n"
+                 "    if tonumber(vars.shell_found) ~= 0 then\n"
+                 "        vars.seashell_found = vars.shell_found\n"
+                 "        vars.shell_found = 0\n"
+                 "    end\n"
+                 "    while inventory.hasItem('shell') do\n"
+                 "        inventory.removeItem('shell')\n"
+                 "        inventory.addItem('seashell')\n"
+                 "    end\n"
+                 "    tarn.log('updated: ' .. vars.seashell_found .. ' ' .. vars.shell_found .. ' ' ..\n"
+                 "        tostring(inventory.hasItem('seashell')) .. ' ' .. tostring(inventory.hasItem('shell')))\n"
+                 "end\n");
+    const std::string game = leakChecked() + quoted(testpaths::game) + " game";
+    ASSERT_TRUE(runShell(
+        copiedSampleGame(folder, "true") + "TARN_TEST_SCRIPT=first.txt " + game +
+        " >first.log 2>&1; echo $? >first.rc\n"
+        "mv game/data/chapters/lake/scenes/island.scene game/data/chapters/lake/scenes/cove.scene && "
+        "sed -i 's/lake[.]island/lake.cove/; s/island = /cove = /' game/data/lib/*.lua && "
+        "sed -i 's|<Image name=\"shell\" rect=\"0,0,64,64\"/>|&<Image name=\"seashell\" rect=\"0,0,64,64\"/>|' "
+        "game/data/ui/ui.dts && cp update.lua game/data/lib/zz_update.lua || exit 6\n"
+        "TARN_TEST_SCRIPT=second.txt " +
+        game + " >second.log 2>&1; echo $? >second.rc\n"));
+    const std::string first = folder.read("first.log");
+    const std::string second = folder.read("second.log");
+    ASSERT_EQ(folder.read("first.rc"), "0\n") << first;
+    ASSERT_NE(first.find("[scripting] The island at dusk"), std::string::npos) << first;
+    EXPECT_EQ(folder.read("second.rc"), "0\n") << second;
+    EXPECT_EQ(second.find("Scripting Error"), std::string::npos) << second;
+    EXPECT_NE(
+        second.find("[scripting] The game has no scene 'lake.island' any more: the player starts at 'lake.shore'"),
+        std::string::npos)
+        << second;
+    EXPECT_NE(second.find("[scripting] At the lake shore"), std::string::npos) << second;
+    EXPECT_NE(second.find("[scripting] updated: 1 0 true false\n"), std::string::npos) << second;
+    const std::string guide = docsPage("authoring.md");
+    for (const char* statement :
+         {"The sample remembers the last scene reached and answers it from `ui.OnSceneChanging` only when the game "
+          "still has that scene",
+          "while inventory.hasItem(\"shell\") do inventory.removeItem(\"shell\") inventory.addItem(\"seashell\") end",
+          "if tonumber(vars.shell_found) ~= 0 then vars.seashell_found = vars.shell_found vars.shell_found = 0 end"})
+    {
+        EXPECT_NE(guide.find(statement), std::string::npos) << statement;
+    }
+}
+
+} // namespace

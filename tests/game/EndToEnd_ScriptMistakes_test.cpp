@@ -117,14 +117,7 @@ TEST(EndToEnd, AGameWithAStrictGlobalsGuardPlaysThrough)
             "262 quit\n"));
     const std::string log = folder.read("game.log");
     EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
-    // The tutorial has no achievements: the achievements library says so when asked, and nothing else fails.
-    std::string others = log;
-    const std::string noAchievements = "[kudosys] ERROR: Cannot get achievements, none registered!";
-    for (std::size_t at = others.find(noAchievements); at != std::string::npos; at = others.find(noAchievements))
-    {
-        others.erase(at, noAchievements.size());
-    }
-    EXPECT_EQ(others.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     EXPECT_EQ(log.find("Scripting Error"), std::string::npos) << log;
     for (const char* text : {"[scripting] The garden gate", "[scripting] Found the key", "[scripting] The pond",
                              "Loading chapter puzzle", "activating scene stones", "TARN destroyed"})

@@ -325,3 +325,39 @@ TEST(EndToEnd, ASampleInstalledReadOnlyPlaysFromItsLauncherAndWritesNothingIntoI
 }
 
 } // namespace
+
+namespace
+{
+
+// A game's own modules are found in its folder wherever tarn is started: the sample copied under a path with blanks
+// and non-ASCII characters and started from another folder, with a script of data/lib requiring a module of the
+// game's and one that lies only in the folder tarn was started from. The first loads; the second is not found.
+TEST(EndToEnd, AGamesOwnModulesAreFoundInItsFolderWhereverTarnIsStarted)
+{
+    GameFolder folder;
+    const std::string game = "Spiele f\xC3\xBCr alle/tarn sample";
+    folder.write("steps.txt", "4 key 27\n30 quit\n");
+    ASSERT_TRUE(runShell(inHeadlessFolder(folder) + "mkdir -p " + quoted(game) + " && cp -RL " +
+                         quoted(testpaths::sampleGame) + "/. " + quoted(game) + " && chmod -R u+w " + quoted(game) +
+                         "\n"));
+    folder.write(game + "/data/modules/serialize.lua", "return { name = 'the game folder serializer' }\n");
+    folder.write(
+        game + "/data/lib/zz_modules.lua",
+        "tarn.log('required ' .. require('data.modules.serialize').name)\n"
+        "tarn.log('the working folder module found: ' .. tostring(pcall(require, 'data.modules.stranger')))\n");
+    folder.write("elsewhere/data/modules/stranger.lua", "return {}\n");
+    ASSERT_TRUE(runShell(inHeadlessFolder(folder) + "cd elsewhere && TARN_TEST_SCRIPT=../steps.txt " + leakChecked() +
+                         quoted(testpaths::game) + " " + quoted(folder.at + game) +
+                         " >../game.log 2>&1; echo $? >../game.rc\n"));
+    const std::string log = folder.read("game.log");
+    EXPECT_EQ(folder.read("game.rc"), "0\n") << log;
+    EXPECT_NE(log.find("[scripting] required the game folder serializer\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[scripting] the working folder module found: false\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[scripting] At the lake shore"), std::string::npos) << log;
+    EXPECT_NE(docsPage("lua-api.md")
+                  .find("`require` looks for a game's own modules in the game folder, wherever tarn "
+                        "is started"),
+              std::string::npos);
+}
+
+} // namespace

@@ -43,9 +43,25 @@ function ui.update(dt)
     end
 end
 
+-- Whether the game has the scene "<chapter>.<scene>": its file "<scene>.scene" or "<scene>.<type>.scene" in the
+-- chapter's scenes folder. An update of the game may have renamed or removed the scene a player's save names.
+local function hasScene(name)
+    local chapter, sceneName = string.match(name, "^([^.]+)%.([^.]+)$")
+    local folder = chapter and "data/chapters/" .. chapter .. "/scenes"
+    if folder == nil or not sys.resourceExists(folder) then
+        return false
+    end
+    for _, entry in ipairs(sys.listdir(folder)) do
+        if string.match(entry, "^([^.]+)%.") == sceneName and string.sub(entry, -6) == ".scene" then
+            return true
+        end
+    end
+    return false
+end
+
 -- The first scene switch of a run past the landing page, into the lake's start, goes where the last run stopped,
--- the puzzle board included; later switches go where they are sent. The scene reached is a full name; saves of
--- older runs hold the lake's scene alone.
+-- the puzzle board included, if the game still has that scene (else where a new player starts); later switches go
+-- where they are sent. The scene reached is a full name; saves of older runs hold the lake's scene alone.
 local resumed = false
 function ui.OnSceneChanging(target, previous)
     if string.sub(target, 1, 5) == "menu." then
@@ -63,7 +79,11 @@ function ui.OnSceneChanging(target, previous)
     resumed = true
     local reached = vars.scene_reached
     if string.sub(target, 1, 5) == "lake." and reached ~= "" then
-        return string.find(reached, ".", 1, true) and reached or "lake." .. reached
+        reached = string.find(reached, ".", 1, true) and reached or "lake." .. reached
+        if hasScene(reached) then
+            return reached
+        end
+        tarn.log("The game has no scene '" .. reached .. "' any more: the player starts at '" .. target .. "'")
     end
     return ""
 end
