@@ -121,6 +121,7 @@ TEST_F(PortingGuide, TimersOfTheUIOutliveASwitchThoseOfTheSceneGoWithIt)
     frames(5);
     EXPECT_EQ(run("return sceneCalls"), sceneCalls);
     EXPECT_GT(run("return uiCalls").toInt(), uiCalls.toInt());
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
     EXPECT_TRUE(guideSays("`tarn.delayedCall(function, seconds, ...)` lives under the UI and outlives scene switches; "
                           "`scene.delayedCall(function, seconds, ...)` belongs to the scene and goes with it. Neither "
                           "returns anything to cancel it by"));
@@ -195,6 +196,7 @@ TEST_F(PortingGuide, ACoroutineResumedByTheScenesDelayedCallsEndsWithItsScene)
     const stratum::String steps = run("return steps");
     frames(5);
     EXPECT_EQ(run("return steps"), steps);
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
     EXPECT_EQ(run("local co = coroutine.create(function() return pcall(coroutine.yield) end) "
                   "local _, ok, message = coroutine.resume(co) return tostring(ok) .. ' ' .. message"),
               "false attempt to yield across metamethod/C-call boundary");
