@@ -41,6 +41,8 @@ protected:
     {
         game.write("data/chapters/intro/scenes/hall.scene",
                    example("A scene plays one from `OnActivate` and ends it when it is left:"));
+        game.write("data/chapters/intro/dialogs/count.dlg",
+                   "talks = (talks or 0) + 1\nfunction main() _G.lastTalks = talks dialog.stop() end\n");
         game.write("data/chapters/intro/dialogs/keeper.dlg",
                    example("gone in every later conversation, and after a reload, too:"));
         luaBeforeUI = "vars.create('scene_reached', 'intro.hall') vars.create('gate_open', 0) "
@@ -102,6 +104,26 @@ TEST_F(PortingGuide, ASceneExistsWhenItsSceneFileIsThere)
     {
         EXPECT_EQ(run(stratum::String("return sceneExists('") + c.name + "')"), c.exists) << c.name;
     }
+}
+
+// A walk-behind: the bush of the higher z-order covers the walker whatever the order they were made in, and lets
+// clicks through to it once it takes none itself.
+TEST_F(PortingGuide, AWalkBehindIsAnObjectOfAHigherZOrderThatLetsClicksThrough)
+{
+    run("cutscene.stop() local root = intro.hall.root_object "
+        "bush = object.create('ImageBox', 'bush', root, { x = 100, y = 100, w = 50, h = 50, zorder = 20 }) "
+        "walker = object.create('ImageBox', 'walker', root, { x = 120, y = 120, w = 20, h = 40, zorder = 10 }) "
+        "function topmost() local found = object.getChildUnderPoint(root, 125, 130) "
+        "return found and found.__name or 'none' end "
+        "function drawnLast() local last = '' for _, child in ipairs(object.children(root)) do "
+        "if child.__name == 'intro.bush' or child.__name == 'intro.walker' then last = child.__name end end "
+        "return last end");
+    EXPECT_EQ(run("return topmost() .. ' ' .. drawnLast()"), "intro.bush intro.bush");
+    EXPECT_EQ(run("bush.hit_test = 'disabled_recursive' return topmost() .. ' ' .. drawnLast()"),
+              "intro.walker intro.bush");
+    EXPECT_EQ(run("walker.zorder = 30 return drawnLast()"), "intro.walker");
+    EXPECT_TRUE(guideSays("of two objects under one parent, the one of the higher `zorder` is drawn over the other "
+                          "and takes the click first."));
 }
 
 // Neither delayed call gives anything to cancel it by; the UI's outlives a switch, the scene's goes with its scene.
@@ -196,6 +218,12 @@ TEST_F(PortingGuide, ACoroutineResumedByTheScenesDelayedCallsEndsWithItsScene)
     const stratum::String steps = run("return steps");
     frames(5);
     EXPECT_EQ(run("return steps"), steps);
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+    // An error inside a coroutine is only what coroutine.resume returns.
+    EXPECT_EQ(run("local ok, message = coroutine.resume(coroutine.create(function() error('sunk') end)) "
+                  "return tostring(ok) .. ' ' .. tostring(string.find(message, 'sunk', 1, true) ~= nil)"),
+              "false true");
+    frames(1);
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
     EXPECT_EQ(run("local co = coroutine.create(function() return pcall(coroutine.yield) end) "
                   "local _, ok, message = coroutine.resume(co) return tostring(ok) .. ' ' .. message"),
@@ -338,6 +366,14 @@ TEST_F(PortingGuide, TheGuidesDialogOffersEachQuestionUntilItIsAsked)
     EXPECT_EQ(talk("dialog.chooseReply(1)"), "end;");
     EXPECT_EQ(talk("dialog.start('keeper')"), "keeper_ask_key,keeper_bye;");
     EXPECT_EQ(run("return vars.asked_boat .. vars.asked_key"), "10");
+    // The file's own variables start afresh with every conversation.
+    run("dialog.stop()");
+    for (int talk = 0; talk < 2; ++talk)
+    {
+        run("dialog.start('count')");
+        EXPECT_EQ(run("return lastTalks"), "1");
+    }
+    EXPECT_TRUE(guideSays("The file runs afresh at every `dialog.start`"));
 }
 
 } // namespace
