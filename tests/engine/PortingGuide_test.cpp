@@ -40,7 +40,7 @@ protected:
     PortingGuide()
     {
         game.write("data/chapters/intro/scenes/hall.scene",
-                   example("A scene plays one from `OnActivate` and ends it when it is left:"));
+                   example("and ends it when it is left:"));
         game.write("data/chapters/intro/dialogs/count.dlg",
                    "talks = (talks or 0) + 1\nfunction main() _G.lastTalks = talks dialog.stop() end\n");
         game.write("data/chapters/intro/dialogs/keeper.dlg",
