@@ -29,6 +29,12 @@ bool isUsedBy(const lumenui::Dataset* dataset, const ColorImage* image)
     return false;
 }
 
+bool isRegisteredIn(const lumenui::Dataset* dataset, const ColorImage* image)
+{
+    const auto found = dataset->getImages().find(image->getName());
+    return found != dataset->getImages().end() && found->second == image;
+}
+
 bool isUsedElsewhere(const lumenui::Dataset* own, const ColorImage* image)
 {
     for (const auto& entry : lumenui::datasets)
@@ -140,6 +146,11 @@ void ColorImage::updateAll(float timeDelta)
             continue;
         }
         lumenui::Dataset* dataset = image->getDataset();
+        // An unloaded dataset has let its images go and frees them itself at the end of the frame.
+        if (dataset != nullptr && !isRegisteredIn(dataset, image))
+        {
+            continue;
+        }
         if ((dataset != nullptr && isUsedBy(dataset, image)) || isUsedElsewhere(dataset, image))
         {
             image->idleTime = 0.0f;

@@ -195,6 +195,34 @@ TEST_F(DebugInputTest, TheConsoleClosesWithTabOnceOpenAndNotWithEscape)
               std::string::npos);
 }
 
+// A game that uses Tab itself hears the press that opens the console, and nothing more of the console's Tabs.
+TEST_F(DebugInputTest, TheTabThatOpensTheConsoleAlsoReachesTheGamesKeyDown)
+{
+    startDebug();
+    run("keys = '' function ui.OnKeyDown(k) keys = keys .. 'down' .. k .. ' ' end "
+        "function ui.OnKeyUp(k) keys = keys .. 'up' .. k .. ' ' end");
+    // The console's panel grows for a third of a second before a Tab closes it.
+    auto settle = [this]()
+    {
+        for (int i = 0; i < 12; ++i)
+        {
+            ui->update(0.05f);
+        }
+    };
+    ui->onKeyDown(TAB);
+    ui->onKeyUp(TAB);
+    EXPECT_TRUE(debugUI->getConsole()->isOpen());
+    settle();
+    press(TAB);
+    settle();
+    EXPECT_FALSE(debugUI->getConsole()->isOpen());
+    EXPECT_EQ(run("return keys"), "down9 ");
+    EXPECT_NE(docsPage("authoring.md")
+                  .find("the Tab that opens the console (section 10) reaches the game's `ui.OnKeyDown(9)` as well; "
+                        "its release, and the Tab that closes the console, do not."),
+              std::string::npos);
+}
+
 TEST_F(DebugInputTest, OpenConsoleTakesKeysExceptThoseItsEditBoxNeeds)
 {
     startDebug();

@@ -52,6 +52,24 @@ TEST_F(ColorImageTest, AnIdleImageIsUnregisteredAfterFiveSecondsAndMadeAfreshOnT
     EXPECT_EQ(again->getIdleTime(), 0.0f);
 }
 
+// A scene switch that unloads the chapter lets its images go; one that falls idle in that frame is left to the
+// chapter, which frees it with the frame's other retired images.
+TEST_F(ColorImageTest, AnImageOfAChapterUnloadedIsLeftToTheChapter)
+{
+    ColorImage* red = request("0xFF0000");
+    ASSERT_NE(red, nullptr);
+    const Chapter* intro = chapter("intro");
+    run("scene.switch({scene = 'my-chapter.room', time = 0, effect = 'none'})");
+    ui->update(0.1f);
+    ui->update(0.1f);
+    ASSERT_EQ(tarn::activeScene->getFullName(), "my-chapter.room");
+    ASSERT_FALSE(intro->isLoaded());
+    EXPECT_NO_THROW(ColorImage::updateAll(5.1f));
+    EXPECT_TRUE(ColorImage::getInstances().contains(red));
+    lumenui::freeRetiredObjects();
+    EXPECT_FALSE(ColorImage::getInstances().contains(red));
+}
+
 TEST_F(ColorImageTest, DrawnOrShownImagesStay)
 {
     struct Case

@@ -218,6 +218,18 @@ TEST_F(InventoryPaneTest, SlotsKeepTheOrderOfFirstCopiesAndSkipItemsWithoutAnIma
     EXPECT_EQ(pane->getProperty("itemObject:b"), "ui." + slot("b")->getName());
 }
 
+// A script's write of the variable, the silent one too, is what the pane shows.
+TEST_F(InventoryPaneTest, AScriptsWriteOfTheItemsIsShownSilentOrNot)
+{
+    startPane(4 * S);
+    run("vars.items = 'a,b'");
+    ASSERT_NE(slot("b"), nullptr);
+    EXPECT_EQ(slot("c"), nullptr);
+    run("vars.set('items', 'c', true)");
+    ASSERT_NE(slot("c"), nullptr);
+    EXPECT_EQ(slot("a"), nullptr);
+}
+
 TEST_F(InventoryPaneTest, PagesHoldTheSlotsThatFitWithAFractionAbove0_8CountingAsOne)
 {
     startPane(4 * S);

@@ -7,6 +7,7 @@
 #include "engine/lua/LuaCallbackEvent.h"
 #include "engine/objects/ItemReceiver.h"
 #include "engine/objects/TarnImageBox.h"
+#include "tests/DocPage.h"
 #include "tests/engine/GameFixture.h"
 #include "ui/CallbackEvent.h"
 #include "ui/EventArgs.h"
@@ -324,6 +325,65 @@ TEST_F(UIInputTest, ATargetTakesAnItemTappedOrDroppedThroughItsClickAndMouseUpHa
         EXPECT_EQ(takeCalls().contains(stratum::String("ui.OnUseItemFail") + c.item), c.failed);
     }
     EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+}
+
+// The click that skips a cutscene: with the scene unlocked it goes on from ui.OnPointerPressed to the object under
+// it; locked, the scene's objects hear nothing of it while the UI's handlers and objects do; unlocked before its
+// release, the release reaches the object.
+TEST_F(UIInputTest, ALockedSceneKeepsAClickFromItsObjectsButNotFromTheUIsHandlers)
+{
+    startGame();
+    auto* door = new TarnImageBox("entrance");
+    door->setRect(400.0f, 100.0f, 100.0f, 100.0f);
+    Scene::attachObject(door);
+    for (const char* event : {"Click", "MouseUp"})
+    {
+        door->registerEvent(event,
+                            new LuaInterface::LuaCallbackEvent(stratum::format("heard = heard .. '%s '", event), ""));
+    }
+    const auto pointer = [&](int type)
+    {
+        mouse(lumen::MouseEventType::MOUSE_MOVE, 450.0f, 150.0f, 0);
+        door->lumenui::ImageBox::update(0.0f);
+        mouse(type, 450.0f, 150.0f, 1);
+        ui->update(0.01f);
+    };
+    const auto heard = [&]()
+    {
+        const stratum::String text = run("return heard");
+        run("heard = ''");
+        return text;
+    };
+    run("heard = ''");
+    takeCalls();
+    pointer(lumen::MouseEventType::MOUSE_DOWN);
+    pointer(lumen::MouseEventType::MOUSE_UP);
+    EXPECT_EQ(heard(), "MouseUp Click ");
+    EXPECT_EQ(takeCalls(), "ui.OnPointerPressed scene.pressed ui.OnPointerReleased scene.released ");
+
+    run("scene.lock()");
+    pointer(lumen::MouseEventType::MOUSE_DOWN);
+    pointer(lumen::MouseEventType::MOUSE_UP);
+    EXPECT_EQ(heard(), "");
+    EXPECT_EQ(takeCalls(), "ui.OnPointerPressed scene.pressed ui.OnPointerReleased scene.released ");
+    const int panelUps = panel->ups.size();
+    click(700.0f, 50.0f);
+    EXPECT_EQ(panel->ups.size(), panelUps + 1) << "the UI's objects over the scene take clicks";
+
+    // Unlocked while the button is held, the scene hears the release.
+    pointer(lumen::MouseEventType::MOUSE_DOWN);
+    run("scene.unlock()");
+    pointer(lumen::MouseEventType::MOUSE_UP);
+    EXPECT_EQ(heard(), "MouseUp ");
+    EXPECT_FALSE(ui->isScriptErrorScreenShown()) << ui->getScriptErrorMessage();
+    EXPECT_NE(docsPage("authoring.md")
+                  .find("`scene.lock()` keeps every click from the scene's objects while `ui.OnPointerPressed` and "
+                        "`ui.OnPointerReleased` still run"),
+              std::string::npos);
+    EXPECT_NE(docsPage("authoring.md")
+                  .find("Unlocked while the button is still held, the scene hears its release: the object under the "
+                        "pointer gets a `MouseUp`."),
+              std::string::npos);
 }
 
 TEST_F(UIInputTest, AnObjectTheReleaseHandlerDestroysIsNotAskedAboutAgain)

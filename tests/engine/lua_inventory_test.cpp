@@ -6,6 +6,7 @@
 #include "engine/Inventory.h"
 #include "engine/Scene.h"
 #include "engine/Session.h"
+#include "tests/DocPage.h"
 #include "tests/engine/NamedImage.h"
 
 namespace tarn::test
@@ -56,6 +57,26 @@ TEST_F(InventoryTest, AddCountAndRemoveCopies)
     EXPECT_EQ(run("return journal"), "+key;+coin;+key;-key();-key();-coin();");
     EXPECT_TRUE(log.lines().contains("[tarn] Inventory: adding item coin"));
     EXPECT_TRUE(log.lines().contains("[tarn] Inventory: removed item coin"));
+}
+
+// A script may write the variable itself, as a game restoring a saved slot does: the inventory reads the new list,
+// and no handler of the UI's hears of it.
+TEST_F(InventoryTest, TheVariableWrittenByAScriptIsTheInventoryWithoutItsHandlers)
+{
+    run("inventory.addItem('coin')");
+    run("journal = '' vars.items = 'key,coin,key'");
+    EXPECT_EQ(run("return inventory.getItemCount('key') .. ' ' .. inventory.getItemCount('coin') .. ' ' .. vars.items"),
+              "2 1 key,coin,key");
+    run("vars.items = ''");
+    EXPECT_EQ(run("return tostring(inventory.hasItem('coin'))"), "false");
+    EXPECT_EQ(run("return journal"), "");
+    EXPECT_NE(tarn::test::docsPage("authoring.md")
+                  .find("The game variable `items` holds the player's items as their names joined by commas, in the "
+                        "order they were got and a name once per copy (`\"shell,key,shell\"`), `\"\"` for none; "
+                        "`inventory.removeItem` takes the last copy away. A script may read `vars.items` and write it "
+                        "(restoring a slot does): the inventory pane follows, but no `ui.OnItemAdded` or "
+                        "`ui.OnItemRemoved` runs."),
+              std::string::npos);
 }
 
 TEST_F(InventoryTest, ValidityAndItemsNotHeld)
