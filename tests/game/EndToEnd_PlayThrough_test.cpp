@@ -107,7 +107,7 @@ protected:
         }
     }
 
-    void SetUp() override { ASSERT_EQ(*setUpFailures, "") << "the play-through's set-up failed"; }
+    void SetUp() override { ASSERT_TRUE(setUpFailures->empty()) << "the play-through's set-up failed:\n" << *setUpFailures; }
 
     static void playRuns()
     {
