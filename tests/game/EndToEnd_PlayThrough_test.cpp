@@ -107,7 +107,10 @@ protected:
         }
     }
 
-    void SetUp() override { ASSERT_TRUE(setUpFailures->empty()) << "the play-through's set-up failed:\n" << *setUpFailures; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(setUpFailures->empty()) << "the play-through's set-up failed:\n" << *setUpFailures;
+    }
 
     static void playRuns()
     {
