@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "tests/TestPaths.h"
@@ -83,8 +84,35 @@ protected:
     static GameFolder* twin;
     static GameFolder* closer;
     static std::vector<sampleboard::Turn>* turns;
+    static std::string* setUpFailures;
 
+    // A failure of the runs' set-up fails every test of the suite (GoogleTest would report them skipped).
     static void SetUpTestSuite()
+    {
+        setUpFailures = new std::string();
+        testing::TestPartResultArray failures;
+        {
+            testing::ScopedFakeTestPartResultReporter intercept(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+            playRuns();
+        }
+        for (int i = 0; i < failures.size(); ++i)
+        {
+            const testing::TestPartResult& failure = failures.GetTestPartResult(i);
+            if (failure.failed())
+            {
+                *setUpFailures += std::string(failure.file_name() ? failure.file_name() : "?") + ":" +
+                                  std::to_string(failure.line_number()) + ": " + failure.message() + "\n";
+            }
+        }
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(setUpFailures->empty()) << "the play-through's set-up failed:\n" << *setUpFailures;
+    }
+
+    static void playRuns()
     {
         folder = new GameFolder();
         turns = new std::vector<sampleboard::Turn>();
@@ -225,6 +253,8 @@ protected:
         closer = nullptr;
         delete turns;
         turns = nullptr;
+        delete setUpFailures;
+        setUpFailures = nullptr;
     }
 
     static std::string read(const std::string& name) { return folder->read(name); }
@@ -235,6 +265,7 @@ GameFolder* PlayThrough::folder = nullptr;
 GameFolder* PlayThrough::twin = nullptr;
 GameFolder* PlayThrough::closer = nullptr;
 std::vector<sampleboard::Turn>* PlayThrough::turns = nullptr;
+std::string* PlayThrough::setUpFailures = nullptr;
 
 // The log must hold each of the lines, in this order.
 void expectInOrder(const std::string& log, const std::vector<std::string>& lines)
