@@ -66,12 +66,15 @@ bool SdlOutput::open()
     {
         return true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!subsystemUp)
     {
-        failure = std::string("no SDL audio driver could start (") + SDL_GetError() + ")";
-        return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        {
+            failure = std::string("no SDL audio driver could start (") + SDL_GetError() + ")";
+            return false;
+        }
+        subsystemUp = true;
     }
-    subsystemUp = true;
     SDL_AudioSpec want{};
     // A reopened device keeps the first one's rate, which the mixer was made for.
     const bool first = rate == 0;
@@ -160,8 +163,16 @@ bool SdlOutput::starved() const
 
 bool SdlOutput::lengthen()
 {
+    // SDL's audio stays up: only the device is opened again, which keeps the silence between the two short.
+    stop();
+    if (deviceId != 0)
+    {
+        SDL_CloseAudioDevice(deviceId);
+        deviceId = 0;
+    }
+    mixer = nullptr;
     frames = kLongFrames;
-    return reopen();
+    return open();
 }
 
 int SdlOutput::bufferFrames() const
