@@ -7,7 +7,7 @@
 # A driven step stamps the frame before the click (FRAME_EPOCH_S, once the frame is really drawn); the click comes
 # with the next frame, which is not held to real time, so a player's wait for that frame (a 60 Hz frame at most) is
 # left out alike for every binary. Each line gives the machine's load (uptime) and whether the game's output grew its
-# buffer; the last lines give each binary's medians and ranges.
+# buffer; the last lines give each binary's medians and ranges. KEEP=folder keeps the last run's logs and recordings.
 #   bench/run_sound_timing.sh RUNS GAME_BINARY...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +23,7 @@ cleanup() {
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+  if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp "$work"/*.log "$work"/*.raw* "$KEEP"/ 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,6 +54,8 @@ measure() {
   start "$@"
   sleep 6 # the game up and holding before its click
   touch "$work/go"
+  # The sound is recorded for two seconds after the stamped frame, however slowly the game came to it.
+  for _ in $(seq 1 600); do grep -q '^FRAME_EPOCH_S' "$work/$2.log" && break; sleep 0.1; done
   sleep 2
   touch "$work/done"
   wait "$player" || true
