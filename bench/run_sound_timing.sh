@@ -44,6 +44,9 @@ cp -RL "$root/games/tutorial" "$work/tutorial"
 start() {
   printf '%b' "$4" >"$work/$2.steps"
   rm -f "$work/go" "$work/done"
+  # Every run from the same profile: the music off, nothing found yet.
+  rm -rf "$XDG_DATA_HOME"
+  cp -R "$work/profile" "$XDG_DATA_HOME"
   (cd "$work" && TARN_TEST_SCRIPT="$2.steps" timeout -k 5 120 "$1" "$3" >"$2.log" 2>&1) &
   player=$!
 }
@@ -70,6 +73,7 @@ measure() {
 printf '4 key 27\n16 click 745 30\n22 click 402 232\n28 click 570 170\n34 quit\n' >"$work/music-off.steps"
 (cd "$work" && TARN_TEST_SCRIPT=music-off.steps timeout -k 5 120 "$1" sample >music-off.log 2>&1) || true
 grep -q "Music off" "$work/music-off.log" || { echo "the options did not switch the music off" >&2; exit 1; }
+cp -R "$XDG_DATA_HOME" "$work/profile"
 
 chime='4 key 27\n14 hold WORK/go\n15 stamp\n16 click 482 462\n40 hold WORK/done\n41 quit\n'
 tutorial='12 click 400 350\n42 click 400 415\n70 click 620 510\n102 click 400 415\n120 hold WORK/go\n121 stamp\n122 click 50 560\n140 hold WORK/done\n141 quit\n'
