@@ -63,6 +63,22 @@ public:
     }
 };
 
+// A ramp 1, 2, 3 ... 1000 playing in a loop on the device.
+std::unique_ptr<host::sound::Buffer> loopingRamp(host::sound::Device& device)
+{
+    auto buffer = device.createBuffer(host::sound::Format{1, 44100, 16}, 2 * 1000);
+    host::sound::LockedRegions regions;
+    if (!buffer || !buffer->lock(0, buffer->size(), regions))
+    {
+        return nullptr;
+    }
+    const std::vector<int16_t> ramp = soundtest::ramp(1000);
+    std::memcpy(regions.first, ramp.data(), regions.firstBytes);
+    buffer->unlock();
+    buffer->play(true);
+    return buffer;
+}
+
 struct Told
 {
     std::vector<std::pair<bool, std::string>> lines;
@@ -95,14 +111,8 @@ TEST(SoundOutputWatch, ALostOutputIsToldOnceAndComesBackWhereTheMixerWas)
         LosableOutput* output = made.get();
         auto device = host::sound::Device::open(std::move(made));
         ASSERT_NE(device, nullptr);
-        host::sound::Format format{1, 44100, 16};
-        auto buffer = device->createBuffer(format, 2 * 1000);
-        host::sound::LockedRegions regions;
-        ASSERT_TRUE(buffer->lock(0, buffer->size(), regions));
-        const std::vector<int16_t> ramp = soundtest::ramp(1000);
-        std::memcpy(regions.first, ramp.data(), regions.firstBytes);
-        buffer->unlock();
-        buffer->play(true);
+        auto buffer = loopingRamp(*device);
+        ASSERT_NE(buffer, nullptr);
 
         Told told;
         OutputWatch watch(*output, device->mixer(), told.report());
@@ -180,13 +190,8 @@ TEST(SoundOutputWatch, AnOutputThatRanDryIsReopenedOnceWithItsLongerBuffer)
         LosableOutput* output = made.get();
         auto device = host::sound::Device::open(std::move(made));
         ASSERT_NE(device, nullptr);
-        auto buffer = device->createBuffer(host::sound::Format{1, 44100, 16}, 2 * 1000);
-        host::sound::LockedRegions regions;
-        ASSERT_TRUE(buffer->lock(0, buffer->size(), regions));
-        const std::vector<int16_t> ramp = soundtest::ramp(1000);
-        std::memcpy(regions.first, ramp.data(), regions.firstBytes);
-        buffer->unlock();
-        buffer->play(true);
+        auto buffer = loopingRamp(*device);
+        ASSERT_NE(buffer, nullptr);
 
         Told told;
         OutputWatch watch(*output, device->mixer(), told.report());
