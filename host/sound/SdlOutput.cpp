@@ -66,15 +66,12 @@ bool SdlOutput::open()
     {
         return true;
     }
-    if (!subsystemUp)
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        {
-            failure = std::string("no SDL audio driver could start (") + SDL_GetError() + ")";
-            return false;
-        }
-        subsystemUp = true;
+        failure = std::string("no SDL audio driver could start (") + SDL_GetError() + ")";
+        return false;
     }
+    subsystemUp = true;
     SDL_AudioSpec want{};
     // A reopened device keeps the first one's rate, which the mixer was made for.
     const bool first = rate == 0;
@@ -163,16 +160,10 @@ bool SdlOutput::starved() const
 
 bool SdlOutput::lengthen()
 {
-    // SDL's audio stays up: only the device is opened again, which keeps the silence between the two short.
-    stop();
-    if (deviceId != 0)
-    {
-        SDL_CloseAudioDevice(deviceId);
-        deviceId = 0;
-    }
-    mixer = nullptr;
+    // SDL's audio is started again with the device: reopening the device alone left up to two seconds of silence
+    // under load where this leaves about a tenth of one (bench/run_sound_underruns.sh).
     frames = kLongFrames;
-    return open();
+    return reopen();
 }
 
 int SdlOutput::bufferFrames() const
