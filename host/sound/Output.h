@@ -36,7 +36,8 @@ public:
     virtual bool reopen() { return false; }
     // The output ran dry because its device's thread was not served in time, and a longer buffer would help.
     virtual bool starved() const { return false; }
-    // Gives the sink up and takes one with the longer buffer; false while there is none. Not started.
+    // Takes a sink with the longer buffer in place of this one, pulling the same mixer; false while there is none
+    // (the watch then takes the output as lost).
     virtual bool lengthen() { return false; }
     // Frames the device asks for at a time (0 when the output does not say).
     virtual int bufferFrames() const { return 0; }

@@ -20,7 +20,7 @@ int64_t steadyNanoseconds()
 }
 } // namespace
 
-SdlOutput::SdlOutput(int requestedRate) : requested(requestedRate) {}
+SdlOutput::SdlOutput(int requestedRate) : requested(requestedRate), slots{{this, 0}, {this, 1}} {}
 
 SdlOutput::~SdlOutput()
 {
@@ -80,7 +80,7 @@ bool SdlOutput::open()
     want.channels = 2;
     want.samples = static_cast<uint16_t>(frames);
     want.callback = &SdlOutput::callback;
-    want.userdata = this;
+    want.userdata = &slots[live.load()];
     SDL_AudioSpec have{};
     // No callback runs before the device opens.
     origin = 0;
@@ -160,10 +160,40 @@ bool SdlOutput::starved() const
 
 bool SdlOutput::lengthen()
 {
-    // SDL's audio is started again with the device: reopening the device alone left up to two seconds of silence
-    // under load where this leaves about a tenth of one (bench/run_sound_underruns.sh).
     frames = kLongFrames;
-    return reopen();
+    if (deviceId == 0)
+    {
+        return open();
+    }
+    // The long device opens while the short one plays, and the short one closes once the long one pulls: closing
+    // or opening a device first left up to two seconds of silence under load (bench/run_sound_underruns.sh).
+    const int next = 1 - live.load();
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = static_cast<uint16_t>(frames);
+    want.callback = &SdlOutput::callback;
+    want.userdata = &slots[next];
+    SDL_AudioSpec have{};
+    const uint32_t longer = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (longer == 0)
+    {
+        failure = std::string("SDL opened no device with a longer buffer (") + SDL_GetError() + ")";
+        return false;
+    }
+    // Under the short device's lock no callback of it runs: after this it hands out silence, and the long one,
+    // paused until now, starts a schedule of its own.
+    SDL_LockAudioDevice(deviceId);
+    live.store(next);
+    origin = 0;
+    ranDry.store(false);
+    SDL_UnlockAudioDevice(deviceId);
+    granted.store(have.samples);
+    SDL_PauseAudioDevice(longer, 0);
+    SDL_CloseAudioDevice(deviceId);
+    deviceId = longer;
+    return true;
 }
 
 int SdlOutput::bufferFrames() const
@@ -216,7 +246,14 @@ void SdlOutput::followSchedule(int64_t now, size_t count)
 
 void SdlOutput::callback(void* self, uint8_t* stream, int bytes)
 {
-    auto* output = static_cast<SdlOutput*>(self);
+    const auto* slot = static_cast<const Slot*>(self);
+    SdlOutput* output = slot->owner;
+    if (slot->index != output->live.load())
+    {
+        // A device given up for a longer one, until it closes.
+        std::memset(stream, 0, static_cast<size_t>(bytes));
+        return;
+    }
     output->callbacks.fetch_add(1);
     const size_t count = static_cast<size_t>(bytes) / 4;
     const int64_t now = steadyNanoseconds();

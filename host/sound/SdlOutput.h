@@ -36,7 +36,7 @@ public:
     // less the time since they were handed out.
     double heldSeconds() const override;
     bool starved() const override;
-    // Reopens with kLongFrames callbacks.
+    // Opens a device with kLongFrames callbacks, which pulls the mixer from then on, and closes the short one.
     bool lengthen() override;
     int bufferFrames() const override;
 
@@ -73,6 +73,14 @@ private:
     std::atomic<int> granted{0};
     std::atomic<int64_t> heardUntil{0}; // steady clock, ns: when the last frames handed out will have been heard
     std::atomic<bool> ranDry{false};
+    // A callback's own device: the one being given up for a longer one hands out silence until it closes.
+    struct Slot
+    {
+        SdlOutput* owner;
+        int index;
+    };
+    Slot slots[2];
+    std::atomic<int> live{0};
     // The schedule, on the device's thread only (reset while no callback runs): seconds behind the pace set by
     // the first callback, its least since the window began, the reference it is judged against.
     int64_t origin = 0;
