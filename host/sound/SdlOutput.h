@@ -42,9 +42,8 @@ public:
 
     // Frames of one callback, and so of the sound server's buffer. Short (23 ms at 44.1 kHz) keeps an effect close
     // to its click and a clip's picture close to its sound; a machine that does not serve the device's thread in
-    // time gets the long one (93 ms). With the CPU loaded by twice as many busy threads as cores, 1024 frames left
-    // the music 19 gaps in 20 s and 4096 none, where a plain client with a 23 ms buffer had 30
-    // (bench/run_sound_underruns.sh).
+    // time gets the long one (93 ms), under which the music holds with the CPU loaded by twice as many busy threads
+    // as cores (bench/run_sound_underruns.sh, bench/run_sound_timing.sh).
     static constexpr int kShortFrames = 1024;
     static constexpr int kLongFrames = 4096;
     // Callbacks in the first half second come as fast as the server fills its buffer and tell nothing.
