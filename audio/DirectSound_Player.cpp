@@ -11,6 +11,7 @@
 #include "base/hstream.h"
 #include "host/sound/Buffer.h"
 #include "host/sound/Device.h"
+#include "host/sound/Output.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,6 +304,18 @@ bool DirectSound_Player::_systemIsPlaying()
 unsigned int DirectSound_Player::_systemGetBufferPosition()
 {
     return soundBuffer ? soundBuffer->playCursor() : 0u;
+}
+
+float DirectSound_Player::_systemHeldSeconds()
+{
+    host::sound::Device* device = manager()->getDevice();
+    if (!soundBuffer || device == nullptr)
+    {
+        return 0.0f;
+    }
+    // The output's seconds, in this sound's own: a sound played faster goes further in the same time.
+    return static_cast<float>(device->output().heldSeconds() * soundBuffer->frequency() /
+                              soundBuffer->format().samplesPerSecond);
 }
 
 float DirectSound_Player::_systemGetOffset()

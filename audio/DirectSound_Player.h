@@ -30,6 +30,7 @@ public:
 
     bool _systemIsPlaying() override;
     unsigned int _systemGetBufferPosition() override;
+    float _systemHeldSeconds() override;
     float _systemGetOffset() override;
     void _systemSetOffset(float value) override;
     bool _systemPreparePlay() override;

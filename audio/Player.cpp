@@ -183,6 +183,17 @@ float Player::getTimePosition()
     return rate > 0 ? static_cast<float>(_getSamplePosition()) / static_cast<float>(rate) : 0.0f;
 }
 
+float Player::getHeardTimePosition()
+{
+    const int rate = buffer->getSamplingRate();
+    stratum::Mutex::ScopeLock lock(managerMutex());
+    if (rate <= 0)
+    {
+        return 0.0f;
+    }
+    return std::max(0.0f, static_cast<float>(_getSamplePosition()) / static_cast<float>(rate) - _systemHeldSeconds());
+}
+
 void Player::_play(float fadeTime, bool loop)
 {
     AudioManager* manager = mainAudioManager;
@@ -339,6 +350,11 @@ bool Player::_systemIsPlaying()
 unsigned int Player::_systemGetBufferPosition()
 {
     return 0;
+}
+
+float Player::_systemHeldSeconds()
+{
+    return 0.0f;
 }
 
 bool Player::_systemMapsStreamPosition()

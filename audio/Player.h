@@ -36,6 +36,8 @@ public:
     int getBufferSize();
     unsigned int getSamplePosition();
     float getTimePosition();
+    // The position being heard: the time position less what the sound output still holds of it.
+    float getHeardTimePosition();
 
     Sound* getSound() const { return sound; }
     Buffer* getBuffer() const { return buffer; }
@@ -57,6 +59,8 @@ public:
     // The sound device's side, overridden by each back-end.
     virtual bool _systemIsPlaying();
     virtual unsigned int _systemGetBufferPosition();
+    // Seconds of this sound handed to the output and not heard yet.
+    virtual float _systemHeldSeconds();
     virtual bool _systemMapsStreamPosition();
     virtual float _systemGetOffset();
     virtual void _systemSetOffset(float value);

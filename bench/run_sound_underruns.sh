@@ -5,7 +5,7 @@
 # gets one in place of its theme, whose notes have quiet moments of their own), so every run of 2 ms of digital
 # silence between the first and the last sound is a dropout (scripts/sound_recordings.py). Each plays 20 s into a
 # PulseAudio server of its own with a null sink, recorded from its monitor. Prints one line per player, with its
-# server's underruns.
+# server's underruns and, for a game, whether its output grew its buffer (KEEP=folder keeps the games' logs).
 #   bench/run_sound_underruns.sh CONTROL_LATENCY_MS GAME_BINARY...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,8 +54,14 @@ measure() {
   "$@"
   kill "$recorder"
   wait "$recorder" 2>/dev/null || true
-  printf '%-28s %s, server underruns %d\n' "$name" "$(python3 "$root/scripts/sound_recordings.py" dropouts "$work/$(basename "$name").raw")" \
-    $(($(grep -c -i underrun "$work/server.log" || true) - before))
+  local grown=""
+  if [ -f "$work/game.log" ]; then
+    grown=", $(grep -o 'asks for [0-9]* frames' "$work/game.log" || echo 'buffer not grown')"
+    [ -z "${KEEP:-}" ] || cp "$work/game.log" "$KEEP/$(basename "$name")-$(date +%s).log"
+    rm -f "$work/game.log"
+  fi
+  printf '%-28s %s, server underruns %d%s\n' "$name" "$(python3 "$root/scripts/sound_recordings.py" dropouts "$work/$(basename "$name").raw")" \
+    $(($(grep -c -i underrun "$work/server.log" || true) - before)) "$grown"
 }
 control() { timeout 22 pacat --latency-msec="$latency" "$work/theme.wav" || true; }
 game() {

@@ -32,6 +32,16 @@ void ManualOutput::stop()
     mixer = nullptr;
 }
 
+double ManualOutput::heldSeconds() const
+{
+    return held;
+}
+
+void ManualOutput::setHeldSeconds(double seconds)
+{
+    held = seconds;
+}
+
 std::vector<int16_t> ManualOutput::pull(size_t frames)
 {
     std::vector<int16_t> samples(frames * 2, 0);

@@ -23,8 +23,13 @@ public:
     // Mixes the next frames; interleaved left/right, silence while not started.
     std::vector<int16_t> pull(size_t frames);
 
+    double heldSeconds() const override;
+    // What a real device would still hold of the pulled frames, as a test sets it.
+    void setHeldSeconds(double seconds);
+
 private:
     int rate;
+    double held = 0.0;
     Mixer* mixer = nullptr;
 };
 } // namespace host::sound

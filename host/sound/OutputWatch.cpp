@@ -38,6 +38,22 @@ void OutputWatch::check(double now)
         {
             why = "it asked for no sound for " + std::to_string(static_cast<int>(now - lastPullTime)) + " s";
         }
+        else if (output.starved())
+        {
+            if (output.lengthen())
+            {
+                looked = false;
+                output.start(&mixer);
+                if (report)
+                {
+                    report(false, "Sound output ran dry: the device now asks for " +
+                                      std::to_string(output.bufferFrames()) + " frames at a time, through " +
+                                      output.describe());
+                }
+                return;
+            }
+            why = "it ran dry and could not be opened again with a longer buffer";
+        }
         if (why.empty())
         {
             return;

@@ -1,6 +1,6 @@
 // Watches an output that pulls by itself: a device removed (a sound server restarting, a headset unplugged) or a
 // device that stopped asking for sound is reported once and reopened as soon as one is available again, and the
-// mixer goes on from where it was.
+// mixer goes on from where it was. An output that ran dry for want of CPU is reopened with a longer buffer.
 #pragma once
 
 #include "host/sys/Thread.h"

@@ -5,11 +5,22 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace host::sound
 {
-SdlOutput::SdlOutput(int requestedRate) : requested(requestedRate) {}
+namespace
+{
+int64_t steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+SdlOutput::SdlOutput(int requestedRate) : requested(requestedRate), slots{{this, 0}, {this, 1}} {}
 
 SdlOutput::~SdlOutput()
 {
@@ -67,10 +78,14 @@ bool SdlOutput::open()
     want.freq = first ? requested : rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = kCallbackFrames;
+    want.samples = static_cast<uint16_t>(frames);
     want.callback = &SdlOutput::callback;
-    want.userdata = this;
+    want.userdata = &slots[live.load()];
     SDL_AudioSpec have{};
+    // No callback runs before the device opens.
+    origin = 0;
+    ranDry.store(false);
+    heardUntil.store(0);
     deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, first ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0);
     if (deviceId == 0)
     {
@@ -82,6 +97,7 @@ bool SdlOutput::open()
         return false;
     }
     rate = have.freq;
+    granted.store(have.samples);
     return true;
 }
 
@@ -108,6 +124,8 @@ void SdlOutput::start(Mixer* target)
     }
     SDL_LockAudioDevice(deviceId);
     mixer = target;
+    // The schedule starts again: the device paused asked for nothing.
+    origin = 0;
     SDL_UnlockAudioDevice(deviceId);
     SDL_PauseAudioDevice(deviceId, 0);
 }
@@ -130,13 +148,120 @@ uint64_t SdlOutput::callbackCount() const
     return callbacks.load();
 }
 
+double SdlOutput::heldSeconds() const
+{
+    return std::max<int64_t>(0, heardUntil.load() - steadyNanoseconds()) * 1e-9;
+}
+
+bool SdlOutput::starved() const
+{
+    return frames < kLongFrames && ranDry.load();
+}
+
+bool SdlOutput::lengthen()
+{
+    frames = kLongFrames;
+    if (deviceId == 0)
+    {
+        return open();
+    }
+    // The long device opens while the short one plays, and the short one closes once the long one pulls: closing
+    // or opening a device first left up to two seconds of silence under load (bench/run_sound_underruns.sh).
+    const int next = 1 - live.load();
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = static_cast<uint16_t>(frames);
+    want.callback = &SdlOutput::callback;
+    want.userdata = &slots[next];
+    SDL_AudioSpec have{};
+    const uint32_t longer = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (longer == 0)
+    {
+        failure = std::string("SDL opened no device with a longer buffer (") + SDL_GetError() + ")";
+        return false;
+    }
+    // Under the short device's lock no callback of it runs: after this it hands out silence, and the long one,
+    // paused until now, starts a schedule of its own.
+    SDL_LockAudioDevice(deviceId);
+    live.store(next);
+    origin = 0;
+    ranDry.store(false);
+    SDL_UnlockAudioDevice(deviceId);
+    granted.store(have.samples);
+    SDL_PauseAudioDevice(longer, 0);
+    SDL_CloseAudioDevice(deviceId);
+    deviceId = longer;
+    return true;
+}
+
+int SdlOutput::bufferFrames() const
+{
+    return granted.load();
+}
+
+void SdlOutput::followSchedule(int64_t now, size_t count)
+{
+    if (origin == 0)
+    {
+        origin = now;
+        handed = 0;
+        judging = false;
+    }
+    const double since = static_cast<double>(now - origin) * 1e-9;
+    const double behind = since - static_cast<double>(handed) / rate;
+    handed += count;
+    if (since < kSettleSeconds)
+    {
+        return;
+    }
+    if (!judging)
+    {
+        judging = true;
+        windowStart = now;
+        windowLeast = behind;
+        reference = behind;
+        return;
+    }
+    const double callbackSeconds = static_cast<double>(count) / rate;
+    windowLeast = std::min(windowLeast, behind);
+    reference = std::min(reference, behind);
+    if (behind - reference > callbackSeconds)
+    {
+        ranDry.store(true);
+    }
+    if (static_cast<double>(now - windowStart) * 1e-9 >= kWindowSeconds)
+    {
+        // The best-kept callback of a window fell behind the previous one's: the server stopped for a while.
+        if (windowLeast - reference > callbackSeconds / 4)
+        {
+            ranDry.store(true);
+        }
+        reference = windowLeast;
+        windowLeast = behind;
+        windowStart = now;
+    }
+}
+
 void SdlOutput::callback(void* self, uint8_t* stream, int bytes)
 {
-    auto* output = static_cast<SdlOutput*>(self);
+    const auto* slot = static_cast<const Slot*>(self);
+    SdlOutput* output = slot->owner;
+    if (slot->index != output->live.load())
+    {
+        // A device given up for a longer one, until it closes.
+        std::memset(stream, 0, static_cast<size_t>(bytes));
+        return;
+    }
     output->callbacks.fetch_add(1);
+    const size_t count = static_cast<size_t>(bytes) / 4;
+    const int64_t now = steadyNanoseconds();
+    output->heardUntil.store(now + static_cast<int64_t>(2e9 * static_cast<double>(count) / output->rate));
+    output->followSchedule(now, count);
     if (output->mixer)
     {
-        output->mixer->mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 4);
+        output->mixer->mix(reinterpret_cast<int16_t*>(stream), count);
     }
     else
     {

@@ -181,7 +181,7 @@ AudioVideoTimer::PlayerState AudioVideoTimer::readPlayer()
 
 float AudioVideoTimer::playerPosition()
 {
-    return player->getTimePosition();
+    return player->getHeardTimePosition();
 }
 
 void AudioVideoTimer::startPlayer()

@@ -64,7 +64,8 @@ protected:
 
     AudioVideoTimer(VideoObject* owner, vox::Player* player, float syncOffset, bool audioDisabled);
 
-    // The player's side, replaceable so the clock can be driven without a sound device.
+    // The player's side, replaceable so the clock can be driven without a sound device. The position is the one
+    // being heard, so the picture does not run ahead by what the sound output still holds.
     virtual PlayerState readPlayer();
     virtual float playerPosition();
     virtual void startPlayer();

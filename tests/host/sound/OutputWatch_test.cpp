@@ -1,5 +1,6 @@
 // The output's watch: a device that goes away or stops asking for sound is told once, tried again while none is
-// available, and once back pulls the same mixer from where it stopped; nothing is told while the output plays.
+// available, and once back pulls the same mixer from where it stopped; nothing is told while the output plays. An
+// output that ran dry is reopened once with its longer buffer.
 #include "SoundTestDevice.h"
 
 #include "host/sound/Mixer.h"
@@ -31,8 +32,25 @@ public:
         ++served;
         return pull(frames);
     }
+    bool dry = false;
+    int lengthens = 0;
+    int frames = 1024;
+
     uint64_t pulls() const override { return served; }
     bool lost() const override { return gone; }
+    bool starved() const override { return dry; }
+    bool lengthen() override
+    {
+        ++lengthens;
+        if (!available)
+        {
+            return false;
+        }
+        dry = false;
+        frames = 4096;
+        return true;
+    }
+    int bufferFrames() const override { return frames; }
     bool reopen() override
     {
         ++reopens;
@@ -44,6 +62,22 @@ public:
         return true;
     }
 };
+
+// A ramp 1, 2, 3 ... 1000 playing in a loop on the device.
+std::unique_ptr<host::sound::Buffer> loopingRamp(host::sound::Device& device)
+{
+    auto buffer = device.createBuffer(host::sound::Format{1, 44100, 16}, 2 * 1000);
+    host::sound::LockedRegions regions;
+    if (!buffer || !buffer->lock(0, buffer->size(), regions))
+    {
+        return nullptr;
+    }
+    const std::vector<int16_t> ramp = soundtest::ramp(1000);
+    std::memcpy(regions.first, ramp.data(), regions.firstBytes);
+    buffer->unlock();
+    buffer->play(true);
+    return buffer;
+}
 
 struct Told
 {
@@ -77,14 +111,8 @@ TEST(SoundOutputWatch, ALostOutputIsToldOnceAndComesBackWhereTheMixerWas)
         LosableOutput* output = made.get();
         auto device = host::sound::Device::open(std::move(made));
         ASSERT_NE(device, nullptr);
-        host::sound::Format format{1, 44100, 16};
-        auto buffer = device->createBuffer(format, 2 * 1000);
-        host::sound::LockedRegions regions;
-        ASSERT_TRUE(buffer->lock(0, buffer->size(), regions));
-        const std::vector<int16_t> ramp = soundtest::ramp(1000);
-        std::memcpy(regions.first, ramp.data(), regions.firstBytes);
-        buffer->unlock();
-        buffer->play(true);
+        auto buffer = loopingRamp(*device);
+        ASSERT_NE(buffer, nullptr);
 
         Told told;
         OutputWatch watch(*output, device->mixer(), told.report());
@@ -142,6 +170,55 @@ TEST(SoundOutputWatch, ALostOutputIsToldOnceAndComesBackWhereTheMixerWas)
             watch.check(now);
         }
         EXPECT_EQ(told.lines.size(), 2u);
+    }
+}
+
+TEST(SoundOutputWatch, AnOutputThatRanDryIsReopenedOnceWithItsLongerBuffer)
+{
+    const struct
+    {
+        bool available;
+        const char* told;
+    } cases[] = {
+        {true, "Sound output ran dry: the device now asks for 4096 frames at a time, through an output pulled by hand"},
+        {false, "Sound output lost (it ran dry and could not be opened again with a longer buffer; it played through "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.told);
+        auto made = std::make_unique<LosableOutput>(44100);
+        LosableOutput* output = made.get();
+        auto device = host::sound::Device::open(std::move(made));
+        ASSERT_NE(device, nullptr);
+        auto buffer = loopingRamp(*device);
+        ASSERT_NE(buffer, nullptr);
+
+        Told told;
+        OutputWatch watch(*output, device->mixer(), told.report());
+        double now = 0.0;
+        for (; now < 1.0; now += 0.25)
+        {
+            output->pullCounted(2);
+            watch.check(now);
+        }
+        output->available = c.available;
+        output->dry = true;
+        for (; now < 3.0; now += 0.25)
+        {
+            output->pullCounted(2);
+            watch.check(now);
+        }
+        ASSERT_FALSE(told.lines.empty());
+        EXPECT_EQ(told.lines[0].first, !c.available);
+        EXPECT_EQ(told.lines[0].second.rfind(c.told, 0), 0u) << told.lines[0].second;
+        EXPECT_EQ(watch.isLost(), !c.available);
+        if (c.available)
+        {
+            EXPECT_EQ(told.lines.size(), 1u);
+            EXPECT_EQ(output->lengthens, 1);
+            EXPECT_EQ(soundtest::left(output->pullCounted(2)), (std::vector<int16_t>{25, 26}))
+                << "the same mixer, from where it was";
+        }
     }
 }
 } // namespace
