@@ -116,7 +116,7 @@ std::string Device::close(double seconds)
     }
     // The closer goes on detached as it leaves (host::sys::Thread), holding all it closes.
     std::ostringstream line;
-    line << (watched ? "the sound output's watch thread and " : "") << "the sound output (" << described
+    line << (watched ? "The sound output's watch thread and the sound output (" : "The sound output (") << described
          << ") did not close within " << seconds << " s (its sound server does not answer): left to the process's end";
     return line.str();
 }

@@ -362,7 +362,12 @@ TEST_F(LuaExecutionTest, ATerminationRequestInterruptsOnlyAScriptThatRunsAway)
     EXPECT_TRUE(log.lines().empty()) << log.lines().joined("\n");
     LuaInterface::clearInterruption();
 
-    LuaInterface::execute(L, "function runAway(work) local t = os.clock() "
+    // The request comes where the script calls requestStop, as a signal would while it runs there.
+    lua_register(L, "requestStop", [](lua_State*) {
+        LuaInterface::interruptRunawayScript();
+        return 0;
+    });
+    LuaInterface::execute(L, "function runAway(work) requestStop() local t = os.clock() "
                              "while os.clock() - t < 30 do work() end error('ran on', 0) end");
     struct Case
     {
@@ -383,7 +388,6 @@ TEST_F(LuaExecutionTest, ATerminationRequestInterruptsOnlyAScriptThatRunsAway)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        LuaInterface::interruptRunawayScript();
         auto e = failure(c.code);
         ASSERT_TRUE(e);
         EXPECT_NE(textOf(*e).find("interrupted"), std::string::npos) << textOf(*e);

@@ -221,7 +221,7 @@ TEST(SoundOutputWatch, TheDeviceClosesWithinItsDeadlineWhileAReopenBlocks)
         if (blocks)
         {
             EXPECT_LT(took, 10.0);
-            EXPECT_EQ(left, "the sound output's watch thread and the sound output (a stuck output) did not close "
+            EXPECT_EQ(left, "The sound output's watch thread and the sound output (a stuck output) did not close "
                             "within 0.5 s (its sound server does not answer): left to the process's end");
             EXPECT_FALSE(gate.await([&] { return gate.destroyed; }, 0.0)) << "freed under the stuck reopen";
         }
