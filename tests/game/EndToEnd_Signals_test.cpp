@@ -24,6 +24,7 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
         bool second; // a second signal once the script has swallowed the first
         const char* rc;
         const char* logged; // for a clean end: the line before the quit path
+        const char* beforeMark = ""; // Lua run in that frame before the mark, so surely before the request
     };
     const Case cases[] = {
         {"idle, SIGTERM", "", SIGTERM, false, "0\n", "Quitting on SIGTERM"},
@@ -35,8 +36,8 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
         {"runaway on bindings", "while true do object.destroy(object.create('ImageBox', '', 'ui.root', {})) end",
          SIGTERM, false, "0\n", "interrupted"},
         // Interrupted in the coroutine, whose resume then returns: the handler itself ends with no error.
-        {"runaway coroutine", "coroutine.resume(coroutine.create(function() while true do end end))", SIGTERM, false,
-         "0\n", "Quitting on SIGTERM"},
+        {"runaway coroutine", "coroutine.resume(co)", SIGTERM, false, "0\n", "Quitting on SIGTERM",
+         "local co = coroutine.create(function() while true do end end)"},
         {"swallowing script",
          "while true do local ok, e = pcall(function() while true do end end) "
          "if not swallowed then swallowed = true mark('swallowed', tostring(e)) end end",
@@ -58,8 +59,8 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
                                                   "function ui.canSaveGame() "
                                                   "if frames >= 5 then tarn.log('quit path ran') end return true end\n"
                                                   "function ui.update() frames = frames + 1 "
-                                                  "if frames == 5 then mark('running') ") +
-                                          c.afterMark + " end end\n");
+                                                  "if frames == 5 then ") +
+                                          c.beforeMark + " mark('running') " + c.afterMark + " end end\n");
         const std::string signal = std::to_string(c.signal);
         const std::string script =
             copiedSampleGame(folder, "cp zz_signal.lua game/data/lib/") + "export TARN_MARK_DIR=" + quoted(at) + "\n" +
