@@ -59,7 +59,7 @@ public:
 
     // A sound server that stopped answering holds the output's close, and the watch's reopen, without end: both are
     // waited for this long at most when the device closes.
-    static constexpr double kCloseSeconds = 3.0;
+    static constexpr double kCloseSeconds = 2.0;
     // Stops the watch and closes the output within the given seconds. Past them both are left closing on a thread
     // of their own until the process ends (nothing the device made is freed under them), and the answer names them
     // for a warning; "" once closed. Only the destructor may follow.
