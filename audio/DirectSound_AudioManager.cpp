@@ -73,6 +73,14 @@ DirectSound_AudioManager::DirectSound_AudioManager(void* backendHandle, float up
 DirectSound_AudioManager::~DirectSound_AudioManager()
 {
     stratum::Log::writePlain(logTag, "Destroying DirectSound.");
+    if (device)
+    {
+        const std::string left = device->close(host::sound::Device::kCloseSeconds);
+        if (!left.empty())
+        {
+            stratum::Log::warning(logTag, left.c_str());
+        }
+    }
     device.reset();
 }
 

@@ -1,6 +1,9 @@
 // Running code in the state: loading into environments, protected calls with the message handler, dotted-name
 // queries and script files.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <variant>
@@ -260,6 +263,94 @@ void interruptHook(lua_State* L, lua_Debug*)
     luaL_error(L, "interrupted");
 }
 
+// A termination request's time, set in the signal handler (lock-free atomics are safe there), and whether the frame
+// has not taken it yet.
+std::atomic<bool> runawayWatched{false};
+std::atomic<std::int64_t> requestedAtNanoseconds{0};
+
+std::int64_t monotonicNanoseconds()
+{
+    // clock_gettime, unlike the standard clocks, is safe in a signal handler.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Looks every RUNAWAY_LOOK_INSTRUCTIONS instructions: a script still running INTERRUPT_AFTER_SECONDS after the
+// request is interrupted, once in each coroutine. Counted by instructions but judged by time, so a loop of long C
+// calls (string.rep, bindings) meets it as soon as one that only counts.
+void runawayHook(lua_State* L, lua_Debug*)
+{
+    if (!runawayWatched.load(std::memory_order_relaxed))
+    {
+        return;
+    }
+    const std::int64_t waited = monotonicNanoseconds() - requestedAtNanoseconds.load(std::memory_order_relaxed);
+    if (waited < static_cast<std::int64_t>(INTERRUPT_AFTER_SECONDS * 1e9))
+    {
+        return;
+    }
+    lua_sethook(L, nullptr, 0, 0);
+    interruptionRaised = true;
+    luaL_error(L, "interrupted");
+}
+
+// A hook belongs to one coroutine (a new one copies its creator's), so each coroutine gets the runaway watch as it
+// is made: the request arms only the main state's, and a coroutine running when it comes would never see it. The
+// watch costs a call every RUNAWAY_LOOK_INSTRUCTIONS instructions; a hook of the script's own stays.
+void watchCoroutine(lua_State* coroutine)
+{
+    if (coroutine != nullptr && lua_gethook(coroutine) == nullptr)
+    {
+        lua_sethook(coroutine, runawayHook, LUA_MASKCOUNT, RUNAWAY_LOOK_INSTRUCTIONS);
+    }
+}
+
+// coroutine.create and coroutine.wrap (the library's, upvalue 1), the coroutine they make watched.
+int watchedCreate(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    watchCoroutine(lua_tothread(L, -1));
+    return 1;
+}
+
+int watchedWrap(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    // The wrapping function keeps its coroutine as its first upvalue.
+    if (lua_getupvalue(L, -1, 1) != nullptr)
+    {
+        watchCoroutine(lua_tothread(L, -1));
+        lua_pop(L, 1);
+    }
+    return 1;
+}
+
+void watchNewCoroutines(lua_State* L)
+{
+    lua_pushstring(L, "coroutine");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        return;
+    }
+    const std::pair<const char*, lua_CFunction> makers[] = {{"create", watchedCreate}, {"wrap", watchedWrap}};
+    for (const auto& [name, watched] : makers)
+    {
+        lua_pushstring(L, name);
+        lua_pushstring(L, name);
+        lua_rawget(L, -3);
+        lua_pushcclosure(L, watched, 1);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
 // The address is the registry key of the names whose failed handler look-up was reported.
 const char reportedLookUpsKey = 0;
 
@@ -309,17 +400,21 @@ void interruptScript()
 
 void interruptRunawayScript()
 {
+    requestedAtNanoseconds.store(monotonicNanoseconds(), std::memory_order_relaxed);
+    runawayWatched.store(true, std::memory_order_relaxed);
     lua_State* L = mainState;
     if (L != nullptr)
     {
-        lua_sethook(L, interruptHook, LUA_MASKCOUNT, INTERRUPT_AFTER_INSTRUCTIONS);
+        lua_sethook(L, runawayHook, LUA_MASKCOUNT, RUNAWAY_LOOK_INSTRUCTIONS);
     }
 }
 
 void clearInterruption()
 {
+    // The coroutines keep their watch, asleep until the next request.
+    runawayWatched.store(false, std::memory_order_relaxed);
     lua_State* L = mainState;
-    if (L != nullptr && lua_gethook(L) == interruptHook)
+    if (L != nullptr && (lua_gethook(L) == interruptHook || lua_gethook(L) == runawayHook))
     {
         lua_sethook(L, nullptr, 0, 0);
     }
@@ -339,6 +434,7 @@ void prepareState(lua_State* L)
     }
     lua_pushcclosure(L, messageHandler, 1);
     lua_rawset(L, LUA_REGISTRYINDEX);
+    watchNewCoroutines(L);
 }
 
 void pushMessageHandler(lua_State* L)

@@ -63,10 +63,12 @@ void onPanic(const stratum::String& text);
 // Makes the script running in the state, if any, fail with the error "interrupted" at its next instruction, once.
 // Safe in a signal handler: it only arms a debug hook.
 void interruptScript();
-// What a termination request arms: the same, but only once Lua code has run INTERRUPT_AFTER_INSTRUCTIONS more
-// instructions. The frame that sees the request takes it back (clearInterruption), so an ordinary script running as
-// the request comes finishes, and only one that runs away from the frame is interrupted.
-constexpr int INTERRUPT_AFTER_INSTRUCTIONS = 10000000;
+// What a termination request arms: the same, in the main state and in every coroutine, but only for a script still
+// running INTERRUPT_AFTER_SECONDS after the call (looked at every RUNAWAY_LOOK_INSTRUCTIONS instructions). The frame
+// that sees the request takes it back (clearInterruption), so an ordinary script running as the request comes
+// finishes, and only one that runs away from the frame is interrupted, whatever it calls. Safe in a signal handler.
+constexpr double INTERRUPT_AFTER_SECONDS = 1.0;
+constexpr int RUNAWAY_LOOK_INSTRUCTIONS = 1000;
 void interruptRunawayScript();
 // Takes back an interruption no script met yet (the request came while no script ran), so that the scripts of the
 // quit path it leads to run normally. A hook a script set itself stays.

@@ -7,7 +7,12 @@
 #include "host/sound/OutputWatch.h"
 #include "host/sound/SdlOutput.h"
 
+#include "host/sys/Thread.h"
+
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <sstream>
 
 namespace host::sound
 {
@@ -52,16 +57,68 @@ Device::Opener Device::setOpener(Opener opener)
     return previous;
 }
 
-Device::Device(std::unique_ptr<Output> output) : out(std::move(output)), mix(std::make_unique<Mixer>(out->sampleRate()))
+Device::Device(std::unique_ptr<Output> output)
+    : out(std::move(output)), mix(std::make_unique<Mixer>(out->sampleRate())), described(out->describe())
 {
     out->start(mix.get());
 }
 
 Device::~Device()
 {
-    // The watch first: it may be reopening the output.
-    watch.reset();
-    out->stop();
+    close(kCloseSeconds);
+}
+
+std::string Device::close(double seconds)
+{
+    if (closed)
+    {
+        return {};
+    }
+    closed = true;
+    // What the closing thread owns: given up whole when it outlives the deadline.
+    struct Closing
+    {
+        std::unique_ptr<OutputWatch> watch;
+        std::unique_ptr<Output> out;
+        std::unique_ptr<Mixer> mix;
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+
+        void run()
+        {
+            // The watch first: it may be reopening the output.
+            watch.reset();
+            out->stop();
+            out.reset();
+            std::lock_guard<std::mutex> guard(mutex);
+            finished = true;
+            done.notify_all();
+        }
+    };
+    const bool watched = watch != nullptr;
+    auto closing = std::make_shared<Closing>();
+    closing->watch = std::move(watch);
+    closing->out = std::move(out);
+    closing->mix = std::move(mix);
+    host::sys::Thread closer;
+    if (!closer.start([closing] { closing->run(); }, "sound close"))
+    {
+        closing->run();
+        return {};
+    }
+    std::unique_lock<std::mutex> lock(closing->mutex);
+    if (closing->done.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return closing->finished; }))
+    {
+        lock.unlock();
+        closer.join();
+        return {};
+    }
+    // The closer goes on detached as it leaves (host::sys::Thread), holding all it closes.
+    std::ostringstream line;
+    line << (watched ? "The sound output's watch thread and the sound output (" : "The sound output (") << described
+         << ") did not close within " << seconds << " s (its sound server does not answer): left to the process's end";
+    return line.str();
 }
 
 void Device::watchOutput(std::function<void(bool lost, const std::string& line)> report)

@@ -41,6 +41,7 @@ public:
     // Replaces the opener and returns the previous one; an empty opener restores the default.
     static Opener setOpener(Opener opener);
 
+    // Closes within kCloseSeconds, quietly (close() tells what it left).
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -56,6 +57,14 @@ public:
     // device is available again and pulls the same mixer. Does nothing for other outputs.
     void watchOutput(std::function<void(bool lost, const std::string& line)> report);
 
+    // A sound server that stopped answering holds the output's close, and the watch's reopen, without end: both are
+    // waited for this long at most when the device closes.
+    static constexpr double kCloseSeconds = 2.0;
+    // Stops the watch and closes the output within the given seconds. Past them both are left closing on a thread
+    // of their own until the process ends (nothing the device made is freed under them), and the answer names them
+    // for a warning; "" once closed. Only the destructor may follow.
+    std::string close(double seconds);
+
     Faults& faults();
     Output& output();
     Mixer& mixer();
@@ -66,6 +75,9 @@ private:
     std::unique_ptr<Output> out;
     std::unique_ptr<Mixer> mix;
     std::unique_ptr<OutputWatch> watch;
+    // The output as it opened, for the line that names it when it cannot close.
+    std::string described;
+    bool closed = false;
     Caps capabilities;
     Faults scripted;
 };

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -35,11 +37,11 @@ void remember(const std::string& why)
 #if defined(SDL_VIDEO_DRIVER_X11)
 extern "C" int onXIOError(Display* display)
 {
-    // errno still holds the failed read's or write's cause here.
-    const int error = errno;
+    // Not errno: a read that finds the server gone sets none, so it holds whatever failed before (a poll's EAGAIN).
+    const std::string why = display != nullptr ? socketLossCause(ConnectionNumber(display)) : std::string();
     const char* name = display != nullptr ? DisplayString(display) : "";
     remember(std::string("the connection to the X server ") + (name != nullptr ? name : "") + " was lost" +
-             (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+             (why.empty() ? std::string() : ": " + why));
     return 0;
 }
 
@@ -89,6 +91,21 @@ bool displayConnectionLost(SDL_Window* window)
     (void)window;
     return false;
 #endif
+}
+
+std::string socketLossCause(int socket)
+{
+    int pending = 0;
+    socklen_t size = sizeof pending;
+    if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0)
+        return std::strerror(pending);
+    char byte = 0;
+    const ssize_t peeked = recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked == 0)
+        return "the server closed the connection";
+    if (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        return std::strerror(errno);
+    return {};
 }
 
 std::string displayLossCause()

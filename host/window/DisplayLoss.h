@@ -20,5 +20,8 @@ bool displayConnectionLost(SDL_Window* window);
 // Why the display went away, for the log ("the connection to the X server :1 was lost: Broken pipe"); empty while
 // it is there.
 std::string displayLossCause();
+// Why the connection on this socket failed, as the socket tells it ("the server closed the connection", a pending
+// error's text); empty when it tells nothing. Read instead of errno, which Xlib's I/O error leaves stale.
+std::string socketLossCause(int socket);
 
 } // namespace host::window

@@ -347,21 +347,53 @@ TEST_F(LuaExecutionTest, AnInterruptedHandlerQuestionAnswersNoneWithoutAWarning)
 
 // A termination request lets the script running as it comes finish (a handler question through a scripted __index, a
 // short loop, the collector) with nothing in the log, since the frame takes the request; a script that runs on is
-// interrupted.
+// interrupted, whatever it calls and in whichever coroutine it runs. Each runaway gives up by itself after 30 s of
+// processor time, so a missed interruption fails instead of hanging.
 TEST_F(LuaExecutionTest, ATerminationRequestInterruptsOnlyAScriptThatRunsAway)
 {
     LuaInterface::execute(L, "setmetatable(_G, {__index = function(t, k) return rawget(t, k) end}) "
                              "setmetatable({}, {__gc = function() end})");
     tarn::test::LogCapture log;
     LuaInterface::interruptRunawayScript();
-    EXPECT_EQ(run("local n = 0 for i = 1, 1000 do n = n + i end collectgarbage() return tostring(n)"), "500500");
+    EXPECT_EQ(run("local n = 0 for i = 1, 1000 do n = n + i end collectgarbage() "
+                  "for i = 1, 2000 do local s = string.rep('x', 1000) end return tostring(n)"),
+              "500500");
     EXPECT_FALSE(LuaInterface::isFunction("ui.OnWindowSizeChanged"));
     EXPECT_TRUE(log.lines().empty()) << log.lines().joined("\n");
-    LuaInterface::interruptRunawayScript();
-    auto e = failure("while true do end");
-    ASSERT_TRUE(e);
-    EXPECT_NE(textOf(*e).find("interrupted"), std::string::npos) << textOf(*e);
-    EXPECT_EQ(lua_gettop(L), 0);
+    LuaInterface::clearInterruption();
+
+    // The request comes where the script calls requestStop, as a signal would while it runs there.
+    lua_register(L, "requestStop", [](lua_State*) {
+        LuaInterface::interruptRunawayScript();
+        return 0;
+    });
+    LuaInterface::execute(L, "function runAway(work) requestStop() local t = os.clock() "
+                             "while os.clock() - t < 30 do work() end error('ran on', 0) end");
+    struct Case
+    {
+        const char* name;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"instructions", "runAway(function() end)"},
+        {"long C calls", "runAway(function() local s = string.rep('x', 100000) end)"},
+        {"a coroutine", "local ok, e = coroutine.resume(coroutine.create(function() runAway(function() end) end)) "
+                        "error(e, 0)"},
+        {"a coroutine's coroutine",
+         "local ok, e = coroutine.resume(coroutine.create(function() "
+         "local ok, e = coroutine.resume(coroutine.create(function() runAway(function() end) end)) return e end)) "
+         "error(e, 0)"},
+        {"a wrapped coroutine", "coroutine.wrap(function() runAway(function() end) end)()"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto e = failure(c.code);
+        ASSERT_TRUE(e);
+        EXPECT_NE(textOf(*e).find("interrupted"), std::string::npos) << textOf(*e);
+        EXPECT_EQ(lua_gettop(L), 0);
+        LuaInterface::clearInterruption();
+    }
 }
 
 TEST_F(LuaExecutionTest, ReadScriptFile)

@@ -24,11 +24,20 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
         bool second; // a second signal once the script has swallowed the first
         const char* rc;
         const char* logged; // for a clean end: the line before the quit path
+        const char* beforeMark = ""; // Lua run in that frame before the mark, so surely before the request
     };
     const Case cases[] = {
         {"idle, SIGTERM", "", SIGTERM, false, "0\n", "Quitting on SIGTERM"},
         {"idle, SIGINT", "", SIGINT, false, "0\n", "Quitting on SIGINT"},
         {"runaway handler", "while true do end", SIGTERM, false, "0\n", "interrupted"},
+        // Long C calls each, and a binding's work: an interruption counted in instructions waited tens of seconds.
+        {"runaway on C calls", "while true do local s = string.rep('x', 100000) end", SIGTERM, false, "0\n",
+         "interrupted"},
+        {"runaway on bindings", "while true do object.destroy(object.create('ImageBox', '', 'ui.root', {})) end",
+         SIGTERM, false, "0\n", "interrupted"},
+        // Interrupted in the coroutine, whose resume then returns: the handler itself ends with no error.
+        {"runaway coroutine", "coroutine.resume(co)", SIGTERM, false, "0\n", "Quitting on SIGTERM",
+         "local co = coroutine.create(function() while true do end end)"},
         {"swallowing script",
          "while true do local ok, e = pcall(function() while true do end end) "
          "if not swallowed then swallowed = true mark('swallowed', tostring(e)) end end",
@@ -50,8 +59,8 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
                                                   "function ui.canSaveGame() "
                                                   "if frames >= 5 then tarn.log('quit path ran') end return true end\n"
                                                   "function ui.update() frames = frames + 1 "
-                                                  "if frames == 5 then mark('running') ") +
-                                          c.afterMark + " end end\n");
+                                                  "if frames == 5 then ") +
+                                          c.beforeMark + " mark('running') " + c.afterMark + " end end\n");
         const std::string signal = std::to_string(c.signal);
         const std::string script =
             copiedSampleGame(folder, "cp zz_signal.lua game/data/lib/") + "export TARN_MARK_DIR=" + quoted(at) + "\n" +
@@ -64,6 +73,9 @@ TEST(EndToEnd, TerminationSignalsEndTheGameAlsoWhileAScriptRunsAway)
             "await running\n"
             "kill -" +
             signal + " $game\n" + (c.second ? "await swallowed\nkill -" + signal + " $game\n" : std::string()) +
+            // A game still running a minute after the request is killed: a hang's bound, not a speed target.
+            "(i=0; while [ $i -lt 600 ] && kill -0 $game; do sleep 0.1; i=$((i+1)); done; kill -KILL $game) "
+            ">/dev/null 2>&1 &\n"
             "wait $game\n"
             "echo $? >game.rc\n";
         ASSERT_TRUE(runShell(script));

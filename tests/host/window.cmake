@@ -2,6 +2,7 @@
 # a real SDL window under the offscreen driver goes in the gl suite.
 list(APPEND HOST_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/window/Cursor_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window/DisplayLoss_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window/Translate_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window/Window_test.cpp
 )

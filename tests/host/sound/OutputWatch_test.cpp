@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -219,6 +223,92 @@ TEST(SoundOutputWatch, AnOutputThatRanDryIsReopenedOnceWithItsLongerBuffer)
             EXPECT_EQ(soundtest::left(output->pullCounted(2)), (std::vector<int16_t>{25, 26}))
                 << "the same mixer, from where it was";
         }
+    }
+}
+
+// An output always lost whose reopen, when it blocks, waits until the test lets it go, as SDL's waits on a sound
+// server that was stopped.
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reopening = false;
+    bool released = false;
+    bool destroyed = false;
+
+    template <class Predicate>
+    bool await(Predicate predicate, double seconds)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::duration<double>(seconds), predicate);
+    }
+    void set(bool Gate::*flag)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        this->*flag = true;
+        changed.notify_all();
+    }
+};
+
+class StuckOutput : public host::sound::Output
+{
+public:
+    StuckOutput(Gate& gate, bool blocks) : gate(gate), blocks(blocks) {}
+    ~StuckOutput() override { gate.set(&Gate::destroyed); }
+    bool open() override { return true; }
+    int sampleRate() const override { return 44100; }
+    std::string describe() const override { return "a stuck output"; }
+    void start(host::sound::Mixer*) override {}
+    void stop() override {}
+    bool pullsByItself() const override { return true; }
+    bool lost() const override { return true; }
+    bool reopen() override
+    {
+        gate.set(&Gate::reopening);
+        if (blocks)
+        {
+            gate.await([this] { return gate.released; }, 3600.0);
+        }
+        return false;
+    }
+
+private:
+    Gate& gate;
+    bool blocks;
+};
+
+// The device closes within its deadline while the watch's thread is held in a reopen: the thread and the output are
+// left, named, and kept whole until the reopen returns; one that does not block closes at once. A safety releases a
+// stuck reopen after 20 s, so a close that waits for it fails instead of hanging.
+TEST(SoundOutputWatch, TheDeviceClosesWithinItsDeadlineWhileAReopenBlocks)
+{
+    for (const bool blocks : {true, false})
+    {
+        SCOPED_TRACE(blocks ? "blocking reopen" : "reopen that returns");
+        Gate gate;
+        auto device = host::sound::Device::open(std::make_unique<StuckOutput>(gate, blocks));
+        ASSERT_NE(device, nullptr);
+        device->watchOutput([](bool, const std::string&) {});
+        ASSERT_TRUE(gate.await([&] { return gate.reopening; }, 30.0));
+        std::thread safety([&] { gate.await([&] { return gate.released; }, 20.0); gate.set(&Gate::released); });
+        const auto before = std::chrono::steady_clock::now();
+        const std::string left = device->close(blocks ? 0.5 : 30.0);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+        device.reset();
+        if (blocks)
+        {
+            EXPECT_LT(took, 10.0);
+            EXPECT_EQ(left, "The sound output's watch thread and the sound output (a stuck output) did not close "
+                            "within 0.5 s (its sound server does not answer): left to the process's end");
+            EXPECT_FALSE(gate.await([&] { return gate.destroyed; }, 0.0)) << "freed under the stuck reopen";
+        }
+        else
+        {
+            EXPECT_EQ(left, "");
+        }
+        gate.set(&Gate::released);
+        safety.join();
+        EXPECT_TRUE(gate.await([&] { return gate.destroyed; }, 30.0)) << "the output was never closed";
     }
 }
 } // namespace
