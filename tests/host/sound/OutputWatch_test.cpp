@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -92,6 +93,28 @@ struct Told
     }
 };
 
+// The ramp looping on a device whose losable output a watch looks at, as the game's output is watched.
+struct WatchedRamp
+{
+    LosableOutput* output = nullptr;
+    std::unique_ptr<host::sound::Device> device;
+    std::unique_ptr<host::sound::Buffer> buffer;
+    Told told;
+    std::unique_ptr<OutputWatch> watch; // null when the device or the ramp could not be made
+
+    WatchedRamp()
+    {
+        auto made = std::make_unique<LosableOutput>(44100);
+        output = made.get();
+        device = host::sound::Device::open(std::move(made));
+        buffer = device ? loopingRamp(*device) : nullptr;
+        if (buffer)
+        {
+            watch = std::make_unique<OutputWatch>(*output, device->mixer(), told.report());
+        }
+    }
+};
+
 TEST(SoundOutputWatch, ALostOutputIsToldOnceAndComesBackWhereTheMixerWas)
 {
     enum class Loss
@@ -111,15 +134,11 @@ TEST(SoundOutputWatch, ALostOutputIsToldOnceAndComesBackWhereTheMixerWas)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.why);
-        auto made = std::make_unique<LosableOutput>(44100);
-        LosableOutput* output = made.get();
-        auto device = host::sound::Device::open(std::move(made));
-        ASSERT_NE(device, nullptr);
-        auto buffer = loopingRamp(*device);
-        ASSERT_NE(buffer, nullptr);
-
-        Told told;
-        OutputWatch watch(*output, device->mixer(), told.report());
+        WatchedRamp watched;
+        ASSERT_NE(watched.watch, nullptr);
+        LosableOutput* output = watched.output;
+        OutputWatch& watch = *watched.watch;
+        Told& told = watched.told;
         double now = 0.0;
         // Plays for a second, pulled between the looks.
         for (; now < 1.0; now += 0.25)
@@ -190,15 +209,11 @@ TEST(SoundOutputWatch, AnOutputThatRanDryIsReopenedOnceWithItsLongerBuffer)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.told);
-        auto made = std::make_unique<LosableOutput>(44100);
-        LosableOutput* output = made.get();
-        auto device = host::sound::Device::open(std::move(made));
-        ASSERT_NE(device, nullptr);
-        auto buffer = loopingRamp(*device);
-        ASSERT_NE(buffer, nullptr);
-
-        Told told;
-        OutputWatch watch(*output, device->mixer(), told.report());
+        WatchedRamp watched;
+        ASSERT_NE(watched.watch, nullptr);
+        LosableOutput* output = watched.output;
+        OutputWatch& watch = *watched.watch;
+        Told& told = watched.told;
         double now = 0.0;
         for (; now < 1.0; now += 0.25)
         {
