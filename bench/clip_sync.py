@@ -12,8 +12,8 @@ The picture: each grab is matched to the nearest of the sample clip's 50 frames 
 generator, scripts/make-sample-video), and each frame's first grab of the first pass gives the moment it came on
 screen (half-way from the grab before); less the frame's media time (40 ms a frame), the median of these is the
 moment the picture's media time 0 was shown. The sound: the clip's sound rings a bell at media time 0 and 1 s, each
-struck sharply; the first pair of sharp rises one second apart in the recording (bench/sound_stamps.py's, the
-earliest-arriving chunk setting its clock) gives the moment its media time 0 was heard.
+struck sharply; the pair of sharp rises one second apart in the recording (bench/sound_stamps.py's, the
+earliest-arriving chunk setting its clock) nearest the picture's origin gives the moment its media time 0 was heard.
 """
 import array
 import ctypes
@@ -152,19 +152,17 @@ def sound_origin(recording):
         levels.append((sum(v * v for v in chunk) / len(chunk)) ** 0.5)
     # A strike: louder than -54 dBFS and four times anything in the 30 ms before it.
     strikes = [i for i in range(30, len(levels)) if levels[i] > 65.0 and levels[i] > 4.0 * max(levels[i - 30:i])]
-    for a in strikes:
-        pair = [b for b in strikes if abs(b - a - 1000) <= 15]
-        if pair:
-            return origin + a / 1000.0, origin + pair[0] / 1000.0 - 1.0
-    return None, None
+    return [(origin + a / 1000.0, origin + b / 1000.0 - 1.0) for a in strikes for b in strikes if abs(b - a - 1000) <= 15]
 
 
 def offset(grabs_path, recording):
     picture, how = picture_origin(grabs_path)
-    first, second = sound_origin(recording)
-    if picture is None or first is None:
-        print("none (%s; sound %s)" % (how, "found" if first is not None else "not found"))
+    # Other bells rang before the island (the shore's finds): the pair nearest the picture is the clip's.
+    pairs = sound_origin(recording)
+    if picture is None or not pairs:
+        print("none (%s; %d pairs of strikes a second apart)" % (how, len(pairs)))
         return 1
+    first, second = min(pairs, key=lambda pair: abs(pair[0] - picture))
     print("%.0f (second bell %.0f; %s)" % ((first - picture) * 1000, (second - picture) * 1000, how))
     return 0
 
