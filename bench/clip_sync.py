@@ -15,7 +15,6 @@ moment the picture's media time 0 was shown. The sound: the clip's sound rings a
 struck sharply; the pair of sharp rises one second apart in the recording (bench/sound_stamps.py's, the
 earliest-arriving chunk setting its clock) nearest the picture's origin gives the moment its media time 0 was heard.
 """
-import array
 import ctypes
 import os
 import re
@@ -26,11 +25,13 @@ import sys
 import tempfile
 import time
 
+import sound_stamps
+
 WIDTH, HEIGHT, FRAMES, FRAME_SECONDS = 160, 120, 50, 0.04
 STEP = 4  # every fourth pixel of every fourth row
 SAMPLES = (WIDTH // STEP) * (HEIGHT // STEP) * 3
 RECORD = struct.Struct("dd%ds" % SAMPLES)
-RATE = 44100
+RATE = sound_stamps.RATE
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
@@ -135,16 +136,8 @@ def picture_origin(grabs_path):
     return statistics.median(origins), how
 
 
-def sound_origin(recording):
-    origin = None
-    with open(recording + ".stamps") as stamps:
-        for line in stamps:
-            arrived, end = line.split()
-            start = float(arrived) - int(end) / RATE
-            origin = start if origin is None else min(origin, start)
-    data = array.array("h")
-    raw = open(recording, "rb").read()
-    data.frombytes(raw[:len(raw) // 4 * 4])
+def sound_origin(path):
+    origin, data = sound_stamps.recording(path)
     window = RATE // 1000  # 1 ms
     levels = []
     for frame in range(0, len(data) // 2 - window, window):
