@@ -49,7 +49,8 @@ def record(source, out):
             parec.terminate()
 
 
-def onset(out, after):
+def recording(out):
+    """The epoch time of a recording's first sample, and its samples (interleaved stereo)."""
     origin = None
     with open(out + ".stamps") as stamps:
         for line in stamps:
@@ -60,6 +61,11 @@ def onset(out, after):
     with open(out, "rb") as f:
         raw = f.read()
         data.frombytes(raw[:len(raw) // 4 * 4])
+    return origin, data
+
+
+def onset(out, after):
+    origin, data = recording(out)
     first = max(0, int((after - origin) * RATE))
     for frame in range(first, len(data) // 2 - WINDOW, WINDOW):
         chunk = data[frame * 2:(frame + WINDOW) * 2]
