@@ -179,7 +179,15 @@ bool SdlOutput::lengthen()
     const uint32_t longer = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (longer == 0)
     {
+        // A driver that keeps one device open at a time (SDL's dummy) refuses the second: the short one closes
+        // first, at the cost of a short silence.
+        if (reopen())
+        {
+            return true;
+        }
         failure = std::string("SDL opened no device with a longer buffer (") + SDL_GetError() + ")";
+        // The watch's later tries ask for what opened before.
+        frames = kShortFrames;
         return false;
     }
     // Under the short device's lock no callback of it runs: after this it hands out silence, and the long one,

@@ -36,7 +36,8 @@ public:
     // less the time since they were handed out.
     double heldSeconds() const override;
     bool starved() const override;
-    // Opens a device with kLongFrames callbacks, which pulls the mixer from then on, and closes the short one.
+    // Opens a device with kLongFrames callbacks, which pulls the mixer from then on, and closes the short one; where
+    // the driver opens one device at a time, closes the short one first.
     bool lengthen() override;
     int bufferFrames() const override;
 

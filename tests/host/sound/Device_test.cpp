@@ -97,6 +97,30 @@ TEST(SoundDevice, SdlOutputPullsTheMixer)
     EXPECT_GT(buffer->playCursor(), 0u);
 }
 
+// SDL's dummy driver keeps one device open at a time, as a loaded machine's CI meets it: the output that ran dry
+// still gets its longer buffer and pulls the mixer on from where it was.
+TEST(SoundDevice, AnSdlOutputLengthensOnADriverThatOpensOneDeviceAtATime)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto sdl = std::make_unique<host::sound::SdlOutput>();
+    auto* output = sdl.get();
+    auto device = Device::open(std::move(sdl));
+    ASSERT_NE(nullptr, device);
+    auto buffer = device->createBuffer({2, 44100, 16}, 4 * 44100);
+    ASSERT_NE(nullptr, buffer);
+    buffer->play(true);
+    ASSERT_TRUE(output->lengthen());
+    EXPECT_EQ(output->bufferFrames(), host::sound::SdlOutput::kLongFrames);
+    output->start(&device->mixer());
+    const uint64_t before = output->callbackCount();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output->callbackCount() == before && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(output->callbackCount(), before) << "the long device does not pull";
+}
+
 // An SDL output that cannot open says why, in SDL's words, so the game can tell the player it plays silent.
 TEST(SoundDevice, AnSdlOutputThatCannotOpenSaysWhy)
 {
