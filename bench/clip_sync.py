@@ -4,20 +4,27 @@ clip's sound, for bench/run_clip_sync.sh.
 
   clip_sync.py grab X Y SECONDS OUT       grabs the 160 x 120 pixels at X, Y of the root window ($DISPLAY) as often
                                           as it can for SECONDS; OUT gets each grab's epoch seconds before and after
-                                          it and every fourth pixel of every fourth row
-  clip_sync.py offset GRABS RECORDING     prints the milliseconds the picture runs ahead of the sound on the clip's
-                                          first pass (negative: behind), and how it was found
+                                          it and every fourth pixel of every fourth row, until then or SIGTERM
+  clip_sync.py offset GRABS RECORDING     prints the milliseconds the picture runs ahead of the clip's own sound on
+                                          its first pass, after the pause (negative: behind), and how it was found
 
-The picture: each grab is matched to the nearest of the sample clip's 50 frames (made again by the sample's own
-generator, scripts/make-sample-video), and each frame's first grab of the first pass gives the moment it came on
-screen (half-way from the grab before); less the frame's media time (40 ms a frame), the median of these is the
-moment the picture's media time 0 was shown. The sound: the clip's sound rings a bell at media time 0 and 1 s, each
-struck sharply; the pair of sharp rises one second apart in the recording (bench/sound_stamps.py's, the
-earliest-arriving chunk setting its clock) nearest the picture's origin gives the moment its media time 0 was heard.
+The clip starts as the island opens, under its fade-in and the note that greets the player; early in its first pass
+the note pauses the game, which holds its picture and silences its sound for about half a second. The first pass is
+measured after that pause, against the clip's own sound. The picture: each grab is matched to the nearest of the
+sample clip's 50 frames (made again by the sample's own generator, scripts/make-sample-video); the first pass runs
+from the first grab of any of them to the first step back; the pause is its longest hold of one frame. Each frame
+that came after the pause, its predecessor seen, came on screen half-way between the grab before and its first
+grab; less the frame's media time (40 ms a frame), the median of these is the moment the picture's media time 0
+would have shown. The sound: the clip's own sound rings a bell at media time 0 (before the pause) and 1 s, each
+struck sharply; the sharp rise in the recording (bench/sound_stamps.py's, the earliest-arriving chunk setting its
+clock) nearest where the picture puts media time 1 s, less 1 s, is the moment its media time 0 would have been
+heard. The grabs' spacing bounds each frame's moment (half of it), the display's refresh rounds it up; the median
+over some 40 frames is finer than either.
 """
 import ctypes
 import os
 import re
+import signal
 import statistics
 import struct
 import subprocess
@@ -32,6 +39,9 @@ STEP = 4  # every fourth pixel of every fourth row
 SAMPLES = (WIDTH // STEP) * (HEIGHT // STEP) * 3
 RECORD = struct.Struct("dd%ds" % SAMPLES)
 RATE = sound_stamps.RATE
+MATCH = 400.0  # mean squared difference per sample that still counts as one of the clip's frames
+PAUSE = 0.2  # a hold this long is the pause, not a slow frame
+BELL_WINDOW = 0.4  # well clear of the pause's end and of the next pass's chime, both some 0.8 s away
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
@@ -57,23 +67,27 @@ def grab(x, y, seconds, out):
         sys.exit("clip_sync: no X display")
     root = x11.XDefaultRootWindow(display)
     end = time.time() + seconds
+    signal.signal(signal.SIGTERM, sound_stamps.interrupted)
     with open(out, "wb") as f:
-        while time.time() < end:
-            before = time.time()
-            image = x11.XGetImage(display, root, x, y, WIDTH, HEIGHT, 0xFFFFFFFF, 2)  # ZPixmap
-            after = time.time()
-            if not image:
-                sys.exit("clip_sync: the grab failed")
-            line = image.contents.bytes_per_line
-            raw = ctypes.string_at(image.contents.data, line * HEIGHT)
-            x11.XDestroyImage(image)
-            picked = bytearray()
-            for row in range(0, HEIGHT, STEP):
-                # 32-bit pixels, blue first: picked as red, green, blue
-                for i in range(row * line, row * line + WIDTH * 4, STEP * 4):
-                    picked += bytes((raw[i + 2], raw[i + 1], raw[i]))
-            f.write(RECORD.pack(before, after, bytes(picked)))
-            time.sleep(0.002)
+        try:
+            while time.time() < end:
+                before = time.time()
+                image = x11.XGetImage(display, root, x, y, WIDTH, HEIGHT, 0xFFFFFFFF, 2)  # ZPixmap
+                after = time.time()
+                if not image:
+                    sys.exit("clip_sync: the grab failed")
+                line = image.contents.bytes_per_line
+                raw = ctypes.string_at(image.contents.data, line * HEIGHT)
+                x11.XDestroyImage(image)
+                picked = bytearray()
+                for row in range(0, HEIGHT, STEP):
+                    # 32-bit pixels, blue first: picked as red, green, blue
+                    for i in range(row * line, row * line + WIDTH * 4, STEP * 4):
+                        picked += bytes((raw[i + 2], raw[i + 1], raw[i]))
+                f.write(RECORD.pack(before, after, bytes(picked)))
+                time.sleep(0.002)
+        except KeyboardInterrupt:
+            pass  # stopped: the file keeps whole records (a cut one at its end is skipped)
 
 
 def clip_frames():
@@ -97,46 +111,70 @@ def clip_frames():
     return frames
 
 
+def distance(a, b, step=1):
+    return sum((a[i] - b[i]) * (a[i] - b[i]) for i in range(0, len(a), step))
+
+
 def nearest(picture, frames, cache):
     if picture not in cache:
-        distances = sorted((sum((a - b) * (a - b) for a, b in zip(picture, frame)), k) for k, frame in enumerate(frames))
-        cache[picture] = (distances[0][1], distances[0][0] / len(picture), distances[1][0] / len(picture))
+        # A coarse pass over every 13th sample picks the candidates, as most grabs show other scenes.
+        coarse = sorted((distance(picture, frame, 13), k) for k, frame in enumerate(frames))[:4]
+        fine = sorted((distance(picture, frames[k]), k) for _, k in coarse)
+        cache[picture] = (fine[0][1], fine[0][0] / len(picture), fine[1][0] / len(picture))
     return cache[picture]
 
 
-def picture_origin(grabs_path):
+def first_pass(grabs_path):
+    """The first pass's frame changes: (moment the frame came on screen, frame), up to the first loop back."""
     frames = clip_frames()
     data = open(grabs_path, "rb").read()
     grabs = [RECORD.unpack_from(data, i) for i in range(0, len(data) - RECORD.size + 1, RECORD.size)]
     cache = {}
-    shown = []  # (grab's middle time, frame, its distance, the next best's)
+    shown = []  # (grab's middle time, frame, its distance)
     for before, after, picture in grabs:
         k, best, second = nearest(picture, frames, cache)
-        shown.append(((before + after) / 2, k, best, second))
-    # The first pass: from the last grab of frame 0 before frame 1 first shows, up to frame 49.
-    start = next((i for i in range(1, len(shown)) if shown[i][1] == 1 and shown[i - 1][1] == 0), None)
+        shown.append(((before + after) / 2, k if best < MATCH else None, best))
+    # The island fades in over the clip's first frames: the pass starts with the first grab that is one of them.
+    start = next((i for i in range(len(shown)) if shown[i][1] is not None), None)
     if start is None:
-        return None, "no frame 1 after frame 0 in %d grabs" % len(shown)
-    firsts = {}
-    for i in range(start, len(shown)):
-        k = shown[i][1]
-        if k < shown[i - 1][1]:
+        return None, shown, "none of the clip's frames in %d grabs" % len(shown)
+    changes = [(shown[start][0], shown[start][1], False)]  # (when, frame, seen its predecessor's last grab)
+    for i in range(start + 1, len(shown)):
+        k, previous = shown[i][1], shown[i - 1][1]
+        if k is None or k == previous:
+            continue
+        if previous is not None and k < previous:
             break  # looped
-        if k not in firsts and shown[i - 1][1] == k - 1:
-            firsts[k] = (shown[i - 1][0] + shown[i][0]) / 2.0
-    gaps = [shown[i][0] - shown[i - 1][0] for i in range(start, min(len(shown), start + 300))]
-    origins = [at - k * FRAME_SECONDS for k, at in firsts.items()]
-    worst = max(s[2] for s in shown[start:start + 200])
-    closest = min(s[3] for s in shown[start:start + 200])
-    how = "%d of 49 frames' first showing, grabs %.1f ms apart (median), picture origin spread %.0f ms, " \
-          "match distance worst %.0f, next frame's least %.0f" % (
-              len(origins), statistics.median(gaps) * 1000, (max(origins) - min(origins)) * 1000, worst, closest)
-    if len(origins) < 25:
-        return None, how
-    return statistics.median(origins), how
+        changes.append(((shown[i - 1][0] + shown[i][0]) / 2.0, k, previous == k - 1))
+    return changes, shown[start:], None
 
 
-def sound_origin(path):
+def picture_origin(grabs_path):
+    """The moment the first pass's media time 0 would have shown had it not paused, from the frames after the
+    pause, and how it was found."""
+    changes, shown, failed = first_pass(grabs_path)
+    if failed:
+        return None, None, failed
+    # The pause: the longest hold of one frame in the first pass (the clip's own frames hold 40 ms).
+    hold, after = max((changes[i][0] - changes[i - 1][0], i) for i in range(1, len(changes)))
+    if hold < PAUSE:
+        return None, None, "no pause in the first pass (longest hold %.0f ms)" % (hold * 1000)
+    used = [(at, k) for at, k, whole in changes[after:] if whole]
+    origins = [at - k * FRAME_SECONDS for at, k in used]
+    gaps = [shown[i][0] - shown[i - 1][0] for i in range(1, len(shown))]
+    pause = (changes[after - 1][0], changes[after][0])
+    how = "paused %.0f ms at frame %d; %d frames after it (%d to %d), grabs %.1f ms apart (median, worst %.1f), " \
+          "picture origin spread %.0f ms, match distance worst %.0f" % (
+              hold * 1000, changes[after - 1][1], len(used), used[0][1] if used else -1, used[-1][1] if used else -1,
+              statistics.median(gaps) * 1000, max(gaps) * 1000,
+              (max(origins) - min(origins)) * 1000 if origins else 0, max(s[2] for s in shown if s[1] is not None))
+    if len(origins) < 20:
+        return None, pause, how
+    return statistics.median(origins), pause, how
+
+
+def strikes(path):
+    """The epoch moments of the recording's sharp rises."""
     origin, data = sound_stamps.recording(path)
     window = RATE // 1000  # 1 ms
     levels = []
@@ -144,19 +182,30 @@ def sound_origin(path):
         chunk = data[frame * 2:(frame + window) * 2]
         levels.append((sum(v * v for v in chunk) / len(chunk)) ** 0.5)
     # A strike: louder than -54 dBFS and four times anything in the 30 ms before it.
-    strikes = [i for i in range(30, len(levels)) if levels[i] > 65.0 and levels[i] > 4.0 * max(levels[i - 30:i])]
-    return [(origin + a / 1000.0, origin + b / 1000.0 - 1.0) for a in strikes for b in strikes if abs(b - a - 1000) <= 15]
+    rises = [i for i in range(30, len(levels)) if levels[i] > sound_stamps.LOUD and levels[i] > 4.0 * max(levels[i - 30:i])]
+    # A strike's next millisecond may rise as sharply again: one strike.
+    rises = [i for n, i in enumerate(rises) if n == 0 or i - rises[n - 1] > 30]
+    return [origin + i / 1000.0 for i in rises], levels, origin
 
 
 def offset(grabs_path, recording):
-    picture, how = picture_origin(grabs_path)
-    # Other bells rang before the island (the shore's finds): the pair nearest the picture is the clip's.
-    pairs = sound_origin(recording)
-    if picture is None or not pairs:
-        print("none (%s; %d pairs of strikes a second apart)" % (how, len(pairs)))
+    picture, pause, how = picture_origin(grabs_path)
+    if picture is None:
+        print("none (%s)" % how)
         return 1
-    first, second = min(pairs, key=lambda pair: abs(pair[0] - picture))
-    print("%.0f (second bell %.0f; %s)" % ((first - picture) * 1000, (second - picture) * 1000, how))
+    rises, levels, origin = strikes(recording)
+    # The clip's own bell at media time 1 s, the first pass's second: the strike nearest where the picture puts it.
+    bells = [t for t in rises if abs(t - 1.0 - picture) < BELL_WINDOW]
+    if not bells:
+        print("none (no strike within %.0f ms of the picture's 1 s; %s)" % (BELL_WINDOW * 1000, how))
+        return 1
+    bell = min(bells, key=lambda t: abs(t - 1.0 - picture))
+    # The pause is silent as well: the longest silent stretch while the picture held.
+    silent = longest = 0
+    for level in levels[int((pause[0] - origin) * 1000):int((pause[1] - origin) * 1000)]:
+        silent = silent + 1 if level < sound_stamps.LOUD else 0
+        longest = max(longest, silent)
+    print("%.0f (bell at media 1 s; %s; silent %d ms of the pause)" % ((bell - 1.0 - picture) * 1000, how, longest))
     return 0
 
 

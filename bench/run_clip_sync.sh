@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# How far the island clip's picture runs ahead of its sound on its first pass, as a player sees and hears it: a
+# How far the island clip's picture runs ahead of its own sound on its first pass, as a player sees and hears it: a
 # PulseAudio server of its own (a null sink recorded from its monitor, every chunk stamped: bench/sound_stamps.py),
-# an X server (Xvfb, the game on SDL's x11 driver) whose screen is grabbed where the clip shows, every grab stamped
-# (bench/clip_sync.py, which also finds the offset), for each given game binary, runs alternating between them. The
-# music is switched off in the profile first, so the clip's bells are heard alone; the frames keep real time
-# (TARN_TEST_CLIP_CLOCK=real), as a player's do. Each line gives the machine's load (uptime); the last lines give
-# each binary's median and range. KEEP=folder keeps the last run's logs, grabs and recordings.
+# an X server (Xvfb, the game on SDL's x11 driver) whose screen is grabbed where the clip shows, every grab stamped,
+# from before the click that opens the island (bench/clip_sync.py, which also finds the offset), for each given game
+# binary, runs alternating between them. The clip starts as the island opens; the note that greets the player pauses
+# it early in its first pass, picture and sound, for about half a second: the offset is taken after that pause,
+# between the frames that follow it and the clip's own bell at media time 1 s (later passes start with a chime a
+# script plays, which this does not measure). The music is switched off in the profile first, so the clip's bells
+# are heard alone; the frames keep real time (TARN_TEST_CLIP_CLOCK=real), as a player's do. Each line gives the
+# machine's load (uptime); the last lines give each binary's median and range. KEEP=folder keeps the last run's
+# logs, grabs and recordings.
 #   bench/run_clip_sync.sh RUNS GAME_BINARY...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,8 +55,8 @@ printf '4 key 27\n16 click 745 30\n22 click 402 232\n28 click 570 170\n34 quit\n
 grep -q "Music off" "$work/music-off.log" || { echo "the options did not switch the music off" >&2; exit 1; }
 cp -R "$XDG_DATA_HOME" "$work/profile"
 
-# The island reached (the shore's things found and the key used on the boat), its note closed at step 90, which
-# starts the clip; by step 400 its first pass is long over.
+# The island reached (the shore's things found and the key used on the boat, step 64, which opens it and starts the
+# clip), its note closed at step 90; by step 400 the clip's first pass is long over.
 printf '4 key 27\n16 click 482 462\n22 click 135 377\n28 click 626 126\n40 click 125 555\n46 press 55 555\n48 release 55 555\n58 click 118 555\n64 click 418 398\n90 click 400 415\n400 quit\n' \
   >"$work/island.steps"
 # <binary>: the milliseconds the picture runs ahead of the sound, and how they were found
@@ -62,11 +66,12 @@ measure() {
   rm -f "$work/island.grabs"
   $stamps record tarn.monitor "$work/island.raw" &
   local recorder=$!
-  (cd "$work" && TARN_TEST_CLIP_CLOCK=real TARN_TEST_SCRIPT=island.steps timeout -k 5 120 "$1" sample >island.log 2>&1) &
-  local player=$!
-  for _ in $(seq 1 600); do grep -q 'The island at dusk' "$work/island.log" 2>/dev/null && break; sleep 0.05; done
-  $sync grab 620 60 6 "$work/island.grabs"
-  wait "$player" || true
+  # The grabs start with the game, long before the click that opens the island, so that the whole first pass is seen.
+  $sync grab 620 60 60 "$work/island.grabs" &
+  local grabber=$!
+  (cd "$work" && TARN_TEST_CLIP_CLOCK=real TARN_TEST_SCRIPT=island.steps timeout -k 5 120 "$1" sample >island.log 2>&1) || true
+  kill "$grabber"
+  wait "$grabber" 2>/dev/null || true
   kill "$recorder"
   wait "$recorder" 2>/dev/null || true
   $sync offset "$work/island.grabs" "$work/island.raw" || true
