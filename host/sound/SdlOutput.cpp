@@ -72,6 +72,17 @@ bool SdlOutput::open()
         return false;
     }
     subsystemUp = true;
+    if (!openDevice())
+    {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemUp = false;
+        return false;
+    }
+    return true;
+}
+
+bool SdlOutput::openDevice()
+{
     SDL_AudioSpec want{};
     // A reopened device keeps the first one's rate, which the mixer was made for.
     const bool first = rate == 0;
@@ -92,8 +103,6 @@ bool SdlOutput::open()
         const char* driver = SDL_GetCurrentAudioDriver();
         failure = std::string("SDL audio driver ") + (driver != nullptr ? driver : "(none)") + " opened no device (" +
                   SDL_GetError() + ")";
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        subsystemUp = false;
         return false;
     }
     rate = have.freq;
@@ -180,15 +189,17 @@ bool SdlOutput::lengthen()
     if (longer == 0)
     {
         // A driver that keeps one device open at a time (SDL's dummy) refuses the second: the short one closes
-        // first, at the cost of a short silence.
-        if (reopen())
+        // first, at the cost of a short silence; SDL's audio stays up, as where a second device opens.
+        stop();
+        SDL_CloseAudioDevice(deviceId);
+        deviceId = 0;
+        if (openDevice())
         {
             return true;
         }
-        failure = std::string("SDL opened no device with a longer buffer (") + SDL_GetError() + ")";
-        // The watch's later tries ask for what opened before.
+        // The short one again, which opened before; the watch's later tries ask for it too.
         frames = kShortFrames;
-        return false;
+        return openDevice();
     }
     // Under the short device's lock no callback of it runs: after this it hands out silence, and the long one,
     // paused until now, starts a schedule of its own.

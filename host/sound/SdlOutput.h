@@ -56,6 +56,8 @@ public:
 private:
     static void callback(void* self, uint8_t* stream, int bytes);
     void close();
+    // Opens SDL's device, its audio already started, asking for `frames`.
+    bool openDevice();
     // Watches the callbacks' schedule: the server asks at the pace it plays, so a callback later than the frames
     // handed out allow, by more than a callback, or a schedule that slipped for good, means the server ran dry.
     void followSchedule(int64_t now, size_t frames);

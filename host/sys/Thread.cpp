@@ -3,6 +3,8 @@
 
 #include "host/sys/NumberLocale.h"
 
+#include <SDL.h>
+
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -56,6 +58,9 @@ void* threadEntry(void* parameter)
     {
         launch->body();
     }
+    // An SDL call that fails on this thread (the sound watch's reopen) gives it an error buffer that SDL frees only
+    // for its own threads.
+    SDL_TLSCleanup();
     return nullptr;
 }
 

@@ -2,6 +2,8 @@
 #include "host/sys/RecursiveLock.h"
 #include "host/sys/Thread.h"
 
+#include <SDL.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -53,6 +55,23 @@ TEST(Thread, RunsTheBodyUnderItsNameAndJoins)
         EXPECT_NE(id, 0u);
         EXPECT_NE(id, host::sys::currentThreadId());
     }
+}
+
+// An SDL call that fails on a worker (the sound watch's reopen on a driver that refuses a second device) gives the
+// thread SDL's error buffer; the thread lets it go as it ends, or the sanitizer build's leak check fails this suite.
+TEST(Thread, AWorkerLeavesNoneOfSdlsErrorBufferBehind)
+{
+    Thread thread;
+    std::string told;
+    ASSERT_TRUE(thread.start(
+        [&]
+        {
+            SDL_SetError("Audio device already open");
+            told = SDL_GetError();
+        },
+        "sdl error"));
+    thread.join();
+    EXPECT_EQ(told, "Audio device already open");
 }
 
 TEST(Thread, UnnamedThreadIsNotRenamedAndMayBeStartedAgainAfterJoin)
